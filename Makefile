@@ -1,0 +1,44 @@
+# Wraps CMake; no compile logic here. `make run` builds and starts the
+# program, `make test` builds and runs every suite, `make bench` the
+# benchmarks.
+BUILD_TYPE ?= Debug
+CMAKE_EXTRA_FLAGS ?=
+TEST_FILTER ?=
+BUILD_DIR ?= build
+-include local.mk
+
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all bootstrap build run test test-host test-ui test-e2e bench format clean distclean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+$(BUILD_DIR)/.configured: CMakeLists.txt
+	cmake -S . -B $(BUILD_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_EXTRA_FLAGS)
+	@touch $@
+
+build: bootstrap $(BUILD_DIR)/.configured
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	scripts/run-app $(BUILD_DIR)
+
+test: build
+	scripts/run-tests $(BUILD_DIR) "$(TEST_FILTER)"
+
+bench: build
+	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
+	scripts/run-benchmarks $(BUILD_DIR)
+
+format:
+	find src tests tools bench -name '*.cc' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	cmake --build $(BUILD_DIR) --target clean
+
+distclean:
+	rm -rf $(BUILD_DIR)

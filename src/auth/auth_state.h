@@ -1,0 +1,60 @@
+// AuthState: who is signed in, and the failed PIN attempts, in memory only.
+#ifndef PDV_AUTH_AUTH_STATE_H_
+#define PDV_AUTH_AUTH_STATE_H_
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "util/json.h"
+
+namespace pdv {
+
+// A snapshot of the operator taken at sign-in; never refreshed.
+struct SessionUser {
+  std::string id;
+  std::string name;
+  std::string role;
+};
+
+// {"id", "name", "role"}, in that order.
+Json session_user_json(const SessionUser& user);
+
+using MonotonicClock = std::chrono::steady_clock;
+
+// Failed attempts of one key since its record was made.
+struct AttemptRecord {
+  uint32_t failures = 0;
+  MonotonicClock::time_point last_failure{};
+};
+
+class AuthState {
+ public:
+  AuthState() : now_([] { return MonotonicClock::now(); }) {}
+  AuthState(const AuthState&) = delete;
+  AuthState& operator=(const AuthState&) = delete;
+
+  // The session, under its own lock.
+  std::mutex session_mu;
+  std::optional<SessionUser> session;
+
+  // The failed attempts by key (a user id or "__recovery__"), under its own
+  // lock. Never held together with session_mu or the database lock.
+  std::mutex attempts_mu;
+  std::map<std::string, AttemptRecord> attempts;
+
+  // The monotonic clock of the throttle; tests replace it.
+  MonotonicClock::time_point now() const { return now_(); }
+  void set_clock(std::function<MonotonicClock::time_point()> now) { now_ = std::move(now); }
+
+ private:
+  std::function<MonotonicClock::time_point()> now_;
+};
+
+}  // namespace pdv
+
+#endif  // PDV_AUTH_AUTH_STATE_H_

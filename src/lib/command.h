@@ -1,0 +1,80 @@
+// What a command body receives and how a command is described in the table.
+#ifndef PDV_LIB_COMMAND_H_
+#define PDV_LIB_COMMAND_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "util/json.h"
+#include "util/result.h"
+
+namespace pdv {
+
+class AuthState;
+class Db;
+class ExtBackupState;
+class Platform;
+
+// The injected states: never sent by the page, filled by the dispatcher.
+struct CommandContext {
+  Platform& app;
+  Db& db;
+  AuthState& auth;
+  ExtBackupState& ext;
+};
+
+enum class ArgKind {
+  kText,      // a JSON string
+  kOptText,   // a JSON string, null or absent (the last two: none)
+  kBool,      // JSON true or false
+  kBytes,     // a JSON array of integers 0 to 255
+};
+
+struct ArgSpec {
+  const char* key;
+  ArgKind kind;
+};
+
+using ArgValue =
+    std::variant<std::string, std::optional<std::string>, bool, std::vector<uint8_t>>;
+
+// The page arguments of one call, decoded in the order the table declares.
+class Args {
+ public:
+  explicit Args(std::vector<ArgValue> values) : values_(std::move(values)) {}
+  const std::string& text(size_t i) const { return std::get<std::string>(values_[i]); }
+  const std::optional<std::string>& opt_text(size_t i) const {
+    return std::get<std::optional<std::string>>(values_[i]);
+  }
+  bool flag(size_t i) const { return std::get<bool>(values_[i]); }
+  const std::vector<uint8_t>& bytes(size_t i) const {
+    return std::get<std::vector<uint8_t>>(values_[i]);
+  }
+
+ private:
+  std::vector<ArgValue> values_;
+};
+
+enum class CommandMode { kSync, kAsync };
+
+using CommandBody = Result<Json> (*)(CommandContext& ctx, const Args& args);
+
+struct CommandSpec {
+  std::string_view name;
+  CommandMode mode;
+  std::vector<ArgSpec> args;
+  CommandBody body;
+};
+
+// Decodes the page arguments of "spec" from "args" (a JSON object), in the
+// declared order. The first missing or ill-typed one fails with
+// "invalid args `{key}` for command `{name}`: {decoder text}".
+Result<Args> decode_args(const CommandSpec& spec, const Json& args);
+
+}  // namespace pdv
+
+#endif  // PDV_LIB_COMMAND_H_

@@ -1,0 +1,58 @@
+// dispatch_command: finds a command by name, decodes its arguments, runs it
+// on the calling thread or on the worker pool, and answers once.
+#ifndef PDV_LIB_DISPATCHER_H_
+#define PDV_LIB_DISPATCHER_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lib/command.h"
+#include "lib/worker_pool.h"
+#include "util/json.h"
+#include "util/result.h"
+
+namespace pdv {
+
+// One call as the shell hands it over. Neither the arguments nor the answer
+// are ever written to a log: they carry PINs and recovery keys.
+struct CommandCall {
+  std::string name;
+  Json args = Json::object();
+  // Label of the window the call came from ("main", "customer", or "" for
+  // tools).
+  std::string window;
+  // Called exactly once with the value or the error text; for an
+  // asynchronous command, on a worker thread.
+  std::function<void(Result<Json>)> reply;
+};
+
+// "Command {name} not found".
+std::string command_not_found_text(const std::string& name);
+
+class Dispatcher {
+ public:
+  Dispatcher(CommandContext ctx, const std::vector<CommandSpec>& table, WorkerPool& pool)
+      : ctx_(ctx), table_(table), pool_(pool) {}
+  Dispatcher(const Dispatcher&) = delete;
+  Dispatcher& operator=(const Dispatcher&) = delete;
+
+  // False (and no reply) when no command has that name. A synchronous
+  // command has answered when this returns; an asynchronous one answers
+  // later from a worker.
+  bool dispatch_command(CommandCall call);
+
+  // The spec of "name", or null.
+  const CommandSpec* find(const std::string& name) const;
+
+ private:
+  Result<Json> run(const CommandSpec& spec, const Json& args);
+
+  CommandContext ctx_;
+  const std::vector<CommandSpec>& table_;
+  WorkerPool& pool_;
+};
+
+}  // namespace pdv
+
+#endif  // PDV_LIB_DISPATCHER_H_

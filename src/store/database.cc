@@ -1,0 +1,27 @@
+#include "store/database.h"
+
+#include <sys/stat.h>
+
+#include "store/migrations.h"
+#include "store/schema.h"
+
+namespace pdv {
+
+Result<std::unique_ptr<Connection>> open_database(const std::filesystem::path& path) {
+  // The database holds PIN hashes: keep it, its WAL and its shared-memory
+  // file readable by the owner only.
+  mode_t old_mask = ::umask(077);
+  Result<std::unique_ptr<Connection>> conn = Connection::open(path, kBusyTimeoutMs);
+  ::umask(old_mask);
+  return conn;
+}
+
+Status prepare_database(Connection& conn, const std::filesystem::path& backups_dir) {
+  Status first = conn.exec(kFirstBatch);
+  if (!first.ok()) return first;
+  Status schema = conn.exec(schema_script());
+  if (!schema.ok()) return schema;
+  return run_version_steps(conn, backups_dir);
+}
+
+}  // namespace pdv

@@ -1,0 +1,27 @@
+// The version steps that bring a database up to SCHEMA_VERSION.
+#ifndef PDV_STORE_MIGRATIONS_H_
+#define PDV_STORE_MIGRATIONS_H_
+
+#include <filesystem>
+
+#include "util/result.h"
+
+namespace pdv {
+
+class Connection;
+
+// Reads "PRAGMA user_version" and runs the missing steps in order; each
+// step advances the version only once it has succeeded. Fails with the
+// failing step's text.
+Status run_version_steps(Connection& conn, const std::filesystem::path& backups_dir);
+
+// Version 0 to 1: moves a legacy document kept whole in kv "main" into the
+// tables, keeping a copy in "backups_dir" and verifying it.
+Status migrate_legacy_kv(Connection& conn, const std::filesystem::path& backups_dir);
+
+// Version 1 to 2: moves PINs out of the operator rows into user_secrets.
+Status migrate_pins_to_user_secrets(Connection& conn);
+
+}  // namespace pdv
+
+#endif  // PDV_STORE_MIGRATIONS_H_

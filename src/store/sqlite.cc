@@ -1,0 +1,141 @@
+#include "store/sqlite.h"
+
+#include <sqlite3.h>
+
+namespace pdv {
+
+Statement::Statement(Connection* conn, sqlite3_stmt* stmt, bool cached)
+    : conn_(conn), stmt_(stmt), cached_(cached) {}
+
+Statement::Statement(Statement&& other) noexcept
+    : conn_(other.conn_), stmt_(other.stmt_), cached_(other.cached_) {
+  other.stmt_ = nullptr;
+}
+
+Statement::~Statement() {
+  if (stmt_ == nullptr) return;
+  if (cached_) {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    conn_->give_back(stmt_);
+  } else {
+    sqlite3_finalize(stmt_);
+  }
+}
+
+Status Statement::check(int rc) const {
+  if (rc == SQLITE_OK) return Status::Ok();
+  return Error::Internal(conn_->last_error_text());
+}
+
+Status Statement::bind_text(int index, std::string_view value) {
+  return check(sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8));
+}
+
+Status Statement::bind_int64(int index, int64_t value) {
+  return check(sqlite3_bind_int64(stmt_, index, value));
+}
+
+Status Statement::bind_double(int index, double value) {
+  return check(sqlite3_bind_double(stmt_, index, value));
+}
+
+Status Statement::bind_null(int index) { return check(sqlite3_bind_null(stmt_, index)); }
+
+Result<bool> Statement::step() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  return Error::Internal(conn_->last_error_text());
+}
+
+Status Statement::run() {
+  for (;;) {
+    Result<bool> row = step();
+    if (!row.ok()) return row.error();
+    if (!row.value()) return Status::Ok();
+  }
+}
+
+bool Statement::column_is_null(int index) const {
+  return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+}
+
+std::string Statement::column_text(int index) const {
+  const unsigned char* text = sqlite3_column_text(stmt_, index);
+  int size = sqlite3_column_bytes(stmt_, index);
+  if (text == nullptr) return std::string();
+  return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+}
+
+int64_t Statement::column_int64(int index) const { return sqlite3_column_int64(stmt_, index); }
+
+double Statement::column_double(int index) const { return sqlite3_column_double(stmt_, index); }
+
+Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path& path,
+                                                     int busy_timeout_ms) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return Error::Internal(text);
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, busy_timeout_ms);
+  return std::unique_ptr<Connection>(new Connection(db, path));
+}
+
+Connection::~Connection() {
+  for (auto& entry : cache_) sqlite3_finalize(entry.second.stmt);
+  sqlite3_close(db_);
+}
+
+Status Connection::exec(const std::string& sql) {
+  char* message = nullptr;
+  int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+  if (rc == SQLITE_OK) return Status::Ok();
+  std::string text = message != nullptr ? message : sqlite3_errstr(rc);
+  sqlite3_free(message);
+  return Error::Internal(text);
+}
+
+Result<Statement> Connection::prepare(const std::string& sql) {
+  auto found = cache_.find(sql);
+  if (found != cache_.end() && !found->second.in_use) {
+    found->second.in_use = true;
+    return Statement(this, found->second.stmt, true);
+  }
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                              SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  if (rc != SQLITE_OK) return Error::Internal(last_error_text());
+  if (found != cache_.end()) return Statement(this, stmt, false);
+  cache_.emplace(sql, Cached{stmt, true});
+  return Statement(this, stmt, true);
+}
+
+Result<int64_t> Connection::query_int64(const std::string& sql) {
+  Result<Statement> stmt = prepare(sql);
+  if (!stmt.ok()) return stmt.error();
+  Result<bool> row = stmt.value().step();
+  if (!row.ok()) return row.error();
+  if (!row.value()) return Error::NotFound("nenhuma linha");
+  return stmt.value().column_int64(0);
+}
+
+std::string Connection::last_error_text() const { return sqlite3_errmsg(db_); }
+
+void Connection::give_back(sqlite3_stmt* stmt) {
+  for (auto& entry : cache_) {
+    if (entry.second.stmt == stmt) {
+      entry.second.in_use = false;
+      return;
+    }
+  }
+}
+
+}  // namespace pdv

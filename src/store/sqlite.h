@@ -1,0 +1,98 @@
+// A thin owner of one SQLite connection, its statements and its cache of
+// prepared statements. The only place outside src/store/*.cc that sees
+// SQLite is through these types.
+#ifndef PDV_STORE_SQLITE_H_
+#define PDV_STORE_SQLITE_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "util/result.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pdv {
+
+class Connection;
+
+// One prepared statement in use. Taken from the connection's cache; on
+// destruction it is reset, its bindings cleared, and it goes back.
+class Statement {
+ public:
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&&) = delete;
+  Statement(const Statement&) = delete;
+  ~Statement();
+
+  // Parameters are numbered from 1, as in "?1".
+  Status bind_text(int index, std::string_view value);
+  Status bind_int64(int index, int64_t value);
+  Status bind_double(int index, double value);
+  Status bind_null(int index);
+
+  // Runs one step: true when a row is ready, false when done.
+  Result<bool> step();
+  // Steps until done, for statements without rows.
+  Status run();
+
+  // Columns of the current row, numbered from 0.
+  bool column_is_null(int index) const;
+  std::string column_text(int index) const;
+  int64_t column_int64(int index) const;
+  double column_double(int index) const;
+
+ private:
+  friend class Connection;
+  Statement(Connection* conn, sqlite3_stmt* stmt, bool cached);
+  Status check(int rc) const;
+
+  Connection* conn_;
+  sqlite3_stmt* stmt_;
+  bool cached_;
+};
+
+class Connection {
+ public:
+  // Opens "path" read-write, creating it when missing, with extended result
+  // codes and a busy timeout of "busy_timeout_ms". The error is SQLite's text.
+  static Result<std::unique_ptr<Connection>> open(const std::filesystem::path& path,
+                                                  int busy_timeout_ms);
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  // Runs a batch of statements separated by ";".
+  Status exec(const std::string& sql);
+
+  // The statement for "sql" from the cache, prepared on first use. A
+  // statement already in use elsewhere gets a fresh, uncached copy.
+  Result<Statement> prepare(const std::string& sql);
+
+  // Convenience: the integer of the first column of the first row.
+  Result<int64_t> query_int64(const std::string& sql);
+
+  std::string last_error_text() const;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  friend class Statement;
+  Connection(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {}
+  void give_back(sqlite3_stmt* stmt);
+
+  struct Cached {
+    sqlite3_stmt* stmt = nullptr;
+    bool in_use = false;
+  };
+  sqlite3* db_;
+  std::filesystem::path path_;
+  std::map<std::string, Cached, std::less<>> cache_;
+};
+
+}  // namespace pdv
+
+#endif  // PDV_STORE_SQLITE_H_

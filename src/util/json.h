@@ -1,0 +1,34 @@
+// The JSON value type of the host, its canonical text and a guarded parser.
+#ifndef PDV_UTIL_JSON_H_
+#define PDV_UTIL_JSON_H_
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "util/result.h"
+
+namespace pdv {
+
+// Objects keep their members in a std::map, so they come out in ascending
+// byte order of their keys. Integers stay integers (signed or unsigned);
+// only numbers with a fraction or an exponent, or beyond 64 bits, are floats.
+using Json = nlohmann::json;
+
+// Deepest nesting of arrays and objects that parse_json accepts. The
+// recursive parser would exhaust the stack long before an untrusted text
+// stopped nesting.
+inline constexpr int kMaxJsonDepth = 128;
+
+// Compact text, members in ascending byte order of their keys, non-ASCII
+// characters as UTF-8. Invalid UTF-8 in a string is replaced, never thrown.
+std::string canonical_text(const Json& value);
+
+// Parses "text". Refuses nesting deeper than "max_depth" before parsing,
+// and any syntax error, with a Portuguese text.
+Result<Json> parse_json(std::string_view text, int max_depth = kMaxJsonDepth);
+
+}  // namespace pdv
+
+#endif  // PDV_UTIL_JSON_H_

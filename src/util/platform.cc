@@ -1,0 +1,24 @@
+#include "util/platform.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace pdv {
+
+Result<std::filesystem::path> xdg_data_dir(const std::string& identifier) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / identifier;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    const passwd* pw = getpwuid(getuid());
+    home = pw != nullptr ? pw->pw_dir : nullptr;
+  }
+  if (home == nullptr || home[0] != '/') {
+    return Error::NotFound("pasta pessoal do usuário não encontrada");
+  }
+  return std::filesystem::path(home) / ".local" / "share" / identifier;
+}
+
+}  // namespace pdv

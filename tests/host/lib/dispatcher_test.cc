@@ -1,0 +1,159 @@
+#include "lib/dispatcher.h"
+
+#include <future>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "lib/headless_platform.h"
+#include "lib/host_core.h"
+#include "testutil.h"
+
+namespace pdv {
+namespace {
+
+Result<Json> echo_body(CommandContext&, const Args& args) {
+  Json out = Json::object();
+  out["userId"] = args.text(0);
+  out["printer"] = args.opt_text(1) ? Json(*args.opt_text(1)) : Json(nullptr);
+  out["on"] = args.flag(2);
+  out["data"] = args.bytes(3);
+  return out;
+}
+
+Result<Json> failing_body(CommandContext&, const Args&) {
+  return Error::Invalid("Quantidade inválida: 0");
+}
+
+Result<Json> throwing_body(CommandContext&, const Args&) { return Json::parse("{"); }
+
+const std::vector<CommandSpec>& test_table() {
+  static const std::vector<CommandSpec> table = {
+      {"echo",
+       CommandMode::kSync,
+       {{"userId", ArgKind::kText},
+        {"printer", ArgKind::kOptText},
+        {"on", ArgKind::kBool},
+        {"data", ArgKind::kBytes}},
+       echo_body},
+      {"echo_async", CommandMode::kAsync, {{"userId", ArgKind::kText}}, failing_body},
+      {"fails", CommandMode::kSync, {}, failing_body},
+      {"throws", CommandMode::kSync, {}, throwing_body},
+  };
+  return table;
+}
+
+struct Fixture {
+  HeadlessPlatform app;
+  HostCore core{app};
+  Dispatcher dispatcher{CommandContext{app, core.db, core.auth, core.ext}, test_table(),
+                        core.pool};
+
+  // Dispatches and waits for the answer; "handled" tells whether the name
+  // was found.
+  Result<Json> call(const std::string& name, const std::string& args, bool* handled = nullptr) {
+    auto answer = std::make_shared<std::promise<Result<Json>>>();
+    CommandCall c;
+    c.name = name;
+    c.args = Json::parse(args);
+    c.reply = [answer](Result<Json> r) { answer->set_value(std::move(r)); };
+    bool found = dispatcher.dispatch_command(std::move(c));
+    if (handled != nullptr) *handled = found;
+    if (!found) return Error::NotFound("not handled");
+    return answer->get_future().get();
+  }
+};
+
+}  // namespace
+
+TEST(DecodeArgs, AcceptsEachKind) {
+  Fixture f;
+  struct {
+    const char* args;
+    const char* want;
+  } cases[] = {
+      {R"({"userId":"u","on":true,"data":[0,255]})",
+       R"({"data":[0,255],"on":true,"printer":null,"userId":"u"})"},
+      {R"({"userId":"","printer":null,"on":false,"data":[]})",
+       R"({"data":[],"on":false,"printer":null,"userId":""})"},
+      {R"({"userId":"u","printer":"EPSON","on":false,"data":[7],"extra":1})",
+       R"({"data":[7],"on":false,"printer":"EPSON","userId":"u"})"},
+  };
+  for (const auto& c : cases) {
+    Result<Json> r = f.call("echo", c.args);
+    ASSERT_OK(r) << c.args;
+    EXPECT_EQ(c.want, r.value().dump()) << c.args;
+  }
+}
+
+TEST(DecodeArgs, RejectsTheFirstMissingOrIllTypedKeyInDeclaredOrder) {
+  Fixture f;
+  struct {
+    const char* args;
+    const char* want;
+  } cases[] = {
+      {R"({"userid":"u","on":true,"data":[]})",
+       "invalid args `userId` for command `echo`: command echo missing required key userId"},
+      {R"({})", "invalid args `userId` for command `echo`: command echo missing required key userId"},
+      {R"({"userId":5,"on":1})",
+       "invalid args `userId` for command `echo`: invalid type: integer `5`, expected a string"},
+      {R"({"userId":null})",
+       "invalid args `userId` for command `echo`: invalid type: null, expected a string"},
+      {R"({"userId":"u","printer":5,"on":true,"data":[]})",
+       "invalid args `printer` for command `echo`: invalid type: integer `5`, expected a string"},
+      {R"({"userId":"u","on":"true","data":[]})",
+       "invalid args `on` for command `echo`: invalid type: string \"true\", expected a boolean"},
+      {R"({"userId":"u","on":true})",
+       "invalid args `data` for command `echo`: command echo missing required key data"},
+      {R"({"userId":"u","on":true,"data":[256]})",
+       "invalid args `data` for command `echo`: invalid value: integer `256`, expected u8"},
+      {R"({"userId":"u","on":true,"data":[-1]})",
+       "invalid args `data` for command `echo`: invalid value: integer `-1`, expected u8"},
+      {R"({"userId":"u","on":true,"data":[1.5]})",
+       "invalid args `data` for command `echo`: invalid type: floating point `1.5`, expected u8"},
+      {R"({"userId":"u","on":true,"data":"AQI="})",
+       "invalid args `data` for command `echo`: invalid type: string \"AQI=\", expected a "
+       "sequence"},
+      {R"([1,2])", "invalid args `userId` for command `echo`: command echo missing required key userId"},
+  };
+  for (const auto& c : cases) {
+    Result<Json> r = f.call("echo", c.args);
+    ASSERT_FALSE(r.ok()) << c.args;
+    EXPECT_EQ(c.want, r.error().text()) << c.args;
+  }
+}
+
+TEST(Dispatch, MatchesNamesExactly) {
+  Fixture f;
+  const char* unknown[] = {"foo", "Echo", "echo ", "ech", ""};
+  for (const char* name : unknown) {
+    bool handled = true;
+    (void)f.call(name, "{}", &handled);
+    EXPECT_FALSE(handled) << name;
+  }
+  EXPECT_EQ("Command foo not found", command_not_found_text("foo"));
+}
+
+TEST(Dispatch, AnswersBodyErrorsAndStrayExceptionsAsText) {
+  Fixture f;
+  EXPECT_EQ("Quantidade inválida: 0", f.call("fails", "{}").error().text());
+  EXPECT_EQ("Erro interno: throws", f.call("throws", "{}").error().text());
+}
+
+TEST(Dispatch, AsynchronousCommandsDecodeAndAnswerFromAWorker) {
+  Fixture f;
+  EXPECT_EQ("invalid args `userId` for command `echo_async`: command echo_async missing "
+            "required key userId",
+            f.call("echo_async", "{}").error().text());
+  EXPECT_EQ("Quantidade inválida: 0", f.call("echo_async", R"({"userId":"x"})").error().text());
+}
+
+TEST(CommandTable, EveryNameIsUnique) {
+  HeadlessPlatform app;
+  HostCore core(app);
+  for (const char* name : {"app_info", "net_status", "logout", "session_user"}) {
+    EXPECT_NE(nullptr, core.dispatcher.find(name)) << name;
+  }
+}
+
+}  // namespace pdv

@@ -1,0 +1,107 @@
+#include "lib/setup.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "lib/headless_platform.h"
+#include "store/db_state.h"
+#include "testutil.h"
+
+namespace pdv {
+namespace {
+
+class FixedDirPlatform : public HeadlessPlatform {
+ public:
+  explicit FixedDirPlatform(Result<std::filesystem::path> dir) : dir_(std::move(dir)) {}
+  Result<std::filesystem::path> data_dir() override { return dir_; }
+
+ private:
+  Result<std::filesystem::path> dir_;
+};
+
+mode_t mode_of(const std::filesystem::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 0777;
+}
+
+}  // namespace
+
+TEST(Setup, FirstStartCreatesAPrivateFolderAndDatabase) {
+  test::TempDir tmp;
+  std::filesystem::path dir = tmp.path() / "a" / "com.tarvo.pdv";
+  FixedDirPlatform app(dir);
+  Db db;
+  ASSERT_OK(run_setup(app, db));
+  EXPECT_TRUE(db.has_connection());
+  EXPECT_EQ(0700u, mode_of(dir));
+  EXPECT_EQ(0600u, mode_of(dir / "pdv-tarvo.db"));
+  EXPECT_EQ(0600u, mode_of(dir / "pdv-tarvo.db-wal"));
+  Result<int64_t> version = db.with([](Connection& c) { return c.query_int64("PRAGMA user_version"); });
+  ASSERT_OK(version);
+  EXPECT_EQ(2, version.value());
+  // Only the folder and the database: the other folders come with their users.
+  EXPECT_FALSE(std::filesystem::exists(dir / "backups"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "logs"));
+}
+
+TEST(Setup, FailureTextsNameTheStepAndLeaveDbEmpty) {
+  test::TempDir tmp;
+  std::filesystem::path blocker = tmp.path() / "arquivo";
+  std::ofstream(blocker) << "x";
+  std::filesystem::path unreadable_db = tmp.path() / "db-is-dir";
+  std::filesystem::create_directories(unreadable_db / "pdv-tarvo.db");
+
+  struct {
+    Result<std::filesystem::path> dir;
+    std::string want_prefix;
+  } cases[] = {
+      {Error::NotFound("sem HOME"), "Não foi possível localizar a pasta de dados: sem HOME"},
+      {blocker / "com.tarvo.pdv",
+       "Não foi possível criar a pasta de dados (" + (blocker / "com.tarvo.pdv").string() +
+           "): Not a directory"},
+      {unreadable_db, "Não foi possível abrir o banco (" +
+                          (unreadable_db / "pdv-tarvo.db").string() + "): "},
+  };
+  for (const auto& c : cases) {
+    FixedDirPlatform app(c.dir);
+    Db db;
+    Status s = run_setup(app, db);
+    ASSERT_FALSE(s.ok()) << c.want_prefix;
+    EXPECT_EQ(0u, s.error().text().find(c.want_prefix)) << s.error().text();
+    EXPECT_FALSE(db.has_connection());
+    Result<int64_t> r = db.with([](Connection& conn) { return conn.query_int64("SELECT 1"); });
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ("Banco de dados indisponível.", r.error().text());
+  }
+}
+
+TEST(Setup, StartupErrorTextAddsTheAdvice) {
+  EXPECT_EQ("X\n\nSeus dados não foram alterados. Feche outros programas que possam estar usando "
+            "o arquivo e abra o PDV novamente.",
+            startup_error_text("X"));
+}
+
+TEST(Setup, StartupErrorShowsTheBoxThenAsksToExitWithOne) {
+  struct Recording : HeadlessPlatform {
+    std::string title, text;
+    int exit_code = -1;
+    void show_error_box(const std::string& t, const std::string& x) override {
+      title = t;
+      text = x;
+    }
+    bool request_exit(int code) override {
+      exit_code = code;
+      return true;
+    }
+  } app;
+  show_startup_error(app, "falhou");
+  EXPECT_EQ("PDV Tarvo — erro ao iniciar", app.title);
+  EXPECT_EQ(startup_error_text("falhou"), app.text);
+  EXPECT_EQ(1, app.exit_code);
+}
+
+}  // namespace pdv

@@ -1,0 +1,114 @@
+// pdv-cmd: runs set-up against the data folder, then reads one JSON object
+// a line, {"cmd": NAME, "args": {...}}, and prints one line per call,
+// {"ok": VALUE} or {"err": TEXT}, in the order of the input. Asynchronous
+// commands run concurrently; their answers still come out in input order.
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "lib/headless_platform.h"
+#include "lib/host_core.h"
+#include "lib/setup.h"
+#include "util/json.h"
+
+namespace pdv {
+namespace {
+
+std::string answer_line(const Result<Json>& answer) {
+  Json out = answer.ok() ? Json{{"ok", answer.value()}} : Json{{"err", answer.error().text()}};
+  return canonical_text(out);
+}
+
+// Prints the answers in the order their calls were read.
+class OrderedPrinter {
+ public:
+  OrderedPrinter() : thread_([this] { loop(); }) {}
+  ~OrderedPrinter() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      done_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();
+  }
+
+  std::shared_ptr<std::promise<std::string>> next() {
+    auto slot = std::make_shared<std::promise<std::string>>();
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      pending_.push_back(slot->get_future());
+    }
+    cv_.notify_one();
+    return slot;
+  }
+
+ private:
+  void loop() {
+    for (;;) {
+      std::future<std::string> f;
+      {
+        std::unique_lock<std::mutex> lock(mu_);
+        cv_.wait(lock, [this] { return done_ || !pending_.empty(); });
+        if (pending_.empty()) return;
+        f = std::move(pending_.front());
+        pending_.pop_front();
+      }
+      std::string line = f.get();
+      std::fwrite(line.data(), 1, line.size(), stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::future<std::string>> pending_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+void handle_line(HostCore& core, const std::string& line,
+                 std::shared_ptr<std::promise<std::string>> slot) {
+  Result<Json> request = parse_json(line);
+  if (!request.ok()) return slot->set_value(answer_line(request.error()));
+  const Json& req = request.value();
+  if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string()) {
+    return slot->set_value(answer_line(Error::Invalid("linha sem \"cmd\" de texto")));
+  }
+  CommandCall call;
+  call.name = req["cmd"].get<std::string>();
+  if (req.contains("args")) call.args = req["args"];
+  call.reply = [slot](Result<Json> answer) { slot->set_value(answer_line(answer)); };
+  std::string name = call.name;
+  if (!core.dispatcher.dispatch_command(std::move(call))) {
+    slot->set_value(answer_line(Error::NotFound(command_not_found_text(name))));
+  }
+}
+
+int run() {
+  HeadlessPlatform app;
+  HostCore core(app);
+  Status ready = run_setup(app, core.db);
+  if (!ready.ok()) {
+    std::fprintf(stderr, "%s\n", ready.error().text().c_str());
+    return 1;
+  }
+  OrderedPrinter printer;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    handle_line(core, line, printer.next());
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace pdv
+
+int main() { return pdv::run(); }
