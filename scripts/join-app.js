@@ -1,0 +1,49 @@
+#!/usr/bin/env node
+// Joins the main script's sources, in the order given, into one served
+// script with "use strict" once at the top. Fails when two files declare
+// the same top-level name: the page has one global scope.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const vm = require('vm');
+
+const [out, ...sources] = process.argv.slice(2);
+if (!out || sources.length === 0) {
+  console.error('uso: join-app.js SAIDA FONTE...');
+  process.exit(2);
+}
+
+// Top-level declarations of one file: function, class, const, let, var.
+function topLevelNames(text) {
+  const names = [];
+  const re = /^(?:async\s+)?(?:function\*?|class|const|let|var)\s+([A-Za-z_$][\w$]*)/gm;
+  let m;
+  while ((m = re.exec(text)) !== null) names.push(m[1]);
+  return names;
+}
+
+const seen = new Map();
+const parts = ['"use strict";\n'];
+let failed = false;
+for (const file of sources) {
+  const text = fs.readFileSync(file, 'utf8').replace(/^\s*['"]use strict['"];?\s*\n/, '');
+  try {
+    new vm.Script(text, { filename: file });
+  } catch (e) {
+    console.error(`${file}: ${e.message}`);
+    failed = true;
+  }
+  for (const name of topLevelNames(text)) {
+    if (seen.has(name)) {
+      console.error(`${file}: nome global repetido "${name}" (já em ${seen.get(name)})`);
+      failed = true;
+    } else {
+      seen.set(name, file);
+    }
+  }
+  parts.push(`// ---- ${path.basename(file)}\n`, text, text.endsWith('\n') ? '' : '\n');
+}
+if (failed) process.exit(1);
+fs.mkdirSync(path.dirname(out), { recursive: true });
+fs.writeFileSync(out + '.tmp', parts.join(''));
+fs.renameSync(out + '.tmp', out);

@@ -1,0 +1,2 @@
+// Start of the main script: runs last, after every other source file.
+/* global */
