@@ -1,5 +1,5 @@
 // Holding the cart as a held sale (comanda), and the table count.
-/* global db, cart, emptyCart, currentUser, uid, audit, save, findClient, toast, esc, openModal,
+/* global db, cart:writable, emptyCart, currentUser, uid, audit, save, findClient, toast, esc, openModal,
    closeModal, globalFn */
 
 // Tables configured: floored, capped at 60; 0 = no tables.

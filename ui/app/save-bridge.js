@@ -1,6 +1,6 @@
 // The business document in memory, its load, and the debounced whole-document save.
-/* global invoke, errText, footSave, renderFooter, toast, clearToasts, reportError, currentUser,
-   endSession, renderLogin, go, view, localStorage, setTimeout, clearTimeout, console */
+/* global invoke, errText, footSave, renderFooter, toast, clearToasts, reportError,
+   endSession, renderLogin, go, view, localStorage, currentUser:writable, setTimeout, clearTimeout, console */
 
 const STORE_KEY = 'pdv-tarvo-v1';
 const SAVE_DELAY_MS = 120;

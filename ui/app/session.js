@@ -1,6 +1,7 @@
 // Who is signed in: sign-in glue, audit log, sign-out and the idle lock.
-/* global db, invoke, emptyDb, cart, emptyCart, flushSave, save, saveTimer, saveDirty, bkInfo,
-   bkTimer, checkExtBackup, uid, toast, closeModal, go, renderLogin, idleMinutes, suspendSale,
+/* global db:writable, invoke, emptyDb, cart:writable, emptyCart, flushSave, save, saveTimer:writable,
+   saveDirty:writable, bkInfo:writable,
+   bkTimer:writable, checkExtBackup, uid, toast, closeModal, go, renderLogin, idleMinutes, suspendSale,
    globalFn, sessionStorage, setTimeout, clearTimeout, setInterval, console */
 
 const AUDIT_MAX = 800;
