@@ -5,7 +5,7 @@
 // belongs to Friday.
 const BIZ_DAY_CUT = 6;
 
-const DAY_MS = 86400000;
+const SETTLE_DAY_MS = 86400000;
 
 // Start instant (epoch ms) of the business day holding instant "ts". The
 // day before is found on the calendar, not by taking 24 hours away, so a
@@ -47,7 +47,7 @@ function cardSchedule(sale, p) {
   for (let i = 1; i <= n; i++) {
     const last = i === n;
     parts.push({
-      at: (Number(sale.at) || 0) + days * i * DAY_MS,
+      at: (Number(sale.at) || 0) + days * i * SETTLE_DAY_MS,
       gross: last ? amount - Math.floor(amount / n) * (n - 1) : Math.floor(amount / n),
       fee: last ? fee - Math.floor(fee / n) * (n - 1) : Math.floor(fee / n),
     });
@@ -93,7 +93,7 @@ function netByMethod(sale) {
   return out;
 }
 
-function sumAmounts(list) {
+function sumOfAmounts(list) {
   return list.reduce((t, x) => t + (Number(x.amount) || 0), 0);
 }
 
@@ -106,11 +106,11 @@ function sessionSummary(s) {
   }
   const cashIn = byMethod.dinheiro || 0;
   const receipts = ((db && db.receipts) || []).filter((r) => r.sessionId === s.id);
-  const receiptsCash = sumAmounts(receipts.filter((r) => r.method === 'dinheiro'));
-  const receiptsOther = sumAmounts(receipts.filter((r) => r.method !== 'dinheiro'));
+  const receiptsCash = sumOfAmounts(receipts.filter((r) => r.method === 'dinheiro'));
+  const receiptsOther = sumOfAmounts(receipts.filter((r) => r.method !== 'dinheiro'));
   const moves = s.moves || [];
-  const supply = sumAmounts(moves.filter((m) => m.type === 'suprimento'));
-  const bleed = sumAmounts(moves.filter((m) => m.type === 'sangria'));
+  const supply = sumOfAmounts(moves.filter((m) => m.type === 'suprimento'));
+  const bleed = sumOfAmounts(moves.filter((m) => m.type === 'sangria'));
   if (byMethod.troca === 0) delete byMethod.troca;
   return {
     sales,

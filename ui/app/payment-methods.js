@@ -34,7 +34,8 @@ function defaultDays(kind) {
 }
 
 function methodNameOf(stored, builtin) {
-  const name = String(stored.name ?? '').replace(/[<>&"'`]/g, '').trim().slice(0, 30);
+  // Cut by characters, not UTF-16 units, so an emoji is never split.
+  const name = Array.from(String(stored.name ?? '').replace(/[<>&"'`]/g, '').trim()).slice(0, 30).join('');
   if (name) return name;
   return builtin ? builtin.name : stored.id;
 }
