@@ -127,3 +127,14 @@ test('QrSvg: quiet zone, size attributes and one rectangle per dark run', () => 
   assert.ok(!qr.qrSvg(q).includes('width="'.concat('undefined')));
   assert.ok(!/ width=/.test(qr.qrSvg(q).replace(/<rect[^>]*>/, '')));
 });
+
+test('QrEncode: the mask chosen by penalty agrees with qrcode on Pix-like texts', () => {
+  // qrcode scores the dark/light balance with a slightly different formula,
+  // which can only matter at a bucket edge; on these texts both pick alike.
+  for (let i = 0; i <= 412; i += 3) {
+    const text = `00020126${i}0014br.gov.bcb.pix${'x'.repeat(Math.max(0, i - 30))}`;
+    const q = qr.qrEncode(text);
+    const ref = QRCode.create([{ data: Buffer.from(text), mode: 'byte' }], { version: q.version, errorCorrectionLevel: 'M' });
+    assert.equal(q.mask, ref.maskPattern, `i=${i} v=${q.version}`);
+  }
+});
