@@ -35,6 +35,10 @@ Status allow_all(const std::string& key, const std::optional<Json>& old_value,
 // stored text that is not JSON fails the read with the parser's text.
 Result<std::string> read_document(Connection& conn);
 
+// Whether the stored data can be read: read_document under the lock, the
+// document thrown away.
+Status db_readable(Db& db);
+
 // The backup form of "text": every operator record loses "pin" and
 // "pinHash", then gets "pinHash" from user_secrets when one is stored.
 Result<std::string> export_document_with_pins(Connection& conn, std::string_view text);

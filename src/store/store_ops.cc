@@ -24,6 +24,14 @@ Status in_transaction(Connection& conn, const std::function<Status()>& body) {
   return done;
 }
 
+Status db_readable(Db& db) {
+  return db.with([](Connection& conn) -> Status {
+    Result<std::string> doc = read_document(conn);
+    if (!doc.ok()) return doc.error();
+    return Status::Ok();
+  });
+}
+
 Status wipe_tables(Connection& conn) {
   std::string sql;
   for (const CollectionSpec& spec : COLLECTION_SPECS) {

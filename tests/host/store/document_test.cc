@@ -254,6 +254,9 @@ TEST(ReplaceDocument, ABadDocumentLeavesTheStoreAsItWas) {
                  }).value());
   ASSERT_OK(replace_document(db, std::string("  \n")));
   EXPECT_EQ("", load());
+  EXPECT_OK(db_readable(db));
+  Db empty;
+  EXPECT_EQ("Banco de dados indisponível.", db_readable(empty).error().text());
 }
 
 TEST(JsonToSqlValue, ByColumnKind) {
