@@ -2,6 +2,11 @@
 // a line, {"cmd": NAME, "args": {...}}, and prints one line per call,
 // {"ok": VALUE} or {"err": TEXT}, in the order of the input. Asynchronous
 // commands run concurrently; their answers still come out in input order.
+// For tests of the attempt throttle, the line {"clock_advance_ms": N} moves
+// the throttle's monotonic clock N ms ahead; it is no host command and is
+// answered {"ok":null} by this tool itself.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -73,11 +78,30 @@ class OrderedPrinter {
   std::thread thread_;
 };
 
+// The throttle's clock: the real one plus what the input has added. Only
+// this tool moves it.
+std::atomic<int64_t> g_clock_offset_ms{0};
+
+void advance_clock(HostCore& core, int64_t ms) {
+  static bool installed = false;
+  if (!installed) {
+    core.auth.set_clock([] {
+      return MonotonicClock::now() + std::chrono::milliseconds(g_clock_offset_ms.load());
+    });
+    installed = true;
+  }
+  g_clock_offset_ms += ms;
+}
+
 void handle_line(HostCore& core, const std::string& line,
                  std::shared_ptr<std::promise<std::string>> slot) {
   Result<Json> request = parse_json(line);
   if (!request.ok()) return slot->set_value(answer_line(request.error()));
   const Json& req = request.value();
+  if (req.is_object() && req.contains("clock_advance_ms") && req["clock_advance_ms"].is_number_integer()) {
+    advance_clock(core, req["clock_advance_ms"].get<int64_t>());
+    return slot->set_value(answer_line(Json(nullptr)));
+  }
   if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string()) {
     return slot->set_value(answer_line(Error::Invalid("linha sem \"cmd\" de texto")));
   }

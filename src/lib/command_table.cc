@@ -1,5 +1,8 @@
 #include "lib/command_table.h"
 
+#include "auth/document_commands.h"
+#include "auth/login_commands.h"
+#include "auth/recovery_key.h"
 #include "auth/session_commands.h"
 #include "lib/utility_commands.h"
 
@@ -15,12 +18,54 @@ Result<Json> session_user_cmd(CommandContext& ctx, const Args&) {
   return session_user(ctx.auth);
 }
 
+Result<Json> login_cmd(CommandContext& ctx, const Args& a) {
+  return login(ctx.db, ctx.auth, {a.text(0), a.text(1)});
+}
+Result<Json> login_info_cmd(CommandContext& ctx, const Args&) { return login_info(ctx.db); }
+Result<Json> bootstrap_admin_cmd(CommandContext& ctx, const Args& a) {
+  return bootstrap_admin(ctx.db, ctx.auth, a.text(0), a.text(1));
+}
+Result<Json> setup_first_pin_cmd(CommandContext& ctx, const Args& a) {
+  return setup_first_pin(ctx.db, ctx.auth, {a.text(0), a.text(1)});
+}
+Result<Json> set_user_pin_cmd(CommandContext& ctx, const Args& a) {
+  return set_user_pin(ctx.db, ctx.auth, {a.text(0), a.text(1)});
+}
+Result<Json> reset_admin_pin_cmd(CommandContext& ctx, const Args& a) {
+  return reset_admin_pin(ctx.db, ctx.auth, {a.text(0), a.text(1), a.text(2)});
+}
+Result<Json> users_pin_status_cmd(CommandContext& ctx, const Args&) {
+  return users_pin_status(ctx.db, ctx.auth);
+}
+Result<Json> recovery_key_status_cmd(CommandContext& ctx, const Args&) {
+  return recovery_key_status(ctx.db, ctx.auth);
+}
+Result<Json> generate_recovery_key_cmd(CommandContext& ctx, const Args& a) {
+  return generate_recovery_key(ctx.db, ctx.auth, a.text(0));
+}
+Result<Json> load_db_cmd(CommandContext& ctx, const Args&) { return load_db(ctx.db, ctx.auth); }
+Result<Json> save_db_cmd(CommandContext& ctx, const Args& a) {
+  return save_db(ctx.db, ctx.auth, a.text(0));
+}
+
 }  // namespace
 
 const std::vector<CommandSpec>& command_table() {
   static const std::vector<CommandSpec> table = {
+      {"login", kSync, {{"userId", kText}, {"pin", kText}}, login_cmd},
       {"logout", kSync, {}, logout_cmd},
       {"session_user", kSync, {}, session_user_cmd},
+      {"login_info", kSync, {}, login_info_cmd},
+      {"bootstrap_admin", kSync, {{"name", kText}, {"pin", kText}}, bootstrap_admin_cmd},
+      {"setup_first_pin", kSync, {{"userId", kText}, {"pin", kText}}, setup_first_pin_cmd},
+      {"set_user_pin", kSync, {{"userId", kText}, {"pin", kText}}, set_user_pin_cmd},
+      {"reset_admin_pin", kSync, {{"userId", kText}, {"key", kText}, {"pin", kText}},
+       reset_admin_pin_cmd},
+      {"users_pin_status", kSync, {}, users_pin_status_cmd},
+      {"recovery_key_status", kSync, {}, recovery_key_status_cmd},
+      {"generate_recovery_key", kSync, {{"pin", kText}}, generate_recovery_key_cmd},
+      {"load_db", kSync, {}, load_db_cmd},
+      {"save_db", kSync, {{"json", kText}}, save_db_cmd},
       {"net_status", kAsync, {}, net_status},
       {"app_info", kSync, {}, app_info},
   };

@@ -3,6 +3,10 @@
 #define PDV_STORE_MIGRATIONS_H_
 
 #include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "util/json.h"
 
 #include "util/result.h"
 
@@ -16,8 +20,18 @@ class Connection;
 Status run_version_steps(Connection& conn, const std::filesystem::path& backups_dir);
 
 // Version 0 to 1: moves a legacy document kept whole in kv "main" into the
-// tables, keeping a copy in "backups_dir" and verifying it.
+// tables, keeping a copy in "backups_dir" and verifying it. Once verified,
+// the kept legacy row and the copy lose their plain PINs (the hashes are in
+// user_secrets by then). A mismatch wipes the tables and keeps "main".
 Status migrate_legacy_kv(Connection& conn, const std::filesystem::path& backups_dir);
+
+// The legacy text as the verification compares it: none when it does not
+// parse or its root is not an object; missing or null collections become
+// empty lists; operator records lose "pin" and "pinHash".
+std::optional<Json> normalize_for_compare(std::string_view text);
+
+// Both texts normalise and the values are strictly equal (1 and 1.0 differ).
+bool documents_equal(std::string_view a, std::string_view b);
 
 // Version 1 to 2: moves PINs out of the operator rows into user_secrets.
 Status migrate_pins_to_user_secrets(Connection& conn);

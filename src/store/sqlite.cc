@@ -43,6 +43,13 @@ Status Statement::bind_double(int index, double value) {
 
 Status Statement::bind_null(int index) { return check(sqlite3_bind_null(stmt_, index)); }
 
+Status Statement::bind_value(int index, const SqlValue& value) {
+  if (const int64_t* i = std::get_if<int64_t>(&value)) return bind_int64(index, *i);
+  if (const double* d = std::get_if<double>(&value)) return bind_double(index, *d);
+  if (const std::string* t = std::get_if<std::string>(&value)) return bind_text(index, *t);
+  return bind_null(index);
+}
+
 Result<bool> Statement::step() {
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "util/result.h"
 
@@ -19,6 +20,9 @@ struct sqlite3_stmt;
 namespace pdv {
 
 class Connection;
+
+// A column value: null, integer, real or text.
+using SqlValue = std::variant<std::monostate, int64_t, double, std::string>;
 
 // One prepared statement in use. Taken from the connection's cache; on
 // destruction it is reset, its bindings cleared, and it goes back.
@@ -34,6 +38,7 @@ class Statement {
   Status bind_int64(int index, int64_t value);
   Status bind_double(int index, double value);
   Status bind_null(int index);
+  Status bind_value(int index, const SqlValue& value);
 
   // Runs one step: true when a row is ready, false when done.
   Result<bool> step();

@@ -1,0 +1,26 @@
+// load_db and save_db: the business document behind the session guard and,
+// for the save, the permission rules.
+#ifndef PDV_AUTH_DOCUMENT_COMMANDS_H_
+#define PDV_AUTH_DOCUMENT_COMMANDS_H_
+
+#include <string>
+
+#include "auth/auth_state.h"
+#include "util/json.h"
+#include "util/result.h"
+
+namespace pdv {
+
+class Db;
+
+// The stored document as a JSON string ("" when none was saved yet).
+Result<Json> load_db(Db& db, AuthState& auth);
+
+// Saves the whole document "json": the diff of the store, every change
+// judged by the rules for the session's role and the stored settings; one
+// refusal cancels the save and its text is returned. Null on success.
+Result<Json> save_db(Db& db, AuthState& auth, const std::string& json);
+
+}  // namespace pdv
+
+#endif  // PDV_AUTH_DOCUMENT_COMMANDS_H_

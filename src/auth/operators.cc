@@ -1,0 +1,114 @@
+#include "auth/operators.h"
+
+#include <set>
+
+#include "store/sqlite.h"
+#include "store/user_secrets.h"
+#include "util/pin_hash.h"
+
+namespace pdv {
+namespace {
+
+std::string text_member(const Json& record, const char* member, const char* fallback) {
+  if (!record.is_object()) return fallback;
+  auto it = record.find(member);
+  return it != record.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+Result<std::string> stored_store_name(Connection& conn) {
+  Result<Statement> stmt = conn.prepare("SELECT value FROM meta WHERE key = 'settings'");
+  if (!stmt.ok()) return stmt.error();
+  Result<bool> row = stmt.value().step();
+  if (!row.ok()) return row.error();
+  if (!row.value()) return std::string();
+  Result<Json> settings = parse_json(stmt.value().column_text(0));
+  if (!settings.ok()) return std::string();
+  return text_member(settings.value(), "storeName", "");
+}
+
+}  // namespace
+
+Result<std::optional<Json>> user_by_id(Connection& conn, const std::string& id) {
+  Result<Statement> stmt = conn.prepare("SELECT data FROM users WHERE id = ?1");
+  if (!stmt.ok()) return stmt.error();
+  Status bound = stmt.value().bind_text(1, id);
+  if (!bound.ok()) return bound.error();
+  Result<bool> row = stmt.value().step();
+  if (!row.ok()) return row.error();
+  if (!row.value()) return std::optional<Json>();
+  Result<Json> record = parse_json(stmt.value().column_text(0));
+  if (!record.ok()) return std::optional<Json>();
+  return std::optional<Json>(std::move(record).value());
+}
+
+Result<int64_t> count_users(Connection& conn) {
+  return conn.query_int64("SELECT COUNT(*) FROM users");
+}
+
+Result<bool> can_setup_first_pin(Connection& conn, const std::string& id) {
+  Result<std::optional<Json>> record = user_by_id(conn, id);
+  if (!record.ok()) return record.error();
+  if (!record.value() || text_member(*record.value(), "role", "") != "admin") return false;
+  Result<std::optional<std::string>> hash = user_pin_hash(conn, id);
+  if (!hash.ok()) return hash.error();
+  if (hash.value()) return false;
+  Result<int64_t> admins = conn.query_int64(
+      "SELECT COUNT(*) FROM users u JOIN user_secrets s ON s.id = u.id WHERE u.role = 'admin'");
+  if (!admins.ok()) return admins.error();
+  return admins.value() == 0;
+}
+
+Result<Json> read_login_info(Connection& conn) {
+  Result<std::vector<std::string>> ids = user_ids_with_pin(conn);
+  if (!ids.ok()) return ids.error();
+  std::set<std::string> with_pin(ids.value().begin(), ids.value().end());
+  std::vector<std::string> rows;
+  {
+    Result<Statement> stmt = conn.prepare("SELECT data FROM users ORDER BY pos");
+    if (!stmt.ok()) return stmt.error();
+    for (;;) {
+      Result<bool> row = stmt.value().step();
+      if (!row.ok()) return row.error();
+      if (!row.value()) break;
+      rows.push_back(stmt.value().column_text(0));
+    }
+  }
+  Json users = Json::array();
+  for (const std::string& data : rows) {
+    Result<Json> parsed = parse_json(data);
+    Json record = parsed.ok() ? std::move(parsed).value() : Json::object();
+    std::string id = text_member(record, "id", "");
+    bool has_pin = with_pin.count(id) != 0;
+    bool can_setup = false;
+    if (!has_pin) {
+      Result<bool> rule = can_setup_first_pin(conn, id);
+      if (!rule.ok()) return rule.error();
+      can_setup = rule.value();
+    }
+    users.push_back(Json{{"id", id},
+                         {"name", text_member(record, "name", "")},
+                         {"role", text_member(record, "role", "operador")},
+                         {"hasPin", has_pin},
+                         {"canSetup", can_setup}});
+  }
+  Result<std::string> store_name = stored_store_name(conn);
+  if (!store_name.ok()) return store_name.error();
+  return Json{{"users", users}, {"storeName", store_name.value()}, {"hasUsers", !rows.empty()}};
+}
+
+SessionUser session_from_record(const std::string& id, const std::optional<Json>& record) {
+  if (!record) return SessionUser{id, "", "operador"};
+  return SessionUser{id, text_member(*record, "name", ""), text_member(*record, "role", "operador")};
+}
+
+std::string new_operator_id() {
+  static const char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (uint8_t b : random_bytes(8)) {
+    id += kHex[b >> 4];
+    id += kHex[b & 15];
+  }
+  return id;
+}
+
+}  // namespace pdv

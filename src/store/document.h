@@ -1,0 +1,76 @@
+// The business document as a whole: the load from the tables, the
+// diff-based save with a check per change, the wipe and the replace-all.
+#ifndef PDV_STORE_DOCUMENT_H_
+#define PDV_STORE_DOCUMENT_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/schema.h"
+#include "store/sqlite.h"
+#include "util/json.h"
+#include "util/result.h"
+
+namespace pdv {
+
+class Db;
+
+// Shown every change before it is written: "key" is a collection's document
+// key, "meta:" + a root member's key, or "userSecrets"; "old_value" is the
+// stored value (none for an insert or a stored text that does not parse);
+// "new_value" the value being saved (none for a deletion). A refusal's text
+// ends the save.
+using SaveCheck = std::function<Status(const std::string& key,
+                                       const std::optional<Json>& old_value,
+                                       const std::optional<Json>& new_value)>;
+
+// The check that allows everything: imports, restores, the migration.
+Status allow_all(const std::string& key, const std::optional<Json>& old_value,
+                 const std::optional<Json>& new_value);
+
+// The whole document as canonical text, "" when no document was ever saved
+// (the meta table is empty). Operator records lose "pin" and "pinHash". A
+// stored text that is not JSON fails the read with the parser's text.
+Result<std::string> read_document(Connection& conn);
+
+// Whether the stored data can be read: read_document under the lock, the
+// document thrown away.
+Status db_readable(Db& db);
+
+// The backup form of "text": every operator record loses "pin" and
+// "pinHash", then gets "pinHash" from user_secrets when one is stored.
+Result<std::string> export_document_with_pins(Connection& conn, std::string_view text);
+
+// Compares "text" with the stored rows and writes what differs, in one
+// transaction, calling "check" for every insert, change and deletion. The
+// first refusal or error rolls everything back and is returned.
+Status write_document(Connection& conn, std::string_view text, const SaveCheck& check);
+
+// Deletes every business row, meta, user_secrets and the recovery key, in
+// one transaction. The legacy kv table stays.
+Status wipe_store(Connection& conn);
+
+// Wipes the store and, for a non-blank "text", writes it with allow_all,
+// all in one transaction: a bad document leaves the store as it was.
+Status replace_document(Db& db, const std::optional<std::string>& text);
+
+// The column value of "value" (none when the member is missing) for a
+// column of "kind".
+SqlValue json_to_sql_value(const Json* value, ColumnKind kind);
+
+// "?first, ?first+1, ..." for "count" parameters.
+std::string sql_placeholders(int first, int count);
+
+// Internal steps shared by the store's callers; each runs inside the
+// caller's transaction.
+Status write_document_body(Connection& conn, std::string_view text, const SaveCheck& check);
+Status wipe_tables(Connection& conn);
+
+// Runs "body" between BEGIN DEFERRED and COMMIT; rolls back when it fails.
+Status in_transaction(Connection& conn, const std::function<Status()>& body);
+
+}  // namespace pdv
+
+#endif  // PDV_STORE_DOCUMENT_H_

@@ -1,0 +1,351 @@
+// write_document: the diff-based save of the whole document.
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "store/document.h"
+#include "store/user_secrets.h"
+#include "util/canonical_json.h"
+#include "util/pin_hash.h"
+
+namespace pdv {
+namespace {
+
+// A PIN carried by an operator record: a plain one still to be hashed, or a
+// hash taken over from a backup.
+struct PendingPin {
+  std::string id;
+  std::string plain;
+  std::string hash;
+};
+
+struct StoredRow {
+  int64_t pos;
+  std::string data;
+};
+
+std::optional<Json> parse_stored(std::string_view text) {
+  Result<Json> parsed = parse_json(text);
+  if (!parsed.ok()) return std::nullopt;
+  return std::move(parsed).value();
+}
+
+// Takes "pin" and "pinHash" out of every operator record of "users" and
+// collects what they carry. Returns the records' new canonical texts.
+std::vector<std::string> take_pins(const CanonicalMember& users,
+                                   std::vector<PendingPin>& pending) {
+  std::vector<std::string> texts;
+  texts.reserve(users.elements.size());
+  for (size_t i = 0; i < users.elements.size(); ++i) {
+    std::string_view element = users.element(i);
+    if (element.empty() || element[0] != '{') {
+      texts.emplace_back(element);
+      continue;
+    }
+    Json record = parse_json(element).value();
+    Json pin = record.contains("pin") ? record["pin"] : Json();
+    Json pin_hash = record.contains("pinHash") ? record["pinHash"] : Json();
+    record.erase("pin");
+    record.erase("pinHash");
+    texts.push_back(canonical_text(record));
+    auto id = record.find("id");
+    if (id == record.end() || !id->is_string()) continue;
+    if (pin.is_string() && !pin.get_ref<const std::string&>().empty()) {
+      pending.push_back({id->get<std::string>(), pin.get<std::string>(), ""});
+    } else if (pin_hash.is_string()) {
+      const std::string& h = pin_hash.get_ref<const std::string&>();
+      if (h.size() >= 7 && h.rfind("$argon2", 0) == 0 && pin_hash_acceptable(h)) {
+        pending.push_back({id->get<std::string>(), "", h});
+      }
+    }
+    if (pin.is_string()) wipe_secret(pin.get_ref<std::string&>());
+  }
+  return texts;
+}
+
+std::string insert_sql(const CollectionSpec& spec) {
+  std::string cols;
+  for (const ColumnSpec& c : spec.columns) {
+    cols += ", ";
+    cols += c.column;
+  }
+  return "INSERT OR REPLACE INTO " + std::string(spec.table) + " (id, pos, data" + cols +
+         ") VALUES (?1, ?2, ?3, " + sql_placeholders(4, static_cast<int>(spec.columns.size())) +
+         ")";
+}
+
+Result<std::unordered_map<std::string, StoredRow>> read_rows(Connection& conn,
+                                                             const CollectionSpec& spec) {
+  Result<Statement> stmt = conn.prepare("SELECT id, pos, data FROM " + std::string(spec.table));
+  if (!stmt.ok()) return stmt.error();
+  std::unordered_map<std::string, StoredRow> rows;
+  for (;;) {
+    Result<bool> row = stmt.value().step();
+    if (!row.ok()) return row.error();
+    if (!row.value()) return rows;
+    rows.emplace(stmt.value().column_text(0),
+                 StoredRow{stmt.value().column_int64(1), stmt.value().column_text(2)});
+  }
+}
+
+Status delete_lines(Connection& conn, const CollectionSpec& spec, const std::string& id) {
+  for (const LineTableSpec& line : spec.line_tables) {
+    Result<Statement> del = conn.prepare("DELETE FROM " + std::string(line.table) + " WHERE " +
+                                         std::string(line.parent_column) + " = ?1");
+    if (!del.ok()) return del.error();
+    Status bound = del.value().bind_text(1, id);
+    if (!bound.ok()) return bound;
+    Status ran = del.value().run();
+    if (!ran.ok()) return ran;
+  }
+  return Status::Ok();
+}
+
+Status bind_columns(Statement& stmt, int first, std::span<const ColumnSpec> columns,
+                    const Json& record) {
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const Json* member = nullptr;
+    if (record.is_object()) {
+      auto it = record.find(std::string(columns[c].json_key));
+      if (it != record.end()) member = &*it;
+    }
+    Status bound = stmt.bind_value(first + static_cast<int>(c),
+                                   json_to_sql_value(member, columns[c].kind));
+    if (!bound.ok()) return bound;
+  }
+  return Status::Ok();
+}
+
+Status write_lines(Connection& conn, const CollectionSpec& spec, const std::string& id,
+                   const Json& record) {
+  Status deleted = delete_lines(conn, spec, id);
+  if (!deleted.ok()) return deleted;
+  for (const LineTableSpec& line : spec.line_tables) {
+    auto list = record.find(std::string(line.json_key));
+    if (list == record.end() || !list->is_array()) continue;
+    std::string cols;
+    for (const ColumnSpec& c : line.columns) cols += ", " + std::string(c.column);
+    std::string sql = "INSERT INTO " + std::string(line.table) + " (" +
+                      std::string(line.parent_column) + ", line" + cols + ") VALUES (?1, ?2, " +
+                      sql_placeholders(3, static_cast<int>(line.columns.size())) + ")";
+    for (size_t i = 0; i < list->size(); ++i) {
+      Result<Statement> ins = conn.prepare(sql);
+      if (!ins.ok()) return ins.error();
+      Statement& s = ins.value();
+      Status bound = s.bind_text(1, id);
+      if (bound.ok()) bound = s.bind_int64(2, static_cast<int64_t>(i));
+      if (bound.ok()) bound = bind_columns(s, 3, line.columns, (*list)[i]);
+      if (bound.ok()) bound = s.run();
+      if (!bound.ok()) return bound;
+    }
+  }
+  return Status::Ok();
+}
+
+Status write_row(Connection& conn, const CollectionSpec& spec, const std::string& sql,
+                 const std::string& id, int64_t pos, std::string_view text, const Json& record) {
+  Result<Statement> ins = conn.prepare(sql);
+  if (!ins.ok()) return ins.error();
+  Statement& s = ins.value();
+  Status bound = s.bind_text(1, id);
+  if (bound.ok()) bound = s.bind_int64(2, pos);
+  if (bound.ok()) bound = s.bind_text(3, text);
+  if (bound.ok()) bound = bind_columns(s, 4, spec.columns, record);
+  if (bound.ok()) bound = s.run();
+  if (!bound.ok()) return bound;
+  return write_lines(conn, spec, id, record);
+}
+
+Status delete_row(Connection& conn, const CollectionSpec& spec, const std::string& id) {
+  Status lines = delete_lines(conn, spec, id);
+  if (!lines.ok()) return lines;
+  Result<Statement> del = conn.prepare("DELETE FROM " + std::string(spec.table) + " WHERE id = ?1");
+  if (!del.ok()) return del.error();
+  Status bound = del.value().bind_text(1, id);
+  if (!bound.ok()) return bound;
+  return del.value().run();
+}
+
+std::string in_quotes(std::string_view key) { return "'" + std::string(key) + "'"; }
+
+// The stored rows left over, in their stored order: each is a deletion.
+Status delete_leftovers(Connection& conn, const CollectionSpec& spec,
+                        std::unordered_map<std::string, StoredRow>& stored,
+                        const SaveCheck& check) {
+  std::vector<std::pair<int64_t, const std::string*>> left;
+  for (const auto& [id, row] : stored) left.emplace_back(row.pos, &id);
+  std::sort(left.begin(), left.end(),
+            [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : *a.second < *b.second; });
+  for (const auto& [pos, id] : left) {
+    Status ok = check(std::string(spec.doc_key), parse_stored(stored[*id].data), std::nullopt);
+    if (!ok.ok()) return ok;
+    Status gone = delete_row(conn, spec, *id);
+    if (!gone.ok()) return gone;
+  }
+  return Status::Ok();
+}
+
+Status write_collection(Connection& conn, const CollectionSpec& spec,
+                        const CanonicalMember* member,
+                        const std::vector<std::string>* replaced, const SaveCheck& check) {
+  std::string key(spec.doc_key);
+  if (member != nullptr && !member->is_array && member->text != "null") {
+    return Error::Invalid(in_quotes(key) + " deveria ser uma lista");
+  }
+  Result<std::unordered_map<std::string, StoredRow>> stored = read_rows(conn, spec);
+  if (!stored.ok()) return stored.error();
+  std::string sql = insert_sql(spec);
+  size_t n = member != nullptr && member->is_array ? member->elements.size() : 0;
+  std::unordered_set<std::string> used;
+  used.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    std::string_view text = replaced != nullptr ? std::string_view((*replaced)[i]) : member->element(i);
+    if (text.empty() || text[0] != '{') {
+      return Error::Invalid(in_quotes(key) + "[" + std::to_string(i) + "] deveria ser um objeto");
+    }
+    std::optional<std::string> given = canonical_string_member(text, "id");
+    std::string id = given && !given->empty() ? *given : "__row" + std::to_string(i);
+    while (used.count(id) != 0) id += "#dup" + std::to_string(i);
+    used.insert(id);
+    int64_t pos = spec.reversed ? static_cast<int64_t>(n - 1 - i) : static_cast<int64_t>(i);
+    auto found = stored.value().find(id);
+    std::optional<Json> old_value;
+    bool call_check = true;
+    if (found != stored.value().end()) {
+      bool same_text = found->second.data == text;
+      if (same_text && found->second.pos == pos) {
+        stored.value().erase(found);
+        continue;
+      }
+      call_check = !same_text;
+      if (call_check) old_value = parse_stored(found->second.data);
+      stored.value().erase(found);
+    }
+    Json record = parse_json(text).value();
+    if (call_check) {
+      Status ok = check(key, old_value, record);
+      if (!ok.ok()) return ok;
+    }
+    Status written = write_row(conn, spec, sql, id, pos, text, record);
+    if (!written.ok()) return written;
+  }
+  return delete_leftovers(conn, spec, stored.value(), check);
+}
+
+bool is_collection_key(std::string_view key) {
+  for (const CollectionSpec& spec : COLLECTION_SPECS) {
+    if (spec.doc_key == key) return true;
+  }
+  return false;
+}
+
+Result<std::unordered_map<std::string, std::string>> read_meta(Connection& conn) {
+  Result<Statement> all = conn.prepare("SELECT key, value FROM meta");
+  if (!all.ok()) return all.error();
+  std::unordered_map<std::string, std::string> stored;
+  for (;;) {
+    Result<bool> row = all.value().step();
+    if (!row.ok()) return row.error();
+    if (!row.value()) return stored;
+    stored.emplace(all.value().column_text(0), all.value().column_text(1));
+  }
+}
+
+Status run_meta(Connection& conn, const char* sql, const std::string& key,
+                const std::string* value) {
+  Result<Statement> stmt = conn.prepare(sql);
+  if (!stmt.ok()) return stmt.error();
+  Status s = stmt.value().bind_text(1, key);
+  if (s.ok() && value != nullptr) s = stmt.value().bind_text(2, *value);
+  if (s.ok()) s = stmt.value().run();
+  return s;
+}
+
+Status write_meta(Connection& conn, const CanonicalDocument& doc, const SaveCheck& check) {
+  Result<std::unordered_map<std::string, std::string>> read = read_meta(conn);
+  if (!read.ok()) return read.error();
+  std::unordered_map<std::string, std::string>& stored = read.value();
+  for (const CanonicalMember& m : doc.members) {
+    if (is_collection_key(m.key)) continue;
+    auto found = stored.find(m.key);
+    std::optional<Json> old_value;
+    if (found != stored.end()) {
+      bool same = found->second == m.text;
+      if (!same) old_value = parse_stored(found->second);
+      stored.erase(found);
+      if (same) continue;
+    }
+    Status ok = check("meta:" + m.key, old_value, parse_json(m.text).value());
+    if (!ok.ok()) return ok;
+    Status put =
+        run_meta(conn, "INSERT OR REPLACE INTO meta (key, value) VALUES (?1, ?2)", m.key, &m.text);
+    if (!put.ok()) return put;
+  }
+  std::vector<std::string> left;
+  for (const auto& [key, value] : stored) left.push_back(key);
+  std::sort(left.begin(), left.end());
+  for (const std::string& key : left) {
+    Status ok = check("meta:" + key, parse_stored(stored[key]), std::nullopt);
+    if (!ok.ok()) return ok;
+    Status del = run_meta(conn, "DELETE FROM meta WHERE key = ?1", key, nullptr);
+    if (!del.ok()) return del;
+  }
+  return Status::Ok();
+}
+
+// A plain PIN is hashed only once its change has passed the check, so a
+// refused save costs no hashing.
+Status write_pins(Connection& conn, std::vector<PendingPin>& pending, const SaveCheck& check) {
+  for (PendingPin& pin : pending) {
+    Result<std::optional<std::string>> stored = user_pin_hash(conn, pin.id);
+    if (!stored.ok()) return stored.error();
+    if (pin.plain.empty() && stored.value() == pin.hash) continue;
+    Status ok = check("userSecrets", std::nullopt, Json{{"id", pin.id}});
+    if (!ok.ok()) return ok;
+    if (!pin.plain.empty()) {
+      Result<std::string> hashed = hash_pin(pin.plain);
+      wipe_secret(pin.plain);
+      if (!hashed.ok()) return hashed.error();
+      pin.hash = std::move(hashed).value();
+    }
+    Status put = store_pin_hash(conn, pin.id, pin.hash);
+    if (!put.ok()) return put;
+  }
+  return conn.exec("DELETE FROM user_secrets WHERE id NOT IN (SELECT id FROM users)");
+}
+
+}  // namespace
+
+Status write_document_body(Connection& conn, std::string_view text, const SaveCheck& check) {
+  Result<CanonicalDocument> parsed = canonicalize_document(text);
+  if (!parsed.ok()) return parsed.error();
+  const CanonicalDocument& doc = parsed.value();
+  if (!doc.root_is_object) return Error::Invalid("a raiz do banco deveria ser um objeto");
+  std::vector<PendingPin> pending;
+  std::vector<std::string> users;
+  const CanonicalMember* users_member = doc.find("users");
+  if (users_member != nullptr && users_member->is_array) users = take_pins(*users_member, pending);
+  struct WipeOnExit {
+    std::vector<PendingPin>& p;
+    ~WipeOnExit() {
+      for (PendingPin& pin : p) wipe_secret(pin.plain);
+    }
+  } wipe{pending};
+  for (const CollectionSpec& spec : COLLECTION_SPECS) {
+    const CanonicalMember* member = doc.find(spec.doc_key);
+    bool is_users = spec.doc_key == "users" && member != nullptr && member->is_array;
+    Status done = write_collection(conn, spec, member, is_users ? &users : nullptr, check);
+    if (!done.ok()) return done;
+  }
+  Status meta = write_meta(conn, doc, check);
+  if (!meta.ok()) return meta;
+  return write_pins(conn, pending, check);
+}
+
+Status write_document(Connection& conn, std::string_view text, const SaveCheck& check) {
+  return in_transaction(conn, [&] { return write_document_body(conn, text, check); });
+}
+
+}  // namespace pdv

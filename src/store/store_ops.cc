@@ -1,0 +1,99 @@
+// The wipe, the replace-all, transactions and column values.
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "store/db_state.h"
+#include "store/document.h"
+
+namespace pdv {
+
+Status allow_all(const std::string&, const std::optional<Json>&, const std::optional<Json>&) {
+  return Status::Ok();
+}
+
+Status in_transaction(Connection& conn, const std::function<Status()>& body) {
+  Status begun = conn.exec("BEGIN DEFERRED");
+  if (!begun.ok()) return begun;
+  Status done = body();
+  if (done.ok()) done = conn.exec("COMMIT");
+  if (!done.ok()) {
+    Status ignored = conn.exec("ROLLBACK");
+    (void)ignored;
+  }
+  return done;
+}
+
+Status db_readable(Db& db) {
+  return db.with([](Connection& conn) -> Status {
+    Result<std::string> doc = read_document(conn);
+    if (!doc.ok()) return doc.error();
+    return Status::Ok();
+  });
+}
+
+Status wipe_tables(Connection& conn) {
+  std::string sql;
+  for (const CollectionSpec& spec : COLLECTION_SPECS) {
+    for (const LineTableSpec& line : spec.line_tables) {
+      sql += "DELETE FROM " + std::string(line.table) + ";";
+    }
+    sql += "DELETE FROM " + std::string(spec.table) + ";";
+  }
+  sql += "DELETE FROM meta;DELETE FROM user_secrets;DELETE FROM recovery_key;";
+  return conn.exec(sql);
+}
+
+Status wipe_store(Connection& conn) {
+  return in_transaction(conn, [&] { return wipe_tables(conn); });
+}
+
+Status replace_document(Db& db, const std::optional<std::string>& text) {
+  return db.with([&](Connection& conn) {
+    return in_transaction(conn, [&]() -> Status {
+      Status wiped = wipe_tables(conn);
+      if (!wiped.ok()) return wiped;
+      if (!text || text->find_first_not_of(" \t\r\n\f\v") == std::string::npos) {
+        return Status::Ok();
+      }
+      return write_document_body(conn, *text, allow_all);
+    });
+  });
+}
+
+SqlValue json_to_sql_value(const Json* value, ColumnKind kind) {
+  if (value == nullptr) return SqlValue();
+  switch (kind) {
+    case ColumnKind::kText:
+      if (value->is_string()) return value->get<std::string>();
+      return SqlValue();
+    case ColumnKind::kNumber:
+      if (value->is_number_integer() && !value->is_number_unsigned()) {
+        return value->get<int64_t>();
+      }
+      if (value->is_number_unsigned()) {
+        uint64_t u = value->get<uint64_t>();
+        if (u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+          return static_cast<int64_t>(u);
+        }
+        return static_cast<double>(u);
+      }
+      if (value->is_number_float()) return value->get<double>();
+      return SqlValue();
+    case ColumnKind::kBool:
+      if (value->is_boolean()) return static_cast<int64_t>(value->get<bool>() ? 1 : 0);
+      return SqlValue();
+  }
+  return SqlValue();
+}
+
+std::string sql_placeholders(int first, int count) {
+  std::string out;
+  for (int n = first; n < first + count; ++n) {
+    if (n > first) out += ", ";
+    out += "?" + std::to_string(n);
+  }
+  return out;
+}
+
+}  // namespace pdv
