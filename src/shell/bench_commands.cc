@@ -1,22 +1,36 @@
 #include "shell/bench_commands.h"
 
+#include <atomic>
+
 namespace pdv {
+namespace {
 
-bool is_bench_command(const std::string& name) {
-  return name == "bench_save" || name == "bench_stall";
-}
+std::atomic<int64_t> g_longest_gap_us{0};
 
-Result<Json> run_bench_command(const std::string& name, const Json& args,
-                               std::atomic<int64_t>& longest_gap_us) {
-  if (name == "bench_stall") {
-    int64_t gap = longest_gap_us.exchange(0);
-    return Json(static_cast<double>(gap) / 1000.0);
-  }
-  auto json = args.find("json");
-  if (json == args.end() || !json->is_string()) return Error::Invalid("json ausente");
-  Result<Json> doc = parse_json(json->get_ref<const std::string&>());
+Result<Json> bench_save(CommandContext&, const Args& args) {
+  Result<Json> doc = parse_json(args.text(0));
   if (!doc.ok()) return doc.error();
   return Json(nullptr);
+}
+
+Result<Json> bench_stall(CommandContext&, const Args&) {
+  return Json(static_cast<double>(g_longest_gap_us.exchange(0)) / 1000.0);
+}
+
+}  // namespace
+
+const std::vector<CommandSpec>& bench_command_table() {
+  static const std::vector<CommandSpec> table = {
+      {"bench_save", CommandMode::kSync, {{"json", ArgKind::kText}}, bench_save},
+      {"bench_stall", CommandMode::kSync, {}, bench_stall},
+  };
+  return table;
+}
+
+void note_main_loop_gap(int64_t gap_us) {
+  int64_t seen = g_longest_gap_us.load();
+  while (gap_us > seen && !g_longest_gap_us.compare_exchange_weak(seen, gap_us)) {
+  }
 }
 
 }  // namespace pdv

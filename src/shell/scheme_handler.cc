@@ -22,6 +22,7 @@ void respond(WebKitURISchemeRequest* request, int status, const char* reason,
   webkit_uri_scheme_response_set_status(response, status, reason);
   webkit_uri_scheme_response_set_content_type(response, content_type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type);
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   if (csp != nullptr) soup_message_headers_append(headers, "Content-Security-Policy", csp);
   webkit_uri_scheme_response_set_http_headers(response, headers);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "lib/setup.h"
+#include "shell/bench_commands.h"
 #include "shell/main_thread.h"
 #include "shell/scheme_handler.h"
 #include "shell/shell_window.h"
@@ -17,7 +18,9 @@ constexpr char kAutomationName[] = "pdv-tarvo";
 
 Shell::Shell(AppContext ctx, ShellOptions options)
     : ctx_(std::move(ctx)), options_(options), platform_(*this, options.test_mode),
-      core_(platform_) {}
+      core_(platform_),
+      bench_(CommandContext{platform_, core_.db, core_.auth, core_.ext}, bench_command_table(),
+             core_.pool) {}
 
 Shell::~Shell() {
   windows_.clear();
@@ -32,7 +35,9 @@ int Shell::run() {
   // Our own options are read in main; GApplication sees none.
   char* argv0 = const_cast<char*>("pdv-tarvo");
   int status = g_application_run(G_APPLICATION(app_), 1, &argv0);
-  return exit_code_ >= 0 ? exit_code_ : status;
+  if (exit_code_ >= 0) status = exit_code_;
+  log("exit " + std::to_string(status));
+  return status;
 }
 
 void Shell::on_activate(GtkApplication*, gpointer self) {
@@ -137,7 +142,6 @@ void Shell::deliver_event(const std::string& event, const std::string& payload_j
 
 void Shell::quit_with(int code) {
   exit_code_ = code;
-  log("exit " + std::to_string(code));
   g_application_quit(G_APPLICATION(app_));
 }
 
@@ -152,9 +156,8 @@ void Shell::start_stall_meter() {
   g_timeout_add(2, [](gpointer self) -> gboolean {
     auto* shell = static_cast<Shell*>(self);
     int64_t now = g_get_monotonic_time();
-    int64_t gap = now - shell->last_tick_us_;
+    note_main_loop_gap(now - shell->last_tick_us_);
     shell->last_tick_us_ = now;
-    if (gap > shell->longest_gap_us_.load()) shell->longest_gap_us_.store(gap);
     return G_SOURCE_CONTINUE;
   }, this);
 }

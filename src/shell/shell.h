@@ -3,7 +3,6 @@
 #ifndef PDV_SHELL_SHELL_H_
 #define PDV_SHELL_SHELL_H_
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,8 +78,8 @@ class Shell {
   int exit_code_ = -1;
   bool held_ = false;
   int64_t next_listener_ = 1;
-  // Longest gap seen between ticks of the main loop, in microseconds (bench).
-  std::atomic<int64_t> longest_gap_us_{0};
+  // Answers the benchmark's commands (PDV_BENCH=1 only).
+  Dispatcher bench_;
   int64_t last_tick_us_ = 0;
 
   friend class ShellWindow;

@@ -109,11 +109,9 @@ void Shell::invoke(ShellWindow& from, GBytes* bytes, const BridgeMessage& m,
     Result<Json> args = payload.empty() ? Result<Json>(Json::object()) : parse_json(payload);
     g_bytes_unref(bytes);
     if (!args.ok()) return answer(args.error());
-    if (options_.bench && is_bench_command(name)) {
-      return answer(run_bench_command(name, args.value(), longest_gap_us_));
-    }
+    Dispatcher& to = options_.bench && bench_.find(name) ? bench_ : core_.dispatcher;
     CommandCall call{name, std::move(args).value(), label, answer};
-    if (!core_.dispatcher.dispatch_command(std::move(call))) {
+    if (!to.dispatch_command(std::move(call))) {
       answer(Error::NotFound(command_not_found_text(name)));
     }
   });

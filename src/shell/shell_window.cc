@@ -65,6 +65,10 @@ void ShellWindow::build_view(const WindowDef& def) {
   g_object_ref_sink(view_);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  // A close asked of the view itself (the automation driver) is a user's
+  // close request.
+  g_signal_connect_swapped(view_, "close", G_CALLBACK(+[](ShellWindow* w) { w->request_close(); }),
+                           this);
 }
 
 void ShellWindow::build_window(const WindowDef& def) {
