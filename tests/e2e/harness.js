@@ -80,7 +80,6 @@ async function startApp({ env = {}, dataHome = freshDataHome() } = {}) {
     env: baseEnv(dataHome, env),
   });
   const output = watchOutput(child);
-  await output.waitFor(/./, 10000).catch(() => {});
   const caps = {
     browserName: 'pdv-tarvo',
     'webkitgtk:browserOptions': { binary: PROGRAM, args: ['--automation'] },
@@ -98,7 +97,9 @@ async function startApp({ env = {}, dataHome = freshDataHome() } = {}) {
   }
   await driver.wait(async () => driver.executeScript('return !!window.pdvHost'), 10000);
   const stop = async () => {
-    try { await driver.quit(); } catch (e) { /* the program may be gone already */ }
+    // The program may be gone already; the driver then takes long to answer.
+    const quit = driver.quit().catch(() => {});
+    await Promise.race([quit, new Promise((r) => setTimeout(r, 1500))]);
     child.kill();
     await exitOf(child);
   };

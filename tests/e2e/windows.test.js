@@ -72,7 +72,8 @@ test('customer window grants and the main window rule', async (t) => {
 
   await t.test('destroying the main window destroys the customer window', async () => {
     await driver.switchTo().window(main);
-    await inPage(driver, 'async () => pdvHost.window.destroy()');
+    // The answer may be lost with the window; the log tells what happened.
+    await inPage(driver, 'async () => pdvHost.window.destroy()').catch(() => {});
     await app.output.waitFor(/window destroyed main[\s\S]*window destroyed customer/);
     await app.output.waitFor(/exit 0/);
   });
@@ -104,7 +105,7 @@ test('close request', async (t) => {
       await pdvHost.window.onCloseRequested(() => new Promise(() => {}));
     }`);
     const started = Date.now();
-    await inPage(app.driver, 'async () => pdvHost.window.close()');
+    await inPage(app.driver, 'async () => pdvHost.window.close()').catch(() => {});
     await app.output.waitFor(/window destroyed main/, 9000);
     const waited = Date.now() - started;
     assert.ok(waited >= 4500 && waited < 8000, `${waited} ms`);
