@@ -13,6 +13,8 @@ Result<Json> bench_save(CommandContext&, const Args& args) {
   return Json(nullptr);
 }
 
+Result<Json> bench_transfer(CommandContext&, const Args&) { return Json(nullptr); }
+
 Result<Json> bench_stall(CommandContext&, const Args&) {
   return Json(static_cast<double>(g_longest_gap_us.exchange(0)) / 1000.0);
 }
@@ -22,6 +24,7 @@ Result<Json> bench_stall(CommandContext&, const Args&) {
 const std::vector<CommandSpec>& bench_command_table() {
   static const std::vector<CommandSpec> table = {
       {"bench_save", CommandMode::kSync, {{"json", ArgKind::kText}}, bench_save},
+      {"bench_transfer", CommandMode::kSync, {{"json", ArgKind::kText}}, bench_transfer},
       {"bench_stall", CommandMode::kSync, {}, bench_stall},
   };
   return table;

@@ -12,7 +12,8 @@
 namespace pdv {
 
 // "bench_save" {json: text}: parses the document text as the save would
-// and answers null. "bench_stall": the longest main-loop block since the
+// and answers null; "bench_transfer" {json} the same without the parse.
+// "bench_stall": the longest main-loop block since the
 // last call, in milliseconds, and starts a new measure.
 const std::vector<CommandSpec>& bench_command_table();
 
