@@ -18,6 +18,7 @@
 
 namespace pdv {
 
+class PendingReply;
 class ShellWindow;
 
 struct ShellOptions {
@@ -61,8 +62,8 @@ class Shell {
   void start_main_window();
   void handle_shell_op(ShellWindow& from, const BridgeMessage& m,
                        WebKitScriptMessageReply* reply, JSCContext* js);
-  void invoke(ShellWindow& from, GBytes* bytes, const BridgeMessage& m,
-              WebKitScriptMessageReply* reply, JSCContext* js);
+  void invoke(const std::string& label, GBytes* bytes, const BridgeMessage& m,
+              std::shared_ptr<PendingReply> pending);
   void start_stall_meter();
 
   AppContext ctx_;
@@ -72,6 +73,9 @@ class Shell {
   // The synchronous commands' own thread: one at a time, in arrival order,
   // off the main loop. Declared after core_ so it stops first.
   WorkerPool commands_{1};
+  // Reads each page message (UTF-8 conversion, header) off the main loop,
+  // in arrival order. Declared after commands_ so it stops first.
+  WorkerPool reader_{1};
   GtkApplication* app_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   std::map<std::string, std::unique_ptr<ShellWindow>> windows_;

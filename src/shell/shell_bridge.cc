@@ -33,6 +33,17 @@ Answer make_answer(const Result<Json>& r) {
   return a;
 }
 
+void reply_now(WebKitScriptMessageReply* reply, JSCValue* value) {
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
+void reply_null(WebKitScriptMessageReply* reply, JSCContext* js) {
+  reply_now(reply, jsc_value_new_null(js));
+}
+
+}  // namespace
+
 // The reply of one call, held until its answer is ready.
 class PendingReply {
  public:
@@ -42,6 +53,8 @@ class PendingReply {
     webkit_script_message_reply_unref(reply_);
     g_object_unref(js_);
   }
+  WebKitScriptMessageReply* reply() const { return reply_; }
+  JSCContext* js() const { return js_; }
   // REQUIRES: on the main loop.
   void send(const Answer& a) {
     if (!a.ok) return webkit_script_message_reply_return_error_message(reply_, a.text.c_str());
@@ -62,43 +75,43 @@ class PendingReply {
   JSCContext* js_;
 };
 
-void reply_now(WebKitScriptMessageReply* reply, JSCValue* value) {
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
-}
-
-void reply_null(WebKitScriptMessageReply* reply, JSCContext* js) {
-  reply_now(reply, jsc_value_new_null(js));
-}
-
-}  // namespace
-
 void Shell::handle_message(ShellWindow& from, JSCValue* value, WebKitScriptMessageReply* reply) {
   if (!jsc_value_is_string(value)) {
     return webkit_script_message_reply_return_error_message(reply, kNotTextMessage);
   }
-  GBytes* bytes = jsc_value_to_string_as_bytes(value);
-  gsize size = 0;
-  const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-  // Only the header is read here; a command's arguments are parsed on the
-  // command thread.
-  Result<BridgeMessage> m = parse_bridge_message(std::string_view(data, size));
-  if (!m.ok()) {
+  // Turning a long string into UTF-8 takes long (160 ms at 50 MB), so it
+  // runs on the reader thread; JavaScriptCore locks its VM for each call.
+  // The reader keeps the arrival order and hands shell operations back.
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  g_object_ref(value);
+  std::string label = from.label();
+  reader_.post([this, value, pending, label] {
+    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    g_object_unref(value);
+    gsize size = 0;
+    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    Result<BridgeMessage> m = parse_bridge_message(std::string_view(data, size));
+    if (!m.ok()) {
+      g_bytes_unref(bytes);
+      Answer a{false, false, m.error().text()};
+      return on_main([pending, a] { pending->send(a); });
+    }
+    if (m.value().op == "invoke") return invoke(label, bytes, m.value(), pending);
+    BridgeMessage msg = m.value();
+    std::string payload(msg.payload);
     g_bytes_unref(bytes);
-    return webkit_script_message_reply_return_error_message(reply, m.error().text().c_str());
-  }
-  if (m.value().op == "invoke") {
-    return invoke(from, bytes, m.value(), reply, jsc_value_get_context(value));
-  }
-  handle_shell_op(from, m.value(), reply, jsc_value_get_context(value));
-  g_bytes_unref(bytes);
+    on_main([this, msg, payload, pending, label]() mutable {
+      msg.payload = payload;
+      ShellWindow* w = window(label);
+      if (w == nullptr) return;
+      handle_shell_op(*w, msg, pending->reply(), pending->js());
+    });
+  });
 }
 
-void Shell::invoke(ShellWindow& from, GBytes* bytes, const BridgeMessage& m,
-                   WebKitScriptMessageReply* reply, JSCContext* js) {
-  auto pending = std::make_shared<PendingReply>(reply, js);
+void Shell::invoke(const std::string& label, GBytes* bytes, const BridgeMessage& m,
+                   std::shared_ptr<PendingReply> pending) {
   std::string name = m.name;
-  std::string label = from.label();
   std::string_view payload = m.payload;
   log("invoke " + name + " (" + label + ")");
   commands_.post([this, bytes, payload, name, label, pending] {
