@@ -7,6 +7,21 @@
 
 namespace pdv {
 
+Result<std::optional<std::filesystem::path>> Platform::pick_file(
+    const std::string&, const std::vector<std::string>&) {
+  return Error::Internal(kNoWindowText);
+}
+
+Result<std::optional<std::filesystem::path>> Platform::pick_folder(const std::string&) {
+  return Error::Internal(kNoWindowText);
+}
+
+Status Platform::open_window(const std::string&) { return Error::Internal(kNoWindowText); }
+
+void Platform::destroy_window(const std::string&) {}
+
+void Platform::emit_event(const std::string&, const Json&) {}
+
 Result<std::filesystem::path> xdg_data_dir(const std::string& identifier) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / identifier;

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "util/json.h"
 #include "util/result.h"
 
 namespace pdv {
@@ -30,7 +32,32 @@ class Platform {
   // Asks the event loop to end the application with "code". Returns false
   // when the request could not be delivered.
   virtual bool request_exit(int code) = 0;
+
+  // The operations below have defaults for platforms without windows: the
+  // pickers and window operations fail with kNoWindowText, events go
+  // nowhere. Each blocks its caller until done; call them from a worker or
+  // command thread, never from the event loop's own thread.
+
+  // A native open-file picker. "patterns" are file-name globs ("*.json").
+  // Success holds the chosen path, or nullopt when the user cancelled.
+  virtual Result<std::optional<std::filesystem::path>> pick_file(
+      const std::string& title, const std::vector<std::string>& patterns);
+
+  // A native folder picker; nullopt when the user cancelled.
+  virtual Result<std::optional<std::filesystem::path>> pick_folder(const std::string& title);
+
+  // Shows the window "label" ("customer"): un-minimises and focuses it when
+  // it exists, else creates it.
+  virtual Status open_window(const std::string& label);
+
+  // Destroys the window "label" when it exists, without a close request.
+  virtual void destroy_window(const std::string& label);
+
+  // Sends the application event "event" to every window listening to it.
+  virtual void emit_event(const std::string& event, const Json& payload);
 };
+
+inline constexpr char kNoWindowText[] = "Operação indisponível sem janela.";
 
 // Linux data folder: $XDG_DATA_HOME/<identifier>, or
 // ~/.local/share/<identifier> when XDG_DATA_HOME is unset or not absolute.

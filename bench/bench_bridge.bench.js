@@ -1,0 +1,86 @@
+// Bridge benchmark: the round trip of a small command call, and of a
+// whole-document save of a generated business document of about 5 MB and
+// 50 MB sent as one string, against the page's own JSON.stringify time of
+// the same document, with the longest main-loop block during each save.
+// Until the store's save command exists, the save is the benchmark-only
+// "bench_save" (PDV_BENCH=1), which parses the document as the save will.
+'use strict';
+const { spawnSync } = require('child_process');
+const path = require('path');
+
+if (!process.env.PDV_BENCH_INNER) {
+  // A virtual display and a private session bus of our own.
+  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', process.execPath, __filename],
+    { stdio: ['ignore', 'inherit', 'pipe'], env: { ...process.env, PDV_BENCH_INNER: '1' } });
+  if (r.status !== 0) process.stderr.write(r.stderr);
+  process.exit(r.status === null ? 1 : r.status);
+}
+
+const { startApp, inPage } = require(path.join(__dirname, '..', 'tests', 'e2e', 'harness'));
+
+// Runs in the page: a document of roughly "mb" megabytes of JSON text.
+const MAKE_DOC = `function makeDoc(mb) {
+  const sales = [];
+  const doc = { products: [], sales, clients: [], settings: { storeName: 'Adega Teste' } };
+  for (let i = 0; i < 2000; i++) {
+    doc.products.push({ id: 'p' + i, name: 'Cerveja Lata 350ml nº ' + i, price: 499 + i, cost: 300, stock: i % 50, barcode: String(7890000000000 + i), category: 'Cervejas' });
+  }
+  let size = JSON.stringify(doc).length;
+  for (let i = 0; size < mb * 1e6; i++) {
+    const sale = { id: 's' + i, at: 1765000000000 + i * 60000, total: 1598, user: 'u1', method: 'dinheiro',
+      items: [{ productId: 'p' + (i % 2000), qty: 2, price: 799, name: 'Cerveja Lata 350ml' }, { productId: 'p' + ((i + 7) % 2000), qty: 1, price: 0, name: 'Gelo 5kg' }] };
+    sales.push(sale);
+    size += JSON.stringify(sale).length + 1;
+  }
+  return doc;
+}`;
+
+async function main() {
+  const app = await startApp({ env: { PDV_BENCH: '1' } });
+  await app.driver.manage().setTimeouts({ script: 600000 });
+  try {
+    const small = await inPage(app.driver, `async () => {
+      const times = [];
+      for (let i = 0; i < 200; i++) {
+        const t = performance.now();
+        await pdvHost.invoke('app_info');
+        times.push(performance.now() - t);
+      }
+      times.sort((a, b) => a - b);
+      return [times[100], times[190]];
+    }`);
+    console.log(`small call round trip: median ${small.ok[0].toFixed(2)} ms, p95 ${small.ok[1].toFixed(2)} ms`);
+    for (const mb of [5, 50]) {
+      const r = await inPage(app.driver, `async () => {
+        ${MAKE_DOC}
+        const doc = makeDoc(${mb});
+        const best = { stringify: Infinity, save: Infinity, transfer: Infinity, stall: 0, bytes: 0 };
+        for (let run = 0; run < 3; run++) {
+          let t = performance.now();
+          const text = JSON.stringify(doc);
+          best.stringify = Math.min(best.stringify, performance.now() - t);
+          best.bytes = text.length;
+          await pdvHost.invoke('bench_stall');
+          t = performance.now();
+          await pdvHost.invoke('bench_save', { json: JSON.stringify(doc) });
+          best.save = Math.min(best.save, performance.now() - t);
+          best.stall = Math.max(best.stall, await pdvHost.invoke('bench_stall'));
+          t = performance.now();
+          await pdvHost.invoke('bench_transfer', { json: JSON.stringify(doc) });
+          best.transfer = Math.min(best.transfer, performance.now() - t);
+          best.stall = Math.max(best.stall, await pdvHost.invoke('bench_stall'));
+        }
+        return best;
+      }`);
+      if (r.err) throw new Error(r.err);
+      const b = r.ok;
+      console.log(`${(b.bytes / 1e6).toFixed(1)} MB document: page JSON.stringify ${b.stringify.toFixed(1)} ms; ` +
+        `save round trip (stringify + transfer + parse) ${b.save.toFixed(1)} ms = ${(b.save / b.stringify).toFixed(2)}x; ` +
+        `transfer alone ${b.transfer.toFixed(1)} ms = ${(b.transfer / b.stringify).toFixed(2)}x; longest main-loop block ${b.stall.toFixed(1)} ms`);
+    }
+  } finally {
+    await app.stop();
+  }
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });

@@ -1,0 +1,113 @@
+#include "shell/bridge_script.h"
+
+namespace pdv {
+namespace {
+
+// Every message is one string: a small JSON header, a line break, then the
+// payload (the arguments or the event payload as JSON text). Only strings
+// cross the channel: typed arrays and buffers arrive mangled.
+// The host calls __pdvHostEvent to deliver an event and __pdvHostClose
+// when the user asks to close the window.
+constexpr char kScript[] = R"JS((function () {
+  'use strict';
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var channel = handlers && handlers.pdv;
+  if (!channel || window.pdvHost) return;
+  var postMessage = channel.postMessage;
+  var apply = Reflect.apply;
+  var listeners = new Map();
+  function text(e) {
+    if (typeof e === 'string') return e;
+    if (e && typeof e.message === 'string') return e.message;
+    return String(e);
+  }
+  function send(header, payload) {
+    var message;
+    try {
+      message = JSON.stringify(header) + '\n' + (payload === undefined ? '' : payload);
+    } catch (e) {
+      return Promise.reject(text(e));
+    }
+    return Promise.resolve(apply(postMessage, channel, [message])).catch(function (e) {
+      throw text(e);
+    });
+  }
+  function encode(value) {
+    try {
+      return JSON.stringify(value === undefined ? null : value);
+    } catch (e) {
+      return undefined;
+    }
+  }
+  function listen(event, handler) {
+    return send({ op: 'listen', event: String(event) }).then(function (id) {
+      listeners.set(id, { event: String(event), handler: handler });
+      return function unlisten() {
+        listeners.delete(id);
+        return send({ op: 'unlisten', id: id });
+      };
+    });
+  }
+  function deliver(event, payload) {
+    listeners.forEach(function (l) {
+      if (l.event !== event) return;
+      try { l.handler({ event: event, payload: payload }); } catch (e) { console.error(e); }
+    });
+  }
+  function runCloseHooks() {
+    var waits = [];
+    listeners.forEach(function (l) {
+      if (l.event !== '$CLOSE$') return;
+      waits.push(new Promise(function (resolve) { resolve(l.handler()); }));
+    });
+    return Promise.allSettled(waits).then(function () { return null; });
+  }
+  function op(name) {
+    return function () { return send({ op: name }); };
+  }
+  var win = Object.freeze({
+    close: op('window.close'),
+    destroy: op('window.destroy'),
+    minimize: op('window.minimize'),
+    toggleMaximize: op('window.toggleMaximize'),
+    startDragging: op('window.startDragging'),
+    onCloseRequested: function (fn) { return listen('$CLOSE$', fn); }
+  });
+  var host = Object.freeze({
+    label: '$LABEL$',
+    invoke: function (name, args) {
+      var payload = encode(args === undefined ? {} : args);
+      if (payload === undefined) return Promise.reject('Argumentos não serializáveis');
+      return send({ op: 'invoke', name: String(name) }, payload);
+    },
+    emit: function (event, payload) {
+      return send({ op: 'emit', event: String(event) }, encode(payload));
+    },
+    emitTo: function (label, event, payload) {
+      return send({ op: 'emitTo', target: String(label), event: String(event) }, encode(payload));
+    },
+    listen: listen,
+    window: win
+  });
+  var fixed = { configurable: false, enumerable: false, writable: false };
+  Object.defineProperty(window, 'pdvHost', Object.assign({ value: host }, fixed));
+  Object.defineProperty(window, '__pdvHostEvent', Object.assign({ value: deliver }, fixed));
+  Object.defineProperty(window, '__pdvHostClose', Object.assign({ value: runCloseHooks }, fixed));
+})();
+)JS";
+
+std::string replace_all(std::string s, std::string_view from, std::string_view to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
+    s.replace(at, from.size(), to);
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string bridge_script(std::string_view label) {
+  std::string s = replace_all(kScript, "$LABEL$", label);
+  return replace_all(std::move(s), "$CLOSE$", kCloseEvent);
+}
+
+}  // namespace pdv

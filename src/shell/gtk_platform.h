@@ -1,0 +1,43 @@
+// GtkPlatform: the host core's platform on GTK: native dialogs, windows,
+// events and the end of the application, each carried out on the main loop.
+#ifndef PDV_SHELL_GTK_PLATFORM_H_
+#define PDV_SHELL_GTK_PLATFORM_H_
+
+#include <string>
+#include <vector>
+
+#include "util/platform.h"
+
+namespace pdv {
+
+class Shell;
+
+class GtkPlatform : public Platform {
+ public:
+  explicit GtkPlatform(Shell& shell, bool test_mode) : shell_(shell), test_mode_(test_mode) {}
+
+  Result<std::filesystem::path> data_dir() override;
+  // In test mode the box is written to stderr and closes by itself after
+  // PDV_TEST_DIALOG_MS milliseconds (0 when unset).
+  void show_error_box(const std::string& title, const std::string& text) override;
+  bool request_exit(int code) override;
+  // In test mode: the path in PDV_TEST_PICK_FILE / PDV_TEST_PICK_FOLDER, or
+  // a cancel when it is unset or empty.
+  Result<std::optional<std::filesystem::path>> pick_file(
+      const std::string& title, const std::vector<std::string>& patterns) override;
+  Result<std::optional<std::filesystem::path>> pick_folder(const std::string& title) override;
+  Status open_window(const std::string& label) override;
+  void destroy_window(const std::string& label) override;
+  void emit_event(const std::string& event, const Json& payload) override;
+
+ private:
+  Result<std::optional<std::filesystem::path>> pick(const std::string& title, bool folder,
+                                                    const std::vector<std::string>& patterns);
+
+  Shell& shell_;
+  bool test_mode_;
+};
+
+}  // namespace pdv
+
+#endif  // PDV_SHELL_GTK_PLATFORM_H_

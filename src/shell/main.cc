@@ -1,0 +1,56 @@
+// pdv-tarvo: the program. Reads its own options, builds the application
+// context on a thread with a deep stack, then runs the window shell.
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "shell/app_context.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr size_t kContextStack = 8 * 1024 * 1024;
+
+void* build_context(void* out) {
+  *static_cast<std::optional<pdv::AppContext>*>(out) = pdv::build_app_context();
+  return nullptr;
+}
+
+pdv::AppContext context_on_deep_stack() {
+  std::optional<pdv::AppContext> ctx;
+  pthread_attr_t attr;
+  pthread_t thread;
+  if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, kContextStack) != 0 ||
+      pthread_create(&thread, &attr, build_context, &ctx) != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack\n");
+    std::abort();
+  }
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+  if (!ctx) {
+    std::fprintf(stderr, "pdv-tarvo: failed to build the application context\n");
+    std::exit(101);
+  }
+  return std::move(*ctx);
+}
+
+bool env_on(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && std::strcmp(v, "1") == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pdv::ShellOptions options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+  }
+  options.test_mode = env_on("PDV_TEST_MODE");
+  options.bench = env_on("PDV_BENCH");
+  pdv::Shell shell(context_on_deep_stack(), options);
+  return shell.run();
+}

@@ -1,0 +1,165 @@
+#include "shell/shell.h"
+
+#include <cstdio>
+
+#include "lib/setup.h"
+#include "shell/bench_commands.h"
+#include "shell/main_thread.h"
+#include "shell/scheme_handler.h"
+#include "shell/shell_window.h"
+
+namespace pdv {
+namespace {
+
+// Name the program reports to WebKitWebDriver; the tests' browserName.
+constexpr char kAutomationName[] = "pdv-tarvo";
+
+}  // namespace
+
+Shell::Shell(AppContext ctx, ShellOptions options)
+    : ctx_(std::move(ctx)), options_(options), platform_(*this, options.test_mode),
+      core_(platform_),
+      bench_(CommandContext{platform_, core_.db, core_.auth, core_.ext}, bench_command_table(),
+             core_.pool) {}
+
+Shell::~Shell() {
+  windows_.clear();
+  if (web_context_ != nullptr) g_object_unref(web_context_);
+  if (app_ != nullptr) g_object_unref(app_);
+}
+
+int Shell::run() {
+  GApplicationFlags flags = options_.automation ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
+  app_ = gtk_application_new(ctx_.identifier.c_str(), flags);
+  g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
+  // Our own options are read in main; GApplication sees none.
+  char* argv0 = const_cast<char*>("pdv-tarvo");
+  int status = g_application_run(G_APPLICATION(app_), 1, &argv0);
+  if (exit_code_ >= 0) status = exit_code_;
+  log("exit " + std::to_string(status));
+  return status;
+}
+
+void Shell::on_activate(GtkApplication*, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  if (shell->web_context_ != nullptr) {
+    // A later copy of the program was started: bring ours forward.
+    if (ShellWindow* main = shell->window("main")) main->present();
+    shell->log("second instance: main window presented");
+    return;
+  }
+  shell->web_context_ = webkit_web_context_new();
+  register_app_scheme(*shell, shell->web_context_);
+  if (shell->options_.bench) shell->start_stall_meter();
+  if (shell->options_.automation) {
+    // Nothing is shown until the driver asks for its browsing context.
+    webkit_web_context_set_automation_allowed(shell->web_context_, TRUE);
+    g_signal_connect(shell->web_context_, "automation-started",
+                     G_CALLBACK(on_automation_started), shell);
+    g_application_hold(G_APPLICATION(shell->app_));
+    shell->held_ = true;
+    return;
+  }
+  shell->start_main_window();
+}
+
+void Shell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                  gpointer self) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, kAutomationName);
+  webkit_application_info_set_version(info, 0, 2, 13);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), self);
+}
+
+WebKitWebView* Shell::on_automation_view(WebKitAutomationSession*, gpointer self) {
+  auto* shell = static_cast<Shell*>(self);
+  if (shell->window("main") == nullptr) shell->start_main_window();
+  if (shell->held_) {
+    shell->held_ = false;
+    g_application_release(G_APPLICATION(shell->app_));
+  }
+  ShellWindow* main = shell->window("main");
+  return main != nullptr ? main->view() : nullptr;
+}
+
+void Shell::start_main_window() {
+  create_window(ctx_.main_window);
+  // The window exists; its page's requests wait on this loop until set-up
+  // has returned.
+  setup(platform_, core_.db);
+  log("ready");
+}
+
+ShellWindow* Shell::window(const std::string& label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+ShellWindow* Shell::create_window(const WindowDef& def) {
+  auto w = std::make_unique<ShellWindow>(*this, def);
+  ShellWindow* raw = w.get();
+  windows_[def.label] = std::move(w);
+  log("window created " + def.label);
+  return raw;
+}
+
+Status Shell::open_window(const std::string& label) {
+  if (ShellWindow* w = window(label)) {
+    w->present();
+    return Status::Ok();
+  }
+  if (label == ctx_.customer_window.label) {
+    create_window(ctx_.customer_window);
+    return Status::Ok();
+  }
+  return Error::NotFound("Janela desconhecida: " + label);
+}
+
+void Shell::destroy_window(const std::string& label) {
+  if (ShellWindow* w = window(label)) w->destroy();
+}
+
+void Shell::window_destroyed(ShellWindow* w) {
+  std::string label = w->label();
+  auto it = windows_.find(label);
+  if (it == windows_.end() || it->second.get() != w) return;
+  std::unique_ptr<ShellWindow> gone = std::move(it->second);
+  windows_.erase(it);
+  log("window destroyed " + label);
+  // The customer window never outlives the main one.
+  if (label == ctx_.main_window.label) destroy_window(ctx_.customer_window.label);
+}
+
+void Shell::deliver_event(const std::string& event, const std::string& payload_json,
+                          const std::string& only) {
+  for (auto& [label, w] : windows_) {
+    if (!only.empty() && label != only) continue;
+    if (w->listens(event)) w->deliver(event, payload_json);
+  }
+}
+
+void Shell::quit_with(int code) {
+  exit_code_ = code;
+  g_application_quit(G_APPLICATION(app_));
+}
+
+void Shell::log(const std::string& line) const {
+  if (!options_.test_mode) return;
+  std::fprintf(stderr, "pdv-shell: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+void Shell::start_stall_meter() {
+  last_tick_us_ = g_get_monotonic_time();
+  g_timeout_add(2, [](gpointer self) -> gboolean {
+    auto* shell = static_cast<Shell*>(self);
+    int64_t now = g_get_monotonic_time();
+    note_main_loop_gap(now - shell->last_tick_us_);
+    shell->last_tick_us_ = now;
+    return G_SOURCE_CONTINUE;
+  }, this);
+}
+
+}  // namespace pdv

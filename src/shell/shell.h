@@ -1,0 +1,94 @@
+// Shell: the GtkApplication, its windows, the embedded pages and the
+// channel between the pages and the host core.
+#ifndef PDV_SHELL_SHELL_H_
+#define PDV_SHELL_SHELL_H_
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "lib/host_core.h"
+#include "lib/worker_pool.h"
+#include "shell/app_context.h"
+#include "shell/bridge_message.h"
+#include "shell/gtk_platform.h"
+
+namespace pdv {
+
+class PendingReply;
+class ShellWindow;
+
+struct ShellOptions {
+  bool automation = false;  // --automation: WebKitWebDriver drives the program
+  bool test_mode = false;   // PDV_TEST_MODE=1: canned dialogs, log lines on stderr
+  bool bench = false;       // PDV_BENCH=1: the bridge benchmark's commands
+};
+
+class Shell {
+ public:
+  Shell(AppContext ctx, ShellOptions options);
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+  ~Shell();
+
+  // Runs the application; returns the process's exit code.
+  int run();
+
+  // The rest runs on the main loop only.
+  const AppContext& context() const { return ctx_; }
+  const ShellOptions& options() const { return options_; }
+  ShellWindow* window(const std::string& label);
+  // Un-minimises and focuses window "label" when it exists, else creates
+  // it (only "main" and "customer" are known).
+  Status open_window(const std::string& label);
+  void destroy_window(const std::string& label);
+  void window_destroyed(ShellWindow* w);
+  // Sends "event" to each window listening to it; to "only" when not empty.
+  void deliver_event(const std::string& event, const std::string& payload_json,
+                     const std::string& only);
+  void handle_message(ShellWindow& from, JSCValue* value, WebKitScriptMessageReply* reply);
+  void quit_with(int code);
+  void log(const std::string& line) const;
+
+ private:
+  static void on_activate(GtkApplication* app, gpointer self);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                    gpointer self);
+  static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer self);
+  ShellWindow* create_window(const WindowDef& def);
+  void start_main_window();
+  void handle_shell_op(ShellWindow& from, const BridgeMessage& m,
+                       WebKitScriptMessageReply* reply, JSCContext* js);
+  void invoke(const std::string& label, GBytes* bytes, const BridgeMessage& m,
+              std::shared_ptr<PendingReply> pending);
+  void start_stall_meter();
+
+  AppContext ctx_;
+  ShellOptions options_;
+  GtkPlatform platform_;
+  HostCore core_;
+  // The synchronous commands' own thread: one at a time, in arrival order,
+  // off the main loop. Declared after core_ so it stops first.
+  WorkerPool commands_{1};
+  // Reads each page message (UTF-8 conversion, header) off the main loop,
+  // in arrival order. Declared after commands_ so it stops first.
+  WorkerPool reader_{1};
+  GtkApplication* app_ = nullptr;
+  WebKitWebContext* web_context_ = nullptr;
+  std::map<std::string, std::unique_ptr<ShellWindow>> windows_;
+  int exit_code_ = -1;
+  bool held_ = false;
+  int64_t next_listener_ = 1;
+  // Answers the benchmark's commands (PDV_BENCH=1 only).
+  Dispatcher bench_;
+  int64_t last_tick_us_ = 0;
+
+  friend class ShellWindow;
+};
+
+}  // namespace pdv
+
+#endif  // PDV_SHELL_SHELL_H_

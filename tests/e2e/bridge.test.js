@@ -1,0 +1,124 @@
+// The page-to-host bridge in the real web view: command calls, their
+// errors, what only strings may cross, and the scheme's answers.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const { PNG } = require('pngjs');
+const { startApp, callCommand, inPage, screenshot } = require('./harness');
+
+test('page bridge', async (t) => {
+  const app = await startApp({ env: { PDV_BENCH: '1' } });
+  const { driver } = app;
+  t.after(() => app.stop());
+
+  await t.test('a command resolves with its value', async () => {
+    assert.deepStrictEqual(await callCommand(driver, 'app_info'),
+      { ok: { name: 'PDV Tarvo', version: '0.2.13' } });
+    assert.deepStrictEqual(await callCommand(driver, 'session_user'), { ok: null });
+  });
+
+  await t.test('errors reject with the host text itself', async () => {
+    const cases = [
+      ['foo', {}, 'Command foo not found'],
+      ['bench_save', { Json: '{}' },
+        'invalid args `json` for command `bench_save`: command bench_save missing required key json'],
+      ['bench_save', { json: 5 },
+        'invalid args `json` for command `bench_save`: invalid type: integer `5`, expected a string'],
+    ];
+    for (const [name, args, want] of cases) {
+      assert.deepStrictEqual(await callCommand(driver, name, args), { err: want }, name);
+    }
+    const bad = await callCommand(driver, 'bench_save', { json: '{"a":' });
+    assert.ok(typeof bad.err === 'string' && bad.err.length > 0, JSON.stringify(bad));
+  });
+
+  await t.test('a large string argument arrives whole', async () => {
+    const r = await inPage(driver, `async () => {
+      const doc = { products: Array.from({ length: 20000 }, (_, i) => ({ id: 'p' + i, name: 'Cerveja ção ' + i })) };
+      return pdvHost.invoke('bench_save', { json: JSON.stringify(doc) });
+    }`);
+    assert.deepStrictEqual(r, { ok: null });
+  });
+
+  await t.test('only strings cross the channel', async () => {
+    const r = await inPage(driver, `async () => {
+      const h = window.webkit.messageHandlers.pdv;
+      const out = [];
+      for (const v of [new ArrayBuffer(8), new Uint8Array([1, 2, 3]), { op: 'invoke' }, 7]) {
+        out.push(await h.postMessage(v).then(() => 'resolved', (e) => String(e && e.message || e)));
+      }
+      return out;
+    }`);
+    assert.strictEqual(r.ok.length, 4);
+    for (const text of r.ok) assert.match(text, /só texto atravessa o canal/);
+  });
+
+  await t.test('a Blob POSTed to our scheme is refused and the host lives on', async () => {
+    const r = await inPage(driver, `async () => {
+      const res = await fetch('pdv://app/index.html', { method: 'POST', body: new Blob(['1234567']) });
+      return res.status;
+    }`);
+    assert.deepStrictEqual(r, { ok: 405 });
+    assert.deepStrictEqual(await callCommand(driver, 'app_info'),
+      { ok: { name: 'PDV Tarvo', version: '0.2.13' } });
+  });
+
+  await t.test('files come with their types; HTML with the policy header', async () => {
+    const r = await inPage(driver, `async () => {
+      const out = {};
+      for (const p of ['/index.html', '/app.js', '/cliente.html', '/nada.txt']) {
+        const res = await fetch('pdv://app' + p);
+        out[p] = [res.status, res.headers.get('content-type'), res.headers.get('content-security-policy')];
+      }
+      return out;
+    }`);
+    const [status, type, csp] = r.ok['/index.html'];
+    assert.strictEqual(status, 200);
+    assert.strictEqual(type, 'text/html; charset=utf-8');
+    assert.match(csp, /^default-src 'self'; script-src 'self'( 'sha256-[A-Za-z0-9+/]+=*'){2}; style-src 'self' 'unsafe-inline'; font-src 'self'; img-src 'self' data:; connect-src 'self' ipc: http:\/\/ipc\.localhost; object-src 'none'; base-uri 'self'; form-action 'self'; frame-ancestors 'none'$/);
+    assert.deepStrictEqual(r.ok['/app.js'], [200, 'text/javascript; charset=utf-8', null]);
+    assert.strictEqual(r.ok['/cliente.html'][0], 200);
+    assert.strictEqual(r.ok['/nada.txt'][0], 404);
+  });
+
+  await t.test('events reach the listeners of the window', async () => {
+    const r = await inPage(driver, `async () => {
+      const got = [];
+      const unlisten = await pdvHost.listen('ping', (e) => got.push(e));
+      await pdvHost.emit('ping', { n: 1, t: 'ção' });
+      await new Promise((res) => setTimeout(res, 200));
+      await unlisten();
+      await pdvHost.emit('ping', { n: 2 });
+      await new Promise((res) => setTimeout(res, 200));
+      return got;
+    }`);
+    assert.deepStrictEqual(r, { ok: [{ event: 'ping', payload: { n: 1, t: 'ção' } }] });
+  });
+
+  await t.test('pdvHost is frozen and labelled', async () => {
+    const r = await inPage(driver, `async () => {
+      try { window.pdvHost = null; } catch (e) { /* strict pages throw */ }
+      return [pdvHost.label, Object.isFrozen(pdvHost), Object.isFrozen(pdvHost.window)];
+    }`);
+    assert.deepStrictEqual(r, { ok: ['main', true, true] });
+  });
+
+  await t.test('the window opens at 1280x800 and keeps 960x600 at least', async () => {
+    const size = await driver.executeScript('return [innerWidth, innerHeight]');
+    assert.deepStrictEqual(size, [1280, 800]);
+    await driver.manage().window().setRect({ width: 400, height: 300 });
+    await driver.sleep(300);
+    const small = await driver.executeScript('return [innerWidth, innerHeight]');
+    assert.ok(small[0] >= 960 && small[1] >= 600, JSON.stringify(small));
+  });
+
+  await t.test('the page is rendered (screenshot)', async () => {
+    const file = await screenshot(driver, 'main-window');
+    const png = PNG.sync.read(fs.readFileSync(file));
+    const first = png.data.readUInt32BE(0);
+    let differing = 0;
+    for (let i = 0; i < png.data.length; i += 4) if (png.data.readUInt32BE(i) !== first) differing++;
+    assert.ok(png.width >= 960 && differing > 50, `${png.width}x${png.height}, ${differing} pixels`);
+  });
+});

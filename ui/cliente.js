@@ -1,0 +1,4 @@
+// Customer page: shows the waiting screen until the sales screens send it
+// the customer-facing state.
+/* global */
+'use strict';
