@@ -17,6 +17,11 @@ void destroy_weak(GWeakRef* ref) {
   g_object_unref(w);
 }
 
+void release_weak(GWeakRef* ref) {
+  g_weak_ref_clear(ref);
+  delete ref;
+}
+
 GWeakRef* weak_to(GtkWindow* window) {
   auto* ref = new GWeakRef;
   g_weak_ref_init(ref, window);
@@ -105,7 +110,24 @@ void ShellWindow::request_close() {
   // window; the other finds it gone.
   webkit_web_view_call_async_javascript_function(
       view_, "return window.__pdvHostClose();", -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject*, GAsyncResult*, gpointer ref) { destroy_weak(static_cast<GWeakRef*>(ref)); },
+      [](GObject* source, GAsyncResult* result, gpointer ref) {
+        // Only the hook's own end closes the window here. A call that ends in
+        // an error (WebKit gives up on a pending call while other script
+        // messages are answered) leaves the closing to the time limit.
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) {
+          if (g_getenv("PDV_TEST_MODE") != nullptr) {
+            g_printerr("pdv-shell: close hook call failed: %s\n", error->message);
+          }
+          g_error_free(error);
+          release_weak(static_cast<GWeakRef*>(ref));
+          return;
+        }
+        destroy_weak(static_cast<GWeakRef*>(ref));
+      },
       weak_to(window_));
   g_timeout_add_seconds(
       kCloseHookSeconds,

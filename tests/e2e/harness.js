@@ -31,7 +31,9 @@ function freshDataHome() {
 }
 
 function baseEnv(dataHome, extra) {
-  return { ...process.env, XDG_DATA_HOME: dataHome, PDV_TEST_MODE: '1', ...extra };
+  // The page's online check probes loopback only: tests never leave the machine.
+  return { ...process.env, XDG_DATA_HOME: dataHome, PDV_TEST_MODE: '1',
+    PDV_NET_PROBES: '127.0.0.1:9', ...extra };
 }
 
 // Collects a child's stderr and lets a test wait for a line.

@@ -93,7 +93,7 @@ test('close request', async (t) => {
     await app.output.waitFor(/window destroyed main/);
     const log = app.output.text;
     const hook = log.indexOf('close hook main');
-    const call = log.indexOf('invoke session_user (main)');
+    const call = log.indexOf('invoke session_user (main)', hook);
     const gone = log.indexOf('window destroyed main');
     assert.ok(hook >= 0 && hook < call && call < gone, log);
   });
