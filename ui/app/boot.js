@@ -1,2 +1,57 @@
 // Start of the main script: runs last, after every other source file.
-/* global */
+/* global $, HOST, invoke, db:writable, dbLocked:writable, refreshLoginInfo, loadDb, emptyDb, startUi,
+   loadAppVersion, errorReportStart, renderLoadFailure, errText, flushSave, installInputListeners,
+   installErrorHooks, installIdleListeners, installGlobalKeys, bindNav, bindFooter, bindTopMenu,
+   startFrameTimers, document, window, console */
+
+// Sign-in list, session, document, first screen. Any failure ends on the
+// load-failure screen, never on an empty document a later save could store.
+async function boot() {
+  try {
+    let su = null;
+    if (invoke) {
+      await refreshLoginInfo();
+      su = await invoke('session_user', {});
+      db = su ? await loadDb() : emptyDb();
+    } else {
+      db = await loadDb();
+    }
+    dbLocked = false;
+    startUi(su || null);
+    loadAppVersion();
+    errorReportStart();
+  } catch (e) {
+    console.error('boot', e);
+    renderLoadFailure(errText(e));
+  }
+}
+
+// The window waits for the pending save before it goes; a failed flush is
+// logged and the window still closes.
+function installCloseFlush() {
+  if (!HOST || !HOST.window || typeof HOST.window.onCloseRequested !== 'function') return;
+  const onClose = async () => {
+    try {
+      if (!(await flushSave())) console.error('flush ao fechar: gravação recusada ou falhou');
+    } catch (e) {
+      console.error('flush ao fechar', e);
+    }
+  };
+  Promise.resolve()
+    .then(() => HOST.window.onCloseRequested(onClose))
+    .catch((e) => console.error('onCloseRequested', e));
+}
+
+installInputListeners(document);
+installErrorHooks(window);
+installIdleListeners(document);
+installGlobalKeys(document);
+bindTopMenu($('#topmenu'));
+bindNav($('#nav'));
+bindFooter($('#foot'));
+startFrameTimers(window);
+installCloseFlush();
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'hidden') flushSave();
+});
+boot();

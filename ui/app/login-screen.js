@@ -1,6 +1,6 @@
 // Sign-in screen, first access, first PIN and the administrator's recovery.
-/* global $, esc, toast, openModal, closeModal, confirmBox, invoke, HOST, db, loginInfo,
-   currentUser, ROLE_LABEL, enterAs, refreshLoginInfo, loadDb, save, audit, uid, emptyDb,
+/* global $, esc, toast, openModal, closeModal, confirmBox, invoke, HOST, db:writable, loginInfo,
+   loginActive:writable, view:writable, localStorage, console, document, window, ROLE_LABEL, enterAs, refreshLoginInfo, loadDb, save, audit, uid, emptyDb,
    renderLoadFailure, renderNav, PIN_RULE_TEXT, pinTrim, pinProblem, cleanStoreName,
    storeNameProblem, restoreCandidate, restoreQuestion */
 

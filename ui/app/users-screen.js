@@ -1,7 +1,7 @@
 // The operators screen: list, PIN status, the form and the activity log.
 /* global $, esc, toast, openModal, closeModal, confirmBox, invoke, HOST, db, currentUser,
    ROLE_LABEL, save, flushSave, audit, uid, fmtDate, userCommissionPct, pinTrim, pinProblem,
-   parseCommissionPct, commissionField, onAction */
+   parseCommissionPct, commissionField, onAction, console, view */
 
 function commissionCell(u) {
   const pct = typeof userCommissionPct === 'function' ? userCommissionPct(u) : Number(u.commissionPct) || 0;

@@ -1,0 +1,67 @@
+// Helpers of the frame's end-to-end tests: an administrator on a fresh
+// install, signing in through the page, and waiting on the page's state.
+'use strict';
+const { By, until } = require('selenium-webdriver');
+const { callCommand, inPage } = require('./harness');
+
+const ADMIN_PIN = '246810';
+
+// Waits until "expr" (a page expression) is truthy; returns its value.
+async function waitPage(driver, expr, ms = 8000) {
+  let last;
+  await driver.wait(async () => {
+    last = await driver.executeScript(`return (${expr});`);
+    return !!last;
+  }, ms, `waiting for ${expr}`);
+  return last;
+}
+
+async function pageValue(driver, expr) {
+  return driver.executeScript(`return (${expr});`);
+}
+
+// Creates the first administrator through the host and, as the first
+// access does, puts its record into the document; then signs out and
+// reloads, so the page shows its sign-in layer with that operator.
+async function seedAdmin(driver, name = 'Ana') {
+  const made = await callCommand(driver, 'bootstrap_admin', { name, pin: ADMIN_PIN });
+  if (!made.ok) throw new Error(`bootstrap_admin: ${JSON.stringify(made)}`);
+  const stored = await inPage(driver, `async () => {
+    const text = await pdvHost.invoke('load_db', {});
+    const doc = withDefaults(text && text.trim() ? JSON.parse(text) : {});
+    doc.users.push(${JSON.stringify({ id: made.ok.id, name: made.ok.name, role: made.ok.role })});
+    doc.settings.storeName = 'Adega Teste';
+    return pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
+  }`);
+  if (!('ok' in stored)) throw new Error(`save_db: ${JSON.stringify(stored)}`);
+  await callCommand(driver, 'logout');
+  await driver.navigate().refresh();
+  await waitPage(driver, "!!document.querySelector('#login_user')");
+  return made.ok;
+}
+
+// Signs "userId" in through the sign-in layer with "pin".
+async function signIn(driver, userId, pin) {
+  await waitPage(driver, "!!document.querySelector('#login_user')");
+  await driver.executeScript("document.querySelector('#login_user').value = arguments[0];", userId);
+  const field = await driver.findElement(By.css('#login_pin'));
+  await field.clear();
+  await field.sendKeys(pin);
+  await driver.findElement(By.css('.login-box [data-ok]')).click();
+  await waitPage(driver, "typeof currentUser !== 'undefined' && !!currentUser && view === 'dash'");
+}
+
+// Resolves once no save is pending or on its way.
+async function settled(driver) {
+  await waitPage(driver, "!saveDirty && !saveInFlight && saveState !== 'saving'");
+}
+
+async function navKeys(driver) {
+  return pageValue(driver, "[...document.querySelectorAll('#nav [data-view]')].map((b) => b.dataset.view)");
+}
+
+async function menuLabels(driver) {
+  return pageValue(driver, "[...document.querySelectorAll('#topmenu .menu-btn')].map((b) => b.textContent)");
+}
+
+module.exports = { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, navKeys, menuLabels, By, until };

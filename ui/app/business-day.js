@@ -1,0 +1,127 @@
+// Business day, card settlement and the cash drawer's arithmetic.
+/* global db, methodKind, pctOf */
+
+// The business day starts at this local hour: a sale at 01:30 on Saturday
+// belongs to Friday.
+const BIZ_DAY_CUT = 6;
+
+const SETTLE_DAY_MS = 86400000;
+
+// Start instant (epoch ms) of the business day holding instant "ts". The
+// day before is found on the calendar, not by taking 24 hours away, so a
+// day that lost or gained an hour to daylight saving still starts at 06:00.
+function bizDayStart(ts) {
+  const d = new Date(ts);
+  let start = new Date(d.getFullYear(), d.getMonth(), d.getDate(), BIZ_DAY_CUT);
+  if (start.getTime() > d.getTime()) {
+    start = new Date(d.getFullYear(), d.getMonth(), d.getDate() - 1, BIZ_DAY_CUT);
+  }
+  return start.getTime();
+}
+
+// Local calendar date of a Date (or epoch ms) as YYYY-MM-DD.
+function isoDay(date) {
+  const d = new Date(date);
+  const pad = (n, w) => String(n).padStart(w, '0');
+  return `${pad(d.getFullYear(), 4)}-${pad(d.getMonth() + 1, 2)}-${pad(d.getDate(), 2)}`;
+}
+
+function today() {
+  return isoDay(new Date());
+}
+
+// Fee of a payment in centavos, halves upward, always on its full amount.
+function paymentFee(p) {
+  return p.feePct ? pctOf(p.amount, p.feePct) : 0;
+}
+
+// Settlement parts {at, gross, fee} of one card payment: one per instalment,
+// each term "days" whole 24-hour days after the previous one; rounding
+// remainders land on the last instalment.
+function cardSchedule(sale, p) {
+  const n = Math.max(1, Math.trunc(Number(p.installments)) || 1);
+  const amount = Math.trunc(Number(p.amount)) || 0;
+  const fee = paymentFee(p);
+  const days = Number(p.days) || 0;
+  const parts = [];
+  for (let i = 1; i <= n; i++) {
+    const last = i === n;
+    parts.push({
+      at: (Number(sale.at) || 0) + days * i * SETTLE_DAY_MS,
+      gross: last ? amount - Math.floor(amount / n) * (n - 1) : Math.floor(amount / n),
+      fee: last ? fee - Math.floor(fee / n) * (n - 1) : Math.floor(fee / n),
+    });
+  }
+  return parts;
+}
+
+// Money a sale brings in, on a cash basis: {at, method, gross, fee,
+// deferred}. Cash counts net of change and once; a card payment with a term
+// arrives when the card company pays.
+function saleInflows(sale) {
+  let change = Number(sale.change) || 0;
+  const at = Number(sale.at) || 0;
+  const out = [];
+  for (const p of sale.payments || []) {
+    const amount = Number(p.amount) || 0;
+    const hasTerm = p.days !== undefined && p.days !== null;
+    if (hasTerm && methodKind(p.method) !== 'dinheiro' && amount > 0) {
+      for (const part of cardSchedule(sale, p)) {
+        out.push({ at: part.at, method: p.method, gross: part.gross, fee: part.fee, deferred: part.at > at });
+      }
+      continue;
+    }
+    let gross = amount;
+    if (p.method === 'dinheiro' && change > 0 && amount > 0) {
+      const taken = Math.min(change, amount);
+      gross -= taken;
+      change -= taken;
+    }
+    out.push({ at, method: p.method, gross, fee: paymentFee(p), deferred: false });
+  }
+  return out;
+}
+
+// Amount per payment method id; the change comes off the cash total once.
+function netByMethod(sale) {
+  const out = {};
+  for (const p of sale.payments || []) {
+    out[p.method] = (out[p.method] || 0) + (Number(p.amount) || 0);
+  }
+  const change = Number(sale.change) || 0;
+  if (change && Object.prototype.hasOwnProperty.call(out, 'dinheiro')) out.dinheiro -= change;
+  return out;
+}
+
+function sumOfAmounts(list) {
+  return list.reduce((t, x) => t + (Number(x.amount) || 0), 0);
+}
+
+// What a cash-register session took in and what its drawer must hold.
+function sessionSummary(s) {
+  const sales = ((db && db.sales) || []).filter((x) => x.sessionId === s.id && !x.canceled);
+  const byMethod = {};
+  for (const sale of sales) {
+    for (const [m, v] of Object.entries(netByMethod(sale))) byMethod[m] = (byMethod[m] || 0) + v;
+  }
+  const cashIn = byMethod.dinheiro || 0;
+  const receipts = ((db && db.receipts) || []).filter((r) => r.sessionId === s.id);
+  const receiptsCash = sumOfAmounts(receipts.filter((r) => r.method === 'dinheiro'));
+  const receiptsOther = sumOfAmounts(receipts.filter((r) => r.method !== 'dinheiro'));
+  const moves = s.moves || [];
+  const supply = sumOfAmounts(moves.filter((m) => m.type === 'suprimento'));
+  const bleed = sumOfAmounts(moves.filter((m) => m.type === 'sangria'));
+  if (byMethod.troca === 0) delete byMethod.troca;
+  return {
+    sales,
+    nSales: sales.filter((x) => !x.ret).length,
+    byMethod,
+    cashIn,
+    receiptsCash,
+    receiptsOther,
+    supply,
+    bleed,
+    expected: (Number(s.opening) || 0) + cashIn + receiptsCash + supply - bleed,
+    revenue: sales.reduce((t, x) => t + (Number(x.total) || 0), 0),
+  };
+}

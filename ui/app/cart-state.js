@@ -1,0 +1,11 @@
+// The sale being rung up; it lives only in memory, never in the document.
+
+function emptyCart() {
+  return {
+    items: [], nick: '', table: 0, exchange: null, discountRaw: '', clientId: '',
+    delivery: false, address: '', district: '', feeRaw: '', zoneId: '', delivererId: '',
+    dphone: '', service: null, cod: false,
+  };
+}
+
+let cart = emptyCart();

@@ -1,0 +1,50 @@
+// Sends the front end's own failures to the host's error log and starts the
+// periodic sending of queued error reports.
+/* global invoke, setTimeout, setInterval */
+
+const ERROR_FLUSH_FIRST_MS = 20000;
+const ERROR_FLUSH_EVERY_MS = 30 * 60000;
+let errorReportStarted = false;
+
+// Never raises: reporting must not cause another error.
+function reportError(kind, msg) {
+  if (!invoke) return;
+  try {
+    const message = String(msg ?? '').slice(0, 2000);
+    Promise.resolve(invoke('log_client_error', { kind: String(kind), message })).catch(() => {});
+  } catch (e) {
+    // Swallowed on purpose.
+  }
+}
+
+function flushErrorReports() {
+  try {
+    Promise.resolve(invoke('error_report_flush', {})).catch(() => {});
+  } catch (e) {
+    // Swallowed on purpose.
+  }
+}
+
+// 20 s after the first call, then every 30 minutes; later calls do nothing.
+function errorReportStart() {
+  if (!invoke || errorReportStarted) return;
+  errorReportStarted = true;
+  setTimeout(() => {
+    flushErrorReports();
+    setInterval(flushErrorReports, ERROR_FLUSH_EVERY_MS);
+  }, ERROR_FLUSH_FIRST_MS);
+}
+
+function rejectionText(reason) {
+  if (reason && reason.stack) return reason.stack;
+  if (reason && reason.message) return reason.message;
+  return String(reason);
+}
+
+function installErrorHooks(win) {
+  win.addEventListener('error', (ev) => {
+    const file = String(ev.filename || '').split('/').pop();
+    reportError('js', `${ev.message} @ ${file}:${ev.lineno}:${ev.colno}`);
+  });
+  win.addEventListener('unhandledrejection', (ev) => reportError('promise', rejectionText(ev.reason)));
+}

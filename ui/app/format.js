@@ -1,0 +1,71 @@
+// Shared formatting helpers: element lookup, ids, escaping, money and dates.
+/* global document */
+
+// First element matching "sel" under "root" (the document by default), or null.
+function $(sel, root) {
+  return (root || document).querySelector(sel);
+}
+
+// Record id: epoch ms in base 36 plus four random base-36 characters.
+function uid() {
+  let tail = '';
+  for (let i = 0; i < 4; i++) tail += Math.floor(Math.random() * 36).toString(36);
+  return Date.now().toString(36) + tail;
+}
+
+const ESC_MAP = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+
+// Text of "v" safe for element content and quoted attributes.
+function esc(v) {
+  return String(v ?? '').replace(/[&<>"']/g, (c) => ESC_MAP[c]);
+}
+
+const BRL_FORMAT = new Intl.NumberFormat('pt-BR', { style: 'currency', currency: 'BRL' });
+
+// Centavos as pt-BR currency text ("R$ 1.234,56").
+function brl(cents) {
+  return BRL_FORMAT.format((Number(cents) || 0) / 100);
+}
+
+// Groups the digits of an integer text with dots ("1234567" -> "1.234.567").
+function groupThousands(digits) {
+  return digits.replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+}
+
+// Centavos as the text of a money field: "1234,56" (no thousands dots).
+function inputMoney(cents) {
+  const n = Math.round(Number(cents) || 0);
+  const s = String(Math.abs(n)).padStart(3, '0');
+  return (n < 0 ? '-' : '') + s.slice(0, -2) + ',' + s.slice(-2);
+}
+
+const DATE_FORMAT = new Intl.DateTimeFormat('pt-BR', {
+  day: '2-digit', month: '2-digit', year: 'numeric', hour: '2-digit', minute: '2-digit',
+});
+
+// Epoch ms as "14/12/2026, 09:05"; callers cut the date at the comma.
+function fmtDate(ms) {
+  return DATE_FORMAT.format(new Date(Number(ms) || 0));
+}
+
+// Accent-folded lower-case text, for comparisons and search.
+function norm(v) {
+  return String(v ?? '').normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+}
+
+function pad2(n) {
+  return String(n).padStart(2, '0');
+}
+
+// "HH:MM" of an instant in local time.
+function hhmm(ms) {
+  const d = new Date(ms);
+  return pad2(d.getHours()) + ':' + pad2(d.getMinutes());
+}
+
+// Local midnight of the day holding "ms".
+function localMidnight(ms) {
+  const d = new Date(ms);
+  d.setHours(0, 0, 0, 0);
+  return d.getTime();
+}

@@ -1,0 +1,109 @@
+// Holding the cart as a held sale (comanda), and the table count.
+/* global db, cart:writable, emptyCart, currentUser, uid, audit, save, findClient, toast, esc, openModal,
+   closeModal, globalFn */
+
+// Tables configured: floored, capped at 60; 0 = no tables.
+function tablesCount() {
+  const n = Math.floor(Number(db.settings.tablesCount));
+  return Number.isFinite(n) && n > 0 ? Math.min(n, 60) : 0;
+}
+
+function heldOfTable(n) {
+  return db.heldSales.find((h) => h.table === n);
+}
+
+function tableLabel(n, nick) {
+  return `Mesa ${n}` + (nick ? ` · ${nick}` : '');
+}
+
+function heldLabel(table, nick, clientId) {
+  if (table) return tableLabel(table, nick);
+  if (nick) return nick;
+  const c = clientId ? findClient(clientId) : null;
+  return c ? c.name : 'Consumidor final';
+}
+
+function serviceInEffect() {
+  return cart.service === null ? !!db.settings.serviceDefault : !!cart.service;
+}
+
+// Writes the held sale and empties the cart (the chosen client stays).
+function doSuspend(auto) {
+  if (cart.items.length === 0) return;
+  let table = cart.table || 0;
+  if (table && heldOfTable(table)) {
+    table = 0;
+    toast('Essa mesa já tem outra comanda: a venda foi guardada sem mesa.', true);
+  }
+  const held = {
+    id: uid(), at: Date.now(), userId: currentUser ? currentUser.id : '', nick: cart.nick,
+    label: heldLabel(table, cart.nick, cart.clientId),
+    items: cart.items.map((i) => ({ id: i.id, qty: i.qty })),
+    discountRaw: cart.discountRaw, clientId: cart.clientId, delivery: !!cart.delivery,
+    address: cart.address, feeRaw: cart.feeRaw, zoneId: cart.zoneId,
+    delivererId: cart.delivererId, dphone: cart.dphone, district: cart.district,
+    service: serviceInEffect(), cod: !!cart.cod,
+  };
+  if (table) held.table = table;
+  db.heldSales.push(held);
+  audit(auto ? 'Venda em andamento guardada como comanda (tela bloqueada)' : 'Suspendeu uma comanda');
+  save();
+  const clientId = cart.clientId;
+  cart = emptyCart();
+  cart.clientId = clientId;
+  if (!auto) {
+    const draw = globalFn('drawCart');
+    if (draw) draw();
+    toast('Venda suspensa (comanda salva).');
+  }
+}
+
+function suspendDialogHtml() {
+  const n = tablesCount();
+  const free = [];
+  for (let t = 1; t <= n; t++) if (!heldOfTable(t) || t === cart.table) free.push(t);
+  if (cart.table && !free.includes(cart.table)) free.push(cart.table);
+  const options = free.map((t) =>
+    `<option value="${esc(t)}"${t === cart.table ? ' selected' : ''}>Mesa ${esc(t)}</option>`).join('');
+  const tableField = n ? `<label>Mesa<select id="hs_table"><option value="0">Sem mesa</option>${options}</select></label>` : '';
+  return '<h2>Suspender venda</h2>' +
+    `<p>${n ? 'Escolha a mesa e, se quiser, um nome para reconhecer a comanda.'
+      : 'Dê um nome para reconhecer essa comanda depois (opcional).'}</p>` +
+    tableField +
+    `<label>${n ? 'Nome (opcional)' : 'Nome ou mesa'}<input id="hs_nick" data-max="40" ` +
+    `placeholder="${n ? 'Ex.: João · aniversário' : 'Ex.: Mesa 3'}" value="${esc(cart.nick)}"></label>` +
+    '<div class="modal-actions"><button type="button" class="btn" data-close="1">Cancelar</button>' +
+    '<button type="button" class="btn primary" data-ok="1">Suspender</button></div>';
+}
+
+// Holds the cart: at once for the screen lock ("auto"), else after asking
+// for a table and a name.
+function suspendSale(auto) {
+  if (cart.items.length === 0) return;
+  if (auto) {
+    cart.exchange = null;
+    doSuspend(true);
+    return;
+  }
+  if (cart.exchange) {
+    toast('Conclua ou cancele a troca antes de suspender a venda.', true);
+    return;
+  }
+  const m = openModal(suspendDialogHtml());
+  const nick = m.querySelector('#hs_nick');
+  nick.select();
+  const confirm = () => {
+    const sel = m.querySelector('#hs_table');
+    cart.nick = nick.value.trim();
+    cart.table = sel ? Number(sel.value) || 0 : 0;
+    closeModal();
+    doSuspend(false);
+  };
+  m.onclick = (ev) => {
+    if (ev.target.closest('[data-close]')) closeModal();
+    else if (ev.target.closest('[data-ok]')) confirm();
+  };
+  m.onkeydown = (ev) => {
+    if (ev.key === 'Enter' && ev.target === nick) confirm();
+  };
+}

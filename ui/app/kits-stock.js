@@ -1,0 +1,180 @@
+// Kits, doses, stock availability and the one writer of stock moves.
+/* global db, uid, findProduct, parseIntSafe, brl, roundDiv */
+
+// Kits inside kits are followed this many levels deep and no further, so a
+// stored kit that contains itself (directly or through other kits) cannot
+// recurse without end; a kit found deeper counts as a missing component.
+const KIT_MAX_DEPTH = 3;
+
+// Stock move types with the labels of the stock screens.
+const STOCK_MOVE_TYPES = {
+  entrada: 'Entrada',
+  ajuste: 'Ajuste',
+  perda: 'Perda/avaria',
+  venda: 'Venda',
+  estorno: 'Estorno de venda',
+  abertura: 'Abertura de garrafa',
+};
+
+function isKit(p) {
+  return !!(p && p.isKit === true && Array.isArray(p.kit) && p.kit.length > 0);
+}
+
+// Units of a component per kit; a missing or zero quantity counts as 1.
+function kitLineQty(line) {
+  const q = Math.trunc(Number(line && line.qty));
+  return q >= 1 ? q : 1;
+}
+
+function kitCostAt(p, depth) {
+  if (!p) return 0;
+  if (!isKit(p)) return Number(p.cost) || 0;
+  if (depth > KIT_MAX_DEPTH) return 0;
+  return p.kit.reduce((t, line) => t + kitCostAt(findProduct(line.id), depth + 1) * kitLineQty(line), 0);
+}
+
+function kitAvailAt(p, depth) {
+  if (!p) return 0;
+  if (!isKit(p)) return Number(p.stock) || 0;
+  if (depth > KIT_MAX_DEPTH) return 0;
+  return Math.min(...p.kit.map((line) => Math.floor(kitAvailAt(findProduct(line.id), depth + 1) / kitLineQty(line))));
+}
+
+// Unit cost in centavos; a kit costs the sum of its components.
+function productCost(p) {
+  return kitCostAt(p, 1);
+}
+
+// Units that can be sold; a kit as many as its scarcest component allows.
+function stockAvail(p) {
+  return kitAvailAt(p, 1);
+}
+
+// The package's dose configuration {productId, count}, or null.
+function doseCfg(p) {
+  if (!p || isKit(p) || !p.dose) return null;
+  const d = p.dose;
+  return d.productId && Number(d.count) > 0 ? d : null;
+}
+
+// The first other product that opens into this one by the unit, or null.
+function bottleOfDose(p) {
+  if (!p) return null;
+  const products = (db && db.products) || [];
+  return products.find((b) => b !== p && b.id !== p.id && doseCfg(b) && doseCfg(b).productId === p.id) || null;
+}
+
+// Units that closed packages of this product's package would give.
+function potentialDoses(p) {
+  const b = bottleOfDose(p);
+  if (!b) return 0;
+  return Math.max(0, Number(b.stock) || 0) * Number(b.dose.count);
+}
+
+function isLowStock(p) {
+  return stockAvail(p) + potentialDoses(p) <= (Number(p.minStock) || 0);
+}
+
+// CSS class of a product row: "out", "low" or "".
+function stockClass(p) {
+  const have = stockAvail(p) + potentialDoses(p);
+  const min = Number(p.minStock) || 0;
+  if (have <= 0) return 'out';
+  if (min > 0 && have <= min) return 'low';
+  return '';
+}
+
+// Changes stock by "delta" units and, with "meta" {type, note, saleId},
+// records the stock move. A kit passes the change on to its components and
+// keeps none itself. The caller audits and saves.
+function applyStockDelta(p, delta, meta) {
+  applyDeltaAt(p, delta, meta, 1);
+}
+
+function applyDeltaAt(p, delta, meta, depth) {
+  if (!p) return;
+  if (isKit(p)) {
+    if (depth > KIT_MAX_DEPTH) return;
+    for (const line of p.kit) {
+      const c = findProduct(line.id);
+      if (c) applyDeltaAt(c, delta * kitLineQty(line), meta, depth + 1);
+    }
+    return;
+  }
+  p.stock = (Number(p.stock) || 0) + delta;
+  if (!meta) return;
+  const move = {
+    id: uid(),
+    productId: p.id,
+    qty: delta,
+    type: meta.type,
+    cost: Number(p.cost) || 0,
+    note: meta.note || '',
+    at: Date.now(),
+  };
+  if (meta.saleId !== undefined && meta.saleId !== null) move.saleId = meta.saleId;
+  if (!Array.isArray(db.stockMoves)) db.stockMoves = [];
+  db.stockMoves.push(move);
+}
+
+// The dose product a package opens into, or null when it cannot be opened.
+function doseProductOf(bottle) {
+  const cfg = doseCfg(bottle);
+  const dose = cfg && findProduct(cfg.productId);
+  if (!dose || isKit(dose) || dose === bottle || dose.id === bottle.id) return null;
+  return dose;
+}
+
+// Opens "n" closed packages into units of their dose product, averaging the
+// dose product's cost. Returns the empty text, or the refusal text with
+// nothing changed. The caller audits and saves.
+function openBottles(bottle, n) {
+  const dose = doseProductOf(bottle);
+  if (!dose) return 'Esta garrafa não tem um produto de dose configurado.';
+  if (!Number.isInteger(n) || n < 1) return 'Informe quantas garrafas abrir.';
+  const stock = Number(bottle.stock) || 0;
+  if (stock < n && !(db.settings && db.settings.allowNegativeStock === true)) {
+    return `Só há ${stock} garrafa(s) em estoque.`;
+  }
+  const count = Number(bottle.dose.count);
+  const added = n * count;
+  const unit = roundDiv(Number(bottle.cost) || 0, count);
+  const had = Math.max(0, Number(dose.stock) || 0);
+  const avg = roundDiv(had * (Number(dose.cost) || 0) + added * unit, had + added);
+  applyStockDelta(bottle, -n, { type: 'abertura', note: `Abriu ${n} garrafa(s): +${added} ${dose.name}` });
+  dose.cost = avg;
+  applyStockDelta(dose, added, { type: 'abertura', note: `De ${n} garrafa(s) de ${bottle.name}` });
+  return '';
+}
+
+// Texts of the dialog that opens packages: {error} when the product cannot
+// be opened, else its title, note and unit-cost line and the units per
+// package.
+function openBottleView(p) {
+  const dose = p && doseProductOf(p);
+  if (!dose) return { error: 'Este produto não tem venda avulsa configurada.' };
+  const count = Number(p.dose.count);
+  const cost = Number(p.cost) || 0;
+  return {
+    title: `Abrir garrafa ou maço — ${p.name}`,
+    note: `Cada embalagem vira ${count} × ${dose.name}. Em estoque: ${Number(p.stock) || 0} embalagem(ns)`
+      + ` · ${Number(dose.stock) || 0} unidade(s) prontas.`,
+    costLine: `Custo de cada unidade: ${brl(roundDiv(cost, count))} (embalagem ${brl(cost)} ÷ ${count}).`,
+    count,
+  };
+}
+
+// "Unidades geradas" for the packages typed so far.
+function openBottleUnits(raw, count) {
+  return parseIntSafe(raw) * count;
+}
+
+// Audit line and toast after "n" packages of "p" were opened.
+function openBottleDone(p, n) {
+  const count = Number(p.dose.count);
+  const dose = findProduct(p.dose.productId);
+  return {
+    audit: `Abriu ${n} garrafa(s) de ${p.name} (+${n * count} ${dose ? dose.name : ''})`,
+    toast: `${n} embalagem(ns) aberta(s): +${n * count} unidade(s).`,
+  };
+}
