@@ -1,5 +1,5 @@
 // Toasts and the single modal dialog in #modal.
-/* global $, esc, document, setTimeout */
+/* global $, esc, document, setTimeout, currentUser, loginActive, dbLocked, globalFn */
 
 // Shows "msg" as plain text for 3.2 s; error toasts get the class "err".
 function toast(msg, isErr = false) {
@@ -61,6 +61,10 @@ function closeModal() {
   m.classList.add('hidden');
   m.innerHTML = '';
   clearModalHandlers(m);
+  // The sign-in layer lives in #modal too: a dialog closed while nobody is
+  // signed in (backdrop, Escape, Cancelar) must not leave an empty page.
+  const signIn = !currentUser && loginActive && !dbLocked ? globalFn('renderLogin') : null;
+  if (signIn) signIn();
 }
 
 function modalOpen() {
