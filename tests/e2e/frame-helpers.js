@@ -47,7 +47,7 @@ async function signIn(driver, userId, pin) {
   const field = await driver.findElement(By.css('#login_pin'));
   await field.clear();
   await field.sendKeys(pin);
-  await driver.findElement(By.css('.login-box [data-ok]')).click();
+  await driver.findElement(By.css('.login-box [data-action="enter"]')).click();
   await waitPage(driver, "typeof currentUser !== 'undefined' && !!currentUser && view === 'dash'");
 }
 

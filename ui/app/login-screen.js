@@ -153,8 +153,15 @@ async function loadAndEnter(su, action) {
     return false;
   }
   db = doc;
-  const record = (db.users || []).find((u) => u.id === su.id);
-  enterAs(record || su, action);
+  let record = db.users.find((u) => u.id === su.id);
+  if (!record) {
+    // A store that holds only operators (made by the host, or an older
+    // database) loads as an empty document; without the record the next save
+    // would delete the operator who just signed in.
+    record = { id: su.id, name: su.name, role: su.role };
+    db.users.push(record);
+  }
+  enterAs(record, action);
   return true;
 }
 

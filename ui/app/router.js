@@ -48,6 +48,9 @@ function startUi(su) {
   loginActive = false;
   if (HOST) {
     currentUser = su ? db.users.find((u) => u.id === su.id) || su : null;
+    // A store that holds only operators loads as an empty document: keep the
+    // signed-in operator in it, or the next save would delete its row.
+    if (su && currentUser === su && db.users.length === 0) db.users.push(currentUser);
   } else {
     const id = storedSessionUserId();
     currentUser = (id && db.users.find((u) => u.id === id)) || null;
