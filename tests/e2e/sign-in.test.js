@@ -64,7 +64,8 @@ test('first access, the recovery key once, and the key after a restart', async (
   let app = await startApp();
   t.after(() => app.stop());
   const { driver } = app;
-  await waitPage(driver, "!!document.querySelector('#fu_store')");
+  await waitPage(driver, "!!document.querySelector('#fu_store') && document.fonts.status === 'loaded'");
+  await driver.sleep(300);
   await screenshot(driver, 'first-access-1280x800');
 
   const refusals = [
@@ -195,6 +196,7 @@ test('operators screen: add, set PINs, last operator, and what an operator sees'
     await waitPage(driver, `document.querySelector('#modal').classList.contains('hidden') && [...document.querySelectorAll('.users-screen td b')].some((b) => b.textContent === ${JSON.stringify(name)})`);
   }
   await waitPage(driver, "[...document.querySelectorAll('[data-pin-for]')].every((c) => c.textContent === '••••')");
+  await screenshot(driver, 'operators-1280x800');
   assert.strictEqual(await pageValue(driver, "db.users.find((u) => u.name === 'Gil').commissionPct"), 12.5);
 
   const ids = await pageValue(driver, "Object.fromEntries(db.users.map((u) => [u.name, u.id]))");

@@ -91,7 +91,7 @@ function signInBoxHtml(users, storeName) {
     '<label for="login_user">Operador</label><select id="login_user">' +
     users.map((u) => operatorOptionHtml(u, u.id === chosen)).join('') + '</select>' +
     pinFieldHtml('login_pin', 'PIN') +
-    '<button type="button" class="primary full" data-action="enter">Entrar</button>' +
+    '<button type="button" class="btn primary full" data-action="enter">Entrar</button>' +
     (hasAdmin ? '<button type="button" class="link" data-action="recover">' +
       'Esqueci o PIN do administrador</button>' : '');
 }
@@ -111,8 +111,8 @@ function firstAccessHtml() {
     'Mostrar o PIN enquanto digito</label>' +
     '<p class="note">Anote o PIN: ele não pode ser visto depois. Na próxima tela você recebe uma ' +
     'chave de recuperação para o caso de esquecê-lo.</p>' +
-    '<button type="button" class="full" data-action="restore">Computador novo? Restaurar backup</button>' +
-    '<button type="button" class="primary" data-action="create">Criar e entrar</button>';
+    '<button type="button" class="btn full" data-action="restore">Computador novo? Restaurar backup</button>' +
+    '<button type="button" class="btn primary full" data-action="create">Criar e entrar</button>';
 }
 
 function renderLogin() {
@@ -273,7 +273,7 @@ function showRecoveryKeyOnce(key) {
     'papel, fora deste computador. Ela <b>não será mostrada de novo</b>.</p>' +
     recoveryKeyBoxHtml(key) +
     '<label class="check"><input type="checkbox" id="rk_ok"> Anotei a chave em um lugar seguro</label>' +
-    '<div class="modal-actions"><button type="button" class="primary" data-action="done" disabled>' +
+    '<div class="modal-actions"><button type="button" class="btn primary" data-action="done" disabled>' +
     'Concluir</button></div>');
   m.onmousedown = null;
   m.onchange = (ev) => {
@@ -331,8 +331,8 @@ function showPinSetup(userId) {
   signInLayer('<h2>Defina o seu PIN</h2>' +
     `<p>${esc(operatorName(userId))}: agora todos entram com PIN. Escolha de 6 a 12 dígitos.</p>` +
     pinFieldHtml('sp_pin', 'PIN') + pinFieldHtml('sp_pin2', 'Confirmar PIN') +
-    '<div class="modal-actions"><button type="button" data-action="back">Voltar</button>' +
-    '<button type="button" class="primary" data-action="save">Salvar e entrar</button></div>',
+    '<div class="modal-actions"><button type="button" class="btn" data-action="back">Voltar</button>' +
+    '<button type="button" class="btn primary" data-action="save">Salvar e entrar</button></div>',
   { eye: toggleEye, back: () => renderLogin(), save: submit }, submit);
   $('#sp_pin').focus();
 }
@@ -365,8 +365,8 @@ function showAdminRecovery() {
     '<input id="rc_key" placeholder="XXXX-XXXX-XXXX-XXXX" autocomplete="off" spellcheck="false" ' +
     'data-max="40">' +
     pinFieldHtml('rc_pin', 'Novo PIN (6 a 12 dígitos)') + pinFieldHtml('rc_pin2', 'Confirmar novo PIN') +
-    '<div class="modal-actions"><button type="button" data-action="back">Voltar</button>' +
-    '<button type="button" class="primary" data-action="save">Definir PIN e entrar</button></div>',
+    '<div class="modal-actions"><button type="button" class="btn" data-action="back">Voltar</button>' +
+    '<button type="button" class="btn primary" data-action="save">Definir PIN e entrar</button></div>',
   { eye: toggleEye, back: () => renderLogin(), save: submit }, submit);
   $('#rc_key').focus();
 }
@@ -385,7 +385,7 @@ function generateRecoveryKeyFlow(onDone) {
     m.querySelector('.modal-box').innerHTML = '<h2>Anote esta chave</h2>' +
       '<p>Guarde em papel, fora deste computador. Ela não será mostrada de novo.</p>' +
       recoveryKeyBoxHtml(key) +
-      '<div class="modal-actions"><button type="button" class="primary" data-action="finish">' +
+      '<div class="modal-actions"><button type="button" class="btn primary" data-action="finish">' +
       'Anotei, concluir</button></div>';
     audit('Gerou a chave de recuperação do administrador');
     save();
@@ -393,8 +393,8 @@ function generateRecoveryKeyFlow(onDone) {
   const m = openModal('<h2>Chave de recuperação</h2>' +
     '<p>Confirme o seu PIN. A chave anterior, se existir, deixa de valer.</p>' +
     pinFieldHtml('gk_pin', 'Seu PIN') +
-    '<div class="modal-actions"><button type="button" data-close="1">Cancelar</button>' +
-    '<button type="button" class="primary" data-action="generate">Gerar chave</button></div>');
+    '<div class="modal-actions"><button type="button" class="btn" data-close="1">Cancelar</button>' +
+    '<button type="button" class="btn primary" data-action="generate">Gerar chave</button></div>');
   m.onclick = (ev) => {
     const el = ev.target.closest('[data-action],[data-close]');
     if (!el) return;

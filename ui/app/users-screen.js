@@ -15,8 +15,8 @@ function userRowHtml(u) {
     `<td>${esc(ROLE_LABEL[u.role] || u.role)}</td>` +
     `<td class="num">${esc(commissionCell(u))}</td>` +
     `<td class="pin-cell" data-pin-for="${esc(u.id)}">…</td>` +
-    `<td class="actions"><button type="button" data-action="edit" data-id="${esc(u.id)}">Editar</button>` +
-    (me ? '' : `<button type="button" data-action="remove" data-id="${esc(u.id)}">Excluir</button>`) +
+    `<td class="actions"><button type="button" class="btn small" data-action="edit" data-id="${esc(u.id)}">Editar</button>` +
+    (me ? '' : `<button type="button" class="btn small danger" data-action="remove" data-id="${esc(u.id)}">Excluir</button>`) +
     '</td></tr>';
 }
 
@@ -28,13 +28,13 @@ function auditRowsHtml() {
 }
 
 function renderUsers(main) {
-  main.innerHTML = '<section class="users-screen"><div class="head"><h1>Operadores</h1>' +
-    '<button type="button" class="primary" data-action="add">+ Novo operador</button></div>' +
-    '<table class="tbl"><thead><tr><th>Nome</th><th>Perfil</th><th class="num">Comissão</th>' +
-    '<th>PIN</th><th></th></tr></thead><tbody>' + (db.users || []).map(userRowHtml).join('') +
-    '</tbody></table>' +
-    '<h2 id="sec_audit">Registro de atividades</h2><table class="tbl"><thead><tr><th>Data/hora</th>' +
-    `<th>Operador</th><th>Ação</th></tr></thead><tbody>${auditRowsHtml()}</tbody></table></section>`;
+  main.innerHTML = '<section class="users-screen"><div class="page-head"><h1>Operadores</h1>' +
+    '<button type="button" class="btn primary" data-action="add">+ Novo operador</button></div>' +
+    '<div class="table-wrap"><table class="tbl"><thead><tr><th>Nome</th><th>Perfil</th><th class="num">Comissão</th>' +
+    '<th>PIN</th><th class="actions"></th></tr></thead><tbody>' + (db.users || []).map(userRowHtml).join('') +
+    '</tbody></table></div>' +
+    '<h2 id="sec_audit">Registro de atividades</h2><div class="table-wrap"><table class="tbl"><thead><tr><th>Data/hora</th>' +
+    `<th>Operador</th><th>Ação</th></tr></thead><tbody>${auditRowsHtml()}</tbody></table></div></section>`;
   const root = main.firstElementChild;
   const byId = (id) => (db.users || []).find((u) => u.id === id);
   onAction(root, 'click', {
@@ -85,8 +85,8 @@ function userFormHtml(u) {
     '<input id="u_pin" type="password" inputmode="numeric" autocomplete="off" data-max="12">' +
     '<label for="u_pin2">Confirmar PIN</label>' +
     '<input id="u_pin2" type="password" inputmode="numeric" autocomplete="off" data-max="12">' +
-    '<div class="modal-actions"><button type="button" data-close="1">Cancelar</button>' +
-    '<button type="button" class="primary" data-save="1">Salvar</button></div>';
+    '<div class="modal-actions"><button type="button" class="btn" data-close="1">Cancelar</button>' +
+    '<button type="button" class="btn primary" data-save="1">Salvar</button></div>';
 }
 
 // The form's fields checked in order: {record fields, pin} or {error}.
