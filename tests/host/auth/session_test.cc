@@ -43,7 +43,9 @@ TEST(Guards, RoleListsDecideByTheRoleCapturedAtSignIn) {
     Result<SessionUser> m = require_role(auth, {kRoleAdmin, kRoleManager});
     EXPECT_EQ(c.admin_only, a.ok()) << c.role;
     EXPECT_EQ(c.admin_or_manager, m.ok()) << c.role;
-    if (!a.ok()) EXPECT_EQ("Sem permissão para esta operação.", a.error().text()) << c.role;
+    if (!a.ok()) {
+      EXPECT_EQ("Sem permissão para esta operação.", a.error().text()) << c.role;
+    }
     ASSERT_OK(require_session(auth));
     EXPECT_EQ("u1", require_session(auth).value().id);
   }
