@@ -4,7 +4,7 @@
    parseCommissionPct, commissionField, onAction, console, view */
 
 function commissionCell(u) {
-  const pct = typeof userCommissionPct === 'function' ? userCommissionPct(u) : Number(u.commissionPct) || 0;
+  const pct = userCommissionPct(u);
   return pct ? String(pct).replace('.', ',') + '%' : '—';
 }
 
