@@ -30,9 +30,13 @@ run: build
 test: build
 	scripts/run-tests $(BUILD_DIR) "$(TEST_FILTER)"
 
-bench: build
-	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
-	scripts/run-benchmarks $(BUILD_DIR)
+# Benchmarks measure an optimised build of their own.
+BENCH_DIR ?= build-release
+bench: bootstrap
+	cmake -S . -B $(BENCH_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release $(CMAKE_EXTRA_FLAGS)
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	cmake --build $(BENCH_DIR) --target benchmarks -j $(JOBS)
+	scripts/run-benchmarks $(BENCH_DIR)
 
 format:
 	find src tests tools bench -name '*.cc' -o -name '*.h' | xargs clang-format -i

@@ -2,8 +2,10 @@
 // whole-document save of a generated business document of about 5 MB and
 // 50 MB sent as one string, against the page's own JSON.stringify time of
 // the same document, with the longest main-loop block during each save.
-// Until the store's save command exists, the save is the benchmark-only
-// "bench_save" (PDV_BENCH=1), which parses the document as the save will.
+// The save is the real save_db of a signed-in administrator: the first
+// one stores the whole document, the ones timed after it find it unchanged
+// but one sale, as the page's saves do. "bench_transfer" (PDV_BENCH=1)
+// carries the same text and does nothing with it.
 'use strict';
 const { spawnSync } = require('child_process');
 const path = require('path');
@@ -19,9 +21,9 @@ if (!process.env.PDV_BENCH_INNER) {
 const { startApp, inPage } = require(path.join(__dirname, '..', 'tests', 'e2e', 'harness'));
 
 // Runs in the page: a document of roughly "mb" megabytes of JSON text.
-const MAKE_DOC = `function makeDoc(mb) {
+const MAKE_DOC = `function makeDoc(mb, admin) {
   const sales = [];
-  const doc = { products: [], sales, clients: [], settings: { storeName: 'Adega Teste' } };
+  const doc = { products: [], sales, clients: [], settings: { storeName: 'Adega Teste' }, users: [admin] };
   for (let i = 0; i < 2000; i++) {
     doc.products.push({ id: 'p' + i, name: 'Cerveja Lata 350ml nº ' + i, price: 499 + i, cost: 300, stock: i % 50, barcode: String(7890000000000 + i), category: 'Cervejas' });
   }
@@ -39,6 +41,11 @@ async function main() {
   const app = await startApp({ env: { PDV_BENCH: '1' } });
   await app.driver.manage().setTimeouts({ script: 600000 });
   try {
+    const admin = await inPage(app.driver, `async () => {
+      const u = await pdvHost.invoke('bootstrap_admin', { name: 'Dona', pin: '482613' });
+      return { id: u.id, name: u.name, role: u.role };
+    }`);
+    if (admin.err) throw new Error(admin.err);
     const small = await inPage(app.driver, `async () => {
       const times = [];
       for (let i = 0; i < 200; i++) {
@@ -53,16 +60,20 @@ async function main() {
     for (const mb of [5, 50]) {
       const r = await inPage(app.driver, `async () => {
         ${MAKE_DOC}
-        const doc = makeDoc(${mb});
-        const best = { stringify: Infinity, save: Infinity, transfer: Infinity, stall: 0, bytes: 0 };
+        const doc = makeDoc(${mb}, ${JSON.stringify(admin.ok)});
+        const best = { stringify: Infinity, first: 0, save: Infinity, transfer: Infinity, stall: 0, bytes: 0 };
+        let t = performance.now();
+        await pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
+        best.first = performance.now() - t;
         for (let run = 0; run < 3; run++) {
-          let t = performance.now();
+          t = performance.now();
           const text = JSON.stringify(doc);
           best.stringify = Math.min(best.stringify, performance.now() - t);
           best.bytes = text.length;
+          doc.sales[run].total += 1;
           await pdvHost.invoke('bench_stall');
           t = performance.now();
-          await pdvHost.invoke('bench_save', { json: JSON.stringify(doc) });
+          await pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
           best.save = Math.min(best.save, performance.now() - t);
           best.stall = Math.max(best.stall, await pdvHost.invoke('bench_stall'));
           t = performance.now();
@@ -75,7 +86,9 @@ async function main() {
       if (r.err) throw new Error(r.err);
       const b = r.ok;
       console.log(`${(b.bytes / 1e6).toFixed(1)} MB document: page JSON.stringify ${b.stringify.toFixed(1)} ms; ` +
-        `save round trip (stringify + transfer + parse) ${b.save.toFixed(1)} ms = ${(b.save / b.stringify).toFixed(2)}x; ` +
+        `first save ${b.first.toFixed(1)} ms; ` +
+        `save of one changed sale (stringify + transfer + save_db) ${b.save.toFixed(1)} ms = ${(b.save / b.stringify).toFixed(2)}x ` +
+        `(${((b.save - b.stringify) / b.stringify).toFixed(2)}x without the stringify); ` +
         `transfer alone ${b.transfer.toFixed(1)} ms = ${(b.transfer / b.stringify).toFixed(2)}x; longest main-loop block ${b.stall.toFixed(1)} ms`);
     }
   } finally {

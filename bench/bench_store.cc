@@ -24,8 +24,10 @@ struct Sizes {
 
 std::string id(const char* prefix, int i) { return std::string(prefix) + std::to_string(i); }
 
-// A document shaped like the front end's, members in insertion order.
+// A document shaped like the front end's, members in the order the page
+// writes them (not sorted), as JSON.stringify sends it.
 std::string make_document(const Sizes& n, int changed_total) {
+  using Json = nlohmann::ordered_json;
   std::mt19937 rng(42);
   Json doc;
   doc["settings"] = {{"storeName", "Adega Tarvo"}, {"servicePct", 10}, {"autoBackup", true}};
@@ -72,7 +74,7 @@ std::string make_document(const Sizes& n, int changed_total) {
                      {"action", "Finalizou a venda #" + std::to_string(i)}, {"at", 1700000000000LL + i}});
   }
   doc["users"] = Json::array({{{"id", "u1"}, {"name", "Dona"}, {"role", "admin"}}});
-  return canonical_text(doc);
+  return doc.dump();
 }
 
 template <typename Fn>
@@ -93,8 +95,9 @@ void run(const Sizes& n) {
   std::string dir = "/tmp/pdv-bench-store-" + std::string(n.label);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  std::filesystem::path path = std::filesystem::path(dir) / "pdv-tarvo.db";
   Db db;
-  auto conn = open_database(std::filesystem::path(dir) / "pdv-tarvo.db");
+  auto conn = open_database(path);
   if (!conn.ok() || !prepare_database(*conn.value(), dir + "/backups").ok()) return;
   db.put(std::move(conn).value());
   AuthState auth;
@@ -107,17 +110,29 @@ void run(const Sizes& n) {
     simdjson::dom::element root;
     if (parser.parse(padded).get(root) != simdjson::SUCCESS) std::printf("simdjson failed\n");
   });
+  // As at start-up: a new connection, its first load and its first save.
+  double cold_load = 1e30, first_save = 1e30;
+  for (int r = 0; r < 3; ++r) {
+    db.put(open_database(path).value());
+    cold_load = std::min(cold_load, best_ms(1, [&] { (void)load_db(db, auth); }));
+    first_save = std::min(first_save, best_ms(1, [&] { (void)save_db(db, auth, doc); }));
+  }
   double load = best_ms(3, [&] { (void)load_db(db, auth); });
   double same = best_ms(3, [&] { (void)save_db(db, auth, doc); });
   double one = best_ms(3, [&] {
     (void)save_db(db, auth, changed);
     (void)save_db(db, auth, doc);
   }) / 2;
+  auto line = [&](const char* what, double ms) {
+    std::printf("  %-36s %8.1f ms  %5.1fx\n", what, ms, ms / yard);
+  };
   std::printf("%s document: %.1f MB\n", n.label, doc.size() / 1e6);
-  std::printf("  simdjson parse (yardstick) %8.1f ms\n", yard);
-  std::printf("  load_db                    %8.1f ms  %5.1fx\n", load, load / yard);
-  std::printf("  save_db unchanged          %8.1f ms  %5.1fx\n", same, same / yard);
-  std::printf("  save_db one changed sale   %8.1f ms  %5.1fx\n", one, one / yard);
+  std::printf("  %-36s %8.1f ms\n", "simdjson parse (yardstick)", yard);
+  line("load_db, first after opening", cold_load);
+  line("save_db, first after that load", first_save);
+  line("load_db", load);
+  line("save_db unchanged", same);
+  line("save_db one changed sale", one);
   std::filesystem::remove_all(dir);
 }
 

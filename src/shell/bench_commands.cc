@@ -7,12 +7,6 @@ namespace {
 
 std::atomic<int64_t> g_longest_gap_us{0};
 
-Result<Json> bench_save(CommandContext&, const Args& args) {
-  Result<Json> doc = parse_json(args.text(0));
-  if (!doc.ok()) return doc.error();
-  return Json(nullptr);
-}
-
 Result<Json> bench_transfer(CommandContext&, const Args&) { return Json(nullptr); }
 
 Result<Json> bench_stall(CommandContext&, const Args&) {
@@ -23,7 +17,6 @@ Result<Json> bench_stall(CommandContext&, const Args&) {
 
 const std::vector<CommandSpec>& bench_command_table() {
   static const std::vector<CommandSpec> table = {
-      {"bench_save", CommandMode::kSync, {{"json", ArgKind::kText}}, bench_save},
       {"bench_transfer", CommandMode::kSync, {{"json", ArgKind::kText}}, bench_transfer},
       {"bench_stall", CommandMode::kSync, {}, bench_stall},
   };

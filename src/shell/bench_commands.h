@@ -1,6 +1,5 @@
 // Commands of the bridge benchmark, answered only when the program runs
-// with PDV_BENCH=1, through a dispatcher of their own. They stand in for
-// the whole-document save until the store's save command exists.
+// with PDV_BENCH=1, through a dispatcher of their own.
 #ifndef PDV_SHELL_BENCH_COMMANDS_H_
 #define PDV_SHELL_BENCH_COMMANDS_H_
 
@@ -11,10 +10,10 @@
 
 namespace pdv {
 
-// "bench_save" {json: text}: parses the document text as the save would
-// and answers null; "bench_transfer" {json} the same without the parse.
-// "bench_stall": the longest main-loop block since the
-// last call, in milliseconds, and starts a new measure.
+// "bench_transfer" {json: text}: carries a document's text as save_db
+// does and answers null without looking at it. "bench_stall": the longest
+// main-loop block since the last call, in milliseconds, and starts a new
+// measure.
 const std::vector<CommandSpec>& bench_command_table();
 
 // Called by the main loop's ticker with the gap since its last tick.

@@ -24,6 +24,7 @@ Result<BridgeMessage> parse_bridge_message(std::string_view text) {
   m.name = text_member(h, "name");
   m.event = text_member(h, "event");
   m.target = text_member(h, "target");
+  m.text_arg = text_member(h, "text");
   auto id = h.find("id");
   if (id != h.end() && id->is_number_integer()) m.id = id->get<int64_t>();
   if (nl != std::string_view::npos) m.payload = text.substr(nl + 1);

@@ -1,5 +1,6 @@
 // One message from a page: a small JSON header, a line break, and the
-// payload as JSON text (the arguments of a command, an event's payload).
+// payload as JSON text (the arguments of a command, an event's payload), or
+// a command's one text argument itself.
 #ifndef PDV_SHELL_BRIDGE_MESSAGE_H_
 #define PDV_SHELL_BRIDGE_MESSAGE_H_
 
@@ -17,6 +18,9 @@ struct BridgeMessage {
   std::string event;   // event name (emit, emitTo, listen)
   std::string target;  // window label (emitTo)
   int64_t id = 0;      // listener id (unlisten)
+  // When set (invoke), the payload is not JSON but the text of the one
+  // argument of this name, as it is.
+  std::string text_arg;
   // Points into the text given to parse_bridge_message.
   std::string_view payload;
 };

@@ -32,6 +32,21 @@ constexpr char kScript[] = R"JS((function () {
       throw text(e);
     });
   }
+  // A call whose only argument is one long, well-formed text sends that
+  // text as it is after the header, named by "text": no JSON escaping on
+  // either side. Anything else goes as JSON.
+  var isWellFormed = String.prototype.isWellFormed;
+  var keysOf = Object.keys;
+  function rawText(args) {
+    if (typeof isWellFormed !== 'function' || !args || typeof args !== 'object') return undefined;
+    var keys = keysOf(args);
+    if (keys.length !== 1) return undefined;
+    var value = args[keys[0]];
+    if (typeof value !== 'string' || value.length < 65536 || !apply(isWellFormed, value, [])) {
+      return undefined;
+    }
+    return { key: keys[0], value: value };
+  }
   function encode(value) {
     try {
       return JSON.stringify(value === undefined ? null : value);
@@ -76,6 +91,8 @@ constexpr char kScript[] = R"JS((function () {
   var host = Object.freeze({
     label: '$LABEL$',
     invoke: function (name, args) {
+      var raw = rawText(args);
+      if (raw) return send({ op: 'invoke', name: String(name), text: raw.key }, raw.value);
       var payload = encode(args === undefined ? {} : args);
       if (payload === undefined) return Promise.reject('Argumentos não serializáveis');
       return send({ op: 'invoke', name: String(name) }, payload);

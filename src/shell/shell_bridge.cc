@@ -7,6 +7,7 @@
 #include "shell/main_thread.h"
 #include "shell/shell.h"
 #include "shell/shell_window.h"
+#include "util/canonical_json.h"
 
 namespace pdv {
 namespace {
@@ -31,6 +32,20 @@ Answer make_answer(const Result<Json>& r) {
     a.text = canonical_text(r.value());
   }
   return a;
+}
+
+// The arguments of a call: its one text argument as sent, or the JSON
+// payload, read by the fast reader when it is an object of texts.
+Result<Json> command_args(std::string_view payload, const std::string& text_arg) {
+  if (!text_arg.empty()) {
+    Json args = Json::object();
+    args[text_arg] = std::string(payload);
+    return args;
+  }
+  if (payload.empty()) return Json::object();
+  std::optional<Json> texts = parse_text_object(payload);
+  if (texts) return std::move(*texts);
+  return parse_json(payload);
 }
 
 void reply_now(WebKitScriptMessageReply* reply, JSCValue* value) {
@@ -113,13 +128,14 @@ void Shell::invoke(const std::string& label, GBytes* bytes, const BridgeMessage&
                    std::shared_ptr<PendingReply> pending) {
   std::string name = m.name;
   std::string_view payload = m.payload;
+  std::string text_arg = m.text_arg;
   log("invoke " + name + " (" + label + ")");
-  commands_.post([this, bytes, payload, name, label, pending] {
+  commands_.post([this, bytes, payload, name, text_arg, label, pending] {
     auto answer = [pending](Result<Json> r) {
       auto a = std::make_shared<Answer>(make_answer(r));
       on_main([pending, a] { pending->send(*a); });
     };
-    Result<Json> args = payload.empty() ? Result<Json>(Json::object()) : parse_json(payload);
+    Result<Json> args = command_args(payload, text_arg);
     g_bytes_unref(bytes);
     if (!args.ok()) return answer(args.error());
     Dispatcher& to = options_.bench && bench_.find(name) ? bench_ : core_.dispatcher;

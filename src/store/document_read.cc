@@ -2,12 +2,15 @@
 // the tables, and its backup form.
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "store/document.h"
+#include "store/store_shadow.h"
 #include "store/user_secrets.h"
 #include "util/canonical_json.h"
+#include "util/parallel.h"
 
 namespace pdv {
 namespace {
@@ -42,59 +45,145 @@ std::string without_pins(Json record) {
   return canonical_text(record);
 }
 
-Result<std::string> read_collection(Connection& conn, const CollectionSpec& spec) {
-  Result<Statement> stmt =
-      conn.prepare("SELECT data FROM " + std::string(spec.table) + " ORDER BY pos " +
-                   (spec.reversed ? "DESC" : "ASC"));
-  if (!stmt.ok()) return stmt.error();
+// Brings every row not yet known canonical to the canonical form, on all
+// cores: rows this host wrote are canonical already; anything else (an
+// older version, another program) is rewritten here. A row that already was
+// canonical is remembered as such; "rewritten" receives the others' texts.
+Status canonicalize_rows(const std::vector<ShadowRow*>& rows,
+                         std::unordered_map<const ShadowRow*, std::string>& rewritten) {
+  std::vector<ShadowRow*> unknown;
+  for (ShadowRow* row : rows) {
+    if (!row->canonical) unknown.push_back(row);
+  }
+  std::vector<Result<std::string>> texts(unknown.size(), std::string());
+  parallel_ranges(unknown.size(), 2000, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      texts[i] = canonicalize_json(unknown[i]->text);
+      if (texts[i].ok() && texts[i].value() == unknown[i]->text) {
+        unknown[i]->canonical = true;
+        texts[i] = std::string();
+      }
+    }
+  });
+  for (size_t i = 0; i < unknown.size(); ++i) {
+    if (!texts[i].ok()) return texts[i].error();
+    if (!unknown[i]->canonical) rewritten.emplace(unknown[i], std::move(texts[i]).value());
+  }
+  return Status::Ok();
+}
+
+// Appends the collection as a JSON array in stored order. "order" holds its
+// rows in that order when a save or a load already put them so; otherwise
+// it is filled here.
+Status append_collection(ShadowRows& rows, const CollectionSpec& spec,
+                         std::vector<ShadowEntry*>& order, std::string& out) {
+  if (order.size() != rows.size()) {
+    order.clear();
+    order.reserve(rows.size());
+    for (ShadowEntry& entry : rows) order.push_back(&entry);
+    std::sort(order.begin(), order.end(), [&](const ShadowEntry* a, const ShadowEntry* b) {
+      if (a->second.pos != b->second.pos) {
+        return spec.reversed ? a->second.pos > b->second.pos : a->second.pos < b->second.pos;
+      }
+      return a->first < b->first;
+    });
+    for (size_t i = 0; i < order.size(); ++i) order[i]->second.order_index = i;
+  }
+  std::vector<ShadowRow*> in_order;
+  in_order.reserve(order.size());
+  for (ShadowEntry* entry : order) in_order.push_back(&entry->second);
+  std::unordered_map<const ShadowRow*, std::string> rewritten;
+  Status canonical = canonicalize_rows(in_order, rewritten);
+  if (!canonical.ok()) return canonical;
   bool users = spec.doc_key == "users";
-  std::string out = "[";
-  for (bool first = true;; first = false) {
-    Result<bool> row = stmt.value().step();
-    if (!row.ok()) return row.error();
-    if (!row.value()) break;
-    if (!first) out += ',';
-    // Rows this host wrote are already canonical; anything else (an older
-    // version, another program) is brought to the canonical form here.
-    Result<std::string> text = canonicalize_json(stmt.value().column_text(0));
-    if (!text.ok()) return text.error();
+  out += '[';
+  for (size_t i = 0; i < in_order.size(); ++i) {
+    if (i > 0) out += ',';
+    auto other = rewritten.find(in_order[i]);
+    std::string_view text = other != rewritten.end() ? std::string_view(other->second)
+                                                     : std::string_view(in_order[i]->text);
     if (users) {
-      out += without_pins(parse_json(text.value()).value());
+      out += without_pins(parse_json(text).value());
     } else {
-      out += text.value();
+      out += text;
     }
   }
   out += ']';
+  return Status::Ok();
+}
+
+bool is_collection_key(std::string_view key) {
+  return std::any_of(COLLECTION_SPECS.begin(), COLLECTION_SPECS.end(),
+                     [&](const CollectionSpec& s) { return s.doc_key == key; });
+}
+
+// The whole document from the shadow, written straight into one text: the
+// collections and the other root members in ascending key order.
+Result<std::string> assemble_document(StoreShadow& shadow) {
+  if (shadow.meta.empty()) return std::string();
+  // Each root member: its key and either a collection or a meta text.
+  struct Part {
+    std::string key;
+    int collection;
+    const std::string* meta;
+  };
+  std::vector<Part> parts;
+  size_t size = 2;
+  for (size_t i = 0; i < COLLECTION_SPECS.size(); ++i) {
+    parts.push_back({std::string(COLLECTION_SPECS[i].doc_key), static_cast<int>(i), nullptr});
+    for (const auto& [id, row] : shadow.rows[i]) size += row.text.size() + 1;
+  }
+  for (const auto& [key, text] : shadow.meta) {
+    if (is_collection_key(key)) continue;
+    parts.push_back({key, -1, &text});
+    size += text.size() + key.size() + 4;
+  }
+  std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.key < b.key; });
+  std::string out;
+  out.reserve(size + 64 * parts.size());
+  out += '{';
+  for (size_t p = 0; p < parts.size(); ++p) {
+    if (p > 0) out += ',';
+    out += canonical_text(Json(parts[p].key));
+    out += ':';
+    if (parts[p].collection >= 0) {
+      size_t i = static_cast<size_t>(parts[p].collection);
+      Status added = append_collection(shadow.rows[i], COLLECTION_SPECS[i], shadow.order[i], out);
+      if (!added.ok()) return added.error();
+    } else {
+      Result<std::string> value = canonicalize_json(*parts[p].meta);
+      if (!value.ok()) return value.error();
+      out += value.value();
+    }
+  }
+  out += '}';
   return out;
 }
 
 }  // namespace
 
 Result<std::string> read_document(Connection& conn) {
-  Result<int64_t> count = conn.query_int64("SELECT COUNT(*) FROM meta");
-  if (!count.ok()) return count.error();
-  if (count.value() == 0) return std::string();
-  Members members;
-  for (const CollectionSpec& spec : COLLECTION_SPECS) {
-    Result<std::string> list = read_collection(conn, spec);
-    if (!list.ok()) return list.error();
-    members.emplace_back(std::string(spec.doc_key), std::move(list).value());
+  if (conn.in_transaction()) {
+    // Inside someone else's transaction: read the tables as they stand.
+    StoreShadow stored;
+    Status read = stored.reload(conn);
+    if (!read.ok()) return read.error();
+    return assemble_document(stored);
   }
-  Result<Statement> meta = conn.prepare("SELECT key, value FROM meta");
-  if (!meta.ok()) return meta.error();
-  for (;;) {
-    Result<bool> row = meta.value().step();
-    if (!row.ok()) return row.error();
-    if (!row.value()) break;
-    std::string key = meta.value().column_text(0);
-    bool collection = std::any_of(COLLECTION_SPECS.begin(), COLLECTION_SPECS.end(),
-                                  [&](const CollectionSpec& s) { return s.doc_key == key; });
-    if (collection) continue;
-    Result<std::string> value = canonicalize_json(meta.value().column_text(1));
-    if (!value.ok()) return value.error();
-    members.emplace_back(std::move(key), std::move(value).value());
+  StoreShadow& shadow = store_shadow(conn);
+  Result<std::string> doc = std::string();
+  Status done = in_transaction(conn, [&]() -> Status {
+    Status fresh = shadow.refresh(conn);
+    if (!fresh.ok()) return fresh;
+    doc = assemble_document(shadow);
+    return doc.ok() ? Status::Ok() : Status(doc.error());
+  });
+  if (!done.ok()) {
+    shadow.forget();
+    return done.error();
   }
-  return assemble_root(members);
+  shadow.stamp(conn, shadow.seen_version());
+  return doc;
 }
 
 Result<std::string> export_document_with_pins(Connection& conn, std::string_view text) {

@@ -1,11 +1,13 @@
 // write_document: the diff-based save of the whole document.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "store/document.h"
+#include "store/store_shadow.h"
 #include "store/user_secrets.h"
 #include "util/canonical_json.h"
 #include "util/pin_hash.h"
@@ -21,9 +23,28 @@ struct PendingPin {
   std::string hash;
 };
 
-struct StoredRow {
+// What a save changed, applied to the shadow once the save has committed.
+struct RowEdit {
+  size_t collection;
+  std::string id;
   int64_t pos;
-  std::string data;
+  std::string text;
+  bool erase;
+  // Where the row stands in the saved document.
+  size_t index;
+};
+
+struct MetaEdit {
+  std::string key;
+  std::optional<std::string> value;
+};
+
+struct SaveEdits {
+  std::vector<RowEdit> rows;
+  std::vector<MetaEdit> meta;
+  // Each collection's stored rows in the order of the saved document; a row
+  // written by the save is filled in once it is in the shadow.
+  std::array<std::vector<ShadowEntry*>, COLLECTION_SPECS.size()> order;
 };
 
 std::optional<Json> parse_stored(std::string_view text) {
@@ -37,8 +58,8 @@ std::optional<Json> parse_stored(std::string_view text) {
 std::vector<std::string> take_pins(const CanonicalMember& users,
                                    std::vector<PendingPin>& pending) {
   std::vector<std::string> texts;
-  texts.reserve(users.elements.size());
-  for (size_t i = 0; i < users.elements.size(); ++i) {
+  texts.reserve(users.element_count());
+  for (size_t i = 0; i < users.element_count(); ++i) {
     std::string_view element = users.element(i);
     if (element.empty() || element[0] != '{') {
       texts.emplace_back(element);
@@ -74,20 +95,6 @@ std::string insert_sql(const CollectionSpec& spec) {
   return "INSERT OR REPLACE INTO " + std::string(spec.table) + " (id, pos, data" + cols +
          ") VALUES (?1, ?2, ?3, " + sql_placeholders(4, static_cast<int>(spec.columns.size())) +
          ")";
-}
-
-Result<std::unordered_map<std::string, StoredRow>> read_rows(Connection& conn,
-                                                             const CollectionSpec& spec) {
-  Result<Statement> stmt = conn.prepare("SELECT id, pos, data FROM " + std::string(spec.table));
-  if (!stmt.ok()) return stmt.error();
-  std::unordered_map<std::string, StoredRow> rows;
-  for (;;) {
-    Result<bool> row = stmt.value().step();
-    if (!row.ok()) return row.error();
-    if (!row.value()) return rows;
-    rows.emplace(stmt.value().column_text(0),
-                 StoredRow{stmt.value().column_int64(1), stmt.value().column_text(2)});
-  }
 }
 
 Status delete_lines(Connection& conn, const CollectionSpec& spec, const std::string& id) {
@@ -170,36 +177,49 @@ Status delete_row(Connection& conn, const CollectionSpec& spec, const std::strin
 
 std::string in_quotes(std::string_view key) { return "'" + std::string(key) + "'"; }
 
-// The stored rows left over, in their stored order: each is a deletion.
-Status delete_leftovers(Connection& conn, const CollectionSpec& spec,
-                        std::unordered_map<std::string, StoredRow>& stored,
-                        const SaveCheck& check) {
+// The stored rows this save did not meet, in their stored order: each is a
+// deletion.
+Status delete_leftovers(Connection& conn, size_t index, ShadowRows& stored, uint64_t round,
+                        const SaveCheck& check, SaveEdits& edits) {
+  const CollectionSpec& spec = COLLECTION_SPECS[index];
   std::vector<std::pair<int64_t, const std::string*>> left;
-  for (const auto& [id, row] : stored) left.emplace_back(row.pos, &id);
+  for (const auto& [id, row] : stored) {
+    if (row.round != round) left.emplace_back(row.pos, &id);
+  }
   std::sort(left.begin(), left.end(),
             [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : *a.second < *b.second; });
   for (const auto& [pos, id] : left) {
-    Status ok = check(std::string(spec.doc_key), parse_stored(stored[*id].data), std::nullopt);
+    Status ok = check(std::string(spec.doc_key), parse_stored(stored[*id].text), std::nullopt);
     if (!ok.ok()) return ok;
     Status gone = delete_row(conn, spec, *id);
     if (!gone.ok()) return gone;
+    edits.rows.push_back({index, *id, 0, std::string(), true, 0});
   }
   return Status::Ok();
 }
 
-Status write_collection(Connection& conn, const CollectionSpec& spec,
-                        const CanonicalMember* member,
-                        const std::vector<std::string>* replaced, const SaveCheck& check) {
+Status write_collection(Connection& conn, size_t index, const CanonicalMember* member,
+                        const std::vector<std::string>* replaced, const SaveCheck& check,
+                        StoreShadow& shadow, SaveEdits& edits) {
+  const CollectionSpec& spec = COLLECTION_SPECS[index];
   std::string key(spec.doc_key);
   if (member != nullptr && !member->is_array && member->text != "null") {
     return Error::Invalid(in_quotes(key) + " deveria ser uma lista");
   }
-  Result<std::unordered_map<std::string, StoredRow>> stored = read_rows(conn, spec);
-  if (!stored.ok()) return stored.error();
+  ShadowRows& stored = shadow.rows[index];
+  const std::vector<ShadowEntry*>& order = shadow.order[index];
+  const uint64_t round = shadow.round;
   std::string sql = insert_sql(spec);
-  size_t n = member != nullptr && member->is_array ? member->elements.size() : 0;
-  std::unordered_set<std::string> used;
-  used.reserve(n);
+  size_t n = member != nullptr ? member->element_count() : 0;
+  // Ids of this save not stored before; stored ones are marked by "round".
+  std::unordered_set<std::string> new_ids;
+  auto taken = [&](const std::string& id) {
+    auto f = stored.find(id);
+    return (f != stored.end() && f->second.round == round) || new_ids.count(id) != 0;
+  };
+  std::vector<ShadowEntry*>& met = edits.order[index];
+  met.assign(n, nullptr);
+  size_t guess = 0;
   for (size_t i = 0; i < n; ++i) {
     std::string_view text = replaced != nullptr ? std::string_view((*replaced)[i]) : member->element(i);
     if (text.empty() || text[0] != '{') {
@@ -207,21 +227,35 @@ Status write_collection(Connection& conn, const CollectionSpec& spec,
     }
     std::optional<std::string> given = canonical_string_member(text, "id");
     std::string id = given && !given->empty() ? *given : "__row" + std::to_string(i);
-    while (used.count(id) != 0) id += "#dup" + std::to_string(i);
-    used.insert(id);
+    // Rows usually come in the order of the last save.
+    ShadowEntry* found = nullptr;
+    if (guess < order.size() && order[guess]->first == id) {
+      found = order[guess];
+    } else {
+      auto f = stored.find(id);
+      if (f != stored.end()) found = &*f;
+    }
+    bool duplicate = found != nullptr ? found->second.round == round : new_ids.count(id) != 0;
+    if (duplicate) {
+      found = nullptr;
+      while (taken(id)) id += "#dup" + std::to_string(i);
+      auto f = stored.find(id);
+      if (f != stored.end()) found = &*f;
+    }
     int64_t pos = spec.reversed ? static_cast<int64_t>(n - 1 - i) : static_cast<int64_t>(i);
-    auto found = stored.value().find(id);
     std::optional<Json> old_value;
     bool call_check = true;
-    if (found != stored.value().end()) {
-      bool same_text = found->second.data == text;
-      if (same_text && found->second.pos == pos) {
-        stored.value().erase(found);
-        continue;
-      }
+    if (found != nullptr) {
+      ShadowRow& row = found->second;
+      row.round = round;
+      met[i] = found;
+      if (row.order_index < order.size() && order[row.order_index] == found) guess = row.order_index + 1;
+      bool same_text = row.text == text;
+      if (same_text && row.pos == pos) continue;
       call_check = !same_text;
-      if (call_check) old_value = parse_stored(found->second.data);
-      stored.value().erase(found);
+      if (call_check) old_value = parse_stored(row.text);
+    } else {
+      new_ids.insert(id);
     }
     Json record = parse_json(text).value();
     if (call_check) {
@@ -230,8 +264,9 @@ Status write_collection(Connection& conn, const CollectionSpec& spec,
     }
     Status written = write_row(conn, spec, sql, id, pos, text, record);
     if (!written.ok()) return written;
+    edits.rows.push_back({index, std::move(id), pos, std::string(text), false, i});
   }
-  return delete_leftovers(conn, spec, stored.value(), check);
+  return delete_leftovers(conn, index, stored, round, check, edits);
 }
 
 bool is_collection_key(std::string_view key) {
@@ -239,18 +274,6 @@ bool is_collection_key(std::string_view key) {
     if (spec.doc_key == key) return true;
   }
   return false;
-}
-
-Result<std::unordered_map<std::string, std::string>> read_meta(Connection& conn) {
-  Result<Statement> all = conn.prepare("SELECT key, value FROM meta");
-  if (!all.ok()) return all.error();
-  std::unordered_map<std::string, std::string> stored;
-  for (;;) {
-    Result<bool> row = all.value().step();
-    if (!row.ok()) return row.error();
-    if (!row.value()) return stored;
-    stored.emplace(all.value().column_text(0), all.value().column_text(1));
-  }
 }
 
 Status run_meta(Connection& conn, const char* sql, const std::string& key,
@@ -263,34 +286,38 @@ Status run_meta(Connection& conn, const char* sql, const std::string& key,
   return s;
 }
 
-Status write_meta(Connection& conn, const CanonicalDocument& doc, const SaveCheck& check) {
-  Result<std::unordered_map<std::string, std::string>> read = read_meta(conn);
-  if (!read.ok()) return read.error();
-  std::unordered_map<std::string, std::string>& stored = read.value();
+Status write_meta(Connection& conn, const CanonicalDocument& doc, const SaveCheck& check,
+                  const StoreShadow& shadow, SaveEdits& edits) {
+  const std::unordered_map<std::string, std::string>& stored = shadow.meta;
+  std::unordered_set<std::string_view> met;
   for (const CanonicalMember& m : doc.members) {
     if (is_collection_key(m.key)) continue;
+    std::string value = m.value_text();
     auto found = stored.find(m.key);
     std::optional<Json> old_value;
     if (found != stored.end()) {
-      bool same = found->second == m.text;
-      if (!same) old_value = parse_stored(found->second);
-      stored.erase(found);
-      if (same) continue;
+      met.insert(found->first);
+      if (found->second == value) continue;
+      old_value = parse_stored(found->second);
     }
-    Status ok = check("meta:" + m.key, old_value, parse_json(m.text).value());
+    Status ok = check("meta:" + m.key, old_value, parse_json(value).value());
     if (!ok.ok()) return ok;
     Status put =
-        run_meta(conn, "INSERT OR REPLACE INTO meta (key, value) VALUES (?1, ?2)", m.key, &m.text);
+        run_meta(conn, "INSERT OR REPLACE INTO meta (key, value) VALUES (?1, ?2)", m.key, &value);
     if (!put.ok()) return put;
+    edits.meta.push_back({m.key, std::move(value)});
   }
   std::vector<std::string> left;
-  for (const auto& [key, value] : stored) left.push_back(key);
+  for (const auto& [key, value] : stored) {
+    if (met.count(key) == 0) left.push_back(key);
+  }
   std::sort(left.begin(), left.end());
   for (const std::string& key : left) {
-    Status ok = check("meta:" + key, parse_stored(stored[key]), std::nullopt);
+    Status ok = check("meta:" + key, parse_stored(stored.at(key)), std::nullopt);
     if (!ok.ok()) return ok;
     Status del = run_meta(conn, "DELETE FROM meta WHERE key = ?1", key, nullptr);
     if (!del.ok()) return del;
+    edits.meta.push_back({key, std::nullopt});
   }
   return Status::Ok();
 }
@@ -316,10 +343,11 @@ Status write_pins(Connection& conn, std::vector<PendingPin>& pending, const Save
   return conn.exec("DELETE FROM user_secrets WHERE id NOT IN (SELECT id FROM users)");
 }
 
-}  // namespace
-
-Status write_document_body(Connection& conn, std::string_view text, const SaveCheck& check) {
-  Result<CanonicalDocument> parsed = canonicalize_document(text);
+// The save compared with "shadow", which mirrors the stored rows; what it
+// changes is also noted in "edits".
+Status write_against(Connection& conn, std::string_view text, const SaveCheck& check,
+                     StoreShadow& shadow, SaveEdits& edits, ElementMemo* memo) {
+  Result<CanonicalDocument> parsed = canonicalize_document(text, kMaxJsonDepth, memo);
   if (!parsed.ok()) return parsed.error();
   const CanonicalDocument& doc = parsed.value();
   if (!doc.root_is_object) return Error::Invalid("a raiz do banco deveria ser um objeto");
@@ -333,19 +361,74 @@ Status write_document_body(Connection& conn, std::string_view text, const SaveCh
       for (PendingPin& pin : p) wipe_secret(pin.plain);
     }
   } wipe{pending};
-  for (const CollectionSpec& spec : COLLECTION_SPECS) {
+  ++shadow.round;
+  for (size_t i = 0; i < COLLECTION_SPECS.size(); ++i) {
+    const CollectionSpec& spec = COLLECTION_SPECS[i];
     const CanonicalMember* member = doc.find(spec.doc_key);
     bool is_users = spec.doc_key == "users" && member != nullptr && member->is_array;
-    Status done = write_collection(conn, spec, member, is_users ? &users : nullptr, check);
+    Status done = write_collection(conn, i, member, is_users ? &users : nullptr, check, shadow, edits);
     if (!done.ok()) return done;
   }
-  Status meta = write_meta(conn, doc, check);
+  Status meta = write_meta(conn, doc, check, shadow, edits);
   if (!meta.ok()) return meta;
   return write_pins(conn, pending, check);
 }
 
+void apply_edits(StoreShadow& shadow, SaveEdits& edits) {
+  for (RowEdit& edit : edits.rows) {
+    ShadowRows& rows = shadow.rows[edit.collection];
+    if (edit.erase) {
+      rows.erase(edit.id);
+      continue;
+    }
+    auto [it, inserted] = rows.try_emplace(edit.id);
+    it->second = ShadowRow{edit.pos, std::move(edit.text), true, shadow.round, 0};
+    edits.order[edit.collection][edit.index] = &*it;
+  }
+  for (size_t c = 0; c < COLLECTION_SPECS.size(); ++c) {
+    std::vector<ShadowEntry*>& order = shadow.order[c];
+    order.clear();
+    order.reserve(edits.order[c].size());
+    for (ShadowEntry* entry : edits.order[c]) {
+      entry->second.order_index = order.size();
+      order.push_back(entry);
+    }
+  }
+  for (MetaEdit& edit : edits.meta) {
+    if (edit.value) {
+      shadow.meta[edit.key] = std::move(*edit.value);
+    } else {
+      shadow.meta.erase(edit.key);
+    }
+  }
+}
+
+}  // namespace
+
+Status write_document_body(Connection& conn, std::string_view text, const SaveCheck& check) {
+  StoreShadow stored;
+  Status read = stored.reload(conn);
+  if (!read.ok()) return read;
+  SaveEdits edits;
+  return write_against(conn, text, check, stored, edits, nullptr);
+}
+
 Status write_document(Connection& conn, std::string_view text, const SaveCheck& check) {
-  return in_transaction(conn, [&] { return write_document_body(conn, text, check); });
+  StoreShadow& shadow = store_shadow(conn);
+  SaveEdits edits;
+  Status done = in_transaction(conn, [&]() -> Status {
+    Status fresh = shadow.refresh(conn);
+    if (!fresh.ok()) return fresh;
+    return write_against(conn, text, check, shadow, edits, &shadow.memo);
+  });
+  shadow.memo.end_round();
+  if (!done.ok()) {
+    shadow.forget();
+    return done;
+  }
+  apply_edits(shadow, edits);
+  shadow.stamp(conn, shadow.seen_version());
+  return Status::Ok();
 }
 
 }  // namespace pdv

@@ -1,5 +1,6 @@
 #include "store/migrations.h"
 
+#include "store/store_shadow.h"
 #include <chrono>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "store/document.h"
 #include "store/schema.h"
 #include "store/sqlite.h"
+#include "store/store_shadow.h"
 #include "store/user_secrets.h"
 #include "util/canonical_json.h"
 #include "util/files.h"
@@ -92,6 +94,8 @@ Status migrate_legacy_kv(Connection& conn, const std::filesystem::path& backups_
   if (!copied.ok()) return copied;
   Status written = write_document(conn, legacy, allow_all);
   if (!written.ok()) return written;
+  // Read back from the tables themselves, not from what the save remembers.
+  store_shadow(conn).forget();
   Result<std::string> back = read_document(conn);
   if (!back.ok()) return back.error();
   if (!documents_equal(legacy, back.value())) {

@@ -136,6 +136,12 @@ Result<int64_t> Connection::query_int64(const std::string& sql) {
 
 std::string Connection::last_error_text() const { return sqlite3_errmsg(db_); }
 
+int64_t Connection::total_changes() const { return sqlite3_total_changes64(db_); }
+
+bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+Result<int64_t> Connection::data_version() { return query_int64("PRAGMA data_version"); }
+
 void Connection::give_back(sqlite3_stmt* stmt) {
   for (auto& entry : cache_) {
     if (entry.second.stmt == stmt) {

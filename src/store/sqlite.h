@@ -84,6 +84,24 @@ class Connection {
   std::string last_error_text() const;
   const std::filesystem::path& path() const { return path_; }
 
+  // Rows inserted, changed or deleted through this connection since it
+  // opened (never smaller than before, also after a rollback).
+  int64_t total_changes() const;
+  // A number that changes whenever another connection commits to the file;
+  // read inside a transaction, it belongs to that transaction's snapshot.
+  Result<int64_t> data_version();
+  // Whether a transaction is open on this connection.
+  bool in_transaction() const;
+
+  // An object of the store's own that lives and dies with this connection
+  // (what it remembers of the stored rows), made on first use. Only one
+  // type is ever attached.
+  template <typename T>
+  T& attachment() {
+    if (!attachment_) attachment_ = std::make_shared<T>();
+    return *static_cast<T*>(attachment_.get());
+  }
+
  private:
   friend class Statement;
   Connection(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {}
@@ -96,6 +114,7 @@ class Connection {
   sqlite3* db_;
   std::filesystem::path path_;
   std::map<std::string, Cached, std::less<>> cache_;
+  std::shared_ptr<void> attachment_;
 };
 
 }  // namespace pdv

@@ -1,9 +1,12 @@
 #include "util/canonical_json.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <unordered_map>
 
 namespace pdv {
 namespace {
@@ -54,13 +57,78 @@ void append_utf8(std::string& out, uint32_t cp) {
   }
 }
 
+// A word with each of its eight bytes set to "b".
+constexpr uint64_t bytes_of(unsigned char b) { return 0x0101010101010101ULL * b; }
+
+// Whether any byte of "w" ends a plain run of string text: a quote, a
+// backslash, a control character or a byte of a multi-byte sequence.
+inline bool word_has_special(uint64_t w) {
+  constexpr uint64_t kHigh = bytes_of(0x80);
+  auto has_zero = [](uint64_t v) { return (v - bytes_of(0x01)) & ~v & kHigh; };
+  uint64_t control = (w - bytes_of(0x20)) & ~w & kHigh;
+  return (control | has_zero(w ^ bytes_of('"')) | has_zero(w ^ bytes_of('\\')) | (w & kHigh)) != 0;
+}
+
+inline bool word_has_quote_or_backslash(uint64_t w) {
+  constexpr uint64_t kHigh = bytes_of(0x80);
+  auto has_zero = [](uint64_t v) { return (v - bytes_of(0x01)) & ~v & kHigh; };
+  return (has_zero(w ^ bytes_of('"')) | has_zero(w ^ bytes_of('\\'))) != 0;
+}
+
+// Steps from "p" over whole words of eight bytes in which "stops" finds
+// nothing; returns where the first word it stops at begins.
+inline size_t skip_words(const char* data, size_t p, size_t size, bool (*stops)(uint64_t)) {
+  while (p + 8 <= size) {
+    uint64_t w;
+    std::memcpy(&w, data + p, 8);
+    if (stops(w)) break;
+    p += 8;
+  }
+  return p;
+}
+
+// A decoded key: bytes of the input when the key had no escapes, else of
+// the canonicalizer's own storage.
+struct Key {
+  const char* data = nullptr;
+  size_t size = 0;
+  bool in_input = false;
+  std::string_view view() const { return std::string_view(data, size); }
+};
+
+inline bool key_less(const Key& a, const Key& b) {
+  size_t n = std::min(a.size, b.size);
+  int c = n == 0 ? 0 : std::memcmp(a.data, b.data, n);
+  return c != 0 ? c < 0 : a.size < b.size;
+}
+
+inline bool key_equal(const Key& a, const Key& b) {
+  return a.size == b.size && (a.size == 0 || std::memcmp(a.data, b.data, a.size) == 0);
+}
+
 // One member of an object being written: its decoded key and where its
 // "key":value text lies in the output.
 struct Member {
-  std::string key;
+  Key key;
   size_t begin;
   size_t end;
 };
+
+// Sorts by key keeping the order of equal keys: insertion sort for the
+// small objects of a document, the library's merge sort for large ones.
+void sort_members(std::vector<Member>& members) {
+  if (members.size() > 32) {
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Member& a, const Member& b) { return key_less(a.key, b.key); });
+    return;
+  }
+  for (size_t i = 1; i < members.size(); ++i) {
+    Member m = members[i];
+    size_t j = i;
+    for (; j > 0 && key_less(m.key, members[j - 1].key); --j) members[j] = members[j - 1];
+    members[j] = m;
+  }
+}
 
 class Canonicalizer {
  public:
@@ -75,41 +143,32 @@ class Canonicalizer {
     skip_ws();
     if (pos_ >= in_.size()) return fail("fim inesperado do texto");
     char c = in_[pos_];
+    if (c == '"') return string_value(out);
     if (c == '{') return object(out, depth + 1);
     if (c == '[') return array(out, depth + 1, elements);
-    if (c == '"') {
-      std::string raw;
-      bool plain = false;
-      size_t start = pos_;
-      if (!string(raw, plain, /*copy_plain=*/false)) return false;
-      if (plain) {
-        out.append(in_.data() + start, pos_ - start);
-      } else {
-        append_escaped(out, raw);
-      }
-      return true;
-    }
+    if (c == '-' || (c >= '0' && c <= '9')) return number(out);
     if (c == 't') return literal(out, "true");
     if (c == 'f') return literal(out, "false");
     if (c == 'n') return literal(out, "null");
-    if (c == '-' || (c >= '0' && c <= '9')) return number(out);
     return fail("caractere inesperado");
   }
 
-  // Reads the root object member by member into "doc".
-  bool root_object(CanonicalDocument& doc) {
-    ++pos_;
-    skip_ws();
-    if (peek() == '}') {
-      ++pos_;
-      return true;
-    }
+  // Reads the root object member by member into "doc"; with a memo, the
+  // elements of its arrays go through it.
+  bool root_object(CanonicalDocument& doc, ElementMemo* memo) {
+    if (open_empty('}')) return true;
     for (;;) {
       CanonicalMember m;
-      if (!member_key(m.key)) return false;
+      Key key;
+      if (!member_key(key)) return false;
+      m.key.assign(key.data, key.size);
       skip_ws();
       m.is_array = peek() == '[';
-      if (!value(m.text, 1, m.is_array ? &m.elements : nullptr)) return false;
+      if (m.is_array && memo != nullptr) {
+        if (!memo_array(m, *memo)) return false;
+      } else if (!value(m.text, 1, m.is_array ? &m.elements : nullptr)) {
+        return false;
+      }
       doc.members.push_back(std::move(m));
       bool more = false;
       if (!separator('}', more)) return false;
@@ -124,6 +183,39 @@ class Canonicalizer {
       kept.push_back(std::move(doc.members[i]));
     }
     doc.members = std::move(kept);
+    return true;
+  }
+
+  // Reads an object whose members are all texts into "out"; false on
+  // anything else.
+  bool text_object(Json& out) {
+    skip_ws();
+    if (peek() != '{') return false;
+    out = Json::object();
+    if (open_empty('}')) return true;
+    for (;;) {
+      Key key;
+      if (!member_key(key)) return false;
+      skip_ws();
+      if (peek() != '"') return false;
+      size_t start = pos_ + 1;
+      bool plain = false;
+      if (!string(decoded_, plain)) return false;
+      std::string value = plain ? std::string(in_.data() + start, pos_ - 1 - start) : decoded_;
+      out[std::string(key.view())] = std::move(value);
+      bool more = false;
+      if (!separator('}', more)) return false;
+      if (!more) return true;
+    }
+  }
+
+  // Steps past an opening bracket; true, and past the closing one too, when
+  // the object or array is empty.
+  bool open_empty(char close) {
+    ++pos_;
+    skip_ws();
+    if (peek() != close) return false;
+    ++pos_;
     return true;
   }
 
@@ -142,6 +234,75 @@ class Canonicalizer {
   const std::string& error() const { return error_; }
 
  private:
+  // A root member's array read element by element: an element whose exact
+  // source text the memo knows is taken from it without being read again;
+  // any other is read in full (with its errors at their true positions)
+  // and remembered.
+  bool memo_array(CanonicalMember& m, ElementMemo& memo) {
+    constexpr int kDepth = 2;  // the root object is 1, its arrays 2
+    if (kDepth > max_depth_) {
+      error_ = "aninhamento acima de " + std::to_string(max_depth_) + " níveis";
+      return false;
+    }
+    if (open_empty(']')) {
+      m.text = "[]";
+      return true;
+    }
+    ElementMemo::Cursor cursor = memo.array(m.key);
+    for (;;) {
+      skip_ws();
+      size_t start = pos_;
+      size_t length = 0;
+      const std::string* known = cursor.expected(in_.substr(start), length);
+      if (known == nullptr) {
+        size_t end = composite_end(start);
+        if (end != std::string_view::npos) {
+          known = cursor.find(in_.substr(start, end - start));
+          length = end - start;
+        }
+      }
+      if (known != nullptr) {
+        m.memo_elements.emplace_back(*known);
+        pos_ = start + length;
+      } else {
+        std::string element;
+        if (!value(element, kDepth, nullptr)) return false;
+        m.memo_elements.emplace_back(cursor.keep(in_.substr(start, pos_ - start), std::move(element)));
+      }
+      bool more = false;
+      if (!separator(']', more)) return false;
+      if (!more) return true;
+    }
+  }
+
+  // Where the object or array starting at "p" ends, by its brackets and
+  // strings alone; npos for anything else or when the text ends first. Only
+  // a lookup key: the text it delimits is trusted only if the memo knows it.
+  size_t composite_end(size_t p) const {
+    const char* data = in_.data();
+    const size_t size = in_.size();
+    if (p >= size || (data[p] != '{' && data[p] != '[')) return std::string_view::npos;
+    int depth = 0;
+    while (p < size) {
+      char c = data[p];
+      if (c == '"') {
+        ++p;
+        for (;;) {
+          p = skip_words(data, p, size, word_has_quote_or_backslash);
+          if (p >= size) return std::string_view::npos;
+          if (data[p] == '"') break;
+          p += data[p] == '\\' ? 2 : 1;
+        }
+      } else if (c == '{' || c == '[') {
+        ++depth;
+      } else if (c == '}' || c == ']') {
+        if (--depth == 0) return p + 1;
+      }
+      ++p;
+    }
+    return std::string_view::npos;
+  }
+
   bool fail(const std::string& why) {
     if (error_.empty()) error_ = why + " na posição " + std::to_string(pos_ + 1);
     return false;
@@ -151,10 +312,13 @@ class Canonicalizer {
   // which.
   bool separator(char close, bool& more) {
     skip_ws();
-    if (peek() == ',' || peek() == close) {
-      more = peek() == ',';
-      ++pos_;
-      return true;
+    if (pos_ < in_.size()) {
+      char c = in_[pos_];
+      if (c == ',' || c == close) {
+        more = c == ',';
+        ++pos_;
+        return true;
+      }
     }
     return fail(std::string("esperava ',' ou '") + close + "'");
   }
@@ -166,11 +330,35 @@ class Canonicalizer {
     return true;
   }
 
-  bool member_key(std::string& key) {
+  // A string value: copied as it stands when it had no escapes (it is then
+  // already canonical), else decoded and written again.
+  bool string_value(std::string& out) {
+    size_t start = pos_;
+    std::string& raw = decoded_;
+    bool plain = false;
+    if (!string(raw, plain)) return false;
+    if (plain) {
+      out.append(in_.data() + start, pos_ - start);
+    } else {
+      append_escaped(out, raw);
+    }
+    return true;
+  }
+
+  // Reads a member's key and its colon. A key without escapes points into
+  // the input; a decoded one into storage that lives as long as this reader.
+  bool member_key(Key& key) {
     skip_ws();
     if (peek() != '"') return fail("esperava o nome de um membro");
+    size_t start = pos_ + 1;
     bool plain = false;
-    if (!string(key, plain, /*copy_plain=*/true)) return false;
+    if (!string(decoded_, plain)) return false;
+    if (plain) {
+      key = Key{in_.data() + start, pos_ - 1 - start, true};
+    } else {
+      const std::string& kept = escaped_keys_.emplace_back(decoded_);
+      key = Key{kept.data(), kept.size(), false};
+    }
     skip_ws();
     if (peek() != ':') return fail("esperava ':'");
     ++pos_;
@@ -199,14 +387,20 @@ class Canonicalizer {
       if (!member_key(m.key)) return false;
       if (!members.empty()) {
         out += ',';
-        if (!(members.back().key < m.key)) sorted = false;
+        if (!key_less(members.back().key, m.key)) sorted = false;
       }
       m.begin = out.size();
-      append_escaped(out, m.key);
+      if (m.key.in_input) {
+        // The key's own quoted text: it had no escapes, so it is canonical.
+        size_t first = static_cast<size_t>(m.key.data - in_.data()) - 1;
+        out.append(in_.data() + first, m.key.size + 2);
+      } else {
+        append_escaped(out, m.key.view());
+      }
       out += ':';
       if (!value(out, depth, nullptr)) return false;
       m.end = out.size();
-      members.push_back(std::move(m));
+      members.push_back(m);
       bool more = false;
       if (!separator('}', more)) return false;
       if (!more) break;
@@ -218,18 +412,17 @@ class Canonicalizer {
 
   // Rewrites the members after "open" in key order, the last of equal keys
   // kept.
-  static void reorder(std::string& out, size_t open, std::vector<Member>& members) {
-    std::string copy = out.substr(open + 1);
+  void reorder(std::string& out, size_t open, std::vector<Member>& members) {
     size_t base = open + 1;
-    std::stable_sort(members.begin(), members.end(),
-                     [](const Member& a, const Member& b) { return a.key < b.key; });
+    reorder_copy_.assign(out, base, std::string::npos);
+    sort_members(members);
     out.resize(base);
     bool first = true;
     for (size_t i = 0; i < members.size(); ++i) {
-      if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
+      if (i + 1 < members.size() && key_equal(members[i + 1].key, members[i].key)) continue;
       if (!first) out += ',';
       first = false;
-      out.append(copy, members[i].begin - base, members[i].end - members[i].begin);
+      out.append(reorder_copy_, members[i].begin - base, members[i].end - members[i].begin);
     }
   }
 
@@ -324,32 +517,39 @@ class Canonicalizer {
     return true;
   }
 
-  // Reads a string at the cursor into "raw" (decoded). "plain" tells that
-  // the source text had no escapes, so it is already canonical; then "raw"
-  // is filled only when "copy_plain".
-  bool string(std::string& raw, bool& plain, bool copy_plain) {
+  // Reads a string at the cursor. "plain" tells that the source text had no
+  // escapes, so it is already canonical; only otherwise is "raw" filled
+  // with the decoded text.
+  bool string(std::string& raw, bool& plain) {
     ++pos_;
     size_t start = pos_;
     plain = true;
+    const char* data = in_.data();
+    const size_t size = in_.size();
     for (;;) {
-      if (pos_ >= in_.size()) return fail("texto sem aspas de fechamento");
-      unsigned char c = static_cast<unsigned char>(in_[pos_]);
+      // Runs of plain ASCII text, eight bytes at a time.
+      pos_ = skip_words(data, pos_, size, word_has_special);
+      if (pos_ >= size) return fail("texto sem aspas de fechamento");
+      unsigned char c = static_cast<unsigned char>(data[pos_]);
       if (c == '"') {
-        if (plain && copy_plain) raw.assign(in_.data() + start, pos_ - start);
+        if (!plain) raw.append(data + start, pos_ - start);
         ++pos_;
         return true;
       }
       if (c < 0x20) return fail("caractere de controle em texto");
       if (c == '\\') {
-        if (plain) raw.assign(in_.data() + start, pos_ - start);
-        plain = false;
+        if (plain) {
+          raw.clear();
+          plain = false;
+        }
+        raw.append(data + start, pos_ - start);
         ++pos_;
         if (!escape(raw)) return false;
+        start = pos_;
         continue;
       }
       size_t n = c < 0x80 ? 1 : utf8_length(pos_);
       if (n == 0) return fail("UTF-8 inválido");
-      if (!plain) raw.append(in_.data() + pos_, n);
       pos_ += n;
     }
   }
@@ -364,11 +564,13 @@ class Canonicalizer {
     size_t start = pos_;
     bool negative = peek() == '-';
     if (negative) ++pos_;
+    size_t first_digit = pos_;
     if (peek() == '0') {
       ++pos_;
     } else if (!digits()) {
       return fail("número inválido");
     }
+    size_t integer_digits = pos_ - first_digit;
     bool integral = true;
     if (peek() == '.') {
       ++pos_;
@@ -383,13 +585,22 @@ class Canonicalizer {
     }
     std::string_view token = in_.substr(start, pos_ - start);
     if (integral) {
+      // Up to 18 digits always fit 64 bits; "-0" is the integer 0.
+      if (integer_digits <= 18) {
+        if (negative && integer_digits == 1 && in_[first_digit] == '0') {
+          out += '0';
+        } else {
+          out += token;
+        }
+        return true;
+      }
       const char* first = token.data();
       const char* last = first + token.size();
       if (negative) {
         int64_t v = 0;
         auto r = std::from_chars(first, last, v);
         if (r.ec == std::errc() && r.ptr == last) {
-          if (v == 0) out += '0'; else out += token;  // "-0" is the integer 0
+          out += token;
           return true;
         }
       } else {
@@ -401,19 +612,37 @@ class Canonicalizer {
         }
       }
     }
-    // Fractions, exponents and integers beyond 64 bits are floats; the
-    // JSON library writes them, so the shortest form is its own.
+    return float_number(out, token);
+  }
+
+  // Fractions, exponents and integers beyond 64 bits are floats; the JSON
+  // library writes them, so the shortest form is its own. A document
+  // repeats few distinct floats, so each text is converted once.
+  bool float_number(std::string& out, std::string_view token) {
+    auto known = floats_.find(token);
+    if (known != floats_.end()) {
+      out += known->second;
+      return true;
+    }
     Json number = Json::parse(token.begin(), token.end(), nullptr, false);
     if (number.is_discarded()) return fail("número inválido");
-    out += number.dump();
+    std::string text = number.dump();
+    out += text;
+    if (floats_.size() < kMaxRememberedFloats) floats_.emplace(token, std::move(text));
     return true;
   }
+
+  static constexpr size_t kMaxRememberedFloats = 4096;
 
   std::string_view in_;
   size_t pos_ = 0;
   int max_depth_;
   std::string error_;
   std::vector<std::vector<Member>> scratch_;
+  std::string decoded_;
+  std::string reorder_copy_;
+  std::deque<std::string> escaped_keys_;
+  std::unordered_map<std::string_view, std::string> floats_;
 };
 
 Error invalid(const Canonicalizer& c) { return Error::Invalid("JSON inválido: " + c.error()); }
@@ -435,18 +664,26 @@ Result<std::string> canonicalize_json(std::string_view text, int max_depth) {
   return out;
 }
 
-Result<CanonicalDocument> canonicalize_document(std::string_view text, int max_depth) {
+Result<CanonicalDocument> canonicalize_document(std::string_view text, int max_depth,
+                                                ElementMemo* memo) {
   Canonicalizer c(text, max_depth);
   CanonicalDocument doc;
   c.skip_ws();
   if (c.peek() == '{') {
     doc.root_is_object = true;
-    if (!c.root_object(doc) || !c.at_end()) return invalid(c);
+    if (!c.root_object(doc, memo) || !c.at_end()) return invalid(c);
     return doc;
   }
   std::string ignored;
   if (!c.value(ignored, 0, nullptr) || !c.at_end()) return invalid(c);
   return doc;
+}
+
+std::optional<Json> parse_text_object(std::string_view text) {
+  Canonicalizer c(text, 2);
+  Json out;
+  if (!c.text_object(out) || !c.at_end()) return std::nullopt;
+  return out;
 }
 
 namespace {
@@ -510,6 +747,194 @@ std::optional<std::string> canonical_string_member(std::string_view object,
     p = end + 1;
   }
   return std::nullopt;
+}
+
+namespace {
+
+inline uint64_t mix(uint64_t a, uint64_t b) {
+  unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+// A fast 64-bit hash of "text" for the memo's table (not for secrets).
+uint64_t text_hash(std::string_view text) {
+  constexpr uint64_t k0 = 0xa0761d6478bd642fULL, k1 = 0xe7037ed1a0b428dbULL,
+                     k2 = 0x8ebc6af09c88c6e3ULL;
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t h = k2 ^ n;
+  while (n >= 16) {
+    uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 8, 8);
+    h = mix(a ^ k0 ^ h, b ^ k1);
+    p += 16;
+    n -= 16;
+  }
+  uint64_t a = 0, b = 0;
+  std::memcpy(&a, p, std::min<size_t>(n, 8));
+  if (n > 8) std::memcpy(&b, p + 8, n - 8);
+  return mix(mix(a ^ k0 ^ h, b ^ k1), text.size() ^ k2);
+}
+
+}  // namespace
+
+struct ElementMemo::Entry {
+  std::string raw;
+  std::string canonical;
+  uint64_t hash = 0;
+  uint64_t round = 0;
+  // The element that followed this one in its array when last read.
+  Entry* next = nullptr;
+};
+
+ElementMemo::ElementMemo() = default;
+ElementMemo::~ElementMemo() = default;
+
+ElementMemo::Entry* ElementMemo::lookup(std::string_view raw, uint64_t hash) const {
+  if (slots_.empty()) return nullptr;
+  size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    Entry* e = slots_[i];
+    if (e == nullptr) return nullptr;
+    if (e->hash == hash && e->raw == raw) return e;
+  }
+}
+
+void ElementMemo::insert(Entry* entry) {
+  if (entries_.size() * 2 > slots_.size()) {
+    std::vector<Entry*> grown(std::max<size_t>(1024, slots_.size() * 2), nullptr);
+    slots_.swap(grown);
+    for (const auto& e : entries_) {
+      if (e.get() == entry) continue;
+      size_t mask = slots_.size() - 1;
+      size_t i = e->hash & mask;
+      while (slots_[i] != nullptr) i = (i + 1) & mask;
+      slots_[i] = e.get();
+    }
+  }
+  size_t mask = slots_.size() - 1;
+  size_t i = entry->hash & mask;
+  while (slots_[i] != nullptr) i = (i + 1) & mask;
+  slots_[i] = entry;
+}
+
+ElementMemo::Entry* ElementMemo::first_of(std::string_view key) const {
+  for (const auto& [k, e] : firsts_) {
+    if (k == key) return e;
+  }
+  return nullptr;
+}
+
+void ElementMemo::Cursor::met(Entry* e) {
+  e->round = memo_.round_;
+  if (last_ != nullptr) {
+    last_->next = e;
+  } else {
+    first_ = e;
+  }
+  last_ = e;
+}
+
+const std::string* ElementMemo::Cursor::expected(std::string_view rest, size_t& length) {
+  Entry* e = started_ ? (last_ != nullptr ? last_->next : nullptr) : memo_.first_of(key_);
+  started_ = true;
+  if (e == nullptr || e->raw.empty() || (e->raw[0] != '{' && e->raw[0] != '[')) return nullptr;
+  // An object or array ends at its own closing bracket, so a source that
+  // starts with a text read before holds exactly that element.
+  if (rest.size() < e->raw.size() || std::memcmp(rest.data(), e->raw.data(), e->raw.size()) != 0) {
+    return nullptr;
+  }
+  length = e->raw.size();
+  // The old successor stays the guess for the next element.
+  Entry* following = e->next;
+  met(e);
+  e->next = following;
+  return &e->canonical;
+}
+
+const std::string* ElementMemo::Cursor::find(std::string_view raw) {
+  started_ = true;
+  Entry* e = memo_.lookup(raw, text_hash(raw));
+  if (e == nullptr) return nullptr;
+  Entry* following = e->next;
+  met(e);
+  e->next = following;
+  return &e->canonical;
+}
+
+const std::string& ElementMemo::Cursor::keep(std::string_view raw, std::string canonical) {
+  started_ = true;
+  uint64_t hash = text_hash(raw);
+  Entry* e = memo_.lookup(raw, hash);
+  if (e == nullptr) {
+    memo_.entries_.push_back(
+        std::make_unique<Entry>(Entry{std::string(raw), std::move(canonical), hash, 0, nullptr}));
+    e = memo_.entries_.back().get();
+    memo_.insert(e);
+  }
+  Entry* following = e->next;
+  met(e);
+  e->next = following;
+  return e->canonical;
+}
+
+ElementMemo::Cursor::~Cursor() {
+  if (last_ != nullptr) last_->next = nullptr;
+  for (auto& [k, e] : memo_.firsts_) {
+    if (k == key_) {
+      e = first_;
+      return;
+    }
+  }
+  memo_.firsts_.emplace_back(key_, first_);
+}
+
+void ElementMemo::end_round() {
+  // Entries not met in this round go; no kept link may point at them.
+  auto kept_entry = [&](const Entry* e) { return e != nullptr && e->round >= round_; };
+  std::vector<std::unique_ptr<Entry>> kept;
+  kept.reserve(entries_.size());
+  for (auto& e : entries_) {
+    if (kept_entry(e.get())) kept.push_back(std::move(e));
+  }
+  for (auto& e : kept) {
+    if (!kept_entry(e->next)) e->next = nullptr;
+  }
+  std::erase_if(firsts_, [&](const auto& f) { return !kept_entry(f.second); });
+  entries_.clear();
+  // Kept entries stay where they are, so texts handed out stay valid.
+  std::vector<Entry*> table(std::max<size_t>(1024, std::bit_ceil(kept.size() * 2 + 1)), nullptr);
+  size_t mask = table.size() - 1;
+  for (const auto& e : kept) {
+    size_t i = e->hash & mask;
+    while (table[i] != nullptr) i = (i + 1) & mask;
+    table[i] = e.get();
+  }
+  slots_ = std::move(table);
+  entries_ = std::move(kept);
+  ++round_;
+}
+
+void ElementMemo::clear() {
+  firsts_.clear();
+  slots_.clear();
+  entries_.clear();
+}
+
+std::string CanonicalMember::value_text() const {
+  if (memo_elements.empty()) return text;
+  size_t size = 2 + memo_elements.size();
+  for (std::string_view e : memo_elements) size += e.size();
+  std::string out;
+  out.reserve(size);
+  out += '[';
+  for (size_t i = 0; i < memo_elements.size(); ++i) {
+    if (i > 0) out += ',';
+    out += memo_elements[i];
+  }
+  out += ']';
+  return out;
 }
 
 const CanonicalMember* CanonicalDocument::find(std::string_view key) const {

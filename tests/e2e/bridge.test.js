@@ -21,24 +21,34 @@ test('page bridge', async (t) => {
   await t.test('errors reject with the host text itself', async () => {
     const cases = [
       ['foo', {}, 'Command foo not found'],
-      ['bench_save', { Json: '{}' },
-        'invalid args `json` for command `bench_save`: command bench_save missing required key json'],
-      ['bench_save', { json: 5 },
-        'invalid args `json` for command `bench_save`: invalid type: integer `5`, expected a string'],
+      ['save_db', { Json: '{}' },
+        'invalid args `json` for command `save_db`: command save_db missing required key json'],
+      ['save_db', { json: 5 },
+        'invalid args `json` for command `save_db`: invalid type: integer `5`, expected a string'],
     ];
     for (const [name, args, want] of cases) {
       assert.deepStrictEqual(await callCommand(driver, name, args), { err: want }, name);
     }
-    const bad = await callCommand(driver, 'bench_save', { json: '{"a":' });
-    assert.ok(typeof bad.err === 'string' && bad.err.length > 0, JSON.stringify(bad));
   });
 
-  await t.test('a large string argument arrives whole', async () => {
+  await t.test('a large document crosses whole, every character kept', async () => {
     const r = await inPage(driver, `async () => {
-      const doc = { products: Array.from({ length: 20000 }, (_, i) => ({ id: 'p' + i, name: 'Cerveja ção ' + i })) };
-      return pdvHost.invoke('bench_save', { json: JSON.stringify(doc) });
+      const u = await pdvHost.invoke('bootstrap_admin', { name: 'Dona', pin: '482613' });
+      const odd = 'aspas \\" barra \\\\ nova\\nlinha \\u0000 nulo ção 😀 \\u2028';
+      const doc = { settings: { storeName: odd }, users: [{ id: u.id, name: u.name, role: u.role }],
+        products: Array.from({ length: 20000 }, (_, i) => ({ id: 'p' + i, name: 'Cerveja ção ' + i + odd })) };
+      await pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
+      const back = JSON.parse(await pdvHost.invoke('load_db'));
+      const bad = await pdvHost.invoke('save_db', { json: '{"a":' }).then(() => 'saved', (e) => e);
+      doc.products[7].name = 'metade \\ud800 de um par';
+      const lone = await pdvHost.invoke('save_db', { json: JSON.stringify(doc) }).then(() => 'saved', (e) => e);
+      const after = JSON.parse(await pdvHost.invoke('load_db'));
+      return { same: JSON.stringify(back.products) === JSON.stringify(after.products) && back.settings.storeName === odd &&
+        after.products[7].name === 'Cerveja ção 7' + odd, bad, lone };
     }`);
-    assert.deepStrictEqual(r, { ok: null });
+    assert.strictEqual(r.ok.same, true, JSON.stringify(r));
+    assert.match(r.ok.bad, /^JSON inválido: /);
+    assert.match(r.ok.lone, /^JSON inválido: surrogate sem par/);
   });
 
   await t.test('only strings cross the channel', async () => {

@@ -106,13 +106,78 @@ TEST(CanonicalizeDocument, KeepsRootMembersAndElementsApart) {
   ASSERT_TRUE(doc.value().root_is_object);
   const CanonicalMember* sales = doc.value().find("sales");
   ASSERT_NE(nullptr, sales);
-  ASSERT_EQ(3u, sales->elements.size());
+  ASSERT_EQ(3u, sales->element_count());
   EXPECT_EQ(R"({"a":2,"b":1})", sales->element(0));
   EXPECT_EQ("3", sales->element(1));
   EXPECT_EQ(R"("x")", sales->element(2));
   EXPECT_EQ(R"({"a":0,"z":1})", doc.value().find("settings")->text);
   EXPECT_EQ(nullptr, doc.value().find("products"));
   EXPECT_FALSE(canonicalize_document("[1]").value().root_is_object);
+}
+
+// Element texts of every root array, as the save sees them.
+std::string members_of(const CanonicalDocument& doc) {
+  std::string out;
+  for (const CanonicalMember& m : doc.members) {
+    out += m.key + "=";
+    if (!m.is_array) {
+      out += m.text + ";";
+      continue;
+    }
+    for (size_t i = 0; i < m.element_count(); ++i) out += std::string(m.element(i)) + "|";
+    out += "(" + m.value_text() + ");";
+  }
+  return out;
+}
+
+TEST(CanonicalizeDocument, AMemoChangesNothingInTheAnswers) {
+  // Rounds one after another: the same elements again, moved, changed, an
+  // element that starts like a known one, and broken documents.
+  const char* rounds[] = {
+      R"({"s":[{"b":1,"a":2},{"id":"x"},[3,1]],"t":{"z":1,"a":0},"u":[]})",
+      R"({"s":[{"b":1,"a":2},{"id":"x"},[3,1]],"t":{"z":1,"a":0},"u":[]})",
+      R"({"s":[{"id":"new"},{"b":1,"a":2},{"id":"x"},[3,1]],"u":[{"b":1,"a":2}]})",
+      R"({"s":[{"id":"x"},{"b":1,"a":2}],"u":[{"b":1,"a":2},{"b":1,"a":2}]})",
+      R"({"s":[{"id":"x"}{"b":1,"a":2}]})",
+      R"({"s":[{"id":"x"},{"b":1,"a":2}x]})",
+      R"({"s":[{"id":"x"} , {"b":1,"a":3} ],"u":[ 5, "t", null ]})",
+      R"({"s":[{"id":"x"},{"b":1,"a":2)",
+      R"({"s":[{"id":"x\u00e9"},{"b":1,"a":2}]})",
+      R"({"s":[{"id":"xé"},{"b":1,"a":2}],"s":[{"id":"last"}]})",
+      R"({"s":[{"id":"x"},{"b":1,"a":2}]})",
+  };
+  ElementMemo memo;
+  for (const char* text : rounds) {
+    Result<CanonicalDocument> plain = canonicalize_document(text);
+    Result<CanonicalDocument> memoized = canonicalize_document(text, kMaxJsonDepth, &memo);
+    ASSERT_EQ(plain.ok(), memoized.ok()) << text;
+    if (plain.ok()) {
+      EXPECT_EQ(members_of(plain.value()), members_of(memoized.value())) << text;
+    } else {
+      EXPECT_EQ(plain.error().text(), memoized.error().text()) << text;
+    }
+    memo.end_round();
+  }
+  EXPECT_EQ(2u, memo.size()) << "only the last round's elements stay";
+}
+
+TEST(ParseTextObject, AgreesWithTheParserOnTextObjects) {
+  const char* texts[] = {
+      R"({"json":"{\"a\":1}"})",
+      R"( { "a" : "x" , "b" : "\u00e9\n\"\\\/\ud83d\ude00" , "a" : "last" } )",
+      R"({})",
+      R"({"nul":"\u0000","raw":"ção 😀"})",
+  };
+  for (const char* t : texts) {
+    std::optional<Json> got = parse_text_object(t);
+    ASSERT_TRUE(got.has_value()) << t;
+    EXPECT_EQ(canonical_text(parse_json(t).value()), canonical_text(*got)) << t;
+  }
+  const char* others[] = {
+      R"({"a":1})", R"({"a":"x","b":null})", R"(["a"])", R"("a")", R"({"a":"x")",
+      R"({"a":"\ud800"})", "{\"a\":\"\xC3\"}", R"({"a":"x"} x)", "{\"a\":\"\x01\"}",
+  };
+  for (const char* t : others) EXPECT_FALSE(parse_text_object(t).has_value()) << t;
 }
 
 TEST(CanonicalStringMember, FindsTextMembersOnly) {

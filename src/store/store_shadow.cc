@@ -1,0 +1,89 @@
+#include "store/store_shadow.h"
+
+#include <utility>
+#include <vector>
+
+#include "util/parallel.h"
+
+namespace pdv {
+namespace {
+
+struct LoadedRow {
+  std::string id;
+  int64_t pos;
+  std::string text;
+};
+
+Status read_table(Connection& conn, const CollectionSpec& spec, std::vector<LoadedRow>& out) {
+  Result<Statement> stmt = conn.prepare("SELECT id, pos, data FROM " + std::string(spec.table));
+  if (!stmt.ok()) return stmt.error();
+  for (;;) {
+    Result<bool> row = stmt.value().step();
+    if (!row.ok()) return row.error();
+    if (!row.value()) return Status::Ok();
+    out.push_back({stmt.value().column_text(0), stmt.value().column_int64(1),
+                   stmt.value().column_text(2)});
+  }
+}
+
+// The rows as a map; a row whose text did not change stays known canonical.
+ShadowRows index_rows(std::vector<LoadedRow>& loaded, const ShadowRows& before) {
+  ShadowRows fresh;
+  fresh.reserve(loaded.size());
+  for (LoadedRow& row : loaded) {
+    auto old = before.find(row.id);
+    bool canonical = old != before.end() && old->second.canonical && old->second.text == row.text;
+    fresh.emplace(std::move(row.id), ShadowRow{row.pos, std::move(row.text), canonical, 0, 0});
+  }
+  return fresh;
+}
+
+}  // namespace
+
+Result<bool> StoreShadow::current(Connection& conn) {
+  Result<int64_t> version = conn.data_version();
+  if (!version.ok()) return version.error();
+  seen_version_ = version.value();
+  return loaded_ && version.value() == data_version_ && conn.total_changes() == total_changes_;
+}
+
+Status StoreShadow::reload(Connection& conn) {
+  loaded_ = false;
+  Result<int64_t> version = conn.data_version();
+  if (!version.ok()) return version.error();
+  seen_version_ = version.value();
+  // SQLite reads on this thread; the maps are built on all cores after.
+  std::array<std::vector<LoadedRow>, COLLECTION_SPECS.size()> loaded;
+  for (size_t i = 0; i < COLLECTION_SPECS.size(); ++i) {
+    order[i].clear();
+    Status read = read_table(conn, COLLECTION_SPECS[i], loaded[i]);
+    if (!read.ok()) return read;
+  }
+  parallel_ranges(loaded.size(), 1, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) rows[i] = index_rows(loaded[i], rows[i]);
+  });
+  Result<Statement> all = conn.prepare("SELECT key, value FROM meta");
+  if (!all.ok()) return all.error();
+  meta.clear();
+  for (;;) {
+    Result<bool> row = all.value().step();
+    if (!row.ok()) return row.error();
+    if (!row.value()) break;
+    meta.emplace(all.value().column_text(0), all.value().column_text(1));
+  }
+  return Status::Ok();
+}
+
+Status StoreShadow::refresh(Connection& conn) {
+  Result<bool> now = current(conn);
+  if (!now.ok()) return now.error();
+  return now.value() ? Status::Ok() : reload(conn);
+}
+
+void StoreShadow::stamp(Connection& conn, int64_t version) {
+  data_version_ = version;
+  total_changes_ = conn.total_changes();
+  loaded_ = true;
+}
+
+}  // namespace pdv

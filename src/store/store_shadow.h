@@ -1,0 +1,82 @@
+// StoreShadow: what this connection last knew the document tables to hold,
+// so that a save compares the document with memory instead of reading every
+// row back, and a load rebuilds it without parsing every row again.
+//
+// It is trusted only while the file shows no change since it was taken: no
+// commit by another connection (PRAGMA data_version) and no row changed by
+// this connection outside the document save (its total count of changes).
+// Code that changes the file by other means (the backup interface, copying
+// a file over it) calls forget().
+#ifndef PDV_STORE_STORE_SHADOW_H_
+#define PDV_STORE_STORE_SHADOW_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "store/schema.h"
+#include "store/sqlite.h"
+#include "util/canonical_json.h"
+#include "util/result.h"
+
+namespace pdv {
+
+struct ShadowRow {
+  int64_t pos = 0;
+  // Exactly the stored data text.
+  std::string text;
+  // Whether "text" is known to be its own canonical form.
+  bool canonical = false;
+  // The last save that met this row.
+  uint64_t round = 0;
+  // Where the row stands in its collection's "order".
+  size_t order_index = 0;
+};
+
+using ShadowRows = std::unordered_map<std::string, ShadowRow>;
+using ShadowEntry = ShadowRows::value_type;
+
+struct StoreShadow {
+  // One map per collection, in the order of COLLECTION_SPECS.
+  std::array<ShadowRows, COLLECTION_SPECS.size()> rows;
+  // Each collection's rows in the order of the last save (empty when not
+  // known), so that a save meeting them in the same order finds each one
+  // next to the one before.
+  std::array<std::vector<ShadowEntry*>, COLLECTION_SPECS.size()> order;
+  // The meta table: key to stored value text.
+  std::unordered_map<std::string, std::string> meta;
+  // Canonical texts of the elements the page sent last, by their source.
+  ElementMemo memo;
+  // Counts saves, to tell the rows a save did not meet.
+  uint64_t round = 0;
+
+  // Whether the shadow mirrors the file as this connection sees it now.
+  // Call inside the transaction that will rely on it.
+  Result<bool> current(Connection& conn);
+  // Reads every row and the meta table again, inside the caller's
+  // transaction; rows whose text did not change stay known canonical.
+  Status reload(Connection& conn);
+  // Makes the shadow current, reloading when needed.
+  Status refresh(Connection& conn);
+  // Notes the file's state as the one the shadow now mirrors: "version" is
+  // the data version read inside the transaction that just ended.
+  void stamp(Connection& conn, int64_t version);
+  // The data version read by the last current() or reload().
+  int64_t seen_version() const { return seen_version_; }
+  void forget() { loaded_ = false; }
+
+ private:
+  bool loaded_ = false;
+  int64_t data_version_ = 0;
+  int64_t total_changes_ = 0;
+  int64_t seen_version_ = 0;
+};
+
+// The shadow that belongs to "conn".
+inline StoreShadow& store_shadow(Connection& conn) { return conn.attachment<StoreShadow>(); }
+
+}  // namespace pdv
+
+#endif  // PDV_STORE_STORE_SHADOW_H_
