@@ -780,8 +780,11 @@ uint64_t text_hash(std::string_view text) {
 }  // namespace
 
 struct ElementMemo::Entry {
-  std::string raw;
+  // The source text when it differs from the canonical one (a page's own
+  // member order); empty when the element came already canonical.
+  std::string source;
   std::string canonical;
+  std::string_view raw() const { return source.empty() ? canonical : source; }
   uint64_t hash = 0;
   uint64_t round = 0;
   // The element that followed this one in its array when last read.
@@ -797,7 +800,7 @@ ElementMemo::Entry* ElementMemo::lookup(std::string_view raw, uint64_t hash) con
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     Entry* e = slots_[i];
     if (e == nullptr) return nullptr;
-    if (e->hash == hash && e->raw == raw) return e;
+    if (e->hash == hash && e->raw() == raw) return e;
   }
 }
 
@@ -839,13 +842,15 @@ void ElementMemo::Cursor::met(Entry* e) {
 const std::string* ElementMemo::Cursor::expected(std::string_view rest, size_t& length) {
   Entry* e = started_ ? (last_ != nullptr ? last_->next : nullptr) : memo_.first_of(key_);
   started_ = true;
-  if (e == nullptr || e->raw.empty() || (e->raw[0] != '{' && e->raw[0] != '[')) return nullptr;
+  if (e == nullptr) return nullptr;
+  std::string_view known = e->raw();
+  if (known.empty() || (known[0] != '{' && known[0] != '[')) return nullptr;
   // An object or array ends at its own closing bracket, so a source that
   // starts with a text read before holds exactly that element.
-  if (rest.size() < e->raw.size() || std::memcmp(rest.data(), e->raw.data(), e->raw.size()) != 0) {
+  if (rest.size() < known.size() || std::memcmp(rest.data(), known.data(), known.size()) != 0) {
     return nullptr;
   }
-  length = e->raw.size();
+  length = known.size();
   // The old successor stays the guess for the next element.
   Entry* following = e->next;
   met(e);
@@ -868,8 +873,9 @@ const std::string& ElementMemo::Cursor::keep(std::string_view raw, std::string c
   uint64_t hash = text_hash(raw);
   Entry* e = memo_.lookup(raw, hash);
   if (e == nullptr) {
+    std::string source = raw == canonical ? std::string() : std::string(raw);
     memo_.entries_.push_back(
-        std::make_unique<Entry>(Entry{std::string(raw), std::move(canonical), hash, 0, nullptr}));
+        std::make_unique<Entry>(Entry{std::move(source), std::move(canonical), hash, 0, nullptr}));
     e = memo_.entries_.back().get();
     memo_.insert(e);
   }
