@@ -9,12 +9,6 @@
 namespace pdv {
 namespace {
 
-std::string text_member(const Json& record, const char* member, const char* fallback) {
-  if (!record.is_object()) return fallback;
-  auto it = record.find(member);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
 Result<std::string> stored_store_name(Connection& conn) {
   Result<Statement> stmt = conn.prepare("SELECT value FROM meta WHERE key = 'settings'");
   if (!stmt.ok()) return stmt.error();

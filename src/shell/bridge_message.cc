@@ -1,14 +1,6 @@
 #include "shell/bridge_message.h"
 
 namespace pdv {
-namespace {
-
-std::string text_member(const Json& header, const char* key) {
-  auto it = header.find(key);
-  return it != header.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-}  // namespace
 
 Result<BridgeMessage> parse_bridge_message(std::string_view text) {
   size_t nl = text.find('\n');

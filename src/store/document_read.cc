@@ -2,7 +2,6 @@
 // the tables, and its backup form.
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,31 +44,24 @@ std::string without_pins(Json record) {
   return canonical_text(record);
 }
 
-// Brings every row not yet known canonical to the canonical form, on all
-// cores: rows this host wrote are canonical already; anything else (an
-// older version, another program) is rewritten here. A row that already was
-// canonical is remembered as such; "rewritten" receives the others' texts.
-Status canonicalize_rows(const std::vector<ShadowRow*>& rows,
-                         std::unordered_map<const ShadowRow*, std::string>& rewritten) {
-  std::vector<ShadowRow*> unknown;
-  for (ShadowRow* row : rows) {
-    if (!row->canonical) unknown.push_back(row);
-  }
-  std::vector<Result<std::string>> texts(unknown.size(), std::string());
-  parallel_ranges(unknown.size(), 2000, [&](size_t begin, size_t end) {
+// The canonical text of each row, in order, or the reason it has none:
+// empty where the row's own text is canonical, as rows this host wrote are;
+// anything else (an older version, another program) is rewritten here, on
+// all cores. A row found canonical is remembered as such.
+std::vector<Result<std::string>> rewritten_rows(const std::vector<ShadowRow*>& rows) {
+  std::vector<Result<std::string>> texts(rows.size(), std::string());
+  parallel_ranges(rows.size(), 2000, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
-      texts[i] = canonicalize_json(unknown[i]->text);
-      if (texts[i].ok() && texts[i].value() == unknown[i]->text) {
-        unknown[i]->canonical = true;
+      ShadowRow& row = *rows[i];
+      if (row.canonical) continue;
+      texts[i] = canonicalize_json(row.text);
+      if (texts[i].ok() && texts[i].value() == row.text) {
+        row.canonical = true;
         texts[i] = std::string();
       }
     }
   });
-  for (size_t i = 0; i < unknown.size(); ++i) {
-    if (!texts[i].ok()) return texts[i].error();
-    if (!unknown[i]->canonical) rewritten.emplace(unknown[i], std::move(texts[i]).value());
-  }
-  return Status::Ok();
+  return texts;
 }
 
 // Appends the collection as a JSON array in stored order. "order" holds its
@@ -92,16 +84,14 @@ Status append_collection(ShadowRows& rows, const CollectionSpec& spec,
   std::vector<ShadowRow*> in_order;
   in_order.reserve(order.size());
   for (ShadowEntry* entry : order) in_order.push_back(&entry->second);
-  std::unordered_map<const ShadowRow*, std::string> rewritten;
-  Status canonical = canonicalize_rows(in_order, rewritten);
-  if (!canonical.ok()) return canonical;
+  std::vector<Result<std::string>> rewritten = rewritten_rows(in_order);
   bool users = spec.doc_key == "users";
   out += '[';
   for (size_t i = 0; i < in_order.size(); ++i) {
+    if (!rewritten[i].ok()) return rewritten[i].error();
     if (i > 0) out += ',';
-    auto other = rewritten.find(in_order[i]);
-    std::string_view text = other != rewritten.end() ? std::string_view(other->second)
-                                                     : std::string_view(in_order[i]->text);
+    const std::string& other = rewritten[i].value();
+    std::string_view text = other.empty() ? std::string_view(in_order[i]->text) : other;
     if (users) {
       out += without_pins(parse_json(text).value());
     } else {
@@ -110,11 +100,6 @@ Status append_collection(ShadowRows& rows, const CollectionSpec& spec,
   }
   out += ']';
   return Status::Ok();
-}
-
-bool is_collection_key(std::string_view key) {
-  return std::any_of(COLLECTION_SPECS.begin(), COLLECTION_SPECS.end(),
-                     [&](const CollectionSpec& s) { return s.doc_key == key; });
 }
 
 // The whole document from the shadow, written straight into one text: the
@@ -172,17 +157,11 @@ Result<std::string> read_document(Connection& conn) {
   }
   StoreShadow& shadow = store_shadow(conn);
   Result<std::string> doc = std::string();
-  Status done = in_transaction(conn, [&]() -> Status {
-    Status fresh = shadow.refresh(conn);
-    if (!fresh.ok()) return fresh;
+  Status done = shadow.transaction(conn, [&]() -> Status {
     doc = assemble_document(shadow);
     return doc.ok() ? Status::Ok() : Status(doc.error());
   });
-  if (!done.ok()) {
-    shadow.forget();
-    return done.error();
-  }
-  shadow.stamp(conn, shadow.seen_version());
+  if (!done.ok()) return done.error();
   return doc;
 }
 

@@ -269,13 +269,6 @@ Status write_collection(Connection& conn, size_t index, const CanonicalMember* m
   return delete_leftovers(conn, index, stored, round, check, edits);
 }
 
-bool is_collection_key(std::string_view key) {
-  for (const CollectionSpec& spec : COLLECTION_SPECS) {
-    if (spec.doc_key == key) return true;
-  }
-  return false;
-}
-
 Status run_meta(Connection& conn, const char* sql, const std::string& key,
                 const std::string* value) {
   Result<Statement> stmt = conn.prepare(sql);
@@ -416,18 +409,12 @@ Status write_document_body(Connection& conn, std::string_view text, const SaveCh
 Status write_document(Connection& conn, std::string_view text, const SaveCheck& check) {
   StoreShadow& shadow = store_shadow(conn);
   SaveEdits edits;
-  Status done = in_transaction(conn, [&]() -> Status {
-    Status fresh = shadow.refresh(conn);
-    if (!fresh.ok()) return fresh;
+  Status done = shadow.transaction(conn, [&] {
     return write_against(conn, text, check, shadow, edits, &shadow.memo);
   });
   shadow.memo.end_round();
-  if (!done.ok()) {
-    shadow.forget();
-    return done;
-  }
+  if (!done.ok()) return done;
   apply_edits(shadow, edits);
-  shadow.stamp(conn, shadow.seen_version());
   return Status::Ok();
 }
 

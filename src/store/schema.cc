@@ -153,6 +153,13 @@ const char kFirstBatch[] =
     "PRAGMA journal_mode=WAL;\n         CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, "
     "value TEXT NOT NULL);";
 
+bool is_collection_key(std::string_view key) {
+  for (const CollectionSpec& spec : COLLECTION_SPECS) {
+    if (spec.doc_key == key) return true;
+  }
+  return false;
+}
+
 std::string schema_script() {
   std::string out =
       "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);\n"

@@ -44,6 +44,9 @@ struct CollectionSpec {
 // In the order of every pass over the collections.
 extern const std::array<CollectionSpec, 11> COLLECTION_SPECS;
 
+// Whether "key" is a root member kept in a collection's table (not in meta).
+bool is_collection_key(std::string_view key);
+
 inline constexpr int SCHEMA_VERSION = 2;
 
 // WAL journal and the legacy kv table; runs first on every start.

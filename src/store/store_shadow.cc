@@ -1,5 +1,7 @@
 #include "store/store_shadow.h"
 
+#include "store/document.h"
+
 #include <utility>
 #include <vector>
 
@@ -74,16 +76,26 @@ Status StoreShadow::reload(Connection& conn) {
   return Status::Ok();
 }
 
-Status StoreShadow::refresh(Connection& conn) {
-  Result<bool> now = current(conn);
-  if (!now.ok()) return now.error();
-  return now.value() ? Status::Ok() : reload(conn);
-}
-
-void StoreShadow::stamp(Connection& conn, int64_t version) {
-  data_version_ = version;
+Status StoreShadow::transaction(Connection& conn, const std::function<Status()>& body) {
+  Status done = in_transaction(conn, [&]() -> Status {
+    Result<bool> now = current(conn);
+    if (!now.ok()) return now.error();
+    if (!now.value()) {
+      Status read = reload(conn);
+      if (!read.ok()) return read;
+    }
+    return body();
+  });
+  if (!done.ok()) {
+    forget();
+    return done;
+  }
+  // The version read inside the transaction: a commit by another
+  // connection since then still shows as a change.
+  data_version_ = seen_version_;
   total_changes_ = conn.total_changes();
   loaded_ = true;
+  return Status::Ok();
 }
 
 }  // namespace pdv

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,22 +53,19 @@ struct StoreShadow {
   // Counts saves, to tell the rows a save did not meet.
   uint64_t round = 0;
 
-  // Whether the shadow mirrors the file as this connection sees it now.
-  // Call inside the transaction that will rely on it.
-  Result<bool> current(Connection& conn);
+  // Runs "body" in a transaction of its own with the shadow made current
+  // first (read again when the file may have changed). When the body or
+  // the commit fails the shadow is forgotten; otherwise it is taken to
+  // mirror the file as the transaction left it, so "body" keeps it so.
+  Status transaction(Connection& conn, const std::function<Status()>& body);
   // Reads every row and the meta table again, inside the caller's
   // transaction; rows whose text did not change stay known canonical.
   Status reload(Connection& conn);
-  // Makes the shadow current, reloading when needed.
-  Status refresh(Connection& conn);
-  // Notes the file's state as the one the shadow now mirrors: "version" is
-  // the data version read inside the transaction that just ended.
-  void stamp(Connection& conn, int64_t version);
-  // The data version read by the last current() or reload().
-  int64_t seen_version() const { return seen_version_; }
   void forget() { loaded_ = false; }
 
  private:
+  // Whether the shadow mirrors the file as this connection sees it now.
+  Result<bool> current(Connection& conn);
   bool loaded_ = false;
   int64_t data_version_ = 0;
   int64_t total_changes_ = 0;

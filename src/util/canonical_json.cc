@@ -209,6 +209,13 @@ class Canonicalizer {
     }
   }
 
+  // Refuses nesting beyond the limit, before reading any further.
+  bool too_deep(int depth) {
+    if (depth <= max_depth_) return false;
+    error_ = "aninhamento acima de " + std::to_string(max_depth_) + " níveis";
+    return true;
+  }
+
   // Steps past an opening bracket; true, and past the closing one too, when
   // the object or array is empty.
   bool open_empty(char close) {
@@ -240,10 +247,7 @@ class Canonicalizer {
   // and remembered.
   bool memo_array(CanonicalMember& m, ElementMemo& memo) {
     constexpr int kDepth = 2;  // the root object is 1, its arrays 2
-    if (kDepth > max_depth_) {
-      error_ = "aninhamento acima de " + std::to_string(max_depth_) + " níveis";
-      return false;
-    }
+    if (too_deep(kDepth)) return false;
     if (open_empty(']')) {
       m.text = "[]";
       return true;
@@ -366,19 +370,13 @@ class Canonicalizer {
   }
 
   bool object(std::string& out, int depth) {
-    if (depth > max_depth_) {
-      error_ = "aninhamento acima de " + std::to_string(max_depth_) + " níveis";
-      return false;
-    }
-    ++pos_;
+    if (too_deep(depth)) return false;
     size_t open = out.size();
-    out += '{';
-    skip_ws();
-    if (peek() == '}') {
-      ++pos_;
-      out += '}';
+    if (open_empty('}')) {
+      out += "{}";
       return true;
     }
+    out += '{';
     std::vector<Member>& members = scratch_[static_cast<size_t>(depth)];
     members.clear();
     bool sorted = true;
@@ -427,18 +425,12 @@ class Canonicalizer {
   }
 
   bool array(std::string& out, int depth, std::vector<std::pair<size_t, size_t>>* elements) {
-    if (depth > max_depth_) {
-      error_ = "aninhamento acima de " + std::to_string(max_depth_) + " níveis";
-      return false;
-    }
-    ++pos_;
-    out += '[';
-    skip_ws();
-    if (peek() == ']') {
-      ++pos_;
-      out += ']';
+    if (too_deep(depth)) return false;
+    if (open_empty(']')) {
+      out += "[]";
       return true;
     }
+    out += '[';
     for (bool first = true;; first = false) {
       if (!first) out += ',';
       size_t begin = out.size();
@@ -830,12 +822,16 @@ ElementMemo::Entry* ElementMemo::first_of(std::string_view key) const {
 }
 
 void ElementMemo::Cursor::met(Entry* e) {
+  // The old successor stays the guess for the next element until that one
+  // is met, also when an element follows itself.
+  Entry* following = e->next;
   e->round = memo_.round_;
   if (last_ != nullptr) {
     last_->next = e;
   } else {
     first_ = e;
   }
+  e->next = following;
   last_ = e;
 }
 
@@ -851,10 +847,7 @@ const std::string* ElementMemo::Cursor::expected(std::string_view rest, size_t& 
     return nullptr;
   }
   length = known.size();
-  // The old successor stays the guess for the next element.
-  Entry* following = e->next;
   met(e);
-  e->next = following;
   return &e->canonical;
 }
 
@@ -862,9 +855,7 @@ const std::string* ElementMemo::Cursor::find(std::string_view raw) {
   started_ = true;
   Entry* e = memo_.lookup(raw, text_hash(raw));
   if (e == nullptr) return nullptr;
-  Entry* following = e->next;
   met(e);
-  e->next = following;
   return &e->canonical;
 }
 
@@ -879,9 +870,7 @@ const std::string& ElementMemo::Cursor::keep(std::string_view raw, std::string c
     e = memo_.entries_.back().get();
     memo_.insert(e);
   }
-  Entry* following = e->next;
   met(e);
-  e->next = following;
   return e->canonical;
 }
 

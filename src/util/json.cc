@@ -33,6 +33,12 @@ bool depth_within(std::string_view text, int max_depth) {
 
 }  // namespace
 
+std::string text_member(const Json& object, const char* key, const char* fallback) {
+  if (!object.is_object()) return fallback;
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
 std::string canonical_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

@@ -25,6 +25,10 @@ inline constexpr int kMaxJsonDepth = 128;
 // characters as UTF-8. Invalid UTF-8 in a string is replaced, never thrown.
 std::string canonical_text(const Json& value);
 
+// The text member "key" of "object", or "fallback" when "object" is not an
+// object or the member is missing or not a text.
+std::string text_member(const Json& object, const char* key, const char* fallback = "");
+
 // Parses "text". Refuses nesting deeper than "max_depth" before parsing,
 // and any syntax error, with a Portuguese text.
 Result<Json> parse_json(std::string_view text, int max_depth = kMaxJsonDepth);

@@ -49,7 +49,9 @@ struct WarmAndCold {
     Status a = warm.save(text);
     Status b = cold.save(text);
     ASSERT_EQ(b.ok(), a.ok()) << text;
-    if (!b.ok()) EXPECT_EQ(b.error().text(), a.error().text());
+    if (!b.ok()) {
+      EXPECT_EQ(b.error().text(), a.error().text());
+    }
     EXPECT_EQ(log_of(cold.calls), log_of(warm.calls)) << text;
     EXPECT_EQ(rows_of(cold.dir.path() / "pdv-tarvo.db"), rows_of(warm.dir.path() / "pdv-tarvo.db"));
     EXPECT_EQ(read_document(*cold.conn).value(), read_document(*warm.conn).value());
