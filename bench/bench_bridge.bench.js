@@ -5,7 +5,9 @@
 // The save is the real save_db of a signed-in administrator: the first
 // one stores the whole document, the ones timed after it find it unchanged
 // but one sale, as the page's saves do. "bench_transfer" (PDV_BENCH=1)
-// carries the same text and does nothing with it.
+// carries the same text and does nothing with it. The round trips start
+// after the page's JSON.stringify, which is timed on its own; each figure
+// is the best of three.
 'use strict';
 const { spawnSync } = require('child_process');
 const path = require('path');
@@ -66,18 +68,18 @@ async function main() {
         await pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
         best.first = performance.now() - t;
         for (let run = 0; run < 3; run++) {
+          doc.sales[run].total += 1;
           t = performance.now();
           const text = JSON.stringify(doc);
           best.stringify = Math.min(best.stringify, performance.now() - t);
           best.bytes = text.length;
-          doc.sales[run].total += 1;
           await pdvHost.invoke('bench_stall');
           t = performance.now();
-          await pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
+          await pdvHost.invoke('save_db', { json: text });
           best.save = Math.min(best.save, performance.now() - t);
           best.stall = Math.max(best.stall, await pdvHost.invoke('bench_stall'));
           t = performance.now();
-          await pdvHost.invoke('bench_transfer', { json: JSON.stringify(doc) });
+          await pdvHost.invoke('bench_transfer', { json: text });
           best.transfer = Math.min(best.transfer, performance.now() - t);
           best.stall = Math.max(best.stall, await pdvHost.invoke('bench_stall'));
         }
@@ -85,11 +87,12 @@ async function main() {
       }`);
       if (r.err) throw new Error(r.err);
       const b = r.ok;
+      const goal = { 5: 3, 50: 4 }[mb];
       console.log(`${(b.bytes / 1e6).toFixed(1)} MB document: page JSON.stringify ${b.stringify.toFixed(1)} ms; ` +
-        `first save ${b.first.toFixed(1)} ms; ` +
-        `save of one changed sale (stringify + transfer + save_db) ${b.save.toFixed(1)} ms = ${(b.save / b.stringify).toFixed(2)}x ` +
-        `(${((b.save - b.stringify) / b.stringify).toFixed(2)}x without the stringify); ` +
-        `transfer alone ${b.transfer.toFixed(1)} ms = ${(b.transfer / b.stringify).toFixed(2)}x; longest main-loop block ${b.stall.toFixed(1)} ms`);
+        `first save (stores every row) ${b.first.toFixed(0)} ms; ` +
+        `save of one changed sale, transfer + save_db: ${b.save.toFixed(1)} ms = ${(b.save / b.stringify).toFixed(2)}x (goal ${goal}x); ` +
+        `transfer alone ${b.transfer.toFixed(1)} ms = ${(b.transfer / b.stringify).toFixed(2)}x; ` +
+        `longest main-loop block ${b.stall.toFixed(1)} ms (goal 50 ms)`);
     }
   } finally {
     await app.stop();

@@ -1,5 +1,7 @@
 #include "shell/bridge_message.h"
 
+#include "util/canonical_json.h"
+
 namespace pdv {
 
 Result<BridgeMessage> parse_bridge_message(std::string_view text) {
@@ -28,6 +30,32 @@ Result<std::string> clean_payload(std::string_view payload) {
   Result<Json> value = parse_json(payload);
   if (!value.ok()) return value.error();
   return canonical_text(value.value());
+}
+
+Result<Json> command_args(const BridgeMessage& m) {
+  if (!m.text_arg.empty()) {
+    Json args = Json::object();
+    args[m.text_arg] = std::string(m.payload);
+    return args;
+  }
+  if (m.payload.empty()) return Json::object();
+  std::optional<Json> texts = parse_text_object(m.payload);
+  if (texts) return std::move(*texts);
+  return parse_json(m.payload);
+}
+
+BridgeAnswer make_answer(const Result<Json>& r, bool strings_as_json) {
+  BridgeAnswer a;
+  a.ok = r.ok();
+  if (!a.ok) {
+    a.text = r.error().text();
+  } else if (r.value().is_string() && !strings_as_json) {
+    a.is_string = true;
+    a.text = r.value().get<std::string>();
+  } else {
+    a.text = canonical_text(r.value());
+  }
+  return a;
 }
 
 }  // namespace pdv

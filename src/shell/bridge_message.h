@@ -33,8 +33,28 @@ Result<BridgeMessage> parse_bridge_message(std::string_view text);
 // again, so it cannot carry anything but one JSON value. Empty is null.
 Result<std::string> clean_payload(std::string_view payload);
 
+// The arguments of a call: an object holding its one text argument as
+// sent when "m" names one, else the payload read as JSON (an empty payload
+// is no arguments).
+Result<Json> command_args(const BridgeMessage& m);
+
+// A command's answer made ready off the main loop, so that the main loop
+// only hands it to the page.
+struct BridgeAnswer {
+  bool ok = false;
+  bool is_string = false;  // "text" is the string value itself
+  std::string text;        // JSON text of the value, a string value, or the error text
+};
+
+// The answer for "r". A string value stays as it is unless
+// "strings_as_json" asks for its JSON text too.
+BridgeAnswer make_answer(const Result<Json>& r, bool strings_as_json);
+
 // Text of a message that is not a string.
 inline constexpr char kNotTextMessage[] = "Mensagem inválida: só texto atravessa o canal.";
+
+// Text of a sealed-text message that is not a command call.
+inline constexpr char kNotInvokeText[] = "Mensagem inválida: só chamadas de comando vão por arquivo.";
 
 }  // namespace pdv
 

@@ -1,13 +1,16 @@
 #include "shell/bridge_script.h"
 
+#include "shell/page_channel.h"
+
 namespace pdv {
 namespace {
 
 // Every message is one string: a small JSON header, a line break, then the
 // payload (the arguments or the event payload as JSON text). Only strings
 // cross the channel: typed arrays and buffers arrive mangled.
-// The host calls __pdvHostEvent to deliver an event and __pdvHostClose
-// when the user asks to close the window.
+// Long texts may go through the program's web-process extension instead
+// (see page_channel.h). The host calls __pdvHostEvent to deliver an event
+// and __pdvHostClose when the user asks to close the window.
 constexpr char kScript[] = R"JS((function () {
   'use strict';
   var handlers = window.webkit && window.webkit.messageHandlers;
@@ -15,6 +18,11 @@ constexpr char kScript[] = R"JS((function () {
   if (!channel || window.pdvHost) return;
   var postMessage = channel.postMessage;
   var apply = Reflect.apply;
+  // The program's web-process extension, when loaded, offers a faster way
+  // for long texts; it is taken away from the page's own scripts.
+  var sendText = window.$SEND_TEXT$;
+  if (typeof sendText === 'function') delete window.$SEND_TEXT$;
+  else sendText = undefined;
   var listeners = new Map();
   function text(e) {
     if (typeof e === 'string') return e;
@@ -29,6 +37,16 @@ constexpr char kScript[] = R"JS((function () {
       return Promise.reject(text(e));
     }
     return Promise.resolve(apply(postMessage, channel, [message])).catch(function (e) {
+      throw text(e);
+    });
+  }
+  // The message in a sealed memory file: the host gets only its descriptor.
+  function sendSealed(header, payload) {
+    return new Promise(function (resolve, reject) {
+      apply(sendText, undefined, [JSON.stringify(header), payload, function (ok, value) {
+        if (ok) resolve(value); else reject(text(value));
+      }]);
+    }).catch(function (e) {
       throw text(e);
     });
   }
@@ -92,7 +110,10 @@ constexpr char kScript[] = R"JS((function () {
     label: '$LABEL$',
     invoke: function (name, args) {
       var raw = rawText(args);
-      if (raw) return send({ op: 'invoke', name: String(name), text: raw.key }, raw.value);
+      if (raw) {
+        var header = { op: 'invoke', name: String(name), text: raw.key };
+        return sendText ? sendSealed(header, raw.value) : send(header, raw.value);
+      }
       var payload = encode(args === undefined ? {} : args);
       if (payload === undefined) return Promise.reject('Argumentos não serializáveis');
       return send({ op: 'invoke', name: String(name) }, payload);
@@ -124,6 +145,7 @@ std::string replace_all(std::string s, std::string_view from, std::string_view t
 
 std::string bridge_script(std::string_view label) {
   std::string s = replace_all(kScript, "$LABEL$", label);
+  s = replace_all(std::move(s), "$SEND_TEXT$", kSendTextFunction);
   return replace_all(std::move(s), "$CLOSE$", kCloseEvent);
 }
 

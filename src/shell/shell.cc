@@ -5,6 +5,7 @@
 #include "lib/setup.h"
 #include "shell/bench_commands.h"
 #include "shell/main_thread.h"
+#include "shell/page_channel.h"
 #include "shell/scheme_handler.h"
 #include "shell/shell_window.h"
 
@@ -50,6 +51,7 @@ void Shell::on_activate(GtkApplication*, gpointer self) {
   }
   shell->web_context_ = webkit_web_context_new();
   register_app_scheme(*shell, shell->web_context_);
+  shell->use_page_extension();
   if (shell->options_.bench) shell->start_stall_meter();
   if (shell->options_.automation) {
     // Nothing is shown until the driver asks for its browsing context.
@@ -82,6 +84,26 @@ WebKitWebView* Shell::on_automation_view(WebKitAutomationSession*, gpointer self
   }
   ShellWindow* main = shell->window("main");
   return main != nullptr ? main->view() : nullptr;
+}
+
+void Shell::use_page_extension() {
+  // Without it, long texts go through the script message handler.
+  if (g_getenv(kNoPageExtensionEnv) != nullptr) return log("page extension off");
+  char* exe = g_file_read_link("/proc/self/exe", nullptr);
+  if (exe == nullptr) return log("page extension off: no executable path");
+  char* dir = g_path_get_dirname(exe);
+  char* folder = g_build_filename(dir, kPageExtensionFolder, nullptr);
+  char* file = g_build_filename(folder, PDV_PAGE_EXTENSION_FILE, nullptr);
+  if (g_file_test(file, G_FILE_TEST_IS_REGULAR)) {
+    webkit_web_context_set_web_extensions_directory(web_context_, folder);
+    log(std::string("page extension ") + file);
+  } else {
+    log(std::string("page extension missing: ") + file);
+  }
+  g_free(file);
+  g_free(folder);
+  g_free(dir);
+  g_free(exe);
 }
 
 void Shell::start_main_window() {

@@ -3,6 +3,7 @@
 #ifndef PDV_SHELL_SHELL_H_
 #define PDV_SHELL_SHELL_H_
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ class Shell {
   void deliver_event(const std::string& event, const std::string& payload_json,
                      const std::string& only);
   void handle_message(ShellWindow& from, JSCValue* value, WebKitScriptMessageReply* reply);
+  // A sealed-text message from the page's extension; false when "message"
+  // is not one (another handler may take it).
+  bool handle_text_message(ShellWindow& from, WebKitUserMessage* message);
   void quit_with(int code);
   void log(const std::string& line) const;
 
@@ -62,8 +66,13 @@ class Shell {
   void start_main_window();
   void handle_shell_op(ShellWindow& from, const BridgeMessage& m,
                        WebKitScriptMessageReply* reply, JSCContext* js);
-  void invoke(const std::string& label, GBytes* bytes, const BridgeMessage& m,
-              std::shared_ptr<PendingReply> pending);
+  // Hands an answer to the page; called on the main loop.
+  using AnswerSink = std::function<void(const BridgeAnswer&)>;
+  // Runs command call "m" on the command thread. "held" keeps the memory
+  // behind m.payload until the arguments are read.
+  void invoke(const std::string& label, std::shared_ptr<const void> held, const BridgeMessage& m,
+              bool strings_as_json, AnswerSink reply);
+  void use_page_extension();
   void start_stall_meter();
 
   AppContext ctx_;

@@ -3,50 +3,17 @@
 #include <cstring>
 #include <memory>
 
+#include <gio/gunixfdlist.h>
+
 #include "shell/bench_commands.h"
 #include "shell/main_thread.h"
+#include "shell/page_channel.h"
+#include "shell/sealed_text.h"
 #include "shell/shell.h"
 #include "shell/shell_window.h"
-#include "util/canonical_json.h"
 
 namespace pdv {
 namespace {
-
-// An answer made ready off the main loop, so that the main loop only hands
-// it to the page.
-struct Answer {
-  bool ok = false;
-  bool is_string = false;
-  std::string text;  // JSON text, the string itself, or the error text
-};
-
-Answer make_answer(const Result<Json>& r) {
-  Answer a;
-  a.ok = r.ok();
-  if (!a.ok) {
-    a.text = r.error().text();
-  } else if (r.value().is_string()) {
-    a.is_string = true;
-    a.text = r.value().get<std::string>();
-  } else {
-    a.text = canonical_text(r.value());
-  }
-  return a;
-}
-
-// The arguments of a call: its one text argument as sent, or the JSON
-// payload, read by the fast reader when it is an object of texts.
-Result<Json> command_args(std::string_view payload, const std::string& text_arg) {
-  if (!text_arg.empty()) {
-    Json args = Json::object();
-    args[text_arg] = std::string(payload);
-    return args;
-  }
-  if (payload.empty()) return Json::object();
-  std::optional<Json> texts = parse_text_object(payload);
-  if (texts) return std::move(*texts);
-  return parse_json(payload);
-}
 
 void reply_now(WebKitScriptMessageReply* reply, JSCValue* value) {
   webkit_script_message_reply_return_value(reply, value);
@@ -59,7 +26,7 @@ void reply_null(WebKitScriptMessageReply* reply, JSCContext* js) {
 
 }  // namespace
 
-// The reply of one call, held until its answer is ready.
+// The reply of one script message, held until its answer is ready.
 class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* js)
@@ -71,7 +38,7 @@ class PendingReply {
   WebKitScriptMessageReply* reply() const { return reply_; }
   JSCContext* js() const { return js_; }
   // REQUIRES: on the main loop.
-  void send(const Answer& a) {
+  void send(const BridgeAnswer& a) {
     if (!a.ok) return webkit_script_message_reply_return_error_message(reply_, a.text.c_str());
     JSCValue* value;
     if (a.is_string) {
@@ -90,6 +57,25 @@ class PendingReply {
   JSCContext* js_;
 };
 
+// The reply of one sealed-text message: (bay), ok and the JSON text of the
+// value or the error text.
+class PendingTextReply {
+ public:
+  explicit PendingTextReply(WebKitUserMessage* message)
+      : message_(WEBKIT_USER_MESSAGE(g_object_ref(message))) {}
+  ~PendingTextReply() { g_object_unref(message_); }
+  // REQUIRES: on the main loop.
+  void send(const BridgeAnswer& a) {
+    GVariant* text =
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, a.text.data(), a.text.size(), 1);
+    GVariant* params = g_variant_new("(b@ay)", a.ok, text);
+    webkit_user_message_send_reply(message_, webkit_user_message_new(kTextMessage, params));
+  }
+
+ private:
+  WebKitUserMessage* message_;
+};
+
 void Shell::handle_message(ShellWindow& from, JSCValue* value, WebKitScriptMessageReply* reply) {
   if (!jsc_value_is_string(value)) {
     return webkit_script_message_reply_return_error_message(reply, kNotTextMessage);
@@ -101,20 +87,21 @@ void Shell::handle_message(ShellWindow& from, JSCValue* value, WebKitScriptMessa
   g_object_ref(value);
   std::string label = from.label();
   reader_.post([this, value, pending, label] {
-    GBytes* bytes = jsc_value_to_string_as_bytes(value);
+    std::shared_ptr<GBytes> bytes(jsc_value_to_string_as_bytes(value), g_bytes_unref);
     g_object_unref(value);
     gsize size = 0;
-    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    const char* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
     Result<BridgeMessage> m = parse_bridge_message(std::string_view(data, size));
     if (!m.ok()) {
-      g_bytes_unref(bytes);
-      Answer a{false, false, m.error().text()};
+      BridgeAnswer a{false, false, m.error().text()};
       return on_main([pending, a] { pending->send(a); });
     }
-    if (m.value().op == "invoke") return invoke(label, bytes, m.value(), pending);
+    if (m.value().op == "invoke") {
+      return invoke(label, bytes, m.value(), false,
+                    [pending](const BridgeAnswer& a) { pending->send(a); });
+    }
     BridgeMessage msg = m.value();
     std::string payload(msg.payload);
-    g_bytes_unref(bytes);
     on_main([this, msg, payload, pending, label]() mutable {
       msg.payload = payload;
       ShellWindow* w = window(label);
@@ -124,24 +111,45 @@ void Shell::handle_message(ShellWindow& from, JSCValue* value, WebKitScriptMessa
   });
 }
 
-void Shell::invoke(const std::string& label, GBytes* bytes, const BridgeMessage& m,
-                   std::shared_ptr<PendingReply> pending) {
-  std::string name = m.name;
-  std::string_view payload = m.payload;
-  std::string text_arg = m.text_arg;
-  log("invoke " + name + " (" + label + ")");
-  commands_.post([this, bytes, payload, name, text_arg, label, pending] {
-    auto answer = [pending](Result<Json> r) {
-      auto a = std::make_shared<Answer>(make_answer(r));
-      on_main([pending, a] { pending->send(*a); });
+bool Shell::handle_text_message(ShellWindow& from, WebKitUserMessage* message) {
+  if (std::strcmp(webkit_user_message_get_name(message), kTextMessage) != 0) return false;
+  GUnixFDList* fds = webkit_user_message_get_fd_list(message);
+  int fd = fds != nullptr && g_unix_fd_list_get_length(fds) == 1
+               ? g_unix_fd_list_get(fds, 0, nullptr)
+               : -1;
+  auto pending = std::make_shared<PendingTextReply>(message);
+  auto reply = [pending](const BridgeAnswer& a) { pending->send(a); };
+  std::string label = from.label();
+  reader_.post([this, fd, reply, label] {
+    Result<SealedText> text = SealedText::open(fd);
+    Result<BridgeMessage> m = text.ok() ? parse_bridge_message(text.value().text())
+                                        : Result<BridgeMessage>(text.error());
+    if (m.ok() && m.value().op != "invoke") m = Error::Invalid(kNotInvokeText);
+    if (!m.ok()) {
+      BridgeAnswer a{false, false, m.error().text()};
+      return on_main([reply, a] { reply(a); });
+    }
+    auto held = std::make_shared<SealedText>(std::move(text).value());
+    invoke(label, held, m.value(), true, reply);
+  });
+  return true;
+}
+
+void Shell::invoke(const std::string& label, std::shared_ptr<const void> held,
+                   const BridgeMessage& m, bool strings_as_json, AnswerSink reply) {
+  log("invoke " + m.name + " (" + label + (strings_as_json ? ", sealed text)" : ")"));
+  commands_.post([this, held, m, label, strings_as_json, reply]() mutable {
+    auto answer = [reply, strings_as_json](Result<Json> r) {
+      auto a = std::make_shared<BridgeAnswer>(make_answer(r, strings_as_json));
+      on_main([reply, a] { reply(*a); });
     };
-    Result<Json> args = command_args(payload, text_arg);
-    g_bytes_unref(bytes);
+    Result<Json> args = command_args(m);
+    held.reset();  // the payload is copied into the arguments
     if (!args.ok()) return answer(args.error());
-    Dispatcher& to = options_.bench && bench_.find(name) ? bench_ : core_.dispatcher;
-    CommandCall call{name, std::move(args).value(), label, answer};
+    Dispatcher& to = options_.bench && bench_.find(m.name) ? bench_ : core_.dispatcher;
+    CommandCall call{m.name, std::move(args).value(), label, answer};
     if (!to.dispatch_command(std::move(call))) {
-      answer(Error::NotFound(command_not_found_text(name)));
+      answer(Error::NotFound(command_not_found_text(m.name)));
     }
   });
 }

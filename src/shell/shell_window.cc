@@ -70,6 +70,7 @@ void ShellWindow::build_view(const WindowDef& def) {
   g_object_ref_sink(view_);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
   // A close asked of the view itself (the automation driver) is a user's
   // close request.
   g_signal_connect_swapped(view_, "close", G_CALLBACK(+[](ShellWindow* w) { w->request_close(); }),
@@ -214,6 +215,11 @@ gboolean ShellWindow::on_message(WebKitUserContentManager*, JSCValue* value,
   auto* w = static_cast<ShellWindow*>(self);
   w->shell_.handle_message(*w, value, reply);
   return TRUE;
+}
+
+gboolean ShellWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
+  auto* w = static_cast<ShellWindow*>(self);
+  return w->shell_.handle_text_message(*w, message);
 }
 
 }  // namespace pdv

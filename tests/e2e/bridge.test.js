@@ -49,6 +49,56 @@ test('page bridge', async (t) => {
     assert.strictEqual(r.ok.same, true, JSON.stringify(r));
     assert.match(r.ok.bad, /^JSON inválido: /);
     assert.match(r.ok.lone, /^JSON inválido: surrogate sem par/);
+    // The long well-formed text went as a sealed memory file.
+    assert.match(app.output.text, /invoke save_db \(main, sealed text\)/);
+  });
+
+  await t.test('long texts as sealed files: errors, order and the hidden sender', async () => {
+    const r = await inPage(driver, `async () => {
+      const long = 'x'.repeat(70000);
+      const fail = (p) => p.then((v) => ['ok', v], (e) => ['err', e]);
+      const out = { sender: typeof window.__pdvSendText };
+      out.unknown = await fail(pdvHost.invoke('foo', { json: long }));
+      out.broken = await fail(pdvHost.invoke('save_db', { json: '{"a":' + long }));
+      out.wrongKey = await fail(pdvHost.invoke('save_db', { Json: long }));
+      out.echo = await fail(pdvHost.invoke('bench_transfer', { json: long }));
+      // A save sent as a file, then a load through the message handler
+      // without waiting: the load sees the save.
+      const doc = JSON.parse(await pdvHost.invoke('load_db'));
+      doc.settings.storeName = 'Adega ' + long;
+      const saving = pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
+      const loading = pdvHost.invoke('load_db');
+      await saving;
+      out.seen = JSON.parse(await loading).settings.storeName === doc.settings.storeName;
+      return out;
+    }`);
+    assert.deepStrictEqual(r.ok, {
+      sender: 'undefined',
+      unknown: ['err', 'Command foo not found'],
+      broken: ['err', r.ok.broken[1]],
+      wrongKey: ['err', 'invalid args `json` for command `save_db`: command save_db missing required key json'],
+      echo: ['ok', null],
+      seen: true,
+    });
+    assert.match(r.ok.broken[1], /^JSON inválido: /);
+  });
+
+  await t.test('without the page extension long texts still cross', async () => {
+    const plain = await startApp({ env: { PDV_NO_PAGE_EXTENSION: '1' } });
+    try {
+      const r = await inPage(plain.driver, `async () => {
+        const u = await pdvHost.invoke('bootstrap_admin', { name: 'Dona', pin: '482613' });
+        const doc = { settings: { storeName: 'ção '.repeat(30000) }, users: [{ id: u.id, name: u.name, role: u.role }] };
+        await pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
+        return JSON.parse(await pdvHost.invoke('load_db')).settings.storeName === doc.settings.storeName;
+      }`);
+      assert.deepStrictEqual(r, { ok: true });
+      assert.match(plain.output.text, /page extension off/);
+      assert.match(plain.output.text, /invoke save_db \(main\)/);
+      assert.doesNotMatch(plain.output.text, /sealed text/);
+    } finally {
+      await plain.stop();
+    }
   });
 
   await t.test('only strings cross the channel', async () => {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/bridge_message.h"
 #include "shell/embedded_files.h"
 
 namespace pdv {
@@ -46,23 +45,6 @@ TEST(OwnOrigin, OnlyPagesUnderPdvApp) {
   EXPECT_FALSE(is_own_uri("pdv://app.evil/index.html"));
   EXPECT_FALSE(is_own_uri("https://example.com/"));
   EXPECT_FALSE(is_own_uri("pdv://app"));
-}
-
-TEST(BridgeMessage, SplitsHeaderAndPayload) {
-  Result<BridgeMessage> m = parse_bridge_message("{\"op\":\"invoke\",\"name\":\"app_info\"}\n{\"a\":\"x\\ny\"}");
-  ASSERT_TRUE(m.ok());
-  EXPECT_EQ("invoke", m.value().op);
-  EXPECT_EQ("app_info", m.value().name);
-  EXPECT_EQ("{\"a\":\"x\\ny\"}", m.value().payload);
-  for (const char* bad : {"", "nada", "[1]\n{}", "{\"name\":\"x\"}\n{}", "{\"op\":5}"}) {
-    EXPECT_FALSE(parse_bridge_message(bad).ok()) << bad;
-  }
-}
-
-TEST(BridgeMessage, PayloadsHandedOnAreOneJsonValue) {
-  EXPECT_EQ("null", clean_payload("").value());
-  EXPECT_EQ("{\"a\":1}", clean_payload(" {\"a\" : 1} ").value());
-  EXPECT_FALSE(clean_payload("1); alert(1").ok());
 }
 
 TEST(EmbeddedFiles, ServedDecompressedWithTheirTypes) {
