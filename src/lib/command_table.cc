@@ -4,6 +4,7 @@
 #include "auth/login_commands.h"
 #include "auth/recovery_key.h"
 #include "auth/session_commands.h"
+#include "commands/export_commands.h"
 #include "lib/utility_commands.h"
 
 namespace pdv {
@@ -47,6 +48,9 @@ Result<Json> load_db_cmd(CommandContext& ctx, const Args&) { return load_db(ctx.
 Result<Json> save_db_cmd(CommandContext& ctx, const Args& a) {
   return save_db(ctx.db, ctx.auth, a.text(0));
 }
+Result<Json> save_text_cmd(CommandContext& ctx, const Args& a) {
+  return save_text(ctx.app, ctx.auth, a.text(0), a.text(1));
+}
 
 }  // namespace
 
@@ -66,6 +70,7 @@ const std::vector<CommandSpec>& command_table() {
       {"generate_recovery_key", kSync, {{"pin", kText}}, generate_recovery_key_cmd},
       {"load_db", kSync, {}, load_db_cmd},
       {"save_db", kSync, {{"json", kText}}, save_db_cmd},
+      {"save_text", kSync, {{"name", kText}, {"content", kText}}, save_text_cmd},
       {"net_status", kAsync, {}, net_status},
       {"app_info", kSync, {}, app_info},
   };
