@@ -7,14 +7,11 @@
 
 #include "auth/auth_state.h"
 #include "util/result.h"
+#include "util/text_trim.h"
 
 namespace pdv {
 
 inline constexpr char kRecoveryAttemptKey[] = "__recovery__";
-
-// "text" without white space at both ends, Unicode white space included
-// (U+00A0, U+2003, U+3000, ...).
-std::string trim_unicode_space(std::string_view text);
 
 // 6 to 12 ASCII digits, else "O PIN deve ter de 6 a 12 dígitos (só
 // números).". REQUIRES: "pin" is already trimmed.

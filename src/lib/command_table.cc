@@ -1,11 +1,15 @@
 #include "lib/command_table.h"
 
+#include <chrono>
+
 #include "auth/document_commands.h"
 #include "auth/login_commands.h"
 #include "auth/recovery_key.h"
 #include "auth/session_commands.h"
 #include "commands/export_commands.h"
+#include "commands/printer_commands.h"
 #include "lib/utility_commands.h"
+#include "util/platform.h"
 
 namespace pdv {
 namespace {
@@ -51,6 +55,17 @@ Result<Json> save_db_cmd(CommandContext& ctx, const Args& a) {
 Result<Json> save_text_cmd(CommandContext& ctx, const Args& a) {
   return save_text(ctx.app, ctx.auth, a.text(0), a.text(1));
 }
+Result<Json> list_printers_cmd(CommandContext& ctx, const Args&) {
+  return list_printers(ctx.app.spooler(), ctx.auth);
+}
+Result<Json> default_printer_cmd(CommandContext& ctx, const Args&) {
+  return default_printer(ctx.app.spooler(), ctx.auth);
+}
+Result<Json> print_raw_cmd(CommandContext& ctx, const Args& a) {
+  using std::chrono::duration_cast, std::chrono::milliseconds, std::chrono::system_clock;
+  int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  return print_raw(ctx.app.spooler(), ctx.auth, {a.opt_text(0), a.bytes(1), now});
+}
 
 }  // namespace
 
@@ -71,6 +86,9 @@ const std::vector<CommandSpec>& command_table() {
       {"load_db", kSync, {}, load_db_cmd},
       {"save_db", kSync, {{"json", kText}}, save_db_cmd},
       {"save_text", kSync, {{"name", kText}, {"content", kText}}, save_text_cmd},
+      {"list_printers", kSync, {}, list_printers_cmd},
+      {"default_printer", kSync, {}, default_printer_cmd},
+      {"print_raw", kSync, {{"printer", kOptText}, {"data", kBytes}}, print_raw_cmd},
       {"net_status", kAsync, {}, net_status},
       {"app_info", kSync, {}, app_info},
   };

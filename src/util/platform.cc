@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "util/printer_spooler.h"
+
 namespace pdv {
 
 Result<std::optional<std::filesystem::path>> Platform::pick_file(
@@ -21,6 +23,8 @@ Status Platform::open_window(const std::string&) { return Error::Internal(kNoWin
 void Platform::destroy_window(const std::string&) {}
 
 void Platform::emit_event(const std::string&, const Json&) {}
+
+PrinterSpooler& Platform::spooler() { return system_spooler(); }
 
 Result<std::filesystem::path> xdg_data_dir(const std::string& identifier) {
   const char* xdg = std::getenv("XDG_DATA_HOME");

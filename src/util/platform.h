@@ -14,6 +14,8 @@
 
 namespace pdv {
 
+class PrinterSpooler;
+
 class Platform {
  public:
   Platform() = default;
@@ -55,6 +57,9 @@ class Platform {
 
   // Sends the application event "event" to every window listening to it.
   virtual void emit_event(const std::string& event, const Json& payload);
+
+  // The print system for raw jobs; by default this machine's.
+  virtual PrinterSpooler& spooler();
 };
 
 inline constexpr char kNoWindowText[] = "Operação indisponível sem janela.";

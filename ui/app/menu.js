@@ -1,7 +1,7 @@
 // The top menu bar: drawing, mouse and keyboard, the menu actions and global keys.
 /* global $, esc, MENU, MENU_KEYS, visibleMenuItems, view, go, goAnchor, logout, lockScreen,
    closeModal, modalOpen, openModal, titleX, toast, clearToasts, can, currentUser, loginActive,
-   runNamed, globalFn, db, today, footClock, updateInfo, rep, heldOpen:writable, document */
+   runNamed, globalFn, escposTestPage, db, today, footClock, updateInfo, rep, heldOpen:writable, document */
 
 const UPDATE_DOT = '<span class="upd-dot" title="Há versão nova"></span>';
 
@@ -108,13 +108,6 @@ function closeWindows() {
   toast('Janelas fechadas.');
 }
 
-// The printer test: initialise, centre, double size, the store name, normal
-// size, "TESTE DE IMPRESSAO", three line feeds, cut.
-function testTicketText() {
-  return '\x1b@\x1ba\x01\x1b!\x30' + String(db.settings.storeName || '') + '\x1b!\x00\n' +
-    'TESTE DE IMPRESSAO\n\n\n\x1dV\x00';
-}
-
 const NAMED_ACTIONS = {
   about: 'showAbout', onboarding: 'showOnboarding', support: 'openSupport',
   diag: 'showDiagnostics', updates: 'showUpdates', customer: 'openCustomerDisplay',
@@ -134,7 +127,7 @@ function menuAction(action) {
     case 'held':
       if (typeof heldOpen !== 'undefined') heldOpen = true;
       return go('pdv');
-    case 'testprint': return runNamed('printThermal', testTicketText());
+    case 'testprint': return runNamed('printThermal', escposTestPage());
     case 'salesday':
       if (typeof rep !== 'undefined' && rep) rep.from = rep.to = today();
       return goAnchor('reports', 'rp_sales');
