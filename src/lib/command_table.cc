@@ -4,6 +4,7 @@
 #include "auth/login_commands.h"
 #include "auth/recovery_key.h"
 #include "auth/session_commands.h"
+#include "commands/error_log_commands.h"
 #include "lib/utility_commands.h"
 
 namespace pdv {
@@ -47,6 +48,12 @@ Result<Json> load_db_cmd(CommandContext& ctx, const Args&) { return load_db(ctx.
 Result<Json> save_db_cmd(CommandContext& ctx, const Args& a) {
   return save_db(ctx.db, ctx.auth, a.text(0));
 }
+Result<Json> log_client_error_cmd(CommandContext& ctx, const Args& a) {
+  return log_client_error(ctx.app, {a.text(0), a.text(1)});
+}
+Result<Json> recent_errors_cmd(CommandContext& ctx, const Args&) {
+  return recent_errors(ctx.app, ctx.auth);
+}
 
 }  // namespace
 
@@ -68,6 +75,8 @@ const std::vector<CommandSpec>& command_table() {
       {"save_db", kSync, {{"json", kText}}, save_db_cmd},
       {"net_status", kAsync, {}, net_status},
       {"app_info", kSync, {}, app_info},
+      {"log_client_error", kSync, {{"kind", kText}, {"message", kText}}, log_client_error_cmd},
+      {"recent_errors", kSync, {}, recent_errors_cmd},
   };
   return table;
 }
