@@ -81,10 +81,14 @@ void write_record(const char* log, const char* record, size_t size) {
 }
 
 // Writers of this process hold it from the size check to the end of their
-// write. Nothing inside can throw, so a panic raised while it is held can
-// still take it on another thread after the holder finishes.
-std::mutex& append_mutex() {
-  static std::mutex mu;
+// write, so their lines never interleave and a rotation never moves a file
+// another writer is still adding to. Nothing inside can throw. A writer
+// that cannot get it within kAppendWait (its holder stopped by a fault)
+// writes without it rather than hang the panic hook.
+constexpr std::chrono::seconds kAppendWait{2};
+
+std::timed_mutex& append_mutex() {
+  static std::timed_mutex mu;
   return mu;
 }
 
@@ -155,8 +159,9 @@ void append_error_log(const std::filesystem::path& log, std::string_view line) {
   } catch (...) {
     return;  // out of memory: the entry is lost, as the log promises no more
   }
-  std::lock_guard<std::mutex> lock(append_mutex());
+  bool locked = append_mutex().try_lock_for(kAppendWait);
   append_error_record_unlocked(log.c_str(), rotated.c_str(), record.data(), record.size());
+  if (locked) append_mutex().unlock();
 }
 
 void append_error_record_unlocked(const char* log, const char* rotated, const char* record,
