@@ -21,7 +21,8 @@ Result<Json> recent_errors(Platform& app, AuthState& auth) {
   if (!user.ok()) return user.error();
   Result<std::filesystem::path> dir = app.data_dir();
   if (!dir.ok()) return dir.error();
-  std::vector<std::string> lines = recent_error_lines(error_log_path(dir.value()), kRecentErrorsMax);
+  std::vector<std::string> lines =
+      recent_error_lines(error_log_path(dir.value()), kRecentErrorsMax);
   return Json(lines);
 }
 

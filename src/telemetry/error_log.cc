@@ -170,8 +170,7 @@ void append_error_record_unlocked(const char* log, const char* rotated, const ch
   write_record(log, record, size);
 }
 
-void log_error(const std::filesystem::path& log, std::string_view kind,
-               std::string_view message) {
+void log_error(const std::filesystem::path& log, std::string_view kind, std::string_view message) {
   try {
     (void)make_private_dirs(log.parent_path());
     append_error_log(log, format_error_log_line(kind, message));

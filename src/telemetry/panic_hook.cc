@@ -79,6 +79,7 @@ std::optional<std::string> current_exception_text() {
   try {
     record(panic_text(kUnknownPlace, what));
   } catch (...) {
+    // Nothing more can be recorded; the process still ends below.
   }
   end_process();
 }
@@ -105,12 +106,18 @@ struct SignalText {
 
 const char* signal_name(int sig) {
   switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
-    default: return "?";
+    case SIGSEGV:
+      return "SIGSEGV";
+    case SIGBUS:
+      return "SIGBUS";
+    case SIGILL:
+      return "SIGILL";
+    case SIGFPE:
+      return "SIGFPE";
+    case SIGABRT:
+      return "SIGABRT";
+    default:
+      return "?";
   }
 }
 
@@ -133,8 +140,7 @@ void on_fatal_signal(int sig) {
     line.add(signal_name(sig));
     line.add("\n");
     (void)::mkdir(state->logs_dir_c.c_str(), 0700);
-    append_error_record_unlocked(state->log.c_str(), state->rotated_c.c_str(), line.buf,
-                                 line.size);
+    append_error_record_unlocked(state->log.c_str(), state->rotated_c.c_str(), line.buf, line.size);
     // The queue is not async-signal-safe; should it hang on a lock the
     // faulting code held, the alarm ends the process instead.
     ::alarm(2);
@@ -172,9 +178,9 @@ void install_signal_handlers() {
 }  // namespace
 
 void install_panic_hook(const std::filesystem::path& error_log) {
-  auto* state = new HookState{error_log, error_log.parent_path().parent_path(),
-                              error_log.parent_path().string(),
-                              rotated_error_log_path(error_log).string()};
+  auto* state =
+      new HookState{error_log, error_log.parent_path().parent_path(),
+                    error_log.parent_path().string(), rotated_error_log_path(error_log).string()};
   g_state.store(state);
   std::set_terminate(on_terminate);
   install_signal_handlers();

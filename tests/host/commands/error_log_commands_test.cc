@@ -1,11 +1,10 @@
 #include "commands/error_log_commands.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <regex>
-
-#include <gtest/gtest.h>
 
 #include "auth/session.h"
 #include "lib/headless_platform.h"

@@ -1,10 +1,10 @@
 #include "telemetry/error_log.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <set>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "testutil.h"
 
@@ -51,8 +51,14 @@ TEST(ErrorLogLine, CleansAndCutsBothFields) {
       {"js", repeat("ç", 2500), "7\tjs\t" + repeat("ç", 2000)},  // characters, not bytes
       {repeat("é", 21), "", "7\t" + repeat("é", 20) + "\t"},
       {"", "", "7\t\t"},
-      {"a\x7F" "b", "a" + c1 + "b\x1B", "7\ta b\ta b "},
-      {"js", "ok\xFF" "fim", "7\tjs\tok\xEF\xBF\xBD" "fim"},  // never writes invalid UTF-8
+      {"a\x7F"
+       "b",
+       "a" + c1 + "b\x1B", "7\ta b\ta b "},
+      {"js",
+       "ok\xFF"
+       "fim",
+       "7\tjs\tok\xEF\xBF\xBD"
+       "fim"},                                                // never writes invalid UTF-8
       {"js", "\xE2\x82", "7\tjs\t\xEF\xBF\xBD\xEF\xBF\xBD"},  // a cut-off sequence
       {"js", "\xF0\x9F\x8D\xBA", "7\tjs\t\xF0\x9F\x8D\xBA"},  // four bytes kept whole
   };
@@ -131,7 +137,8 @@ TEST(AppendErrorLog, ConcurrentWritersKeepEveryLineWholeAcrossARotation) {
       size_t colon = line.find(':');
       ASSERT_EQ(0u, line.rfind("1\tjs\t", 0)) << line.substr(0, 40);
       ASSERT_NE(std::string::npos, colon) << line.substr(0, 40);
-      ASSERT_EQ(std::string(380, 'x'), line.substr(colon + 1)) << "torn line " << line.substr(0, 40);
+      ASSERT_EQ(std::string(380, 'x'), line.substr(colon + 1))
+          << "torn line " << line.substr(0, 40);
       EXPECT_TRUE(seen.insert(line.substr(5, colon - 5)).second) << "twice: " << line.substr(0, 40);
     }
   }
@@ -159,7 +166,9 @@ TEST(RecentErrorLines, NewestFirstWithoutLineEnds) {
     std::vector<std::string> want;
   } cases[] = {
       {"crlf", "a\r\nb\r\n", {"b", "a"}},
-      {"twelve", twelve, {"l12", "l11", "l10", "l9", "l8", "l7", "l6", "l5", "l4", "l3", "l2", "l1"}},
+      {"twelve",
+       twelve,
+       {"l12", "l11", "l10", "l9", "l8", "l7", "l6", "l5", "l4", "l3", "l2", "l1"}},
       {"forty", forty, newest30},
       {"empty file", "", {}},
       {"one empty line", "\n", {""}},

@@ -1,5 +1,6 @@
 #include "telemetry/panic_hook.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -7,8 +8,6 @@
 #include <regex>
 #include <stdexcept>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "telemetry/error_log.h"
 #include "testutil.h"
@@ -52,9 +51,10 @@ TEST(PanicHookDeathTest, PanicWritesOneLineWithItsPlaceAndNothingToStderr) {
       ::testing::KilledBySignal(SIGABRT), "^$");
   std::string entry = only_entry(log);
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(entry, m,
-                               std::regex("host-panic\tpanicked at (.*panic_hook_test\\.cc):([0-9]+):"
-                                          "([0-9]+): soma fora do limite")))
+  ASSERT_TRUE(
+      std::regex_match(entry, m,
+                       std::regex("host-panic\tpanicked at (.*panic_hook_test\\.cc):([0-9]+):"
+                                  "([0-9]+): soma fora do limite")))
       << entry;
 }
 
