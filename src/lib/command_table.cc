@@ -6,6 +6,7 @@
 #include "auth/login_commands.h"
 #include "auth/recovery_key.h"
 #include "auth/session_commands.h"
+#include "commands/error_log_commands.h"
 #include "commands/export_commands.h"
 #include "commands/printer_commands.h"
 #include "lib/utility_commands.h"
@@ -66,6 +67,12 @@ Result<Json> print_raw_cmd(CommandContext& ctx, const Args& a) {
   int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
   return print_raw(ctx.app.spooler(), ctx.auth, {a.opt_text(0), a.bytes(1), now});
 }
+Result<Json> log_client_error_cmd(CommandContext& ctx, const Args& a) {
+  return log_client_error(ctx.app, {a.text(0), a.text(1)});
+}
+Result<Json> recent_errors_cmd(CommandContext& ctx, const Args&) {
+  return recent_errors(ctx.app, ctx.auth);
+}
 
 }  // namespace
 
@@ -91,6 +98,8 @@ const std::vector<CommandSpec>& command_table() {
       {"print_raw", kSync, {{"printer", kOptText}, {"data", kBytes}}, print_raw_cmd},
       {"net_status", kAsync, {}, net_status},
       {"app_info", kSync, {}, app_info},
+      {"log_client_error", kSync, {{"kind", kText}, {"message", kText}}, log_client_error_cmd},
+      {"recent_errors", kSync, {}, recent_errors_cmd},
   };
   return table;
 }

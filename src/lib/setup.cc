@@ -7,6 +7,7 @@
 #include "lib/app_identity.h"
 #include "store/database.h"
 #include "store/db_state.h"
+#include "telemetry/error_log.h"
 #include "telemetry/panic_hook.h"
 #include "util/files.h"
 #include "util/platform.h"
@@ -15,7 +16,7 @@ namespace pdv {
 
 Status run_setup(Platform& app, Db& db) {
   Result<std::filesystem::path> first = app.data_dir();
-  if (first.ok()) install_panic_hook(first.value() / "logs" / "erros.log");
+  if (first.ok()) install_panic_hook(error_log_path(first.value()));
 
   Result<std::filesystem::path> dir = app.data_dir();
   if (!dir.ok()) {

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "util/files.h"
+
 extern char** environ;
 
 namespace pdv::test {
@@ -116,6 +118,11 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
   }
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+std::string file_text(const std::filesystem::path& path) {
+  Result<std::string> text = read_whole_file(path);
+  return text.ok() ? text.value() : std::string();
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

@@ -51,6 +51,9 @@ struct ProcessResult {
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input,
                           const std::map<std::string, std::string>& env);
 
+// The whole content of "path"; empty when it cannot be read.
+std::string file_text(const std::filesystem::path& path);
+
 // Splits "text" into its lines, without the line breaks.
 std::vector<std::string> split_lines(const std::string& text);
 

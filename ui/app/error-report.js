@@ -4,13 +4,21 @@
 
 const ERROR_FLUSH_FIRST_MS = 20000;
 const ERROR_FLUSH_EVERY_MS = 30 * 60000;
+const ERROR_MESSAGE_MAX = 2000;
 let errorReportStarted = false;
+
+// The first "n" characters of "text", counted by code point: a cut through
+// a surrogate pair would leave a text the host bridge refuses.
+function firstChars(text, n) {
+  if (text.length <= n) return text;
+  return Array.from(text.slice(0, 2 * n)).slice(0, n).join('');
+}
 
 // Never raises: reporting must not cause another error.
 function reportError(kind, msg) {
-  if (!invoke) return;
   try {
-    const message = String(msg ?? '').slice(0, 2000);
+    if (!invoke) return;
+    const message = firstChars(String(msg ?? ''), ERROR_MESSAGE_MAX);
     Promise.resolve(invoke('log_client_error', { kind: String(kind), message })).catch(() => {});
   } catch (e) {
     // Swallowed on purpose.
@@ -36,7 +44,13 @@ function errorReportStart() {
 }
 
 function rejectionText(reason) {
-  if (reason && reason.stack) return reason.stack;
+  if (reason && reason.stack) {
+    const stack = String(reason.stack);
+    // WebKit's stack lists only the frames; put the message in front, as
+    // other engines' stacks have it.
+    if (!reason.message || stack.includes(reason.message)) return stack;
+    return `${reason.name || 'Error'}: ${reason.message}\n${stack}`;
+  }
   if (reason && reason.message) return reason.message;
   return String(reason);
 }
