@@ -4,6 +4,9 @@
 #include "auth/login_commands.h"
 #include "auth/recovery_key.h"
 #include "auth/session_commands.h"
+#include "commands/backup_pick.h"
+#include "commands/backup_read.h"
+#include "commands/backup_write.h"
 #include "lib/utility_commands.h"
 
 namespace pdv {
@@ -48,6 +51,22 @@ Result<Json> save_db_cmd(CommandContext& ctx, const Args& a) {
   return save_db(ctx.db, ctx.auth, a.text(0));
 }
 
+Result<Json> write_auto_backup_cmd(CommandContext& ctx, const Args& a) {
+  return write_auto_backup(ctx.app, ctx.db, ctx.auth, ctx.ext, {.json = a.text(0)});
+}
+Result<Json> export_backup_cmd(CommandContext& ctx, const Args& a) {
+  return export_backup(ctx.app, ctx.db, ctx.auth, {.json = a.text(0)});
+}
+Result<Json> list_backups_cmd(CommandContext& ctx, const Args&) {
+  return list_backups(ctx.app, ctx.db, ctx.auth);
+}
+Result<Json> read_backup_cmd(CommandContext& ctx, const Args& a) {
+  return read_backup(ctx.app, ctx.db, ctx.auth, a.text(0));
+}
+Result<Json> pick_backup_file_cmd(CommandContext& ctx, const Args&) {
+  return pick_backup_file(ctx.app, ctx.db, ctx.auth);
+}
+
 }  // namespace
 
 const std::vector<CommandSpec>& command_table() {
@@ -66,6 +85,11 @@ const std::vector<CommandSpec>& command_table() {
       {"generate_recovery_key", kSync, {{"pin", kText}}, generate_recovery_key_cmd},
       {"load_db", kSync, {}, load_db_cmd},
       {"save_db", kSync, {{"json", kText}}, save_db_cmd},
+      {"export_backup", kSync, {{"json", kText}}, export_backup_cmd},
+      {"list_backups", kSync, {}, list_backups_cmd},
+      {"read_backup", kSync, {{"name", kText}}, read_backup_cmd},
+      {"pick_backup_file", kAsync, {}, pick_backup_file_cmd},
+      {"write_auto_backup", kSync, {{"json", kText}}, write_auto_backup_cmd},
       {"net_status", kAsync, {}, net_status},
       {"app_info", kSync, {}, app_info},
   };
