@@ -79,7 +79,7 @@ struct BackupFixture {
 
   // A stored product row that no longer parses: the store cannot be read.
   void break_store() {
-    store(R"({"products":[{"id":"p1"}]})");
+    store(R"({"products":[{"id":"p1"}],"settings":{}})");
     Status s = db.with([](Connection& c) { return c.exec("UPDATE products SET data = '{'"); });
     ASSERT_TRUE(s.ok()) << s.error().text();
   }
