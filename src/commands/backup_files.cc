@@ -17,8 +17,9 @@ constexpr std::string_view kJsonSuffix = ".json";
 // Calls "fn(name, path)" for every regular file of "folder" whose name is
 // UTF-8. Entries whose type cannot be read are passed over, and a listing
 // that breaks off ends the walk with what was seen so far.
-void for_each_file(const std::filesystem::path& folder,
-                   const std::function<void(const std::string&, const std::filesystem::path&)>& fn) {
+void for_each_file(
+    const std::filesystem::path& folder,
+    const std::function<void(const std::string&, const std::filesystem::path&)>& fn) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {

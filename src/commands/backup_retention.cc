@@ -5,7 +5,8 @@
 
 namespace pdv {
 
-std::vector<AutoBackupFile> auto_backups_to_delete(const std::vector<AutoBackupFile>& newest_first) {
+std::vector<AutoBackupFile> auto_backups_to_delete(
+    const std::vector<AutoBackupFile>& newest_first) {
   std::vector<AutoBackupFile> doomed;
   if (newest_first.empty()) return doomed;
   const uint64_t reference_day = newest_first.front().ts / kMsPerDay;

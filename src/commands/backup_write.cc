@@ -25,7 +25,8 @@ Result<std::string> backup_text(Db& db, const std::string& json) {
 // same millisecond). A new file must be the newest: the next unchanged
 // test compares with it, and the retention rule would otherwise delete a
 // backup that lands before the ten newest on a day long gone.
-Result<uint64_t> next_auto_ts(const EpochClock& now_ms, const std::vector<AutoBackupFile>& existing) {
+Result<uint64_t> next_auto_ts(const EpochClock& now_ms,
+                              const std::vector<AutoBackupFile>& existing) {
   Result<uint64_t> now = now_ms();
   if (!now.ok()) return now.error();
   uint64_t ts = now.value();

@@ -1,8 +1,8 @@
 // The backup commands through pdv-cmd, as the page calls them.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "store/pdv_cmd_driver.h"
 #include "store/sqlite.h"

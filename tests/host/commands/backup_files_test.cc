@@ -1,10 +1,10 @@
 // The names of backup files and the listings of the backup folders.
 #include "commands/backup_files.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "backup_fixture.h"
 
@@ -35,10 +35,22 @@ TEST(AutoBackupName, AcceptsTheNumberWithOptionalPlusAndZeros) {
 
 TEST(AutoBackupName, RefusesEveryOtherName) {
   const char* cases[] = {
-      "Auto-1.json",  "auto-1.JSON", "auto-1.json.tmp", "auto-.json",   "auto-x.json",
-      "auto-+.json",  "auto-++1.json", "auto--1.json", "auto-1 .json", "auto-١.json",
-      "auto-18446744073709551616.json", "auto.json", "auto-json", "xauto-1.json",
-      "auto-1.jsonx", "pdv-backup-1.json",
+      "Auto-1.json",
+      "auto-1.JSON",
+      "auto-1.json.tmp",
+      "auto-.json",
+      "auto-x.json",
+      "auto-+.json",
+      "auto-++1.json",
+      "auto--1.json",
+      "auto-1 .json",
+      "auto-١.json",
+      "auto-18446744073709551616.json",
+      "auto.json",
+      "auto-json",
+      "xauto-1.json",
+      "auto-1.jsonx",
+      "pdv-backup-1.json",
   };
   for (const char* name : cases) EXPECT_FALSE(auto_backup_ts(name).has_value()) << name;
 }
@@ -62,10 +74,9 @@ TEST(ListAutoBackups, NewestFirstByNumberOnly) {
 TEST(ListBackupNames, JsonFilesInDescendingByteOrder) {
   BackupFixture f;
   const std::filesystem::path dir = f.backups();
-  for (const char* name :
-       {"pdv-backup-100.json", "pdv-backup-99.json", "pre-update-0.2.13-5.json",
-        "pre-sqlite-migration-7.json", "banco-ilegivel-1.db", "x.JSON", ".json", "Zeta.json",
-        "a.json.tmp"}) {
+  for (const char* name : {"pdv-backup-100.json", "pdv-backup-99.json", "pre-update-0.2.13-5.json",
+                           "pre-sqlite-migration-7.json", "banco-ilegivel-1.db", "x.JSON", ".json",
+                           "Zeta.json", "a.json.tmp"}) {
     BackupFixture::put_file(dir / name, "{}");
   }
   BackupFixture::put_file(dir / "\xff\xfe.json", "{}");  // not a UTF-8 name

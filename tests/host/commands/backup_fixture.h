@@ -3,13 +3,13 @@
 #ifndef PDV_TESTS_HOST_COMMANDS_BACKUP_FIXTURE_H_
 #define PDV_TESTS_HOST_COMMANDS_BACKUP_FIXTURE_H_
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "auth/auth_state.h"
 #include "auth/session.h"

@@ -2,12 +2,11 @@
 #include "commands/backup_pick.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "backup_fixture.h"
 

@@ -1,11 +1,11 @@
 // list_backups, read_backup and the guard they share.
 #include "commands/backup_read.h"
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "backup_fixture.h"
 #include "commands/backup_access.h"
@@ -59,10 +59,14 @@ TEST(ListBackups, ManualFilesFirstThenAutomaticOnesNewestFirst) {
   }
   Result<Json> got = list_backups(f.app, f.db, f.auth);
   ASSERT_OK(got);
-  Json want = {"pre-update-0.2.13-1765700000000.json", "pre-sqlite-migration-1765600000000.json",
-               "pdv-backup-1765800000000.json",        "auto/auto-x.json",
-               "auto/auto-1765900000000.json",         "auto/auto-1765800000000.json",
-               "auto/auto-.json",                      "auto/Auto-1.json"};
+  Json want = {"pre-update-0.2.13-1765700000000.json",
+               "pre-sqlite-migration-1765600000000.json",
+               "pdv-backup-1765800000000.json",
+               "auto/auto-x.json",
+               "auto/auto-1765900000000.json",
+               "auto/auto-1765800000000.json",
+               "auto/auto-.json",
+               "auto/Auto-1.json"};
   EXPECT_EQ(want, got.value());
 }
 

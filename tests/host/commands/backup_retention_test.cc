@@ -1,10 +1,10 @@
 // The retention rule of automatic backups, alone and on a folder.
 #include "commands/backup_retention.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "backup_fixture.h"
 
@@ -47,14 +47,16 @@ TEST(RetentionRule, KeepsTenNewestAndTheNewestOfEachOfFourteenDays) {
       {"empty", {}, {}},
       {"ten of one day", ten_on_d_then({}), {}},
       {"eleven of one day: the oldest goes", ten_on_d_then({kD + 1}), {kD + 1}},
-      {"newest of D-13 stays", ten_on_d_then({kD - 13 * kDay + 5, kD - 13 * kDay + 1}),
+      {"newest of D-13 stays",
+       ten_on_d_then({kD - 13 * kDay + 5, kD - 13 * kDay + 1}),
        {kD - 13 * kDay + 1}},
       {"newest of D-14 goes", ten_on_d_then({kD - 14 * kDay + 5}), {kD - 14 * kDay + 5}},
       {"one per day back to D-13, then D-14 and D-20",
        ten_on_d_then({kD - kDay, kD - 2 * kDay, kD - 13 * kDay, kD - 14 * kDay, kD - 20 * kDay}),
        {kD - 14 * kDay, kD - 20 * kDay}},
       {"old files among the ten newest stay",
-       {kD, kD - 30 * kDay, kD - 30 * kDay - 1, kD - 90 * kDay}, {}},
+       {kD, kD - 30 * kDay, kD - 30 * kDay - 1, kD - 90 * kDay},
+       {}},
   };
   for (const auto& c : cases) EXPECT_EQ(c.want_deleted, deleted(c.ts)) << c.what;
 }
@@ -87,8 +89,8 @@ TEST(PruneAutoBackups, DeletesOnlyWhatTheRuleNamesAndNothingElse) {
   for (int i = 0; i < 12; ++i) {
     BackupFixture::put_file(dir / auto_backup_name(kD + static_cast<uint64_t>(i)), "{}");
   }
-  const char* strangers[] = {"Auto-1.json", "auto-1.JSON", "auto-1.json.tmp", "auto-.json",
-                             "auto-x.json", "leia.txt"};
+  const char* strangers[] = {"Auto-1.json", "auto-1.JSON", "auto-1.json.tmp",
+                             "auto-.json",  "auto-x.json", "leia.txt"};
   for (const char* name : strangers) BackupFixture::put_file(dir / name, "{}");
   prune_auto_backups(dir);
   std::vector<std::string> want(std::begin(strangers), std::end(strangers));

@@ -1,10 +1,10 @@
 // write_auto_backup and export_backup on a real data folder.
 #include "commands/backup_write.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "backup_fixture.h"
 #include "commands/backup_files.h"
@@ -27,14 +27,13 @@ struct AutoFixture : BackupFixture {
   AutoFixture() { sign_in("operador"); }
 
   Result<Json> write(const std::string& json) {
-    AutoBackupRequest req{.json = json,
-                          .now_ms = [this]() -> Result<uint64_t> {
-                            if (clock_fails) return Error::Internal(kClockBefore1970);
-                            return now;
-                          },
-                          .copy_external = [this](const std::filesystem::path& p) {
-                            copied.push_back(p);
-                          }};
+    AutoBackupRequest req{
+        .json = json,
+        .now_ms = [this]() -> Result<uint64_t> {
+          if (clock_fails) return Error::Internal(kClockBefore1970);
+          return now;
+        },
+        .copy_external = [this](const std::filesystem::path& p) { copied.push_back(p); }};
     return write_auto_backup(app, db, auth, ext, req);
   }
 
@@ -52,8 +51,7 @@ TEST(WriteAutoBackup, WritesTheExportFormWithTheStoredPinHash) {
   EXPECT_EQ(R"({"products":[{"id":"p1","price":500}],"sales":[],"users":[{"id":"u1",)"
             R"("name":"Ana","pinHash":"$argon2id$hash-1","role":"admin"}]})",
             f.text_of(path));
-  EXPECT_EQ(std::vector<std::filesystem::path>{f.auto_dir() / "auto-1765800000000.json"},
-            f.copied);
+  EXPECT_EQ(std::vector<std::filesystem::path>{f.auto_dir() / "auto-1765800000000.json"}, f.copied);
 }
 
 TEST(WriteAutoBackup, AnUnchangedDocumentWritesNothingButIsStillCopied) {
@@ -198,8 +196,7 @@ TEST(ExportBackup, AdminOrManagerWritesANamedManualBackup) {
     f.store_pin("u1", "$argon2id$h");
     if (c.role) f.sign_in(*c.role);
     Result<Json> got = export_backup(
-        f.app, f.db, f.auth,
-        {.json = kDoc, .now_ms = []() -> Result<uint64_t> { return kT; }});
+        f.app, f.db, f.auth, {.json = kDoc, .now_ms = []() -> Result<uint64_t> { return kT; }});
     std::string tag = c.role.value_or("none");
     if (!c.want_error.empty()) {
       ASSERT_FALSE(got.ok()) << tag;
