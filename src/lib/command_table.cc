@@ -1,15 +1,17 @@
 #include "lib/command_table.h"
 
-#include <chrono>
-
 #include "auth/document_commands.h"
 #include "auth/login_commands.h"
 #include "auth/recovery_key.h"
 #include "auth/session_commands.h"
+#include "commands/backup_pick.h"
+#include "commands/backup_read.h"
+#include "commands/backup_write.h"
 #include "commands/error_log_commands.h"
 #include "commands/export_commands.h"
 #include "commands/printer_commands.h"
 #include "lib/utility_commands.h"
+#include "util/epoch_clock.h"
 #include "util/platform.h"
 
 namespace pdv {
@@ -63,15 +65,32 @@ Result<Json> default_printer_cmd(CommandContext& ctx, const Args&) {
   return default_printer(ctx.app.spooler(), ctx.auth);
 }
 Result<Json> print_raw_cmd(CommandContext& ctx, const Args& a) {
-  using std::chrono::duration_cast, std::chrono::milliseconds, std::chrono::system_clock;
-  int64_t now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-  return print_raw(ctx.app.spooler(), ctx.auth, {a.opt_text(0), a.bytes(1), now});
+  // The job's name only; a clock before 1970 names it 0.
+  Result<uint64_t> now = system_epoch_ms();
+  int64_t ms = now.ok() ? static_cast<int64_t>(now.value()) : 0;
+  return print_raw(ctx.app.spooler(), ctx.auth, {a.opt_text(0), a.bytes(1), ms});
 }
 Result<Json> log_client_error_cmd(CommandContext& ctx, const Args& a) {
   return log_client_error(ctx.app, {a.text(0), a.text(1)});
 }
 Result<Json> recent_errors_cmd(CommandContext& ctx, const Args&) {
   return recent_errors(ctx.app, ctx.auth);
+}
+
+Result<Json> write_auto_backup_cmd(CommandContext& ctx, const Args& a) {
+  return write_auto_backup(ctx.app, ctx.db, ctx.auth, ctx.ext, {.json = a.text(0)});
+}
+Result<Json> export_backup_cmd(CommandContext& ctx, const Args& a) {
+  return export_backup(ctx.app, ctx.db, ctx.auth, {.json = a.text(0)});
+}
+Result<Json> list_backups_cmd(CommandContext& ctx, const Args&) {
+  return list_backups(ctx.app, ctx.db, ctx.auth);
+}
+Result<Json> read_backup_cmd(CommandContext& ctx, const Args& a) {
+  return read_backup(ctx.app, ctx.db, ctx.auth, a.text(0));
+}
+Result<Json> pick_backup_file_cmd(CommandContext& ctx, const Args&) {
+  return pick_backup_file(ctx.app, ctx.db, ctx.auth);
 }
 
 }  // namespace
@@ -96,6 +115,11 @@ const std::vector<CommandSpec>& command_table() {
       {"list_printers", kSync, {}, list_printers_cmd},
       {"default_printer", kSync, {}, default_printer_cmd},
       {"print_raw", kSync, {{"printer", kOptText}, {"data", kBytes}}, print_raw_cmd},
+      {"export_backup", kSync, {{"json", kText}}, export_backup_cmd},
+      {"list_backups", kSync, {}, list_backups_cmd},
+      {"read_backup", kSync, {{"name", kText}}, read_backup_cmd},
+      {"pick_backup_file", kAsync, {}, pick_backup_file_cmd},
+      {"write_auto_backup", kSync, {{"json", kText}}, write_auto_backup_cmd},
       {"net_status", kAsync, {}, net_status},
       {"app_info", kSync, {}, app_info},
       {"log_client_error", kSync, {{"kind", kText}, {"message", kText}}, log_client_error_cmd},

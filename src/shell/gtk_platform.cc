@@ -62,18 +62,20 @@ bool GtkPlatform::request_exit(int code) {
 }
 
 Result<std::optional<std::filesystem::path>> GtkPlatform::pick_file(
-    const std::string& title, const std::vector<std::string>& patterns) {
+    const std::string& title, const std::string& filter_name,
+    const std::vector<std::string>& patterns) {
   if (test_mode_) return canned_path("PDV_TEST_PICK_FILE");
-  return pick(title, false, patterns);
+  return pick(title, false, filter_name, patterns);
 }
 
 Result<std::optional<std::filesystem::path>> GtkPlatform::pick_folder(const std::string& title) {
   if (test_mode_) return canned_path("PDV_TEST_PICK_FOLDER");
-  return pick(title, true, {});
+  return pick(title, true, "", {});
 }
 
 Result<std::optional<std::filesystem::path>> GtkPlatform::pick(
-    const std::string& title, bool folder, const std::vector<std::string>& patterns) {
+    const std::string& title, bool folder, const std::string& filter_name,
+    const std::vector<std::string>& patterns) {
   std::optional<std::filesystem::path> chosen;
   on_main_and_wait([&](std::function<void()> done) {
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
@@ -82,6 +84,7 @@ Result<std::optional<std::filesystem::path>> GtkPlatform::pick(
         "_Abrir", "_Cancelar");
     if (!patterns.empty()) {
       GtkFileFilter* filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(filter, filter_name.c_str());
       for (const std::string& p : patterns) gtk_file_filter_add_pattern(filter, p.c_str());
       gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
     }

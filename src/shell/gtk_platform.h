@@ -24,7 +24,8 @@ class GtkPlatform : public Platform {
   // In test mode: the path in PDV_TEST_PICK_FILE / PDV_TEST_PICK_FOLDER, or
   // a cancel when it is unset or empty.
   Result<std::optional<std::filesystem::path>> pick_file(
-      const std::string& title, const std::vector<std::string>& patterns) override;
+      const std::string& title, const std::string& filter_name,
+      const std::vector<std::string>& patterns) override;
   Result<std::optional<std::filesystem::path>> pick_folder(const std::string& title) override;
   Status open_window(const std::string& label) override;
   void destroy_window(const std::string& label) override;
@@ -32,6 +33,7 @@ class GtkPlatform : public Platform {
 
  private:
   Result<std::optional<std::filesystem::path>> pick(const std::string& title, bool folder,
+                                                    const std::string& filter_name,
                                                     const std::vector<std::string>& patterns);
 
   Shell& shell_;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "util/utf8.h"
+
 namespace pdv {
 namespace {
 
@@ -86,6 +88,13 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
   }
   ::close(fd);
   return out;
+}
+
+Result<std::string> read_text_file(const std::filesystem::path& path) {
+  Result<std::string> bytes = read_whole_file(path);
+  if (!bytes.ok()) return bytes.error();
+  if (!valid_utf8(bytes.value())) return Error::Invalid(kNotUtf8Text);
+  return bytes;
 }
 
 }  // namespace pdv

@@ -25,6 +25,12 @@ Status write_file_atomically(const std::filesystem::path& path, std::string_view
 // Reads the whole file.
 Result<std::string> read_whole_file(const std::filesystem::path& path);
 
+// Reads the whole file as UTF-8 text; a file that is not well-formed UTF-8
+// fails with kNotUtf8Text.
+Result<std::string> read_text_file(const std::filesystem::path& path);
+
+inline constexpr char kNotUtf8Text[] = "o arquivo não contém texto UTF-8 válido";
+
 // The operating system's text for errno "err" (strerror, thread-safe).
 std::string os_error_text(int err);
 

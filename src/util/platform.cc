@@ -10,7 +10,7 @@
 namespace pdv {
 
 Result<std::optional<std::filesystem::path>> Platform::pick_file(
-    const std::string&, const std::vector<std::string>&) {
+    const std::string&, const std::string&, const std::vector<std::string>&) {
   return Error::Internal(kNoWindowText);
 }
 

@@ -40,10 +40,12 @@ class Platform {
   // nowhere. Each blocks its caller until done; call them from a worker or
   // command thread, never from the event loop's own thread.
 
-  // A native open-file picker. "patterns" are file-name globs ("*.json").
+  // A native open-file picker with one filter named "filter_name" that
+  // shows the files matching "patterns", file-name globs ("*.json").
   // Success holds the chosen path, or nullopt when the user cancelled.
   virtual Result<std::optional<std::filesystem::path>> pick_file(
-      const std::string& title, const std::vector<std::string>& patterns);
+      const std::string& title, const std::string& filter_name,
+      const std::vector<std::string>& patterns);
 
   // A native folder picker; nullopt when the user cancelled.
   virtual Result<std::optional<std::filesystem::path>> pick_folder(const std::string& title);
