@@ -170,4 +170,45 @@ test('sales screen', async (t) => {
     await driver.findElement(By.css('#pdv_results [data-action="addResult"]')).click();
     assert.deepStrictEqual(await cartItems(driver), [['p3', 36], ['p2', 1]]);
   });
+
+  await t.test('the client field takes one match, refuses several or none', async () => {
+    await inPage(driver, `async () => {
+      db.clients.push({ id: 'c1', name: 'Rita Souza', phone: '(11) 98888-7777' },
+        { id: 'c2', name: 'Rita Lima', phone: '' }, { id: 'c3', name: 'João', phone: '(21) 3333-4444' });
+      clearToasts(); go('pdv');
+    }`);
+    const cases = [
+      ['rita', '', '', 'Mais de um cliente com esse nome. Digite um pouco mais ou escolha na lista.'],
+      ['98888', 'c1', 'Rita Souza — (11) 98888-7777', null],
+      ['Rita Lima', 'c2', 'Rita Lima', null],
+      ['zzz', '', '', 'Cliente não encontrado. Cadastre em Clientes.'],
+      ['joao', 'c3', 'João — (21) 3333-4444', null],
+    ];
+    for (const [typed, id, shown, err] of cases) {
+      await inPage(driver, 'async () => { clearToasts(); }');
+      await retype(driver, await driver.findElement(By.css('#pdv_client')), typed);
+      assert.strictEqual(await pageValue(driver, 'cart.clientId'), id, typed);
+      assert.strictEqual(await pageValue(driver, "document.querySelector('#pdv_client').value"), shown, typed);
+      assert.deepStrictEqual(await lastToast(driver), err ? [err, true] : null, typed);
+    }
+    await driver.findElement(By.css('#pdv_delivery')).click();
+    assert.strictEqual(await pageValue(driver, 'cart.delivery && cart.clientId'), 'c3');
+  });
+
+  await t.test('an exchange credit shows against the total and can be dropped', async () => {
+    const rows = async () => pageValue(driver,
+      "[...document.querySelectorAll('.pdv-exchange .sum-row')].map((r) => r.textContent.replace(/\\u00a0/g, ' '))");
+    await inPage(driver, `async () => {
+      cart.items = [{ id: 'p3', qty: 10 }];
+      cart.discountRaw = ''; cart.delivery = false;
+      cart.exchange = { saleId: 'v1', number: 12, qty: {}, toStock: true, reason: '', credit: 5000 };
+      clearToasts(); drawCart();
+    }`);
+    assert.deepStrictEqual(await rows(), ['Crédito da troca (venda #12)− R$ 35,00', 'Sobra a devolver em dinheiroR$ 15,00']);
+    await inPage(driver, 'async () => { cart.exchange.credit = 1000; drawCart(); }');
+    assert.deepStrictEqual(await rows(), ['Crédito da troca (venda #12)− R$ 10,00', 'A pagarR$ 25,00']);
+    await driver.findElement(By.css('[data-action="cancelExchange"]')).click();
+    assert.strictEqual(await pageValue(driver, 'cart.exchange'), null);
+    assert.deepStrictEqual(await lastToast(driver), ['Troca cancelada. Nada foi registrado.', false]);
+  });
 });

@@ -28,7 +28,7 @@ function clientBoxHtml() {
 }
 
 // The delivery box itself belongs to the deliveries code, when present.
-function deliveryBoxHtml() {
+function pdvDeliveryHtml() {
   const box = cart.delivery ? globalFn('deliveryBoxHtml') : null;
   return `<label class="pdv-check"><input type="checkbox" id="pdv_delivery"${cart.delivery ? ' checked' : ''}> Entrega</label>` +
     (box ? `<div class="pdv-delivery">${box()}</div>` : '');
@@ -43,7 +43,7 @@ function pdvHtml() {
   return cashBannerHtml() + `<div class="pdv${heldOpen ? ' with-held' : ''}">` +
     `<section class="pdv-left">${searchBoxHtml()}<div id="pdv_lines" class="pdv-lines"></div></section>` +
     heldPanelOrEmpty() +
-    `<section class="pdv-right">${clientBoxHtml()}${deliveryBoxHtml()}<div id="pdv_totals" class="pdv-totals"></div></section>` +
+    `<section class="pdv-right">${clientBoxHtml()}${pdvDeliveryHtml()}<div id="pdv_totals" class="pdv-totals"></div></section>` +
     '</div>';
 }
 
