@@ -211,4 +211,14 @@ test('sales screen', async (t) => {
     assert.strictEqual(await pageValue(driver, 'cart.exchange'), null);
     assert.deepStrictEqual(await lastToast(driver), ['Troca cancelada. Nada foi registrado.', false]);
   });
+
+  await t.test('the narrow minimum window keeps the screen usable', async () => {
+    await driver.manage().window().setRect({ width: 960, height: 600 }).catch(() => {});
+    await inPage(driver, "async () => { cart.items = [{ id: 'p1', qty: 2 }, { id: 'p3', qty: 12 }]; clearToasts(); go('pdv'); }");
+    await driver.findElement(By.css('#q')).sendKeys('cerveja');
+    await driver.sleep(200);
+    await screenshot(driver, 'pos-960x600');
+    const pay = await pageValue(driver, "document.querySelector('[data-action=\"pay\"]').getBoundingClientRect().width");
+    assert.ok(pay > 200, `pay button ${pay}px wide`);
+  });
 });
