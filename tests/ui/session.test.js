@@ -6,7 +6,7 @@ const { fakeHost, fakeClock, loadFrame } = require('./frame-env.js');
 
 const FILES = ['ui/app/format.js', 'ui/app/lookups.js', 'ui/app/views.js', 'ui/app/permissions.js',
   'ui/app/cart-state.js', 'ui/app/host-bridge.js', 'ui/app/save-bridge.js', 'ui/app/session.js',
-  'ui/app/held-sales.js'];
+  'ui/app/held-sales.js', 'ui/app/pos-cart-calc.js'];
 
 function page(handlers = {}) {
   const host = fakeHost({ login_info: () => ({ users: [], storeName: 'Loja', hasUsers: false }), ...handlers });

@@ -1,6 +1,6 @@
 // Holding the cart as a held sale (comanda), and the table count.
 /* global db, cart:writable, emptyCart, currentUser, uid, audit, save, findClient, toast, esc, openModal,
-   closeModal, globalFn */
+   closeModal, globalFn, serviceOn */
 
 // Tables configured: floored, capped at 60; 0 = no tables.
 function tablesCount() {
@@ -23,10 +23,6 @@ function heldLabel(table, nick, clientId) {
   return c ? c.name : 'Consumidor final';
 }
 
-function serviceInEffect() {
-  return cart.service === null ? !!db.settings.serviceDefault : !!cart.service;
-}
-
 // Writes the held sale and empties the cart (the chosen client stays).
 function doSuspend(auto) {
   if (cart.items.length === 0) return;
@@ -42,7 +38,7 @@ function doSuspend(auto) {
     discountRaw: cart.discountRaw, clientId: cart.clientId, delivery: !!cart.delivery,
     address: cart.address, feeRaw: cart.feeRaw, zoneId: cart.zoneId,
     delivererId: cart.delivererId, dphone: cart.dphone, district: cart.district,
-    service: serviceInEffect(), cod: !!cart.cod,
+    service: serviceOn(), cod: !!cart.cod,
   };
   if (table) held.table = table;
   db.heldSales.push(held);

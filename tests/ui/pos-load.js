@@ -1,0 +1,61 @@
+// The sales screen's logic loaded on its own, over the real shared helpers,
+// with the screen and dialog calls recorded instead of drawn.
+'use strict';
+const { loadScripts } = require('./load.js');
+
+const POS_FILES = [
+  'ui/app/format.js',
+  'ui/app/money.js',
+  'ui/app/masks.js',
+  'ui/app/cents-math.js',
+  'ui/app/business-day.js',
+  'ui/app/payment-methods.js',
+  'ui/app/pricing.js',
+  'ui/app/kits-stock.js',
+  'ui/app/lookups.js',
+  'ui/app/cart-state.js',
+  'ui/app/pos-cart-calc.js',
+  'ui/app/pos-search.js',
+  'ui/app/pos-cart.js',
+];
+
+function emptyDoc() {
+  return {
+    products: [], clients: [], sales: [], sessions: [{ id: 's1', openedAt: 1 }], stockMoves: [],
+    users: [], auditLog: [], heldSales: [], settings: {},
+  };
+}
+
+// A context with "doc" as db and "user" signed in. ctx.toasts, ctx.asked and
+// ctx.audits collect what the code showed; ctx.answer is the reply that the
+// next confirmBox gives (a promise that never settles when undefined).
+function loadPos(doc = emptyDoc(), user = { id: 'u1', role: 'admin' }) {
+  let seq = 0;
+  const rec = { toasts: [], asked: [], audits: [], draws: 0, answer: undefined, modal: false };
+  const ctx = loadScripts(POS_FILES, {
+    uid: () => `id${++seq}`,
+    toast: (msg, isErr) => rec.toasts.push([msg, !!isErr]),
+    confirmBox: (msg, ok) => {
+      rec.asked.push([msg, ok]);
+      rec.modal = true;
+      if (rec.answer === undefined) return new Promise(() => {});
+      const a = rec.answer;
+      rec.answer = undefined;
+      return Promise.resolve(a).then((v) => { rec.modal = false; return v; });
+    },
+    modalOpen: () => rec.modal,
+    audit: (a) => rec.audits.push(a),
+    save: () => {},
+    drawCart: () => { rec.draws++; },
+  });
+  ctx.db = doc;
+  ctx.currentUser = user;
+  ctx.rec = rec;
+  return ctx;
+}
+
+function plain(v) {
+  return JSON.parse(JSON.stringify(v));
+}
+
+module.exports = { loadPos, emptyDoc, plain };
