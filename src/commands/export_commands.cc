@@ -1,30 +1,19 @@
 #include "commands/export_commands.h"
 
-#include <glib.h>
-
 #include "auth/session.h"
 #include "util/files.h"
 #include "util/platform.h"
+#include "util/unicode_text.h"
 
 namespace pdv {
 
 std::string clean_export_name(std::string_view name) {
-  std::string out;
-  const char* p = name.data();
-  const char* end = p + name.size();
-  while (p < end) {
-    // The page's texts arrive as valid UTF-8; a broken sequence is dropped
-    // byte by byte.
-    gunichar c = g_utf8_get_char_validated(p, end - p);
-    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
-      ++p;
-      continue;
-    }
-    const char* next = g_utf8_next_char(p);
-    if (g_unichar_isalnum(c) || c == '-' || c == '.' || c == '_') out.append(p, next);
-    p = next;
+  std::u32string kept;
+  for (char32_t c : utf8_to_code_points(name)) {
+    // A byte that was not UTF-8 decodes to U+FFFD, which is no letter.
+    if (is_letter_or_digit(c) || c == U'-' || c == U'.' || c == U'_') kept.push_back(c);
   }
-  return out.empty() ? "export.txt" : out;
+  return kept.empty() ? "export.txt" : code_points_to_utf8(kept);
 }
 
 Result<Json> save_text(Platform& app, AuthState& auth, std::string_view name,

@@ -8,8 +8,12 @@
 #include "commands/backup_read.h"
 #include "commands/backup_write.h"
 #include "commands/error_log_commands.h"
+#include "commands/error_report_commands.h"
+#include "commands/error_report_flush.h"
 #include "commands/export_commands.h"
+#include "commands/install_identity.h"
 #include "commands/printer_commands.h"
+#include "lib/app_identity.h"
 #include "lib/utility_commands.h"
 #include "util/epoch_clock.h"
 #include "util/platform.h"
@@ -76,6 +80,19 @@ Result<Json> log_client_error_cmd(CommandContext& ctx, const Args& a) {
 Result<Json> recent_errors_cmd(CommandContext& ctx, const Args&) {
   return recent_errors(ctx.app, ctx.auth);
 }
+Result<Json> error_report_get_cmd(CommandContext& ctx, const Args&) {
+  return error_report_get(ctx.app);
+}
+Result<Json> error_report_set_cmd(CommandContext& ctx, const Args& a) {
+  return error_report_set(ctx.app, ctx.auth, a.flag(0));
+}
+Result<Json> error_report_flush_cmd(CommandContext& ctx, const Args&) {
+  FlushRequest req{kVersion, report_service_base(), kMachineIdFile,
+                   [](const std::string& url, const std::string& json) {
+                     return http_post_json(url, json, kReportSendTimeoutMs);
+                   }};
+  return error_report_flush(ctx.app, req);
+}
 
 Result<Json> write_auto_backup_cmd(CommandContext& ctx, const Args& a) {
   return write_auto_backup(ctx.app, ctx.db, ctx.auth, ctx.ext, {.json = a.text(0)});
@@ -124,6 +141,9 @@ const std::vector<CommandSpec>& command_table() {
       {"app_info", kSync, {}, app_info},
       {"log_client_error", kSync, {{"kind", kText}, {"message", kText}}, log_client_error_cmd},
       {"recent_errors", kSync, {}, recent_errors_cmd},
+      {"error_report_get", kSync, {}, error_report_get_cmd},
+      {"error_report_set", kSync, {{"on", kBool}}, error_report_set_cmd},
+      {"error_report_flush", kAsync, {}, error_report_flush_cmd},
   };
   return table;
 }

@@ -32,9 +32,10 @@ function freshDataHome() {
 
 function baseEnv(dataHome, extra) {
   // The page's online check probes loopback only, and the print system is
-  // a closed loopback port: tests never leave the machine.
+  // a closed loopback port, and error reports have no service: tests never
+  // leave the machine.
   return { ...process.env, XDG_DATA_HOME: dataHome, PDV_TEST_MODE: '1',
-    PDV_NET_PROBES: '127.0.0.1:9', CUPS_SERVER: '127.0.0.1:9', ...extra };
+    PDV_NET_PROBES: '127.0.0.1:9', CUPS_SERVER: '127.0.0.1:9', PDV_REPORT_URL: '', ...extra };
 }
 
 // Collects a child's stderr and lets a test wait for a line.
