@@ -209,5 +209,12 @@ test('held sales and tables', async (t) => {
     assert.deepStrictEqual(await texts(driver, '.pdv-held .held-meta'),
       ['há 2 h 10 min · por Beto', 'há 40 min · por Beto · Centro', 'há 1 min · por Beto']);
     await screenshot(driver, 'held-panel-1280x800');
+    await driver.manage().window().setRect({ width: 960, height: 600 }).catch(() => {});
+    await inPage(driver, "async () => { go('pdv'); }");
+    const width = await pageValue(driver, "document.querySelector('.pdv-held').getBoundingClientRect().width");
+    assert.ok(width >= 200, `panel ${width}px wide`);
+    await screenshot(driver, 'held-panel-960x600');
+    await inPage(driver, "async () => { db.settings.tablesCount = 12; go('tables'); }");
+    await screenshot(driver, 'tables-960x600');
   });
 });
