@@ -2,7 +2,7 @@
 // install, signing in through the page, and waiting on the page's state.
 'use strict';
 const { By, until } = require('selenium-webdriver');
-const { callCommand, inPage } = require('./harness');
+const { callCommand, inPage, startApp } = require('./harness');
 
 const ADMIN_PIN = '246810';
 
@@ -51,6 +51,18 @@ async function signIn(driver, userId, pin) {
   await waitPage(driver, "typeof currentUser !== 'undefined' && !!currentUser && view === 'dash'");
 }
 
+// Starts the program for test "t" in a window of "size", with the first
+// administrator "name" signed in; the program stops when the test ends.
+async function startSignedIn(t, size = { width: 1280, height: 800 }, name = 'Ana') {
+  const app = await startApp();
+  t.after(() => app.stop());
+  const { driver } = app;
+  await driver.manage().window().setRect(size).catch(() => {});
+  const admin = await seedAdmin(driver, name);
+  await signIn(driver, admin.id, ADMIN_PIN);
+  return { driver, admin };
+}
+
 // Resolves once no save is pending or on its way.
 async function settled(driver) {
   await waitPage(driver, "!saveDirty && !saveInFlight && saveState !== 'saving'");
@@ -64,4 +76,4 @@ async function menuLabels(driver) {
   return pageValue(driver, "[...document.querySelectorAll('#topmenu .menu-btn')].map((b) => b.textContent)");
 }
 
-module.exports = { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, navKeys, menuLabels, By, until };
+module.exports = { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, startSignedIn, settled, navKeys, menuLabels, By, until };

@@ -17,6 +17,8 @@ const POS_FILES = [
   'ui/app/pos-cart-calc.js',
   'ui/app/pos-search.js',
   'ui/app/pos-cart.js',
+  'ui/app/held-calc.js',
+  'ui/app/held-sales.js',
 ];
 
 function emptyDoc() {
@@ -26,13 +28,14 @@ function emptyDoc() {
   };
 }
 
-// A context with "doc" as db and "user" signed in. ctx.toasts, ctx.asked and
-// ctx.audits collect what the code showed; ctx.answer is the reply that the
-// next confirmBox gives (a promise that never settles when undefined).
-function loadPos(doc = emptyDoc(), user = { id: 'u1', role: 'admin' }) {
+// A context with "doc" as db and "user" signed in, with "more" files loaded
+// after the sales files. ctx.rec.toasts, .asked, .audits, .screens and .saves
+// collect what the code showed; rec.answer is the reply that the next
+// confirmBox gives (a promise that never settles when undefined).
+function loadPos(doc = emptyDoc(), user = { id: 'u1', role: 'admin' }, more = []) {
   let seq = 0;
-  const rec = { toasts: [], asked: [], audits: [], draws: 0, answer: undefined, modal: false };
-  const ctx = loadScripts(POS_FILES, {
+  const rec = { toasts: [], asked: [], audits: [], draws: 0, answer: undefined, modal: false, screens: [], saves: 0 };
+  const ctx = loadScripts([...POS_FILES, ...more], {
     uid: () => `id${++seq}`,
     toast: (msg, isErr) => rec.toasts.push([msg, !!isErr]),
     confirmBox: (msg, ok) => {
@@ -45,8 +48,11 @@ function loadPos(doc = emptyDoc(), user = { id: 'u1', role: 'admin' }) {
     },
     modalOpen: () => rec.modal,
     audit: (a) => rec.audits.push(a),
-    save: () => {},
+    save: () => { rec.saves++; },
     drawCart: () => { rec.draws++; },
+    closeModal: () => { rec.modal = false; },
+    go: (v) => rec.screens.push(v),
+    globalFn: () => null,
   });
   ctx.db = doc;
   ctx.currentUser = user;

@@ -1,6 +1,6 @@
-// Holding the cart as a held sale (comanda), and the table count.
+// Holding the cart as a held sale (comanda) and taking it up again, and the table count.
 /* global db, cart:writable, emptyCart, currentUser, uid, audit, save, findClient, toast, esc, openModal,
-   closeModal, globalFn, serviceOn */
+   closeModal, confirmBox, go, globalFn, serviceOn */
 
 // Tables configured: floored, capped at 60; 0 = no tables.
 function tablesCount() {
@@ -102,4 +102,33 @@ function suspendSale(auto) {
   m.onkeydown = (ev) => {
     if (ev.key === 'Enter' && ev.target === nick) confirm();
   };
+}
+
+// Copies held sale "h" into the cart; an exchange in progress stays.
+function cartFromHeld(h) {
+  Object.assign(cart, {
+    items: (h.items || []).map((i) => ({ id: i.id, qty: Number(i.qty) || 0 })).filter((i) => i.qty > 0),
+    nick: h.nick || '', table: h.table || 0, discountRaw: h.discountRaw || '', clientId: h.clientId || '',
+    delivery: !!h.delivery, address: h.address || '', feeRaw: h.feeRaw || '', zoneId: h.zoneId || '',
+    delivererId: h.delivererId || '', dphone: h.dphone || '', district: h.district || '', cod: !!h.cod,
+    service: typeof h.service === 'boolean' ? h.service : null,
+  });
+}
+
+// Puts held sale "id" back into the cart, after asking when the cart has lines.
+async function resumeHeld(id) {
+  const h = db.heldSales.find((x) => x.id === id);
+  if (!h) return;
+  if (cart.items.length && !(await confirmBox('O carrinho atual será substituído pela comanda. Continuar?',
+    'Continuar'))) return;
+  // Another click may have taken it while the question was open.
+  const i = db.heldSales.indexOf(h);
+  if (i < 0) return;
+  cartFromHeld(h);
+  db.heldSales.splice(i, 1);
+  audit('Retomou uma comanda');
+  save();
+  closeModal();
+  go('pdv');
+  toast('Comanda retomada.');
 }

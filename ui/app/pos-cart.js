@@ -1,6 +1,6 @@
 // Changing the cart: adding, the stock rule, opening a package, clearing.
 /* global db, cart, findProduct, openSession, stockAvail, bottleOfDose, openBottles, confirmBox,
-   modalOpen, audit, save, toast, qtyOf, drawCart, Date */
+   modalOpen, audit, save, toast, qtyOf, drawCart, heldUnits, Date */
 
 // Screen state of the sales screen, kept between redraws.
 let pdvQuery = '';
@@ -97,10 +97,6 @@ function cancelExchange() {
   cart.exchange = null;
   drawCart();
   toast('Troca cancelada. Nada foi registrado.');
-}
-
-function heldUnits(h) {
-  return (h.items || []).reduce((t, i) => t + (Number(i.qty) || 0), 0);
 }
 
 // Deletes held sale "id" after asking; "redraw" draws the screen again.

@@ -1,0 +1,113 @@
+// Held sales and tables worked out: totals at today's prices, ages, previews and the table map.
+/* global db, cart, findProduct, cartLine, cartCalc, fmtDate, tablesCount, heldOfTable */
+
+const HELD_WARN_MIN = 30;
+const HELD_BAD_MIN = 120;
+const HELD_PREVIEW_LINES = 3;
+
+function heldUnits(h) {
+  return (h.items || []).reduce((t, i) => t + (Number(i.qty) || 0), 0);
+}
+
+// The lines at the current prices and promotions; products that no longer
+// exist count for nothing. Discount, fees and service are left out.
+function heldTotal(h) {
+  return (h.items || []).reduce((t, i) => {
+    const p = findProduct(i.id);
+    return p ? t + cartLine({ id: i.id, qty: Number(i.qty) || 0 }, p).total : t;
+  }, 0);
+}
+
+// Whole minutes from "at" to "now", never below 0.
+function heldMinutes(at, now) {
+  return Math.max(0, Math.floor((now - (Number(at) || 0)) / 60000));
+}
+
+// "warn" from 30 minutes, "bad" from 2 hours.
+function heldAgeClass(minutes) {
+  if (minutes >= HELD_BAD_MIN) return 'bad';
+  return minutes >= HELD_WARN_MIN ? 'warn' : '';
+}
+
+function hoursMinutesText(minutes) {
+  return `${Math.floor(minutes / 60)} h ${minutes % 60} min`;
+}
+
+// The panel's age: "agora", "há 5 min", "há 2 h 10 min", else date and time.
+function heldAgeText(at, now) {
+  const m = heldMinutes(at, now);
+  if (m < 1) return 'agora';
+  if (m < 60) return `há ${m} min`;
+  if (m < 24 * 60) return `há ${hoursMinutesText(m)}`;
+  return fmtDate(at);
+}
+
+// The table card's age: "agora", "5 min", "2 h 10 min".
+function tableAgeText(at, now) {
+  const m = heldMinutes(at, now);
+  if (m < 1) return 'agora';
+  return m < 60 ? `${m} min` : hoursMinutesText(m);
+}
+
+// "2× Cerveja, 1× Gelo, 3× Água +2": the first lines and how many more.
+function heldPreview(h) {
+  const items = h.items || [];
+  const shown = items.slice(0, HELD_PREVIEW_LINES).map((i) => {
+    const p = findProduct(i.id);
+    return `${Number(i.qty) || 0}× ${p ? p.name : 'produto removido'}`;
+  });
+  const rest = items.length - shown.length;
+  return shown.join(', ') + (rest > 0 ? ` +${rest}` : '');
+}
+
+// Held sales, the oldest first.
+function heldByAge() {
+  return [...db.heldSales].sort((a, b) => (Number(a.at) || 0) - (Number(b.at) || 0));
+}
+
+// The table rung up at the counter and not held, or 0.
+function counterTable() {
+  return cart.table && !heldOfTable(cart.table) ? cart.table : 0;
+}
+
+// The highest table to show: a table held (or at the counter) beyond a
+// reduced count stays on the map.
+function tablesTop() {
+  let top = tablesCount();
+  for (const h of db.heldSales) if (h.table > top) top = h.table;
+  return Math.max(top, counterTable());
+}
+
+// {occupied, top, amount, loose}: the summary line's figures.
+function tablesSummary() {
+  const onTables = db.heldSales.filter((h) => h.table);
+  const atCounter = counterTable();
+  const amount = onTables.reduce((t, h) => t + heldTotal(h), 0) + (atCounter ? cartCalc().total : 0);
+  return {
+    occupied: onTables.length + (atCounter ? 1 : 0),
+    top: tablesTop(),
+    amount,
+    loose: db.heldSales.length - onTables.length,
+  };
+}
+
+// One card of the map: kind "counter", "free" or "held".
+function tableCard(n, now) {
+  if (n === counterTable()) return { n, kind: 'counter', total: cartCalc().total };
+  const h = heldOfTable(n);
+  if (!h) return { n, kind: 'free' };
+  const minutes = heldMinutes(h.at, now);
+  return {
+    n, kind: 'held', total: heldTotal(h), units: heldUnits(h), nick: h.nick || '',
+    age: tableAgeText(h.at, now), cls: heldAgeClass(minutes),
+  };
+}
+
+// Tables a held sale on table "n" may move to: free of held sales and not
+// in service at the counter.
+function transferTargets(n) {
+  const out = [];
+  const last = Math.max(tablesCount(), n);
+  for (let k = 1; k <= last; k++) if (!heldOfTable(k) && k !== cart.table) out.push(k);
+  return out;
+}
