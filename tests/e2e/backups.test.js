@@ -53,8 +53,9 @@ test('a new computer picks a backup file before anyone exists', async (t) => {
   const { driver } = app;
   await waitPage(driver, "!!document.querySelector('[data-action=\"restore\"]')");
   await driver.executeScript("document.querySelector('[data-action=\"restore\"]').click();");
-  const question = await waitPage(driver,
-    "document.querySelector('#modal p') && document.querySelector('#modal p').textContent");
+  // The first-access text stays in the dialog until the answer comes.
+  const question = await waitPage(driver, "[...document.querySelectorAll('#modal p')]" +
+    ".map((p) => p.textContent).find((t) => t.startsWith('Restaurar a loja')) || ''");
   assert.strictEqual(question,
     'Restaurar a loja "Adega Sul" com 2 produto(s), 0 venda(s) e 1 operador(es)?');
   await driver.executeScript("document.querySelector('#modal [data-close]').click();");
