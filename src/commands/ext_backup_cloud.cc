@@ -104,7 +104,7 @@ void offer_dropbox_info(Detection& d, const std::filesystem::path& home) {
   Result<Json> info = parse_json(text.value());
   if (!info.ok() || !info.value().is_object()) return;
   const std::pair<const char*, const char*> accounts[] = {{"personal", "dropbox"},
-                                                           {"business", "dropbox-empresa"}};
+                                                          {"business", "dropbox-empresa"}};
   for (const auto& [account, kind] : accounts) {
     auto it = info.value().find(account);
     if (it == info.value().end()) continue;

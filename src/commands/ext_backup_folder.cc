@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "commands/backup_files.h"
-#include "commands/ext_backup_copy.h"
 #include "commands/ext_backup_config.h"
+#include "commands/ext_backup_copy.h"
 #include "commands/ext_backup_status.h"
 #include "util/files.h"
 #include "util/utf8.h"

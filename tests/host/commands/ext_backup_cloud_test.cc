@@ -29,18 +29,18 @@ struct CloudFixture {
   }
 
   std::vector<CloudFolder> detect() {
-    CloudSources sources{
-        .env = [this](const char* name) -> std::optional<std::string> {
-          auto it = env.find(name);
-          if (it == env.end()) return std::nullopt;
-          return it->second;
-        },
-        .mount_roots = std::vector<std::filesystem::path>{mounts()},
-        .running = [this](const std::string& program) {
-          ++asked[program];
-          return std::find(running_programs.begin(), running_programs.end(), program) !=
-                 running_programs.end();
-        }};
+    CloudSources sources{.env = [this](const char* name) -> std::optional<std::string> {
+                           auto it = env.find(name);
+                           if (it == env.end()) return std::nullopt;
+                           return it->second;
+                         },
+                         .mount_roots = std::vector<std::filesystem::path>{mounts()},
+                         .running =
+                             [this](const std::string& program) {
+                               ++asked[program];
+                               return std::find(running_programs.begin(), running_programs.end(),
+                                                program) != running_programs.end();
+                             }};
     return detect_cloud_folders(sources);
   }
 };
@@ -60,9 +60,9 @@ TEST(DetectCloudFolders, OffersEachExistingFolderOnceInSourceOrder) {
   f.env["HOME"] = f.home().string();
   std::string dropbox = f.folder(f.home() / "Dropbox");
   std::string business = f.folder(f.home() / "Dropbox (Loja)");
-  BackupFixture::put_file(f.home() / ".dropbox" / "info.json",
-                          canonical_text(Json{{"personal", {{"path", dropbox}}},
-                                              {"business", {{"path", business}}}}));
+  BackupFixture::put_file(
+      f.home() / ".dropbox" / "info.json",
+      canonical_text(Json{{"personal", {{"path", dropbox}}}, {"business", {{"path", business}}}}));
   std::string gdrive = f.folder(f.home() / "Google Drive");
   std::string stream = f.folder(f.mounts() / "GDRIVE" / "My Drive");
   f.folder(f.mounts() / "PENDRIVE");

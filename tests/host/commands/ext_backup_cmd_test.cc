@@ -24,7 +24,8 @@ struct ExtCmd : PdvCmdDriver {
 
   ExtCmd() {
     env["HOME"] = (home.path() / "casa").string();
-    std::vector<std::string> got = run({call("bootstrap_admin", {{"name", "Dona"}, {"pin", "111111"}})});
+    std::vector<std::string> got =
+        run({call("bootstrap_admin", {{"name", "Dona"}, {"pin", "111111"}})});
     admin = value(got[0])["id"].get<std::string>();
     std::filesystem::create_directories(drive);
   }
@@ -44,8 +45,11 @@ TEST(ExternalBackupCmd, EveryNewAutomaticBackupReachesTheConfiguredFolder) {
       call("external_backup_pick"),
       call("external_backup_verify"),
   });
-  EXPECT_EQ(ok(Json{{"folderOk", false}, {"lastError", nullptr}, {"lastFileAt", nullptr},
-                    {"lastOkAt", nullptr}, {"path", nullptr}}),
+  EXPECT_EQ(ok(Json{{"folderOk", false},
+                    {"lastError", nullptr},
+                    {"lastFileAt", nullptr},
+                    {"lastOkAt", nullptr},
+                    {"path", nullptr}}),
             got[0]);
   EXPECT_EQ(err("Operação indisponível sem janela."), got[1]);
   EXPECT_EQ(err("A cópia externa não está configurada."), got[2]);
@@ -59,8 +63,8 @@ TEST(ExternalBackupCmd, EveryNewAutomaticBackupReachesTheConfiguredFolder) {
       call("external_backup_get"),
       call("external_backup_verify"),
   });
-  std::string name = std::filesystem::path(PdvCmdDriver::value(got[0]).get<std::string>())
-                         .filename();
+  std::string name =
+      std::filesystem::path(PdvCmdDriver::value(got[0]).get<std::string>()).filename();
   EXPECT_TRUE(std::filesystem::exists(cmd.drive / "PDV-Tarvo-backup" / name)) << name;
   Json status = PdvCmdDriver::value(got[1]);
   EXPECT_EQ(cmd.drive.string(), status["path"]);
@@ -80,9 +84,9 @@ TEST(ExternalBackupCmd, EveryNewAutomaticBackupReachesTheConfiguredFolder) {
   });
   EXPECT_TRUE(PdvCmdDriver::value(got[0]).is_string()) << "the pulled drive fails only the copy";
   status = PdvCmdDriver::value(got[1]);
-  EXPECT_EQ("pasta indisponível (" + cmd.drive.string() +
-                "): No such file or directory (os error 2)",
-            status["lastError"]);
+  EXPECT_EQ(
+      "pasta indisponível (" + cmd.drive.string() + "): No such file or directory (os error 2)",
+      status["lastError"]);
   EXPECT_EQ(false, status["folderOk"]);
   EXPECT_EQ(ok(nullptr), got[2]);
   EXPECT_TRUE(PdvCmdDriver::value(got[3])["path"].is_null());

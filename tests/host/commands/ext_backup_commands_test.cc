@@ -50,8 +50,9 @@ TEST(ExternalBackupCommands, EachCommandChecksItsRoles) {
     const std::pair<const char*, Result<Json>> admin_only[] = {
         {"clear", external_backup_clear(f.app, f.auth, f.ext)},
         {"pick", external_backup_pick(f.app, f.auth, f.ext)},
-        {"use_cloud", external_backup_use_cloud(f.app, f.auth, f.ext,
-                                                {.kind = "x", .path = "", .sources = home_only(f.drive())})},
+        {"use_cloud",
+         external_backup_use_cloud(f.app, f.auth, f.ext,
+                                   {.kind = "x", .path = "", .sources = home_only(f.drive())})},
     };
     const std::pair<const char*, Result<Json>> managers[] = {
         {"get", external_backup_get(f.app, f.auth, f.ext)},

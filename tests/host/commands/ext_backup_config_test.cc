@@ -34,8 +34,16 @@ TEST(ReadExternalBackupConfig, ReadsTheTrimmedPath) {
 
 TEST(ReadExternalBackupConfig, AnythingElseMeansNoFolder) {
   const char* cases[] = {
-      "",  "não é json", "[]", R"("x")", "{}", R"({"path":null})", R"({"path":5})",
-      R"({"path":""})", R"({"path":" \n "})", "{\"path\":\"\xFF\"}",
+      "",
+      "não é json",
+      "[]",
+      R"("x")",
+      "{}",
+      R"({"path":null})",
+      R"({"path":5})",
+      R"({"path":""})",
+      R"({"path":" \n "})",
+      "{\"path\":\"\xFF\"}",
   };
   for (const char* text : cases) {
     ExtFixture f;
