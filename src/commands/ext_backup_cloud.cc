@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 #include <system_error>
 
 #include "util/files.h"
@@ -113,6 +114,33 @@ void offer_dropbox_info(Detection& d, const std::filesystem::path& home) {
   }
 }
 
+// The "sync_dir" of the OneDrive client's configuration file: lines of
+// `key = "value"`, "#" starting a comment, a leading "~" standing for the
+// home folder. Missing file or key: nothing.
+void offer_onedrive_config(Detection& d, const std::filesystem::path& home) {
+  std::optional<std::string> xdg = d.env("XDG_CONFIG_HOME");
+  std::filesystem::path config_dir = xdg && std::filesystem::path(*xdg).is_absolute()
+                                         ? std::filesystem::path(*xdg)
+                                         : home / ".config";
+  Result<std::string> text = read_text_file(config_dir / "onedrive" / "config");
+  if (!text.ok()) return;
+  std::string_view rest = text.value();
+  while (!rest.empty()) {
+    size_t end = rest.find('\n');
+    std::string line = trim_unicode_space(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (!line.starts_with("sync_dir")) continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos || trim_unicode_space(line.substr(8, eq - 8)) != "") continue;
+    std::string value = trim_unicode_space(line.substr(eq + 1));
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') return;
+    value = value.substr(1, value.size() - 2);
+    if (value == "~" || value.starts_with("~/")) value = home.string() + value.substr(1);
+    d.offer("onedrive", value);
+    return;
+  }
+}
+
 std::vector<std::filesystem::path> default_mount_roots(const Detection& d) {
   std::vector<std::filesystem::path> roots;
   std::optional<std::string> user = d.env("USER");
@@ -147,6 +175,7 @@ std::vector<CloudFolder> detect_cloud_folders(const CloudSources& sources) {
   std::optional<std::string> home = d.env("HOME");
   if (home && !clean_candidate(*home).empty()) {
     std::filesystem::path h = clean_candidate(*home);
+    offer_onedrive_config(d, h);
     offer_dropbox_info(d, h);
     d.offer("onedrive", (h / "OneDrive").string());
     d.offer("dropbox", (h / "Dropbox").string());

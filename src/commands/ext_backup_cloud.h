@@ -38,7 +38,8 @@ struct CloudSources {
 };
 
 // The cloud folders, in this order of sources: the variables
-// OneDriveConsumer, OneDriveCommercial and OneDrive; the Dropbox client's
+// OneDriveConsumer, OneDriveCommercial and OneDrive; the "sync_dir" of the
+// OneDrive client's ~/.config/onedrive/config; the Dropbox client's
 // ~/.dropbox/info.json ("/personal/path", "/business/path"); ~/OneDrive,
 // ~/Dropbox, ~/Google Drive, ~/GoogleDrive, ~/My Drive, ~/Meu Drive; "My
 // Drive" and "Meu Drive" on each mounted drive. A candidate is kept when,

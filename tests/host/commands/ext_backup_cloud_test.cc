@@ -78,6 +78,26 @@ TEST(DetectCloudFolders, OffersEachExistingFolderOnceInSourceOrder) {
             kinds_and_paths(f.detect()));
 }
 
+TEST(DetectCloudFolders, ReadsTheOneDriveClientsSyncFolder) {
+  CloudFixture f;
+  f.env["HOME"] = f.home().string();
+  std::string sync = f.folder(f.home() / "Nuvem" / "OneDrive Loja");
+  f.folder(f.home() / "OneDrive");
+  BackupFixture::put_file(f.home() / ".config" / "onedrive" / "config",
+                          "# sync_dir = \"~/OneDrive\"\n"
+                          "sync_dir_permissions = \"700\"\n"
+                          "  sync_dir = \"~/Nuvem/OneDrive Loja/\"  \n");
+  EXPECT_EQ((std::vector<std::string>{"onedrive " + sync,
+                                      "onedrive " + (f.home() / "OneDrive").string()}),
+            kinds_and_paths(f.detect()));
+
+  std::string other = f.folder(f.dir.path() / "cfg-sync");
+  f.env["XDG_CONFIG_HOME"] = (f.dir.path() / "cfg").string();
+  BackupFixture::put_file(f.dir.path() / "cfg" / "onedrive" / "config",
+                          "sync_dir = \"" + other + "\"\n");
+  EXPECT_EQ("onedrive " + other, kinds_and_paths(f.detect()).at(0));
+}
+
 TEST(DetectCloudFolders, DropsWhatIsNotAnExistingFolder) {
   CloudFixture f;
   f.env["OneDrive"] = (f.dir.path() / "sumiu").string();
