@@ -59,7 +59,7 @@ Result<Json> write_auto_backup(Platform& app, Db& db, AuthState& auth, ExtBackup
     if (request.copy_external) {
       request.copy_external(file);
     } else {
-      copy_to_external_if_configured(app, ext, file);
+      copy_to_external_if_configured(app, ext, file, request.now_ms);
     }
   };
   std::vector<AutoBackupFile> existing = list_auto_backups(folder);

@@ -11,6 +11,8 @@
 #include "commands/error_report_commands.h"
 #include "commands/error_report_flush.h"
 #include "commands/export_commands.h"
+#include "commands/ext_backup_commands.h"
+#include "commands/ext_backup_verify.h"
 #include "commands/install_identity.h"
 #include "commands/printer_commands.h"
 #include "lib/app_identity.h"
@@ -110,6 +112,28 @@ Result<Json> pick_backup_file_cmd(CommandContext& ctx, const Args&) {
   return pick_backup_file(ctx.app, ctx.db, ctx.auth);
 }
 
+Result<Json> external_backup_get_cmd(CommandContext& ctx, const Args&) {
+  return external_backup_get(ctx.app, ctx.auth, ctx.ext);
+}
+Result<Json> external_backup_clear_cmd(CommandContext& ctx, const Args&) {
+  return external_backup_clear(ctx.app, ctx.auth, ctx.ext);
+}
+Result<Json> external_backup_pick_cmd(CommandContext& ctx, const Args&) {
+  return external_backup_pick(ctx.app, ctx.auth, ctx.ext);
+}
+Result<Json> external_backup_use_cloud_cmd(CommandContext& ctx, const Args& a) {
+  UseCloudRequest request;
+  request.kind = a.text(0);
+  request.path = a.text(1);
+  return external_backup_use_cloud(ctx.app, ctx.auth, ctx.ext, request);
+}
+Result<Json> cloud_folders_detect_cmd(CommandContext& ctx, const Args&) {
+  return cloud_folders_detect(ctx.auth);
+}
+Result<Json> external_backup_verify_cmd(CommandContext& ctx, const Args&) {
+  return external_backup_verify(ctx.app, ctx.auth);
+}
+
 }  // namespace
 
 const std::vector<CommandSpec>& command_table() {
@@ -137,6 +161,13 @@ const std::vector<CommandSpec>& command_table() {
       {"read_backup", kSync, {{"name", kText}}, read_backup_cmd},
       {"pick_backup_file", kAsync, {}, pick_backup_file_cmd},
       {"write_auto_backup", kSync, {{"json", kText}}, write_auto_backup_cmd},
+      {"external_backup_get", kSync, {}, external_backup_get_cmd},
+      {"external_backup_clear", kSync, {}, external_backup_clear_cmd},
+      {"external_backup_pick", kAsync, {}, external_backup_pick_cmd},
+      {"external_backup_use_cloud", kAsync, {{"kind", kText}, {"path", kText}},
+       external_backup_use_cloud_cmd},
+      {"cloud_folders_detect", kAsync, {}, cloud_folders_detect_cmd},
+      {"external_backup_verify", kAsync, {}, external_backup_verify_cmd},
       {"net_status", kAsync, {}, net_status},
       {"app_info", kSync, {}, app_info},
       {"log_client_error", kSync, {{"kind", kText}, {"message", kText}}, log_client_error_cmd},
