@@ -10,6 +10,9 @@
 #include "commands/error_log_commands.h"
 #include "commands/export_commands.h"
 #include "commands/printer_commands.h"
+#include "commands/restore_first_run.h"
+#include "commands/restore_recover.h"
+#include "commands/restore_reset.h"
 #include "lib/utility_commands.h"
 #include "util/epoch_clock.h"
 #include "util/platform.h"
@@ -92,6 +95,13 @@ Result<Json> read_backup_cmd(CommandContext& ctx, const Args& a) {
 Result<Json> pick_backup_file_cmd(CommandContext& ctx, const Args&) {
   return pick_backup_file(ctx.app, ctx.db, ctx.auth);
 }
+Result<Json> recover_db_cmd(CommandContext& ctx, const Args& a) {
+  return recover_db(ctx.app, ctx.db, ctx.auth, {.json = a.opt_text(0)});
+}
+Result<Json> restore_first_run_cmd(CommandContext& ctx, const Args& a) {
+  return restore_first_run(ctx.db, a.text(0));
+}
+Result<Json> reset_db_cmd(CommandContext& ctx, const Args&) { return reset_db(ctx.db, ctx.auth); }
 
 }  // namespace
 
@@ -115,10 +125,13 @@ const std::vector<CommandSpec>& command_table() {
       {"list_printers", kSync, {}, list_printers_cmd},
       {"default_printer", kSync, {}, default_printer_cmd},
       {"print_raw", kSync, {{"printer", kOptText}, {"data", kBytes}}, print_raw_cmd},
+      {"recover_db", kSync, {{"json", kOptText}}, recover_db_cmd},
       {"export_backup", kSync, {{"json", kText}}, export_backup_cmd},
       {"list_backups", kSync, {}, list_backups_cmd},
       {"read_backup", kSync, {{"name", kText}}, read_backup_cmd},
       {"pick_backup_file", kAsync, {}, pick_backup_file_cmd},
+      {"restore_first_run", kSync, {{"json", kText}}, restore_first_run_cmd},
+      {"reset_db", kSync, {}, reset_db_cmd},
       {"write_auto_backup", kSync, {{"json", kText}}, write_auto_backup_cmd},
       {"net_status", kAsync, {}, net_status},
       {"app_info", kSync, {}, app_info},
