@@ -98,6 +98,34 @@ TEST(RestoreCommands, ResetNeedsTheAdministratorAndLeadsToTheFirstAccess) {
   EXPECT_TRUE(PdvCmdDriver::value(got[9]).is_object()) << got[9];
 }
 
+void break_products(PdvCmdDriver& cmd) {
+  std::unique_ptr<Connection> conn = Connection::open(cmd.db_path(), 5000).value();
+  ASSERT_TRUE(conn->exec("UPDATE products SET data = '{'").ok());
+}
+
+TEST(RestoreCommands, AnUnreadableStoreTakesABackupInTheSameRun) {
+  std::string admin;
+  std::string backup = backup_of_a_working_store(admin);
+  PdvCmdDriver cmd;
+  std::vector<std::string> got = cmd.run({call("restore_first_run", {{"json", backup}})});
+  ASSERT_EQ(ok(nullptr), got[0]);
+  break_products(cmd);
+  got = cmd.run({
+      call("login", {{"userId", admin}, {"pin", "111111"}}),
+      call("load_db"),
+      call("recover_db", {{"json", backup}}),
+      call("load_db"),
+      call("login", {{"userId", admin}, {"pin", "111111"}}),
+      call("load_db"),
+  });
+  EXPECT_FALSE(PdvCmdDriver::value(got[0]).is_null()) << got[0];
+  EXPECT_TRUE(PdvCmdDriver::value(got[1]).is_null()) << "the load fails: " << got[1];
+  EXPECT_EQ(ok(nullptr), got[2]);
+  EXPECT_EQ(err("Sessão expirada. Entre novamente."), got[3]) << "the session ended";
+  Json doc = parse_json(PdvCmdDriver::value(got[5]).get<std::string>()).value();
+  EXPECT_EQ(500, doc["products"][0]["price"]) << got[5];
+}
+
 TEST(RestoreCommands, AnUnreadableStoreStartsOverOnceAndKeepsItsFile) {
   PdvCmdDriver cmd;
   std::string admin = first_admin(cmd);
@@ -108,10 +136,7 @@ TEST(RestoreCommands, AnUnreadableStoreStartsOverOnceAndKeepsItsFile) {
       call("recover_db"),
   });
   EXPECT_EQ(err("A recuperação só é permitida quando o banco não pode ser lido."), got[2]);
-  {
-    std::unique_ptr<Connection> conn = Connection::open(cmd.db_path(), 5000).value();
-    ASSERT_TRUE(conn->exec("UPDATE products SET data = '{'").ok());
-  }
+  break_products(cmd);
   got = cmd.run({
       call("recover_db", {{"json", nullptr}}),
       call("recover_db"),

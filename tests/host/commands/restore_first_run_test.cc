@@ -46,6 +46,13 @@ TEST(RestoreFirstRun, ProductsWithoutOperatorsAreReplacedByTheBackup) {
   EXPECT_EQ("p2", doc["products"][0]["id"]) << "rows missing from the backup are deleted";
 }
 
+TEST(RestoreFirstRun, AnUnreadableStoreWithoutOperatorsIsReplacedToo) {
+  FirstRunFixture f;
+  f.break_store();
+  ASSERT_OK(restore_first_run(f.db, kBackup));
+  EXPECT_EQ("p2", parse_json(f.stored()).value()["products"][0]["id"]);
+}
+
 TEST(RestoreFirstRun, RefusesAStoreThatHasOperators) {
   FirstRunFixture f;
   f.store(R"({"products":[],"sales":[],"users":[{"id":"u1","name":"Ana","role":"admin"}]})");
