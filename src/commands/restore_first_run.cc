@@ -18,14 +18,12 @@ bool has_operators(const Json& doc) {
   return it != doc.end() && it->is_array() && !it->empty();
 }
 
-}  // namespace
-
-Status check_backup_shape(const Json& doc) {
-  if (!doc.is_object() || !is_list(doc, "products") || !is_list(doc, "sales")) {
-    return Error::Invalid(kNotABackup);
-  }
-  return Status::Ok();
+// A backup is an object whose "products" and "sales" are lists.
+bool has_backup_shape(const Json& doc) {
+  return doc.is_object() && is_list(doc, "products") && is_list(doc, "sales");
 }
+
+}  // namespace
 
 Result<Json> restore_first_run(Db& db, std::string_view json) {
   return db.with([json](Connection& conn) -> Result<Json> {
@@ -34,8 +32,7 @@ Result<Json> restore_first_run(Db& db, std::string_view json) {
     if (users.value() > 0) return Error::Denied(kStoreAlreadyInUse);
     Result<Json> doc = parse_json(json);
     if (!doc.ok()) return Error::Invalid(kNotABackup);
-    Status shape = check_backup_shape(doc.value());
-    if (!shape.ok()) return shape.error();
+    if (!has_backup_shape(doc.value())) return Error::Invalid(kNotABackup);
     if (!has_operators(doc.value())) return Error::Invalid(kBackupWithoutOperators);
     Status stored = write_document(conn, json, allow_all);
     if (!stored.ok()) return stored.error();

@@ -19,10 +19,6 @@ inline constexpr char kBackupWithoutOperators[] =
     "Esse backup não tem nenhum operador cadastrado: não daria para entrar depois de "
     "restaurar.";
 
-// Whether "doc" has the shape of a backup: an object whose "products" and
-// "sales" are lists. Otherwise kNotABackup.
-Status check_backup_shape(const Json& doc);
-
 // Stores the backup "json" whole, every change allowed, in one transaction
 // (rows whose ids the backup lacks are deleted) and returns null. Allowed
 // only while the store holds no operator: otherwise kStoreAlreadyInUse. A
