@@ -15,6 +15,9 @@
 #include "commands/ext_backup_verify.h"
 #include "commands/install_identity.h"
 #include "commands/printer_commands.h"
+#include "commands/restore_first_run.h"
+#include "commands/restore_recover.h"
+#include "commands/restore_reset.h"
 #include "lib/app_identity.h"
 #include "lib/utility_commands.h"
 #include "util/epoch_clock.h"
@@ -111,6 +114,13 @@ Result<Json> read_backup_cmd(CommandContext& ctx, const Args& a) {
 Result<Json> pick_backup_file_cmd(CommandContext& ctx, const Args&) {
   return pick_backup_file(ctx.app, ctx.db, ctx.auth);
 }
+Result<Json> recover_db_cmd(CommandContext& ctx, const Args& a) {
+  return recover_db(ctx.app, ctx.db, ctx.auth, {.json = a.opt_text(0)});
+}
+Result<Json> restore_first_run_cmd(CommandContext& ctx, const Args& a) {
+  return restore_first_run(ctx.db, a.text(0));
+}
+Result<Json> reset_db_cmd(CommandContext& ctx, const Args&) { return reset_db(ctx.db, ctx.auth); }
 
 Result<Json> external_backup_get_cmd(CommandContext& ctx, const Args&) {
   return external_backup_get(ctx.app, ctx.auth, ctx.ext);
@@ -156,10 +166,13 @@ const std::vector<CommandSpec>& command_table() {
       {"list_printers", kSync, {}, list_printers_cmd},
       {"default_printer", kSync, {}, default_printer_cmd},
       {"print_raw", kSync, {{"printer", kOptText}, {"data", kBytes}}, print_raw_cmd},
+      {"recover_db", kSync, {{"json", kOptText}}, recover_db_cmd},
       {"export_backup", kSync, {{"json", kText}}, export_backup_cmd},
       {"list_backups", kSync, {}, list_backups_cmd},
       {"read_backup", kSync, {{"name", kText}}, read_backup_cmd},
       {"pick_backup_file", kAsync, {}, pick_backup_file_cmd},
+      {"restore_first_run", kSync, {{"json", kText}}, restore_first_run_cmd},
+      {"reset_db", kSync, {}, reset_db_cmd},
       {"write_auto_backup", kSync, {{"json", kText}}, write_auto_backup_cmd},
       {"external_backup_get", kSync, {}, external_backup_get_cmd},
       {"external_backup_clear", kSync, {}, external_backup_clear_cmd},
