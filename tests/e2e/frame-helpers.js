@@ -2,7 +2,7 @@
 // install, signing in through the page, and waiting on the page's state.
 'use strict';
 const { By, until } = require('selenium-webdriver');
-const { callCommand, inPage } = require('./harness');
+const { callCommand, inPage, startApp } = require('./harness');
 
 const ADMIN_PIN = '246810';
 
@@ -64,4 +64,28 @@ async function menuLabels(driver) {
   return pageValue(driver, "[...document.querySelectorAll('#topmenu .menu-btn')].map((b) => b.textContent)");
 }
 
-module.exports = { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, navKeys, menuLabels, By, until };
+// Adds operator record "user" to the document, stores it and gives it "pin".
+async function seedOperator(driver, user, pin) {
+  const r = await inPage(driver, `async () => {
+    db.users.push(${JSON.stringify(user)});
+    save();
+    if (!(await flushSave())) throw new Error('save failed');
+    await invoke('set_user_pin', { userId: ${JSON.stringify(user.id)}, pin: ${JSON.stringify(pin)} });
+    return true;
+  }`);
+  if (!('ok' in r)) throw new Error(`seedOperator: ${JSON.stringify(r)}`);
+}
+
+// Starts the program for test "t" at a 1280x800 window, with the first
+// administrator "name" signed in. Returns {app, driver, admin}.
+async function startSignedIn(t, name = 'Ana') {
+  const app = await startApp();
+  const { driver } = app;
+  t.after(() => app.stop());
+  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
+  const admin = await seedAdmin(driver, name);
+  await signIn(driver, admin.id, ADMIN_PIN);
+  return { app, driver, admin };
+}
+
+module.exports = { ADMIN_PIN, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys, menuLabels, By, until };
