@@ -74,6 +74,8 @@ test('cash register', async (t) => {
     const s = await pageValue(driver, 'openSession()');
     assert.deepStrictEqual([s.opening, s.openedBy, s.moves], [10000, admin.id, []]);
     assert.strictEqual(await pageValue(driver, 'db.auditLog[0].action'), 'Abriu o caixa');
+    // A second click while a session is open opens nothing more.
+    await inPage(driver, "async () => { openCashSession(document.querySelector('#main')); }");
     assert.strictEqual(await pageValue(driver, 'db.sessions.length'), 1);
   });
 
@@ -101,6 +103,7 @@ test('cash register', async (t) => {
     assert.strictEqual(cards, 'Vendas1|FaturamentoR$ 250,00|Dinheiro esperado na gavetaR$ 320,00');
     const rows = await pageValue(driver, text("[...document.querySelectorAll('.cash-break tr')].map((r) => r.textContent).join('|')"));
     assert.strictEqual(rows, 'Troco inicialR$ 100,00|Vendas — DinheiroR$ 250,00|SuprimentosR$ 50,00|Sangrias− R$ 80,00');
+    await clearToasts(driver);
     await screenshot(driver, 'cash-open-1280x800');
     await click(driver, '.cash-screen [data-action="reportX"]');
     assert.match(await modalText(driver), /^Relatório X.*LEITURA \(X\).*Leitura parcial — caixa aberto\./);
@@ -123,8 +126,12 @@ test('cash register', async (t) => {
     const page = await pageValue(driver, text("document.querySelector('.cash-screen').textContent"));
     assert.ok(!page.includes('320,00') && !page.includes('esperado na gaveta'), page);
     assert.match(page, /Fechamento cego ligado: o valor esperado da gaveta só aparece para o gerente\./);
+    // Cash still with couriers is pointed out before counting.
+    await inPage(driver, 'async () => { window.codPendingAll = () => 4500; }');
     await click(driver, '.cash-screen [data-action="close"]');
     const dialog = await modalText(driver);
+    assert.match(dialog, /R\$ 45,00 em dinheiro ainda está com entregadores\. Acerte em Entregas antes de contar a gaveta, senão a conferência vai mostrar falta\./);
+    await inPage(driver, 'async () => { delete window.codPendingAll; }');
     assert.match(dialog, /Conte todo o dinheiro da gaveta e digite o valor\. A conferência é feita pelo gerente\./);
     assert.ok(!dialog.includes('320,00'), dialog);
     assert.deepStrictEqual(await pageValue(driver, "[document.activeElement.id, document.activeElement.value]"), ['cl_counted', '']);
@@ -144,6 +151,9 @@ test('cash register', async (t) => {
     await screenshot(driver, 'cash-blind-z-1280x800');
     await click(driver, '#modal [data-close]');
     assert.strictEqual(await pageValue(driver, "!!document.querySelector('.cash-stamp')"), true);
+    // Closing again from a dialog left behind changes nothing.
+    await inPage(driver, 'async () => { await finishClose(db.sessions[0], 0, 0, false); }');
+    assert.deepStrictEqual(await pageValue(driver, '[db.sessions[0].counted, db.sessions[0].closedBy]'), [31500, 'op1']);
     assert.deepStrictEqual(await pageValue(driver, "[...document.querySelectorAll('.cash-history th')].map((h) => h.textContent)"),
       ['Abertura', 'Fechamento', 'Contado']);
   });
@@ -189,5 +199,22 @@ test('cash register', async (t) => {
     const lines = fs.readFileSync(file, 'utf8').split('\r\n');
     assert.strictEqual(lines[0], 'Abertura;Fechamento;Duracao;Abriu;Fechou;Vendas;Faturamento;Troco inicial;Esperado;Contado;Diferenca');
     assert.match(lines[1], /;Ana;Beto;1;250\.00;100\.00;320\.00;315\.00;-5\.00$/);
+  });
+
+  await t.test('the period fields choose the closings; an emptied field keeps its date', async () => {
+    const setField = (id, value) => inPage(driver, `async () => {
+      const el = document.querySelector('#${id}');
+      el.value = ${JSON.stringify(value)};
+      el.dispatchEvent(new Event('change', { bubbles: true }));
+    }`);
+    const to = await pageValue(driver, "document.querySelector('#cl_to').value");
+    await setField('cl_from', '2099-01-01');
+    assert.match(await pageValue(driver, "document.querySelector('.closings-screen .empty').textContent"), /^Nenhum caixa fechado no período\.$/);
+    assert.strictEqual(await pageValue(driver, "document.querySelector('[data-action=\"csv\"]').disabled"), true);
+    await setField('cl_from', '');
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#cl_from').value"), '2099-01-01');
+    await setField('cl_from', '2000-01-01');
+    assert.strictEqual(await pageValue(driver, "document.querySelectorAll('.closings-table tbody tr').length"), 1);
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#cl_to').value"), to);
   });
 });
