@@ -1,20 +1,15 @@
 // The closings screen: every closed cash session of a period, its difference, and the export.
 /* global $, db, esc, brl, fmtDate, onAction, csv, saveText, openCashReport, defaultClosingsPeriod,
-   closingRows, closingStats, closingsCsvRows, diffClass, signedBrl */
+   closingRows, closingStats, closingsCsvRows, diffClass, signedBrl, cashStatHtml */
 
 // The period shown, kept while the program runs.
 let closingsPeriod = null;
 
-function closingsStatHtml(label, value, cls) {
-  return `<div class="card stat${cls ? ' ' + cls : ''}"><div class="label">${esc(label)}</div>` +
-    `<div class="value">${esc(value)}</div></div>`;
-}
-
 function closingsCardsHtml(st) {
-  return '<div class="cards">' + closingsStatHtml('Caixas fechados', st.count) +
-    closingsStatHtml('Faturamento', brl(st.revenue)) +
-    closingsStatHtml('Com diferença', st.withDiff, st.withDiff > 0 ? 'amber' : 'green') +
-    closingsStatHtml('Diferença total', signedBrl(st.diffTotal), diffClass(st.diffTotal)) + '</div>';
+  return '<div class="cards">' + cashStatHtml('Caixas fechados', st.count) +
+    cashStatHtml('Faturamento', brl(st.revenue)) +
+    cashStatHtml('Com diferença', st.withDiff, st.withDiff > 0 ? 'amber' : 'green') +
+    cashStatHtml('Diferença total', signedBrl(st.diffTotal), diffClass(st.diffTotal)) + '</div>';
 }
 
 function operatorCell(name) {

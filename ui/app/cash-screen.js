@@ -4,8 +4,10 @@
    newCashSession, recentClosedSessions, storedDifference, diffClass, signedBrl, moveForm,
    closeForm, openCashReport */
 
-function cashStatHtml(label, value) {
-  return `<div class="card stat"><div class="label">${esc(label)}</div><div class="value">${esc(value)}</div></div>`;
+// A stat card; "cls" adds a colour class to it.
+function cashStatHtml(label, value, cls) {
+  return `<div class="card stat${cls ? ' ' + esc(cls) : ''}"><div class="label">${esc(label)}</div>` +
+    `<div class="value">${esc(value)}</div></div>`;
 }
 
 function cashClosedHtml() {
