@@ -60,7 +60,7 @@ async function startSignedIn(t, size = { width: 1280, height: 800 }, name = 'Ana
   await driver.manage().window().setRect(size).catch(() => {});
   const admin = await seedAdmin(driver, name);
   await signIn(driver, admin.id, ADMIN_PIN);
-  return { driver, admin };
+  return { app, driver, admin };
 }
 
 // Resolves once no save is pending or on its way.
@@ -76,4 +76,17 @@ async function menuLabels(driver) {
   return pageValue(driver, "[...document.querySelectorAll('#topmenu .menu-btn')].map((b) => b.textContent)");
 }
 
-module.exports = { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, startSignedIn, settled, navKeys, menuLabels, By, until };
+// Adds operator record "user" to the document, stores it and gives it "pin".
+async function seedOperator(driver, user, pin) {
+  const r = await inPage(driver, `async () => {
+    db.users.push(${JSON.stringify(user)});
+    save();
+    if (!(await flushSave())) throw new Error('save failed');
+    await invoke('set_user_pin', { userId: ${JSON.stringify(user.id)}, pin: ${JSON.stringify(pin)} });
+    return true;
+  }`);
+  if (!('ok' in r)) throw new Error(`seedOperator: ${JSON.stringify(r)}`);
+}
+
+module.exports = { ADMIN_PIN, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
+  menuLabels, By, until };

@@ -1,0 +1,32 @@
+// The cash register's logic over the real shared helpers, for Node tests.
+'use strict';
+const { loadScripts } = require('./load.js');
+
+const CASH_FILES = [
+  'ui/app/format.js',
+  'ui/app/money.js',
+  'ui/app/cents-math.js',
+  'ui/app/payment-methods.js',
+  'ui/app/business-day.js',
+  'ui/app/status-badges.js',
+  'ui/app/csv-export.js',
+  'ui/app/cash-session.js',
+  'ui/app/cash-closings.js',
+  'ui/app/cash-report.js',
+];
+
+const NB = '\u00a0';
+
+// A context whose db holds "doc" (sessions, sales, receipts, users).
+function loadCash(doc = {}) {
+  const ctx = loadScripts(CASH_FILES, { Intl });
+  ctx.db = { sales: [], receipts: [], users: [], sessions: [], settings: { storeName: 'Adega' }, ...doc };
+  return ctx;
+}
+
+// Money text with the format's no-break spaces as plain ones.
+function plainText(s) {
+  return String(s).split(NB).join(' ');
+}
+
+module.exports = { loadCash, plainText };

@@ -1,0 +1,53 @@
+// The X (reading) and Z (closing) report as receipt markup.
+/* global db, esc, brl, fmtDate, methodName, signedBrl */
+
+function rcRow(label, value) {
+  return `<div class="row"><span>${esc(label)}</span><span>${esc(value)}</span></div>`;
+}
+
+function rcMethodRows(x) {
+  const entries = Object.entries(x.byMethod);
+  if (entries.length === 0) return rcRow('--', '');
+  return entries.map(([m, v]) => rcRow(methodName(m), brl(v))).join('');
+}
+
+function rcFullBody(session, x, isZ) {
+  let t = rcRow('Abertura', fmtDate(session.openedAt)) + rcRow('Troco inicial', brl(session.opening)) +
+    '<hr><div class="item">VENDAS POR FORMA</div>' + rcMethodRows(x);
+  if (x.receiptsCash !== 0 || x.receiptsOther !== 0) {
+    t += rcRow('Receb. clientes (dinheiro)', brl(x.receiptsCash)) +
+      rcRow('Receb. clientes (outros)', brl(x.receiptsOther));
+  }
+  t += rcRow('Suprimentos', brl(x.supply)) + rcRow('Sangrias', '− ' + brl(x.bleed)) + '<hr>' +
+    rcRow('Nº de vendas', x.nSales) + rcRow('Faturamento', brl(x.revenue)) +
+    `<div class="total"><span>GAVETA</span><span>${esc(brl(x.expected))}</span></div>`;
+  if (isZ && typeof session.counted === 'number') {
+    t += rcRow('Contado', brl(session.counted)) + rcRow('Diferença', signedBrl(session.counted - x.expected));
+  }
+  return t;
+}
+
+// Nothing about the expected cash: the count is checked by a manager.
+function rcBlindBody(session, x, isZ) {
+  let t = rcRow('Abertura', fmtDate(session.openedAt)) + rcRow('Nº de vendas', x.nSales) +
+    rcRow('Faturamento', brl(x.revenue));
+  if (isZ && typeof session.counted === 'number') {
+    t += rcRow('Contado', brl(session.counted)) + '<div class="meta">A conferência fica com o gerente.</div>';
+  }
+  return t;
+}
+
+// Report markup in the receipt classes for session "session" with summary
+// "x"; "stamp" is the instant printed under the title.
+function cashReportHtml(session, x, isZ, blind, stamp) {
+  const body = blind ? rcBlindBody(session, x, isZ) : rcFullBody(session, x, isZ);
+  return `<div class="rc"><div class="store">${esc(db.settings.storeName || '')}</div>` +
+    `<div class="meta">${isZ ? 'FECHAMENTO (Z)' : 'LEITURA (X)'}<br>${esc(fmtDate(stamp))}</div><hr>` +
+    body + `<hr><div class="foot">${isZ ? 'Caixa encerrado.' : 'Leitura parcial — caixa aberto.'}</div></div>`;
+}
+
+// The stamp of a report: the closing time for a Z of a closed session,
+// else the present moment.
+function cashReportStamp(session, isZ, now) {
+  return isZ && session.closedAt ? session.closedAt : now;
+}

@@ -1,0 +1,70 @@
+// Cash-register session records: opening, supplies and bleeds, closing, and their texts.
+/* global brl */
+
+const CASH_HISTORY_MAX = 15;
+
+const CASH_MOVE_TITLES = {
+  suprimento: 'Suprimento (entrada de dinheiro)',
+  sangria: 'Sangria (retirada de dinheiro)',
+};
+
+// A new open session with float "opening" (centavos; anything not a
+// positive whole amount opens with 0).
+function newCashSession(id, opening, userId, now) {
+  const float = Number.isSafeInteger(opening) && opening > 0 ? opening : 0;
+  return { id, openedAt: now, openedBy: userId || '', opening: float, moves: [] };
+}
+
+// The supply or bleed to append, or {error} when the amount is not above 0.
+function cashMoveRecord(type, amount, note, userId, now) {
+  if (!(Number.isSafeInteger(amount) && amount > 0)) return { error: 'Informe um valor.' };
+  return { type, amount, note: String(note ?? '').trim(), at: now, by: userId || '' };
+}
+
+// Marks "session" closed with the counted cash and the expectation of that moment.
+function closeCashSession(session, counted, expected, userId, now) {
+  session.counted = counted;
+  session.expectedAtClose = expected;
+  session.closedAt = now;
+  session.closedBy = userId || '';
+  return session;
+}
+
+// Why the typed count cannot close the session, or null. Only a blind
+// closing insists on a typed value; an open count of nothing is 0.
+function countedProblem(blind, text) {
+  if (blind && String(text ?? '').trim() === '') {
+    return 'Digite o valor contado (se a gaveta estiver vazia, digite 0).';
+  }
+  return null;
+}
+
+// Money with its sign: "+R$ 5,00", "-R$ 5,00", "R$ 0,00".
+function signedBrl(cents) {
+  return (cents > 0 ? '+' : '') + brl(cents);
+}
+
+// [text, isError] of the toast after a closing.
+function closeToastText(blind, diff) {
+  if (blind) return ['Caixa fechado. A conferência fica com o gerente.', false];
+  if (diff === 0) return ['Caixa fechado — sem diferença.', false];
+  return ['Caixa fechado — diferença de ' + signedBrl(diff), diff < 0];
+}
+
+// The closed sessions, most recently closed first, at most "max" of them.
+function recentClosedSessions(sessions, max = CASH_HISTORY_MAX) {
+  return (sessions || []).filter((s) => s.closedAt)
+    .sort((a, b) => b.closedAt - a.closedAt).slice(0, max);
+}
+
+// Counted minus stored expectation, or null when either is missing.
+function storedDifference(s) {
+  if (typeof s.counted !== 'number' || typeof s.expectedAtClose !== 'number') return null;
+  return s.counted - s.expectedAtClose;
+}
+
+// Class of a difference: a loss in red, a gain in green, nothing at 0.
+function diffClass(diff) {
+  if (diff < 0) return 'bad';
+  return diff > 0 ? 'ok' : '';
+}
