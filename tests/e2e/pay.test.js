@@ -10,6 +10,7 @@ const jsQR = require('jsqr');
 const { startApp, inPage, callCommand, screenshot } = require('./harness');
 const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, By } = require('./frame-helpers');
 
+const OP_PIN = '135790';
 const PRODUCTS = [
   { id: 'p1', name: 'Cerveja Artesanal IPA', barcode: '7891234567895', category: 'Cervejas', brand: '',
     price: 1290, cost: 700, stock: 40, minStock: 0, packSize: 6 },
@@ -32,8 +33,11 @@ async function seedShop(driver, adminId) {
     db.products.push(...${JSON.stringify(PRODUCTS)});
     db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(adminId)}, opening: 0 });
     Object.assign(db.settings, ${JSON.stringify(SETTINGS)});
+    db.users.push({ id: 'op1', name: 'Beto', role: 'operador', commissionPct: 1.5 });
     save();
-    return flushSave();
+    if (!(await flushSave())) throw new Error('save failed');
+    await invoke('set_user_pin', { userId: 'op1', pin: ${JSON.stringify(OP_PIN)} });
+    return true;
   }`);
   assert.deepStrictEqual(r, { ok: true });
 }
@@ -50,8 +54,10 @@ async function ringUp(driver, query) {
   await q.sendKeys(query, Key.ENTER);
 }
 
-async function openPay(driver) {
-  await driver.findElement(By.css('[data-action="pay"]')).click();
+// Opens the dialog with the button, or with the key F4 when "byKey".
+async function openPay(driver, byKey = false) {
+  if (byKey) await driver.actions().sendKeys(Key.F4).perform();
+  else await driver.findElement(By.css('[data-action="pay"]')).click();
   await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
 }
 
@@ -205,7 +211,7 @@ test('payment dialog', async (t) => {
   await t.test('a card sale in instalments with its fee; a new method starts over', async () => {
     await inPage(driver, 'async () => { clearToasts(); }');
     await ringUp(driver, '10*cerveja');
-    await openPay(driver);
+    await openPay(driver, true);
     await click(driver, '[data-action="payMethod"][data-id="credito"]');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#pay_fee').value"), '3,5');
     await choose(driver, '#pay_inst', '6');
@@ -253,5 +259,64 @@ test('payment dialog', async (t) => {
     await click(driver, '[data-action="payBack"]');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#modal').classList.contains('hidden')"), true);
     assert.strictEqual(await pageValue(driver, 'db.sales.length'), 3);
+  });
+
+  await t.test('an exchange credit pays first and its excess goes back in cash', async () => {
+    await inPage(driver, `async () => {
+      window.returnCalls = [];
+      window.returnAnswer = false;
+      window.registerReturn = (sale, qty, o) => { returnCalls.push([sale.number, qty, o]); return returnAnswer; };
+      cart.items = [{ id: 'p2', qty: 3 }];
+      cart.exchange = { saleId: db.sales[0].id, number: 1, qty: { 0: 2 }, toStock: true, reason: 'vencida',
+        credit: 8000 };
+      clearToasts(); go('pdv');
+    }`);
+    await openPay(driver);
+    assert.strictEqual(await listed(), 'Crédito de trocaR$ 45,00');
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#pay_amount').value"), '0,00');
+    assert.strictEqual(await shown('.pay-excess'), 'Entregue R$ 35,00 em dinheiro ao cliente.' +
+      'É a diferença entre o crédito da troca e os produtos novos. O valor sai do caixa e fica registrado.');
+    assert.strictEqual(await shown('.pay-figures .sum-row:nth-child(2)'), 'Dinheiro a devolver ao clienteR$ 35,00');
+    await click(driver, '#pay_finish');
+    assert.strictEqual(await pageValue(driver, 'db.sales.length'), 3);
+    assert.strictEqual(await pageValue(driver, 'db.counters.sale'), 3);
+    assert.strictEqual(await pageValue(driver, "!!document.querySelector('#modal .pay')"), true);
+    await inPage(driver, 'async () => { returnAnswer = true; }');
+    await click(driver, '#pay_finish');
+    await waitPage(driver, 'receiptsShown.length === 4');
+    assert.deepStrictEqual(await pageValue(driver, 'returnCalls[1]'), [1, { 0: 2 }, {
+      reason: 'Troca: vencida', toStock: true, amount: 8000, exchange: true, silent: true,
+      payments: [{ method: 'troca', amount: -4500 }, { method: 'dinheiro', amount: -3500 }] }]);
+    const { sale } = await storedSale(driver, 4);
+    assert.deepStrictEqual([sale.total, sale.change, sale.payments, sale.exch],
+      [4500, 0, [{ method: 'troca', amount: 4500 }], { of: sale.exch.of, ofNumber: 1, back: 3500 }]);
+    assert.strictEqual(await pageValue(driver, 'cart.exchange'), null);
+  });
+
+  await t.test('an operador finishes a delivery with service charge; the host takes it', async () => {
+    await inPage(driver, 'async () => { await logout(); }');
+    await signIn(driver, 'op1', OP_PIN);
+    await click(driver, '#nav [data-view="pdv"]');
+    await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
+    await ringUp(driver, '2*cerveja');
+    await inPage(driver, `async () => {
+      Object.assign(cart, { delivery: true, address: 'Rua das Flores, 10', feeRaw: '5,00', cod: true, service: true });
+      clearToasts(); drawCart();
+    }`);
+    await driver.manage().window().setRect({ width: 960, height: 600 }).catch(() => {});
+    await openPay(driver, true);
+    assert.match(await shown('.pay-note'), /^Cobrança na entrega\. Escolha a forma/);
+    assert.strictEqual(await shown('.pay .muted'), 'Inclui serviço (10%)');
+    assert.strictEqual(await shown('.sum-row.total'), 'TotalR$ 33,38');
+    await screenshot(driver, 'pay-delivery-960x600');
+    await retype(driver, '#pay_amount', '5000', Key.ENTER);
+    await waitPage(driver, 'receiptsShown.length === 5');
+    const { sale, doc } = await storedSale(driver, 5);
+    assert.deepStrictEqual([sale.subtotal, sale.fee, sale.service, sale.servicePct, sale.total, sale.change],
+      [2580, 500, 258, 10, 3338, 1662]);
+    assert.deepStrictEqual([sale.userId, sale.commissionPct, sale.delivery.address, sale.delivery.status,
+      sale.delivery.cod], ['op1', 1.5, 'Rua das Flores, 10', 'pendente', true]);
+    assert.strictEqual(doc.counters.sale, 5);
+    assert.strictEqual(await pageValue(driver, 'saveState'), 'saved');
   });
 });

@@ -101,17 +101,20 @@ function payFootHtml(st) {
     payRow(changeLabel, '', '', 'pay_change') +
     '<p id="pay_warn" class="bad hidden">Troco só pode ser dado sobre pagamento em dinheiro.</p>' +
     (client ? `<p class="pay-client">${esc(`Cliente: ${client.name}`)}</p>` : '') + '</div>' +
-    '<div class="modal-actions"><button type="button" class="btn" data-action="payBack">Voltar</button>' +
+    '<div class="pay-actions"><button type="button" class="btn" data-action="payBack">Voltar</button>' +
     '<button type="button" class="btn primary" id="pay_finish" data-action="payFinish">Concluir venda</button></div>';
 }
 
 // The whole dialog for state "st", effective method "m" and the amount
-// proposed in the field.
+// proposed in the field: the choices on the left, the keypad or the Pix
+// panel on the right, and what is missing or given back below.
 function paymentHtml(st, m, proposed) {
   const pix = m.id === 'pix' ? '<div id="pay_pix" class="pay-pix"></div>' : '';
-  return `<div class="pay">${payHeadHtml(st)}${payMethodsHtml(st)}${payCardHtml(m, st)}` +
-    `${payAmountHtml(m, proposed)}${paySplitHtml(st)}${payKeypadHtml(m)}${pix}${payListHtml(st)}` +
-    `${payExcessHtml(st)}${payFootHtml(st)}</div>`;
+  return `<div class="pay"><div class="pay-head">${payHeadHtml(st)}</div><div class="pay-cols">` +
+    `<div class="pay-main">${payMethodsHtml(st)}${payCardHtml(m, st)}${payAmountHtml(m, proposed)}` +
+    `${paySplitHtml(st)}${payListHtml(st)}${payExcessHtml(st)}</div>` +
+    `<div class="pay-side">${payKeypadHtml(m)}${pix}</div></div>` +
+    `<div class="pay-foot">${payFootHtml(st)}</div></div>`;
 }
 
 // Fee field text of a method's configured fee (empty when 0).
