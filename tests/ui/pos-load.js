@@ -64,4 +64,4 @@ function plain(v) {
   return JSON.parse(JSON.stringify(v));
 }
 
-module.exports = { loadPos, emptyDoc, plain };
+module.exports = { loadPos, emptyDoc, plain, POS_FILES };
