@@ -1,7 +1,12 @@
 #include "lib/dispatcher.h"
 
 #include <cstring>
+#include <exception>
 #include <memory>
+
+#include "telemetry/error_log.h"
+#include "telemetry/panic_hook.h"
+#include "util/platform.h"
 
 namespace pdv {
 
@@ -19,15 +24,25 @@ const CommandSpec* Dispatcher::find(const std::string& name) const {
   return nullptr;
 }
 
+// Bodies do not throw; a stray exception (from a library) is a host fault:
+// it goes to the error log, and the page still gets an answer instead of
+// waiting forever.
+Result<Json> Dispatcher::stray_exception(const CommandSpec& spec, const char* what) {
+  std::string text = "Erro interno: " + std::string(spec.name);
+  Result<std::filesystem::path> data = ctx_.app.data_dir();
+  if (data.ok()) log_error(error_log_path(data.value()), kPanicKind, text + ": " + what);
+  return Error::Internal(text);
+}
+
 Result<Json> Dispatcher::run(const CommandSpec& spec, const Json& args) {
   try {
     Result<Args> decoded = decode_args(spec, args);
     if (!decoded.ok()) return decoded.error();
     return spec.body(ctx_, decoded.value());
+  } catch (const std::exception& e) {
+    return stray_exception(spec, e.what());
   } catch (...) {
-    // Bodies do not throw; a stray exception (from a library) still gets an
-    // answer instead of leaving the page waiting.
-    return Error::Internal("Erro interno: " + std::string(spec.name));
+    return stray_exception(spec, "exceção desconhecida");
   }
 }
 

@@ -47,6 +47,7 @@ class Dispatcher {
 
  private:
   Result<Json> run(const CommandSpec& spec, const Json& args);
+  Result<Json> stray_exception(const CommandSpec& spec, const char* what);
 
   CommandContext ctx_;
   const std::vector<CommandSpec>& table_;

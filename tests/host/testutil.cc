@@ -146,3 +146,20 @@ const bool kIgnoreSigpipe = [] {
   return true;
 }();
 }  // namespace
+
+namespace pdv::test {
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  ::setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_) {
+    ::setenv(name_, old_->c_str(), 1);
+  } else {
+    ::unsetenv(name_);
+  }
+}
+
+}  // namespace pdv::test

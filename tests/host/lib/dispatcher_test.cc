@@ -8,6 +8,7 @@
 #include "lib/headless_platform.h"
 #include "lib/host_core.h"
 #include "testutil.h"
+#include "util/files.h"
 
 namespace pdv {
 namespace {
@@ -135,9 +136,14 @@ TEST(Dispatch, MatchesNamesExactly) {
 }
 
 TEST(Dispatch, AnswersBodyErrorsAndStrayExceptionsAsText) {
+  test::TempDir home;
+  test::ScopedEnv data("XDG_DATA_HOME", home.path().string());
   Fixture f;
   EXPECT_EQ("Quantidade inválida: 0", f.call("fails", "{}").error().text());
   EXPECT_EQ("Erro interno: throws", f.call("throws", "{}").error().text());
+  // The stray exception is a host fault in the error log.
+  std::string log = read_whole_file(home.path() / "com.tarvo.pdv" / "logs" / "erros.log").value();
+  EXPECT_NE(std::string::npos, log.find("\thost-panic\tErro interno: throws: ")) << log;
 }
 
 TEST(Dispatch, AsynchronousCommandsDecodeAndAnswerFromAWorker) {
