@@ -1,20 +1,83 @@
-// Shown when the stored data could not be read: nothing is saved until a retry succeeds.
-// Interim version: offers only the retry; restoring and starting empty come later.
-/* global $, esc, dbLocked:writable, loginActive:writable, view:writable, closeModal, boot, renderFooter */
+// Shown when the stored data cannot be read: nothing is saved until a retry, a restore or a fresh start.
+/* global $, invoke, errText, toast, openModal, closeModal, confirmBox, boot, renderFooter,
+   loadFailureHtml, drawLoadFailureBackups, dbLocked:writable, loginActive:writable, view:writable, console */
 
-function renderLoadFailure(msg) {
+let loadFailureText = '';
+
+// "err" is what load_db raised: a host text or an Error.
+function renderLoadFailure(err) {
   dbLocked = true;
   loginActive = true;
   view = '';
-  closeModal();
+  loadFailureText = errText(err);
   const nav = $('#nav');
   if (nav) nav.innerHTML = '';
   const main = $('#main');
   main.classList.remove('fill');
-  main.innerHTML = '<section class="load-fail"><h1>Não foi possível abrir os dados</h1>' +
-    `<p class="bad">${esc(msg)}</p>` +
-    '<p>Nada foi gravado. Confira e tente de novo.</p>' +
-    '<button type="button" class="btn primary" data-action="retry">Tentar de novo</button></section>';
-  main.querySelector('[data-action="retry"]').addEventListener('click', () => boot());
+  main.innerHTML = '';
   renderFooter();
+  drawLoadFailure();
+}
+
+// The dialog of this screen: a click outside it must not leave the page
+// without a way out.
+function lockedModal(html) {
+  const m = openModal(html);
+  m.onmousedown = null;
+  return m;
+}
+
+// confirmBox, likewise kept open by clicks outside it.
+function lockedConfirm(msg, okLabel) {
+  const answer = confirmBox(msg, okLabel);
+  $('#modal').onmousedown = null;
+  return answer;
+}
+
+function drawLoadFailure() {
+  const m = lockedModal(loadFailureHtml(loadFailureText));
+  m.onclick = (ev) => {
+    const b = ev.target.closest('[data-action]');
+    if (!b) return;
+    if (b.dataset.action === 'retry') {
+      leaveLoadFailure();
+    } else if (b.dataset.action === 'backups') {
+      drawLoadFailureBackups();
+    } else if (b.dataset.action === 'fresh') {
+      startFromScratch();
+    }
+  };
+}
+
+function leaveLoadFailure() {
+  dbLocked = false;
+  loginActive = false;
+  closeModal();
+  boot();
+}
+
+// Asks the host to set the unreadable store aside and start over, empty
+// ("json" null) or from a backup's text. Resolves whether it did; a failure
+// is shown as "failText", or as the host's own text when that is null, and
+// the first view is drawn again.
+async function recoverStore(json, failText) {
+  try {
+    if (!invoke) throw new Error('Banco de dados indisponível.');
+    await invoke('recover_db', { json });
+  } catch (e) {
+    console.error('recover_db', errText(e));
+    toast(failText || errText(e), true);
+    drawLoadFailure();
+    return false;
+  }
+  leaveLoadFailure();
+  return true;
+}
+
+async function startFromScratch() {
+  const yes = await lockedConfirm(
+    'Iniciar com banco vazio? Uma cópia do arquivo atual será guardada na pasta de backups.',
+    'Começar do zero');
+  if (!yes) return drawLoadFailure();
+  return recoverStore(null, null);
 }

@@ -1,0 +1,51 @@
+// Markup of the backup dialogs: the import dialog, the load-failure views and the settings buttons.
+/* global esc, titleX */
+
+const NO_BACKUPS_HTML = '<p class="empty">Nenhum backup encontrado.</p>';
+
+// A table of backup names with a small primary button "label" on each row
+// (data-action "action", data-name the name as the host gave it), or the
+// empty line. "scroll" caps the table at half the window.
+function backupTableHtml(names, label, action, scroll) {
+  if (!names.length) return NO_BACKUPS_HTML;
+  const rows = names.map((n) => `<tr><td class="bk-name">${esc(n)}</td><td class="actions">` +
+    `<button type="button" class="btn small primary" data-action="${esc(action)}" data-name="${esc(n)}">` +
+    `${esc(label)}</button></td></tr>`).join('');
+  return `<div class="table-wrap bk-table${scroll ? ' bk-scroll' : ''}"><table class="tbl">` +
+    `<thead><tr><th>Arquivo</th><th class="actions"></th></tr></thead><tbody>${rows}</tbody></table></div>`;
+}
+
+function importDialogHtml(names) {
+  return titleX('Importar backup') +
+    '<p>Para restaurar de um pendrive, HD ou pasta da nuvem (inclusive em outro computador), escolha o arquivo.</p>' +
+    '<p><button type="button" class="btn primary" data-action="pick">Escolher arquivo…</button></p>' +
+    '<p>Ou use um dos backups guardados neste computador:</p>' +
+    backupTableHtml(names, 'Importar', 'import', false);
+}
+
+// First view of the load-failure dialog; "msg" is the error's text.
+function loadFailureHtml(msg) {
+  return '<div class="load-fail-box"><h2>Não foi possível abrir o banco de dados</h2>' +
+    '<p>Seus dados <strong>não foram apagados</strong> e nada será gravado até você decidir.</p>' +
+    `<p class="muted lf-error">${esc(msg)}</p>` +
+    '<div class="modal-actions lf-actions">' +
+    '<button type="button" class="btn" data-action="retry">Tentar novamente</button>' +
+    '<button type="button" class="btn primary" data-action="backups">Restaurar de um backup</button>' +
+    '<button type="button" class="btn danger" data-action="fresh">Começar do zero</button></div></div>';
+}
+
+// Backup view of the load-failure dialog.
+function loadFailureBackupsHtml(names) {
+  return '<div class="load-fail-box"><h2>Restaurar backup</h2>' +
+    backupTableHtml(names, 'Restaurar', 'restore', true) +
+    '<div class="modal-actions lf-actions">' +
+    '<button type="button" class="btn" data-action="back">Voltar</button>' +
+    '<button type="button" class="btn primary" data-action="pick">Escolher arquivo…</button></div></div>';
+}
+
+// The export and import buttons of the settings screen's backup section;
+// importing is the administrator's. Their actions are in BACKUP_ACTIONS.
+function backupButtonsHtml(isAdmin) {
+  return '<button type="button" class="btn" data-action="backupExport">Exportar backup</button>' +
+    (isAdmin ? '<button type="button" class="btn" data-action="backupImport">Importar backup</button>' : '');
+}

@@ -1,0 +1,95 @@
+// Importing a backup on a working computer: it becomes the document and goes through the ordinary save.
+/* global $, invoke, db:writable, cart:writable, emptyCart, withDefaults, save, flushSave, endSession,
+   renderLogin, go, toast, errText, openModal, closeModal, confirmBox, parseBackup, backupNames,
+   importDialogHtml, doExport, console */
+
+const IMPORT_CONFIRM = 'Importar este backup substitui todos os dados atuais. Continuar?';
+const NOT_A_BACKUP = 'Esse arquivo não é um backup válido do Quenvar.';
+
+// Outside the program the settings screen's file field does the import.
+function openBackupFileField() {
+  let field = $('#s_file');
+  if (!field) {
+    go('settings');
+    field = $('#s_file');
+  }
+  if (field) field.click();
+}
+
+async function doImport() {
+  if (!invoke) return openBackupFileField();
+  let names;
+  try {
+    names = backupNames(await invoke('list_backups', {}));
+  } catch (e) {
+    return toast(errText(e), true);
+  }
+  const m = openModal(importDialogHtml(names));
+  m.onclick = (ev) => {
+    const b = ev.target.closest('[data-action], [data-close]');
+    if (!b) return;
+    if (b.hasAttribute('data-close')) closeModal();
+    else if (b.dataset.action === 'pick') importFromPickedFile();
+    else if (b.dataset.action === 'import') importBackupFile(b.dataset.name);
+  };
+}
+
+async function importFromPickedFile() {
+  let text;
+  try {
+    text = await invoke('pick_backup_file', {});
+  } catch (e) {
+    return toast(errText(e), true);
+  }
+  if (text === null || text === undefined) return;
+  const data = parseBackup(text);
+  closeModal();
+  if (!data) return toast(NOT_A_BACKUP, true);
+  if (!(await confirmBox(IMPORT_CONFIRM, 'Importar'))) return;
+  await applyImportedBackup(data);
+}
+
+// The checked backup "name" of the host's list, or null when it cannot be
+// read or is no backup.
+async function readHostBackup(name) {
+  try {
+    return parseBackup(await invoke('read_backup', { name: String(name) }));
+  } catch (e) {
+    console.error('read_backup', errText(e));
+    return null;
+  }
+}
+
+async function importBackupFile(name) {
+  const data = await readHostBackup(name);
+  closeModal();
+  if (!data) return toast('Arquivo de backup inválido.', true);
+  if (!(await confirmBox(IMPORT_CONFIRM, 'Importar'))) return;
+  await applyImportedBackup(data);
+}
+
+// Makes "data" (a checked backup) the current document and stores it under
+// the signed-in operator's rights. Returns whether it was stored; a refused
+// or failed save has already been shown by the save bridge.
+async function applyImportedBackup(data) {
+  db = withDefaults(data);
+  save();
+  if (!(await flushSave())) return false;
+  if (invoke) {
+    // The operators and their PINs may have changed with the backup.
+    await endSession();
+    renderLogin();
+    toast('Backup importado. Entre novamente.');
+  } else {
+    cart = emptyCart();
+    go('settings');
+    toast('Backup importado.');
+  }
+  return true;
+}
+
+// Actions of the settings screen's backup buttons (backupButtonsHtml).
+const BACKUP_ACTIONS = {
+  backupExport: () => doExport(),
+  backupImport: () => doImport(),
+};
