@@ -1,0 +1,54 @@
+// The dashboard's figures and texts over the real shared helpers, for Node
+// tests, with a document built from local times of one fixed day.
+'use strict';
+const { loadScripts } = require('./load.js');
+
+const DASH_FILES = [
+  'ui/app/format.js',
+  'ui/app/money.js',
+  'ui/app/masks.js',
+  'ui/app/lookups.js',
+  'ui/app/views.js',
+  'ui/app/permissions.js',
+  'ui/app/status-badges.js',
+  'ui/app/cents-math.js',
+  'ui/app/payment-methods.js',
+  'ui/app/kits-stock.js',
+  'ui/app/business-day.js',
+  'ui/app/dash-figures.js',
+  'ui/app/dash-summary.js',
+  'ui/app/dash-attention.js',
+  'ui/app/dash-screen.js',
+];
+
+// Epoch ms of a local time on December 2026 (month day "d", "h":"m").
+function at(d, h, m = 0, s = 0, ms = 0) {
+  return new Date(2026, 11, d, h, m, s, ms).getTime();
+}
+
+// Monday 14 December 2026, 15:00 local: the business day began at 06:00.
+const NOW = at(14, 15);
+
+function emptyDoc() {
+  return { products: [], clients: [], sales: [], sessions: [], receipts: [], payables: [], users: [],
+    settings: { storeName: 'Adega do Teste' } };
+}
+
+// A context whose db is "doc" with "user" signed in.
+function loadDash(doc = emptyDoc(), user = { id: 'u1', name: 'Ana', role: 'admin' }) {
+  const ctx = loadScripts(DASH_FILES, { Intl });
+  ctx.db = doc;
+  ctx.currentUser = user;
+  return ctx;
+}
+
+// Money text with the format's no-break spaces as plain ones.
+function plainText(s) {
+  return String(s).split('\u00a0').join(' ');
+}
+
+function plain(v) {
+  return JSON.parse(JSON.stringify(v));
+}
+
+module.exports = { loadDash, emptyDoc, at, NOW, plainText, plain };

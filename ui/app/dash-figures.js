@@ -1,0 +1,165 @@
+// The business day's figures for the dashboard: sales, comparisons, best sellers, bills and stock to watch.
+/* global DAY_MS, bizDayStart, isoDay, localMidnight, saleNet, netByMethod, isLowStock, openSession,
+   sessionSummary, blindClose */
+
+const DASH_BEST_MAX = 5;
+const DASH_EXPIRY_DAYS = 30;
+
+function dashSum(list, value) {
+  return list.reduce((t, x) => t + (Number(value(x)) || 0), 0);
+}
+
+// Whole days from today's local midnight to the local midnight of "date"
+// (YYYY-MM-DD); negative for past dates, NaN for text that is not a date.
+// Counted on calendar days, so a night that gained or lost an hour to
+// daylight saving still counts as one day.
+function daysTo(date, now = Date.now()) {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(date ?? ''));
+  if (!m) return NaN;
+  const d = new Date(localMidnight(now));
+  const from = Date.UTC(d.getFullYear(), d.getMonth(), d.getDate());
+  const to = Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3]));
+  return Math.ceil((to - from) / DAY_MS);
+}
+
+// Revenue of the sales not canceled with "at" from "a" to "b", both included.
+function dashRevenueBetween(sales, a, b) {
+  return dashSum(sales.filter((s) => !s.canceled && Number(s.at) >= a && Number(s.at) <= b), saleNet);
+}
+
+// Change of "value" over "base" in whole percent; null without a base above 0.
+function dashPctChange(value, base) {
+  return base > 0 ? Math.round(((value - base) / base) * 100) : null;
+}
+
+// "+12", "-5", "0".
+function dashSignedPct(n) {
+  return n > 0 ? `+${n}` : String(n);
+}
+
+function dashItems(sales) {
+  return sales.flatMap((s) => (Array.isArray(s.items) ? s.items : []));
+}
+
+// Units and revenue per product, by id, the name as first seen; the ones
+// sold most first (ties keep the order of the first sale).
+function dashProductTotals(items) {
+  const by = new Map();
+  for (const it of items) {
+    const key = String(it.productId ?? '');
+    const row = by.get(key) || { productId: key, name: it.name || '', units: 0, revenue: 0 };
+    row.units += Number(it.qty) || 0;
+    row.revenue += (Number(it.qty) || 0) * (Number(it.price) || 0);
+    by.set(key, row);
+  }
+  return [...by.values()].sort((a, b) => b.units - a.units);
+}
+
+function dashRevenueByHour(sales) {
+  const hours = new Array(24).fill(0);
+  for (const s of sales) hours[new Date(Number(s.at)).getHours()] += saleNet(s);
+  return hours;
+}
+
+// The clock hour with the largest revenue above 0, the earliest on a tie.
+function dashBestHour(hours) {
+  let best = null;
+  hours.forEach((v, h) => {
+    if (v > 0 && (best === null || v > hours[best])) best = h;
+  });
+  return best;
+}
+
+// Methods with a positive total, largest first, with their share of those
+// totals in whole percent.
+function dashPaymentMix(sales) {
+  const by = {};
+  for (const s of sales) {
+    for (const [m, v] of Object.entries(netByMethod(s))) by[m] = (by[m] || 0) + v;
+  }
+  const rows = Object.entries(by).filter(([, v]) => v > 0).sort((a, b) => b[1] - a[1]);
+  const total = dashSum(rows, (r) => r[1]);
+  return rows.map(([method, value]) => ({ method, value, share: Math.round((value / total) * 100) }));
+}
+
+function dashCountTotal(list, value) {
+  return { count: list.length, total: dashSum(list, value) };
+}
+
+function dashBills(payables, todayKey) {
+  const open = payables.filter((p) => !p.paidAt);
+  const amount = (p) => p.amount;
+  return {
+    open: dashCountTotal(open, amount),
+    overdue: dashCountTotal(open.filter((p) => String(p.due || '') !== '' && String(p.due) < todayKey), amount),
+    dueToday: dashCountTotal(open.filter((p) => p.due === todayKey), amount),
+  };
+}
+
+// Products with an expiry date at most 30 days ahead (or past), soonest first.
+function dashExpiring(products, now) {
+  return products
+    .filter((p) => p.expiry)
+    .map((p) => ({ product: p, days: daysTo(p.expiry, now) }))
+    .filter((x) => x.days <= DASH_EXPIRY_DAYS)
+    .sort((a, b) => a.days - b.days);
+}
+
+// Everything the dashboard shows about the business day holding "now".
+function dashFigures(doc, now) {
+  const from = bizDayStart(now);
+  const all = Array.isArray(doc.sales) ? doc.sales : [];
+  const sales = all.filter((s) => !s.canceled && Number(s.at) >= from);
+  const count = sales.filter((s) => !s.ret).length;
+  const items = dashItems(sales);
+  const revenue = dashSum(sales, saleNet);
+  const cost = dashSum(items, (it) => (Number(it.cost) || 0) * (Number(it.qty) || 0));
+  const yesterday = dashRevenueBetween(all, from - DAY_MS, now - DAY_MS);
+  const lastWeek = dashRevenueBetween(all, from - 7 * DAY_MS, now - 7 * DAY_MS);
+  const promo = items.filter((it) => it.promo);
+  const canceled = all.filter((s) => s.canceled && Number(s.canceledAt ?? s.at) >= from);
+  const products = Array.isArray(doc.products) ? doc.products : [];
+  return {
+    from,
+    sales,
+    count,
+    revenue,
+    cost,
+    ticket: count ? Math.round(revenue / count) : 0,
+    yesterday,
+    lastWeek,
+    vsYesterday: dashPctChange(revenue, yesterday),
+    vsLastWeek: dashPctChange(revenue, lastWeek),
+    best: dashProductTotals(items).filter((r) => r.units > 0).slice(0, DASH_BEST_MAX),
+    bestHour: dashBestHour(dashRevenueByHour(sales)),
+    mix: dashPaymentMix(sales),
+    discounts: dashSum(sales, (s) => s.discount),
+    promoUnits: dashSum(promo, (it) => it.qty),
+    promoRevenue: dashSum(promo, (it) => (Number(it.qty) || 0) * (Number(it.price) || 0)),
+    canceled: dashCountTotal(canceled, (s) => s.total),
+    bills: dashBills(Array.isArray(doc.payables) ? doc.payables : [], isoDay(now)),
+    lowStock: products.filter((p) => isLowStock(p)),
+    expiring: dashExpiring(products, now),
+  };
+}
+
+// Gross margin in whole percent; null without revenue.
+function dashMarginPct(revenue, cost) {
+  return revenue ? Math.round(((revenue - cost) / revenue) * 100) : null;
+}
+
+// Cash the open drawer must hold; null with no open session or when the
+// closing is blind for the signed-in operator.
+function dashDrawer() {
+  const s = openSession();
+  if (!s || blindClose()) return null;
+  return sessionSummary(s).expected;
+}
+
+// The goal card's figures for "revenue" against "goal" (both centavos).
+function dashGoalState(revenue, goal) {
+  const shown = Math.max(0, revenue);
+  const pct = Math.max(0, Math.round((revenue / goal) * 100));
+  const hit = revenue >= goal;
+  return { shown, pct, bar: Math.min(100, pct), hit, over: revenue - goal, missing: goal - revenue };
+}
