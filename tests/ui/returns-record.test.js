@@ -107,12 +107,17 @@ test('RegisterReturn: refusals change nothing', () => {
   }
 });
 
-test('RegisterReturn: units beyond what is left are held to what is left', () => {
+test('RegisterReturn: units beyond what is left are refused, not trimmed', () => {
   const P = shop();
   const sale = P.db.sales[0];
-  P.registerReturn(sale, { 0: 2 }, { reason: 'abc', method: 'dinheiro', toStock: true });
-  P.registerReturn(sale, { 0: 5 }, { reason: 'abc', method: 'dinheiro', toStock: true });
-  assert.deepEqual(P.db.sales.slice(1).map((r) => [r.number, r.ret.lines[0].qty, r.total]), [[8, 2, -1800], [9, 1, -900]]);
+  assert.equal(P.registerReturn(sale, { 0: 2 }, { reason: 'abc', method: 'dinheiro', toStock: true }), true);
+  const before = JSON.stringify(P.db);
+  assert.equal(P.registerReturn(sale, { 0: 2 }, { reason: 'abc', amount: 1800, toStock: true, exchange: true }), false);
+  assert.equal(JSON.stringify(P.db), before);
+  assert.deepEqual(P.rec.toasts.at(-1), ['Quantidade maior do que resta para devolver nesta venda.', true]);
+  assert.equal(P.registerReturn(sale, { 0: 1 }, { reason: 'abc', method: 'dinheiro', toStock: true }), true);
+  assert.deepEqual(plain(P.db.sales.slice(1).map((r) => [r.number, r.ret.lines[0].qty, r.total])),
+    [[8, 2, -1800], [9, 1, -900]]);
   assert.equal(P.db.products[0].stock, 13);
 });
 

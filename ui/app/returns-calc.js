@@ -92,16 +92,20 @@ function cancelRefund(sale, openId) {
   return cash > 0 && (!openId || sale.sessionId !== openId) ? cash : 0;
 }
 
-// Line index -> units of "qty" that may go back, in ascending line order.
+// The lines of "qty" (line index -> units) as {i, qty} in ascending line
+// order, or null when a line asks for more units than it has left: the
+// amount was worked out for what was asked, so nothing is trimmed.
 function returnLines(sale, qty) {
   const done = returnedByLine(sale);
   const lines = [];
+  let over = false;
   (sale.items || []).forEach((line, i) => {
     const left = (Number(line.qty) || 0) - (done[i] || 0);
-    const units = Math.min(Math.max(0, Math.floor(Number(qty && qty[i]) || 0)), left);
-    if (units > 0) lines.push({ i, qty: units });
+    const units = Math.max(0, Math.floor(Number(qty && qty[i]) || 0));
+    if (units > left) over = true;
+    else if (units > 0) lines.push({ i, qty: units });
   });
-  return lines;
+  return over ? null : lines;
 }
 
 // The stored refund of a plain return: the method with the fee of the

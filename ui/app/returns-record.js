@@ -31,6 +31,10 @@ function registerReturn(sale, qty, o) {
     return false;
   }
   const lines = returnLines(sale, qty);
+  if (!lines) {
+    toast('Quantidade maior do que resta para devolver nesta venda.', true);
+    return false;
+  }
   if (lines.length === 0) {
     toast('Informe a quantidade de pelo menos um item.', true);
     return false;
