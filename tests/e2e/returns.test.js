@@ -141,6 +141,8 @@ test('returns, exchanges and cancellations', async (t) => {
     await click('#modal [data-ok]');
     assert.deepStrictEqual(await lastToast(), ['Informe o motivo da devolução.', true]);
     await type('#ret_reason', 'Garrafa com defeito');
+    // Let the view paint the last keys before the picture.
+    await driver.sleep(200);
     await screenshot(driver, 'returns-dialog');
     await click('#modal [data-ok]');
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
@@ -211,6 +213,23 @@ test('returns, exchanges and cancellations', async (t) => {
     assert.ok(doc.stockMoves.some((m) => m.saleId === 'v0' && m.type === 'estorno' && m.qty === 1));
     await openOn(1, 'cancelSaleDialog(sale, () => {})');
     assert.deepStrictEqual(await lastToast(), ['Esta venda já foi cancelada.', true]);
+  });
+
+  await t.test('the refund is held to what each method took in', async () => {
+    await openOn(5, 'returnItemDialog(sale, () => {})');
+    await waitPage(driver, "!!document.querySelector('#modal .ret-table')");
+    assert.deepStrictEqual(await pageValue(driver, "[...document.querySelectorAll('#ret_method option')]" +
+      '.map((o) => o.value)'), ['troca', 'dinheiro']);
+    await driver.executeScript(`const s = document.querySelector('#ret_method'); s.value = 'dinheiro';
+      s.dispatchEvent(new Event('change', { bubbles: true }));`);
+    await type('.ret-qty[data-line="0"]', '1');
+    await type('#ret_reason', 'Derreteu');
+    assert.strictEqual(await shown('#ret_hint'), 'Esta forma só tem R$ 6,00 a devolver. Escolha outra ou devolva menos.');
+    await click('#modal [data-ok]');
+    assert.deepStrictEqual(await lastToast(),
+      ['Valor maior do que foi pago nessa forma. Escolha outra ou devolva menos.', true]);
+    await click('#modal [data-close]');
+    assert.strictEqual((await stored()).sales.some((s) => s.ret && s.ret.ofNumber === 5), false);
   });
 
   await t.test('an operator is turned away, by the dialogs and by the host', async () => {
