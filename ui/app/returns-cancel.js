@@ -1,0 +1,52 @@
+// The cancel dialog: the whole sale undone, with its reason.
+/* global $, esc, brl, toast, openModal, closeModal, titleX, fmtDate, currentUser, canAct, openSession,
+   saleCash, cancelBlock, cancelRefundNow, cancelSale */
+
+// Why the signed-in operator cannot cancel "sale" now ('' when they can).
+// Only a manager with the act "cancelar" or the administrator cancels.
+function cancelDialogBlock(sale) {
+  if (!currentUser || (currentUser.role !== 'admin' && !canAct('cancelar'))) {
+    return 'O administrador não liberou o cancelamento de vendas para o seu perfil.';
+  }
+  const block = cancelBlock(sale);
+  if (block) return block;
+  if (cancelRefundNow(sale) > 0 && !openSession()) {
+    return `Abra o caixa para registrar a devolução de ${brl(saleCash(sale))} em dinheiro desta venda.`;
+  }
+  return '';
+}
+
+function cancelDialogHtml(sale, refund) {
+  const cash = refund > 0 ? `<li>Venda de um caixa já fechado: será registrada uma retirada de ${esc(brl(refund))} ` +
+    'no caixa aberto (devolução em dinheiro).</li>' : '';
+  return titleX(`Cancelar venda #${sale.number}`) +
+    `<p class="muted">Total ${esc(brl(sale.total))} · ${esc(fmtDate(sale.at))}</p>` +
+    `<ul class="ret-points"><li>O estoque dos itens será devolvido.</li>${cash}</ul>` +
+    '<label>Motivo do cancelamento<input id="cn_reason" data-max="120" placeholder="Obrigatório"></label>' +
+    '<div class="modal-actions"><button type="button" class="btn" data-close="1">Voltar</button>' +
+    '<button type="button" class="btn danger" data-ok="1">Cancelar venda</button></div>';
+}
+
+// Opens the cancel dialog of "sale"; "done" runs after the cancellation.
+function cancelSaleDialog(sale, done) {
+  const block = cancelDialogBlock(sale);
+  if (block) return toast(block, true);
+  const refund = cancelRefundNow(sale);
+  const m = openModal(cancelDialogHtml(sale, refund));
+  const confirm = () => {
+    const reason = String($('#cn_reason', m).value ?? '').trim();
+    if (reason.length < 3) return toast('Informe o motivo do cancelamento.', true);
+    closeModal();
+    const ok = cancelSale(sale, { reason, refundCash: refund });
+    if (ok && done) done();
+    return ok;
+  };
+  m.onclick = (ev) => {
+    if (ev.target.closest('[data-close]')) closeModal();
+    else if (ev.target.closest('[data-ok]')) confirm();
+  };
+  m.onkeydown = (ev) => {
+    if (ev.key === 'Enter' && ev.target.matches('input')) confirm();
+  };
+  return undefined;
+}
