@@ -1,23 +1,14 @@
 #include "commands/customer_chat.h"
 
-#include <cstdint>
-
 #include "util/browser.h"
 #include "util/percent_encode.h"
 #include "util/text_trim.h"
+#include "util/utf8.h"
 
 namespace pdv {
 namespace {
 
 constexpr size_t kMaxMessageChars = 1500;
-
-// Length of the UTF-8 sequence starting with "lead"; 1 for a stray byte.
-size_t sequence_length(unsigned char lead) {
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-  if (lead >= 0xC2) return 2;
-  return 1;
-}
 
 // U+0080 to U+009F are written C2 80 .. C2 9F.
 bool is_c1_control(std::string_view seq) {
@@ -52,8 +43,7 @@ std::string chat_message(std::string_view text) {
   std::string out;
   size_t chars = 0;
   for (size_t i = 0; i < text.size() && chars < kMaxMessageChars;) {
-    size_t n = sequence_length(static_cast<unsigned char>(text[i]));
-    if (i + n > text.size()) n = text.size() - i;
+    size_t n = utf8_char_length(text, i);
     std::string_view seq = text.substr(i, n);
     i += n;
     if (is_dropped(seq)) continue;

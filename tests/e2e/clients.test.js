@@ -5,6 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 const { Key } = require('selenium-webdriver');
@@ -20,6 +21,20 @@ function fakeOpener() {
   const out = path.join(dir, 'links');
   fs.writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${out}'\n`, { mode: 0o700 });
   return { script, links: () => (fs.existsSync(out) ? fs.readFileSync(out, 'utf8').split('\n').filter(Boolean) : []) };
+}
+
+// A loopback stand-in for the postal-code service; "asked" lists the paths.
+async function fakeCepService() {
+  const asked = [];
+  const server = http.createServer((req, res) => {
+    asked.push(req.url);
+    const known = req.url === '/ws/01310100/json/';
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify(known ? { logradouro: 'Avenida Paulista', bairro: 'Bela Vista', localidade: 'São Paulo', uf: 'SP' }
+      : { erro: true }));
+  });
+  await new Promise((res) => server.listen(0, '127.0.0.1', res));
+  return { url: `http://127.0.0.1:${server.address().port}`, asked, close: () => server.close() };
 }
 
 const lastToast = (driver) => pageValue(driver,
@@ -55,7 +70,9 @@ async function clickTab(driver, tab) {
 
 test('clients screen', async (t) => {
   const opener = fakeOpener();
-  const app = await startApp({ env: { PDV_URL_OPENER: opener.script } });
+  const cep = await fakeCepService();
+  t.after(() => cep.close());
+  const app = await startApp({ env: { PDV_URL_OPENER: opener.script, PDV_CEP_URL: cep.url } });
   const { driver } = app;
   t.after(() => app.stop());
   await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
@@ -130,6 +147,22 @@ test('clients screen', async (t) => {
     assert.strictEqual(stored[0].cep, '01310100');
     await driver.findElement(By.css('.clients-screen [data-action="edit"]')).click();
     assert.strictEqual(await pageValue(driver, "document.querySelector('#c_cep').value"), '01310-100');
+    await driver.findElement(By.css('#modal [data-close]')).click();
+  });
+
+  await t.test('the postal code fills the address', async () => {
+    cep.asked.length = 0;
+    await driver.findElement(By.css('[data-action="add"]')).click();
+    await waitPage(driver, "!!document.querySelector('#client_form')");
+    await fill(driver, 'c_cep', '01310100');
+    await waitPage(driver, "document.querySelector('#c_cep_hint').textContent === 'Endereço preenchido. Complete o número.'");
+    const form = await pageValue(driver, "['c_cep', 'c_address', 'c_district', 'c_city'].map((id) => document.querySelector('#' + id).value)");
+    assert.deepStrictEqual(form, ['01310-100', 'Avenida Paulista, ', 'Bela Vista', 'São Paulo/SP']);
+    assert.strictEqual(await pageValue(driver, 'document.activeElement.id'), 'c_address');
+    await fill(driver, 'c_cep', '99999999');
+    await waitPage(driver, "document.querySelector('#c_cep_hint').textContent === 'CEP não encontrado.'");
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#c_cep').classList.contains('bad')"), true);
+    assert.deepStrictEqual(cep.asked, ['/ws/01310100/json/', '/ws/99999999/json/']);
     await driver.findElement(By.css('#modal [data-close]')).click();
   });
 

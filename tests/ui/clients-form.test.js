@@ -28,8 +28,8 @@ test('clientProblem: the name first, then the postal code', () => {
   for (const [v, want] of cases) assert.deepEqual(plain(C.clientProblem(v)), want, JSON.stringify(v));
 });
 
-test('cepShown writes the stored digits with the dash', () => {
+test('maskCep writes at most 8 digits with the dash', () => {
   const cases = [['01310100', '01310-100'], ['', ''], [undefined, ''], ['01310', '01310'], ['013101', '01310-1'],
-    ['013101009', '01310-100']];
-  for (const [cep, shown] of cases) assert.equal(C.cepShown(cep), shown, String(cep));
+    ['013101009', '01310-100'], ['01.310 100', '01310-100']];
+  for (const [cep, shown] of cases) assert.equal(C.maskCep(cep), shown, String(cep));
 });

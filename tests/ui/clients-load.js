@@ -10,6 +10,7 @@ const CLIENT_FILES = [
   'ui/app/payment-methods.js',
   'ui/app/host-bridge.js',
   'ui/app/chat-link.js',
+  'ui/app/cep-field.js',
   'ui/app/clients-stats.js',
   'ui/app/clients-messages.js',
   'ui/app/clients-form.js',

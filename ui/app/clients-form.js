@@ -1,14 +1,8 @@
 // The client form: new or edit, masks, postal-code lookup and the checks.
 /* global $, db, esc, uid, toast, openModal, closeModal, titleX, save, maskPhone, maskDoc, digitsOf,
-   maskedOk, globalFn, view, renderClients */
+   maskedOk, maskCep, cepAuto, cepRemember, view, renderClients */
 
 const CLIENT_TEXT_FIELDS = ['name', 'phone', 'doc', 'address', 'district', 'city'];
-
-// Stored postal-code digits as "ddddd-ddd".
-function cepShown(cep) {
-  const d = digitsOf(cep).slice(0, 8);
-  return d.length > 5 ? `${d.slice(0, 5)}-${d.slice(5)}` : d;
-}
 
 function clientField(id, label, value, extra = '') {
   return `<label for="${id}">${label}</label><input id="${id}" value="${esc(value)}"${extra}>`;
@@ -22,7 +16,7 @@ function clientFormHtml(c) {
     clientField('c_phone', 'Telefone', maskPhone(v.phone), ' data-mask="phone" inputmode="tel" placeholder="(11) 99999-8888"') +
     clientField('c_doc', 'CPF/CNPJ', maskDoc(v.doc), ' data-mask="doc" inputmode="numeric"') +
     clientField('c_birth', 'Aniversário (opcional)', v.birth || '', ' type="date"') +
-    clientField('c_cep', 'CEP (busca o endereço sozinho)', cepShown(v.cep),
+    clientField('c_cep', 'CEP (busca o endereço sozinho)', maskCep(v.cep),
       ' data-max="9" inputmode="numeric" placeholder="00000-000"') +
     '<div id="c_cep_hint" class="hint"></div>' +
     clientField('c_address', 'Endereço (rua e número)', v.address || '') +
@@ -90,16 +84,14 @@ function fillClientAddress(form, r, say) {
 }
 
 function onClientCepInput(form) {
-  const auto = globalFn('cepAuto');
-  const field = $('#c_cep', form);
-  if (auto) auto(field, $('#c_cep_hint', form), (r, say) => fillClientAddress(form, r, say));
-  else field.value = cepShown(field.value);
+  cepAuto($('#c_cep', form), $('#c_cep_hint', form), (r, say) => fillClientAddress(form, r, say));
 }
 
 // The new-client dialog, or the edit dialog of client "c".
 function clientForm(c) {
   const m = openModal(clientFormHtml(c));
   const form = $('#client_form', m);
+  cepRemember($('#c_cep', form));
   m.onclick = (ev) => {
     if (ev.target.closest('[data-close]')) closeModal();
   };
