@@ -241,9 +241,21 @@ test('clients screen', async (t) => {
     await clickTab(driver, 'all');
     await driver.findElement(By.css('.clients-screen tbody tr:nth-child(3) [data-action="remove"]')).click();
     assert.strictEqual(await pageValue(driver, "document.querySelector('#modal p').textContent"), 'Excluir cliente "Caio"?');
+    await inPage(driver, "async () => { cart.clientId = 'cc'; }");
     await driver.findElement(By.css('#modal [data-ok]')).click();
     await waitPage(driver, 'db.clients.length === 2');
+    assert.strictEqual(await pageValue(driver, 'cart.clientId'), '', 'the cart lets go of a removed client');
     assert.deepStrictEqual((await storedClients(driver)).map((c) => c.name), ['Maria Souza', 'Beto Lima']);
     await screenshot(driver, 'clients-list-1280x800');
+  });
+
+  await t.test('a registered client is chosen on the sales screen by phone digits', async () => {
+    await driver.findElement(By.css('#nav [data-view="pdv"]')).click();
+    await waitPage(driver, "view === 'pdv' && !!document.querySelector('#pdv_client')");
+    const field = await driver.findElement(By.css('#pdv_client'));
+    await driver.executeScript('arguments[0].select();', field);
+    await field.sendKeys('2199', Key.TAB);
+    await waitPage(driver, "cart.clientId === 'cb'", 3000);
+    assert.strictEqual(await field.getAttribute('value'), 'Beto Lima — (21) 99876-5432');
   });
 });

@@ -1,5 +1,5 @@
 // The clients screen: everyone, the customers who stopped buying, birthdays.
-/* global $, db, esc, brl, onAction, confirmBox, save, clientStats, lostClients, birthdayClients,
+/* global $, db, cart, esc, brl, onAction, confirmBox, save, clientStats, lostClients, birthdayClients,
    birthdayCount, fmtDay, waPhoneOk, clientForm, crmWhatsApp, Date */
 
 // Screen state: the tab, the "lost" threshold in days, the birthday window.
@@ -94,6 +94,8 @@ async function removeClient(c, main) {
   if (!c) return;
   if (!(await confirmBox(`Excluir cliente "${c.name}"?`, 'Excluir'))) return;
   db.clients = db.clients.filter((x) => x !== c);
+  // The cart in progress must not keep pointing at a client that is gone.
+  if (cart.clientId === c.id) cart.clientId = '';
   save();
   renderClients(main);
 }
