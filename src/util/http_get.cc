@@ -20,6 +20,8 @@ HttpGetAnswer http_get(const std::string& url, long timeout_ms) {
   CURL* curl = curl_handle_for(url, timeout_ms);
   if (curl == nullptr) return answer;
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  // A look-up answer is never taken from a redirect down to plain http.
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
   if (curl_easy_perform(curl) == CURLE_OK) {

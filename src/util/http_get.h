@@ -15,7 +15,7 @@ struct HttpGetAnswer {
 // Bodies larger than this are not read to the end: the answer counts as none.
 inline constexpr size_t kHttpGetMaxBody = 256 * 1024;
 
-// Gets "url" (http or https; redirects are followed, to http or https only),
+// Gets "url" (http or https; redirects are followed, to https only),
 // all within "timeout_ms".
 HttpGetAnswer http_get(const std::string& url, long timeout_ms);
 
