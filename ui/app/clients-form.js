@@ -5,7 +5,7 @@
 const CLIENT_TEXT_FIELDS = ['name', 'phone', 'doc', 'address', 'district', 'city'];
 
 function clientField(id, label, value, extra = '') {
-  return `<label for="${id}">${label}</label><input id="${id}" value="${esc(value)}"${extra}>`;
+  return `<label for="${id}">${esc(label)}</label><input id="${id}" value="${esc(value)}"${extra}>`;
 }
 
 function clientFormHtml(c) {

@@ -28,13 +28,13 @@ function clientsHeadHtml() {
 function clientsTabsHtml(counts) {
   const tabs = [['all', 'Todos'], ['lost', 'Sumiram'], ['birthday', 'Aniversariantes']];
   return '<div class="tabs crm-tabs">' + tabs.map(([key, label]) =>
-    `<button type="button" class="tab${crm.tab === key ? ' on' : ''}" data-action="tab" data-tab="${key}">` +
-    `${esc(label)} (${counts[key]})</button>`).join('') + '</div>';
+    `<button type="button" class="tab${crm.tab === key ? ' on' : ''}" data-action="tab" data-tab="${esc(key)}">` +
+    `${esc(label)} (${esc(counts[key])})</button>`).join('') + '</div>';
 }
 
 function contactCell(kind, c) {
   if (!waPhoneOk(c.phone)) return '<td class="muted">sem telefone</td>';
-  return `<td><button type="button" class="btn small wa" data-action="wa" data-kind="${kind}" ` +
+  return `<td><button type="button" class="btn small wa" data-action="wa" data-kind="${esc(kind)}" ` +
     `data-id="${esc(c.id)}">WhatsApp</button></td>`;
 }
 
@@ -59,9 +59,9 @@ function allClientsHtml(stats) {
 function lostClientsHtml(list) {
   const rows = list.map(({ client: c, stats: f, ago }) =>
     `<tr><td><b>${esc(c.name)}</b><div class="muted">${esc(c.phone || '')}</div></td>` +
-    `<td>${esc(fmtDay(f.last))}<div class="muted">há ${ago} dias</div></td>` +
-    `<td class="num">${f.n}</td><td class="num">${esc(brl(f.total))}</td>${contactCell('lost', c)}</tr>`);
-  return `<p class="note">Clientes que já compraram, mas não voltam há <b>${crm.days} dias</b> ou mais. ` +
+    `<td>${esc(fmtDay(f.last))}<div class="muted">há ${esc(ago)} dias</div></td>` +
+    `<td class="num">${esc(f.n)}</td><td class="num">${esc(brl(f.total))}</td>${contactCell('lost', c)}</tr>`);
+  return `<p class="note">Clientes que já compraram, mas não voltam há <b>${esc(crm.days)} dias</b> ou mais. ` +
     'Quem mais gastou aparece primeiro. Mostra só clientes que foram escolhidos na venda.</p>' +
     tableHtml('<th>Cliente</th><th>Última compra</th><th class="num">Compras</th><th class="num">Total gasto</th><th></th>',
       rows, 'Nenhum cliente sumido nesse período.');
@@ -69,7 +69,7 @@ function lostClientsHtml(list) {
 
 function birthdayWhen(days) {
   if (days === 0) return '<b class="crm-today">hoje!</b>';
-  return days === 1 ? 'amanhã' : `em ${days} dias`;
+  return days === 1 ? 'amanhã' : `em ${esc(days)} dias`;
 }
 
 function birthdayClientsHtml(list, withDate) {
