@@ -7,6 +7,8 @@
 #include "commands/backup_pick.h"
 #include "commands/backup_read.h"
 #include "commands/backup_write.h"
+#include "commands/cep_lookup.h"
+#include "commands/customer_chat.h"
 #include "commands/error_log_commands.h"
 #include "commands/error_report_commands.h"
 #include "commands/error_report_flush.h"
@@ -20,6 +22,7 @@
 #include "commands/restore_reset.h"
 #include "lib/app_identity.h"
 #include "lib/utility_commands.h"
+#include "util/http_get.h"
 #include "util/epoch_clock.h"
 #include "util/platform.h"
 
@@ -78,6 +81,13 @@ Result<Json> print_raw_cmd(CommandContext& ctx, const Args& a) {
   Result<uint64_t> now = system_epoch_ms();
   int64_t ms = now.ok() ? static_cast<int64_t>(now.value()) : 0;
   return print_raw(ctx.app.spooler(), ctx.auth, {a.opt_text(0), a.bytes(1), ms});
+}
+Result<Json> cep_lookup_cmd(CommandContext&, const Args& a) {
+  return cep_lookup(a.text(0), cep_service_base(),
+                    [](const std::string& url) { return http_get(url, kCepTimeoutMs); });
+}
+Result<Json> open_customer_chat_cmd(CommandContext&, const Args& a) {
+  return open_customer_chat(a.text(0), a.text(1));
 }
 Result<Json> log_client_error_cmd(CommandContext& ctx, const Args& a) {
   return log_client_error(ctx.app, {a.text(0), a.text(1)});
@@ -183,6 +193,8 @@ const std::vector<CommandSpec>& command_table() {
       {"external_backup_verify", kAsync, {}, external_backup_verify_cmd},
       {"net_status", kAsync, {}, net_status},
       {"app_info", kSync, {}, app_info},
+      {"cep_lookup", kAsync, {{"cep", kText}}, cep_lookup_cmd},
+      {"open_customer_chat", kSync, {{"phone", kText}, {"text", kText}}, open_customer_chat_cmd},
       {"log_client_error", kSync, {{"kind", kText}, {"message", kText}}, log_client_error_cmd},
       {"recent_errors", kSync, {}, recent_errors_cmd},
       {"error_report_get", kSync, {}, error_report_get_cmd},

@@ -45,4 +45,15 @@ bool valid_utf8(std::string_view text) {
   return true;
 }
 
+size_t utf8_char_length(std::string_view text, size_t i) {
+  size_t n = sequence_length(text, i);
+  return n == 0 ? 1 : n;
+}
+
+std::string utf8_prefix(std::string_view text, size_t chars) {
+  size_t end = 0;
+  for (size_t k = 0; k < chars && end < text.size(); ++k) end += utf8_char_length(text, end);
+  return std::string(text.substr(0, end));
+}
+
 }  // namespace pdv

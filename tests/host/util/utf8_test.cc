@@ -36,5 +36,14 @@ TEST(ValidUtf8, RefusesMalformedSequences) {
   for (const char* c : cases) EXPECT_FALSE(valid_utf8(c)) << c;
 }
 
+TEST(Utf8Prefix, CountsCharactersNotBytes) {
+  EXPECT_EQ("aé🎉", utf8_prefix("aé🎉b", 3));
+  EXPECT_EQ("aé🎉b", utf8_prefix("aé🎉b", 10));
+  EXPECT_EQ("", utf8_prefix("abc", 0));
+  // A stray byte is one character and is never split from its neighbours.
+  EXPECT_EQ("\xff\xc3\xa9", utf8_prefix("\xff\xc3\xa9x", 2));
+  EXPECT_EQ("\xe2\x82", utf8_prefix("\xe2\x82", 5));
+}
+
 }  // namespace
 }  // namespace pdv

@@ -1,0 +1,39 @@
+// The clients code loaded on its own over the real shared helpers, with
+// toasts recorded and the host's chat command answered by the test.
+'use strict';
+const { loadScripts } = require('./load.js');
+
+const CLIENT_FILES = [
+  'ui/app/format.js',
+  'ui/app/masks.js',
+  'ui/app/status-badges.js',
+  'ui/app/payment-methods.js',
+  'ui/app/host-bridge.js',
+  'ui/app/chat-link.js',
+  'ui/app/cep-field.js',
+  'ui/app/clients-stats.js',
+  'ui/app/clients-messages.js',
+  'ui/app/clients-form.js',
+];
+
+// A context whose db holds "clients", "sales" and "settings". rec.toasts
+// collects the toasts; rec.chats the chat commands sent; "host" answers
+// them (a rejected promise for a refusal).
+function loadClients({ clients = [], sales = [], settings = {}, host } = {}) {
+  const rec = { toasts: [], chats: [] };
+  const pdvHost = host && {
+    invoke: (name, args) => {
+      rec.chats.push([name, args]);
+      return host(name, args);
+    },
+  };
+  const ctx = loadScripts(CLIENT_FILES, {
+    window: { pdvHost },
+    db: { clients, sales, settings },
+    toast: (msg, isErr) => rec.toasts.push([msg, !!isErr]),
+  });
+  ctx.rec = rec;
+  return ctx;
+}
+
+module.exports = { loadClients };

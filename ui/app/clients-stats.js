@@ -1,0 +1,85 @@
+// Client figures from the sales, and the lost-customer and birthday lists.
+/* global db, saleNet, isRet, localMidnight, DAY_MS */
+
+const BIRTHDAY_WINDOW = { today: 0, week: 7, month: 31 };
+const SHORT_DAY = new Intl.DateTimeFormat('pt-BR', { day: '2-digit', month: '2-digit', year: 'numeric' });
+
+// Local midnight of the day holding instant "ms".
+function dayStart(ms) {
+  return localMidnight(ms);
+}
+
+// Instant "ms" as a pt-BR short date ("05/03/2026").
+function fmtDay(ms) {
+  return SHORT_DAY.format(new Date(Number(ms) || 0));
+}
+
+// First word of the trimmed name; empty when there is none.
+function firstName(name) {
+  const t = String(name ?? '').trim();
+  return t ? t.split(/\s+/)[0] : '';
+}
+
+// Whole days between the midnights of instants "from" and "to".
+function daysBetween(from, to) {
+  return Math.round((dayStart(to) - dayStart(from)) / DAY_MS);
+}
+
+// Client id -> {last, n, total} over the kept sales (not canceled, not
+// returns) that name a client.
+function clientStats() {
+  const out = {};
+  for (const s of db.sales || []) {
+    if (!s || s.canceled || isRet(s) || !s.clientId) continue;
+    const f = out[s.clientId] || (out[s.clientId] = { last: 0, n: 0, total: 0 });
+    f.last = Math.max(f.last, Number(s.at) || 0);
+    f.n += 1;
+    f.total += saleNet(s);
+  }
+  return out;
+}
+
+// Days from today to the next birthday in "birth" ("YYYY-MM-DD"), 0 = today;
+// null for any other text. 29 February falls on 1 March in other years.
+function daysToBirthday(birth, now) {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(birth ?? ''));
+  if (!m) return null;
+  const month = Number(m[2]);
+  const day = Number(m[3]);
+  if (month < 1 || month > 12 || day < 1 || day > 31) return null;
+  const start = dayStart(now);
+  const year = new Date(start).getFullYear();
+  let next = new Date(year, month - 1, day).getTime();
+  if (next < start) next = new Date(year + 1, month - 1, day).getTime();
+  return Math.round((next - start) / DAY_MS);
+}
+
+// Clients who bought and have not come back for "days" days or more, the
+// biggest spenders first: [{client, stats, ago}].
+function lostClients(stats, days, now) {
+  const out = [];
+  for (const c of db.clients || []) {
+    const f = stats[c.id];
+    if (!f) continue;
+    const ago = daysBetween(f.last, now);
+    if (ago >= days) out.push({ client: c, stats: f, ago });
+  }
+  return out.sort((a, b) => b.stats.total - a.stats.total);
+}
+
+// Clients whose next birthday falls within the window "when" ("today",
+// "week", "month"), nearest first: [{client, days}].
+function birthdayClients(when, now) {
+  const max = BIRTHDAY_WINDOW[when] ?? BIRTHDAY_WINDOW.week;
+  const out = [];
+  for (const c of db.clients || []) {
+    const d = daysToBirthday(c.birth, now);
+    if (d !== null && d <= max) out.push({ client: c, days: d });
+  }
+  return out.sort((a, b) => a.days - b.days);
+}
+
+// Clients with a readable birthday.
+function birthdayCount(now) {
+  return (db.clients || []).filter((c) => daysToBirthday(c.birth, now) !== null).length;
+}
