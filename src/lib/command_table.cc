@@ -7,6 +7,7 @@
 #include "commands/backup_pick.h"
 #include "commands/backup_read.h"
 #include "commands/backup_write.h"
+#include "commands/chat_commands.h"
 #include "commands/error_log_commands.h"
 #include "commands/error_report_commands.h"
 #include "commands/error_report_flush.h"
@@ -66,6 +67,9 @@ Result<Json> save_db_cmd(CommandContext& ctx, const Args& a) {
 }
 Result<Json> save_text_cmd(CommandContext& ctx, const Args& a) {
   return save_text(ctx.app, ctx.auth, a.text(0), a.text(1));
+}
+Result<Json> open_customer_chat_cmd(CommandContext&, const Args& a) {
+  return open_customer_chat(a.text(0), a.text(1));
 }
 Result<Json> list_printers_cmd(CommandContext& ctx, const Args&) {
   return list_printers(ctx.app.spooler(), ctx.auth);
@@ -163,6 +167,7 @@ const std::vector<CommandSpec>& command_table() {
       {"load_db", kSync, {}, load_db_cmd},
       {"save_db", kSync, {{"json", kText}}, save_db_cmd},
       {"save_text", kSync, {{"name", kText}, {"content", kText}}, save_text_cmd},
+      {"open_customer_chat", kSync, {{"phone", kText}, {"text", kText}}, open_customer_chat_cmd},
       {"list_printers", kSync, {}, list_printers_cmd},
       {"default_printer", kSync, {}, default_printer_cmd},
       {"print_raw", kSync, {{"printer", kOptText}, {"data", kBytes}}, print_raw_cmd},
