@@ -126,6 +126,15 @@ test('receipts', async (t) => {
       total: 'TOTALR$ 25,80', frames: 1 });
   });
 
+  await t.test('the thermal button sends the receipt to the printer through the host', async () => {
+    // The print system here is a closed loopback port: the job is refused.
+    await inPage(driver, 'async () => { clearToasts(); }');
+    await driver.findElement(By.css('#modal [data-action="rcThermal"]')).click();
+    await waitPage(driver, "document.querySelectorAll('#toast .toast').length > 0", 8000);
+    assert.deepStrictEqual(await toasts(driver), [['Falha na impressão.', true]]);
+    assert.strictEqual(await pageValue(driver, "!!document.querySelector('#modal .receipt-view')"), true);
+  });
+
   await t.test('a client without a phone: the number is asked, opened in the chat and kept', async () => {
     await driver.findElement(By.css('#modal [data-action="rcChat"]')).click();
     await waitPage(driver, "!!document.querySelector('#modal #rc_phone')");

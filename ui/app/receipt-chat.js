@@ -1,6 +1,6 @@
 // Sending a receipt to the customer's chat, asking for the number when the
 // sale has none.
-/* global $, esc, db, findClient, openModal, titleX, toast, save, digitsOf, maskPhone, waPhoneOk, openWhatsApp,
+/* global $, esc, findClient, openModal, titleX, toast, save, maskPhone, waPhoneOk, openWhatsApp,
    receiptText, showReceipt, closeReceipt */
 
 const RC_CHAT_SENT = 'Abrimos o WhatsApp no navegador. Confira a mensagem e envie.';
@@ -26,8 +26,7 @@ function chatAskHtml(client, typed) {
 async function chatAskSend(m, sale, isNew, client) {
   const field = $('#rc_phone', m);
   const typed = field.value.trim();
-  const n = digitsOf(typed).length;
-  if (n < 10 || n > 13) {
+  if (!waPhoneOk(typed)) {
     field.classList.add('bad');
     field.focus();
     toast('Digite DDD + número, por exemplo (11) 99999-8888.', true);
@@ -39,8 +38,10 @@ async function chatAskSend(m, sale, isNew, client) {
   button.disabled = false;
   if (!opened) return;
   const keep = $('#rc_keep', m);
-  if (client && keep && keep.checked && db.clients.includes(client)) {
-    client.phone = typed;
+  // Looked up again: the document may have been reloaded meanwhile.
+  const record = client && keep && keep.checked ? findClient(client.id) : null;
+  if (record) {
+    record.phone = typed;
     save();
   }
   toast(RC_CHAT_SENT);
