@@ -188,6 +188,21 @@ test('receipts', async (t) => {
       'Fechar');
   });
 
+  await t.test('a sale without a client: the number is asked and nothing is kept', async () => {
+    await inPage(driver, `async () => {
+      clearToasts();
+      showReceipt({ ...db.sales.find((x) => x.number === 1), clientId: '' });
+    }`);
+    await driver.findElement(By.css('#modal [data-action="rcChat"]')).click();
+    await waitPage(driver, "!!document.querySelector('#modal #rc_phone')");
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#modal p').textContent"),
+      'A venda não tem cliente. Digite o número do cliente com DDD.');
+    assert.strictEqual(await pageValue(driver, "!!document.querySelector('#rc_keep')"), false);
+    await driver.findElement(By.css('[data-action="rcBack"]')).click();
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#modal h2').textContent"), 'Venda #1×');
+    assert.strictEqual(opener.opened().length, 2);
+  });
+
   await t.test('a canceled delivery sale: stamp, delivery row and the slip button', async () => {
     await inPage(driver, `async () => {
       const s = db.sales.find((x) => x.number === 2);
