@@ -8,7 +8,7 @@ function load({ invoke = null, settings = {}, blind = false } = {}) {
   const toasts = [];
   const audits = [];
   const ctx = loadScripts(['ui/app/format.js', 'ui/app/cents-math.js', 'ui/app/payment-methods.js',
-    'ui/app/thermal-print.js'], {
+    'ui/app/returns-calc.js', 'ui/app/thermal-print.js'], {
     invoke,
     toast: (msg, isErr = false) => toasts.push([msg, isErr]),
     audit: (a) => audits.push(a),

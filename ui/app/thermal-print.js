@@ -1,6 +1,6 @@
 // Thermal receipts and reports as ESC/POS bytes (code page 850), sent raw
 // through the host, and the cash-drawer pulse.
-/* global invoke, db, toast, brl, fmtDate, methodName, isRet, blindClose, audit, console */
+/* global invoke, db, toast, brl, fmtDate, methodName, isRet, retGross, blindClose, audit, console */
 
 const POS_W = 32;
 const POS_SEP = '-'.repeat(POS_W) + '\n';
@@ -63,7 +63,7 @@ function escposItems(sale) {
 
 function escposTotals(sale) {
   const ret = isRet(sale);
-  const lines = (sale.items || []).reduce((s, it) => s + it.qty * it.price, 0);
+  const lines = retGross(sale);
   let t = POS_SEP + posRow('Subtotal', brl(ret ? lines : sale.subtotal));
   if (ret && sale.total > lines) t += posRow('Desc. proporcional', '+' + brl(sale.total - lines));
   if (sale.discount > 0) t += posRow('Desconto', '-' + brl(sale.discount));

@@ -1,48 +1,16 @@
 #include "util/browser.h"
 
-#include <chrono>
-#include <fstream>
-#include <sstream>
-#include <thread>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "fake_url_opener.h"
 #include "testutil.h"
 
 namespace pdv {
 namespace {
 
-// Points PDV_URL_OPENER at a script that writes each argument it gets on a
-// line of its own into "out".
-class FakeOpener {
- public:
-  FakeOpener() {
-    script_ = dir_.path() / "opener";
-    out_ = dir_.path() / "args";
-    std::ofstream(script_) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
-                           << out_.string() << ".tmp && mv " << out_.string() << ".tmp "
-                           << out_.string() << "\n";
-    std::filesystem::permissions(script_, std::filesystem::perms::owner_all);
-    ::setenv("PDV_URL_OPENER", script_.c_str(), 1);
-  }
-  ~FakeOpener() { ::unsetenv("PDV_URL_OPENER"); }
-
-  // What the opener was called with; waits a little, since nobody waits for
-  // the started program.
-  std::string args() {
-    for (int i = 0; i < 200 && !std::filesystem::exists(out_); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::ifstream in(out_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
- private:
-  test::TempDir dir_;
-  std::filesystem::path script_, out_;
-};
+using FakeOpener = test::FakeUrlOpener;
 
 }  // namespace
 

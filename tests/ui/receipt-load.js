@@ -1,0 +1,38 @@
+// The receipt markup and chat text loaded over the real shared helpers.
+'use strict';
+const { loadScripts } = require('./load.js');
+
+const RECEIPT_FILES = [
+  'ui/app/format.js',
+  'ui/app/cents-math.js',
+  'ui/app/payment-methods.js',
+  'ui/app/lookups.js',
+  'ui/app/returns-calc.js',
+  'ui/app/thermal-print.js',
+  'ui/app/receipt-html.js',
+  'ui/app/receipt-text.js',
+];
+
+function loadReceipts(doc = {}) {
+  const ctx = loadScripts(RECEIPT_FILES, { pctText: (n) => String(n).replace('.', ','), Intl, URL });
+  ctx.db = { settings: { storeName: 'Adega Teste' }, clients: [], sales: [], ...doc };
+  return ctx;
+}
+
+// The visible text of markup, blanks and no-break spaces folded.
+function plainText(html) {
+  return html.replace(/<style>[\s\S]*?<\/style>/g, '').replace(/<br>/g, '\n').replace(/<[^>]+>/g, ' ')
+    .replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"').replace(/&#39;/g, "'")
+    .replace(/&amp;/g, '&').replace(/\u00a0/g, ' ').replace(/[ \t]+/g, ' ').trim();
+}
+
+// The [left, right] texts of every .row of receipt markup, in order.
+function rows(html) {
+  const out = [];
+  const re = /<div class="row"><span>(.*?)<\/span><span>(.*?)<\/span><\/div>/g;
+  let m;
+  while ((m = re.exec(html)) !== null) out.push([plainText(m[1]), plainText(m[2])]);
+  return out;
+}
+
+module.exports = { loadReceipts, plainText, rows };
