@@ -9,12 +9,14 @@
 #include "commands/backup_write.h"
 #include "commands/cep_lookup.h"
 #include "commands/customer_chat.h"
+#include "commands/diagnostics.h"
 #include "commands/error_log_commands.h"
 #include "commands/error_report_commands.h"
 #include "commands/error_report_flush.h"
 #include "commands/export_commands.h"
 #include "commands/ext_backup_commands.h"
 #include "commands/ext_backup_verify.h"
+#include "commands/health_check.h"
 #include "commands/install_identity.h"
 #include "commands/printer_commands.h"
 #include "commands/restore_first_run.h"
@@ -132,6 +134,12 @@ Result<Json> restore_first_run_cmd(CommandContext& ctx, const Args& a) {
 }
 Result<Json> reset_db_cmd(CommandContext& ctx, const Args&) { return reset_db(ctx.db, ctx.auth); }
 
+Result<Json> health_check_cmd(CommandContext& ctx, const Args&) {
+  return health_check(ctx.app, ctx.db, ctx.auth, ctx.ext);
+}
+Result<Json> diagnostics_cmd(CommandContext& ctx, const Args&) {
+  return diagnostics(ctx.app, ctx.db, ctx.auth, kVersion);
+}
 Result<Json> external_backup_get_cmd(CommandContext& ctx, const Args&) {
   return external_backup_get(ctx.app, ctx.auth, ctx.ext);
 }
@@ -200,6 +208,8 @@ const std::vector<CommandSpec>& command_table() {
       {"error_report_get", kSync, {}, error_report_get_cmd},
       {"error_report_set", kSync, {{"on", kBool}}, error_report_set_cmd},
       {"error_report_flush", kAsync, {}, error_report_flush_cmd},
+      {"health_check", kAsync, {}, health_check_cmd},
+      {"diagnostics", kSync, {}, diagnostics_cmd},
   };
   return table;
 }
