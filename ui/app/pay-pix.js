@@ -1,5 +1,5 @@
 // The payment dialog's Pix panel: the payment code, its QR code and the copy button.
-/* global db, esc, brl, toast, pixPayload, qrEncode, qrSvg, setCustomerPay, navigator, document */
+/* global db, esc, brl, toast, pixPayload, qrEncode, qrSvg, setCustomerPay, copyText */
 
 const PIX_QR_PX = 200;
 
@@ -38,17 +38,14 @@ function pixPanelHtml(pending) {
     '<button type="button" class="btn small" data-action="payCopyPix">Copiar código</button></div>';
 }
 
-// Copies the code shown in the panel to the clipboard.
+// Copies the code shown in the panel to the clipboard; when that fails the
+// code is left selected for Ctrl+C.
 async function copyPixCode(field) {
   if (!field) return;
-  try {
-    await navigator.clipboard.writeText(field.value);
-  } catch (e) {
-    field.select();
-    if (!document.execCommand('copy')) {
-      toast('Não foi possível copiar. Selecione o código e copie com Ctrl+C.', true);
-      return;
-    }
+  if (await copyText(field.value)) {
+    toast('Código Pix copiado.');
+    return;
   }
-  toast('Código Pix copiado.');
+  field.select();
+  toast('Não foi possível copiar. Selecione o código e copie com Ctrl+C.', true);
 }
