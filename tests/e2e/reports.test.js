@@ -147,7 +147,7 @@ test('reports screen', async (t) => {
     assert.strictEqual(lines.length, 3);
   });
 
-  await t.test('a manager without cost rights: no profit, no product export; cancels a sale here', async () => {
+  await t.test('a manager without cost rights: no profit, no product export; cancels a sale here and views it', async () => {
     await inPage(driver, 'async () => { await logout(); }');
     await signIn(driver, 'g1', MANAGER_PIN);
     await inPage(driver, "async () => { go('reports'); }");
@@ -165,6 +165,10 @@ test('reports screen', async (t) => {
     assert.match(await rows(driver, 'rep-canceled'), /^#3;.+;.+;PIX \+ Débito;R\$ 50,00;cliente desistiu;Gil;Ver$/);
     assert.strictEqual(await cards(driver), 'Vendas1|FaturamentoR$ 30,00|vs. período anterior-25%|Ticket médioR$ 30,00');
     assert.strictEqual(await rows(driver, 'rep-ops'), 'Ana;1;—;—;—;—;—|Gil;—;—;1 · R$ 50,00;—;—;—');
+    await driver.findElement(By.css('.rep-canceled [data-action="view"][data-id="v3"]')).click();
+    await waitPage(driver, "!document.querySelector('#modal').classList.contains('hidden')");
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#modal h2 span').textContent"), 'Venda #3');
+    await driver.findElement(By.css('#modal .modal-x')).click();
     await settled(driver);
     const stored = await inPage(driver, `async () => {
       const doc = JSON.parse(await invoke('load_db', {}));

@@ -9,7 +9,8 @@ const { ROOT } = require('./load.js');
 
 // The files the reports need, taken in the join order of the build.
 const REPORTS_NEEDS = new Set(['format', 'money', 'masks', 'lookups', 'views', 'permissions', 'status-badges',
-  'cents-math', 'payment-methods', 'kits-stock', 'business-day', 'cash-closings', 'dash-figures', 'dash-screen']);
+  'cents-math', 'payment-methods', 'kits-stock', 'business-day', 'cash-closings', 'dash-figures', 'dash-screen',
+  'returns-record']);
 
 function reportsFiles() {
   const cmake = fs.readFileSync(path.join(ROOT, 'ui', 'CMakeLists.txt'), 'utf8');
