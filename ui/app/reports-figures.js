@@ -1,5 +1,6 @@
 // The reports' base figures of a period: its sales, revenue and cost, the previous period, methods, products, ABC and cancellations.
-/* global periodBounds, saleNet, netByMethod, dashSum, dashItems, dashProductTotals, dashPctChange */
+/* global periodBounds, saleNet, netByMethod, isLowStock, stockAvail, dashSum, dashItems, dashProductTotals,
+   dashPctChange */
 
 const REP_BEST_MAX = 10;
 const REP_ABC_A = 80;
@@ -38,6 +39,11 @@ function repCanceled(sales, start, end) {
   const when = (s) => Number(s.canceledAt ?? s.at) || 0;
   return (sales || []).filter((s) => s && s.canceled && (inside(s.at) || inside(s.canceledAt)))
     .sort((a, b) => when(b) - when(a));
+}
+
+// Products at or below their minimum, the least available first.
+function repLowStock(products) {
+  return (products || []).filter((p) => isLowStock(p)).sort((a, b) => stockAvail(a) - stockAvail(b));
 }
 
 // ABC classes by revenue over the products "rows" (dashProductTotals) that

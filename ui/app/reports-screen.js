@@ -1,5 +1,5 @@
 // The reports screen ("Relatórios"): the sales of a chosen period analysed, with the sale actions and exports.
-/* global db, onAction, today, isLowStock, stockAvail, reportFigures, repSellers, repOperators, repPromotions,
+/* global db, onAction, today, repLowStock, reportFigures, repSellers, repOperators, repPromotions,
    repHours, repWeekdays, repHeadHtml, repCardsHtml, repMethodsHtml, repSellersHtml, repOpsHtml, repPromoHtml,
    repHoursHtml, repAbcHtml, repLatestHtml, repCanceledHtml, showReceipt, returnItemDialog, exchangeDialog,
    cancelSaleDialog, exportSalesCsv, exportProductsCsv */
@@ -7,11 +7,6 @@
 // The period shown, as calendar dates; both become today the first time
 // the screen is drawn, and the menu's "Vendas do dia" sets both to today.
 const rep = { from: '', to: '' };
-
-// Products at or below their minimum, the least available first.
-function repLowStock(products) {
-  return (products || []).filter((p) => isLowStock(p)).sort((a, b) => stockAvail(a) - stockAvail(b));
-}
 
 function reportsHtml(f) {
   const promo = repPromotions(f.sales, f.revenue);
