@@ -1,0 +1,48 @@
+// The reports' promotion figures: units, revenue, what the promotions cost in price and what they earned.
+/* global findProduct, dashSum, repLineValue, repLineCost */
+
+// The price a promotion line would have had without the promotion: the
+// line's own list price, else the product's price now, else what it cost.
+function repListPrice(it) {
+  if (Number(it.listPrice) > 0) return Number(it.listPrice);
+  const p = findProduct(it.productId);
+  if (p && Number(p.price) > 0) return Number(p.price);
+  return Number(it.price) || 0;
+}
+
+function repPromoRow(by, it) {
+  const key = String(it.productId ?? '');
+  if (!by.has(key)) {
+    by.set(key, { productId: key, name: it.name || '', units: 0, free: 0, revenue: 0, foregone: 0, profit: 0 });
+  }
+  return by.get(key);
+}
+
+// Promotion figures of the period's sales "sales" with revenue "revenue":
+// per product (highest revenue first) and in total; "salesWith" counts the
+// sales (not returns) with at least one promotion line.
+function repPromotions(sales, revenue) {
+  const by = new Map();
+  let salesWith = 0;
+  for (const s of sales) {
+    const lines = (s.items || []).filter((it) => it && it.promo);
+    if (lines.length && !s.ret) salesWith += 1;
+    for (const it of lines) {
+      const qty = Number(it.qty) || 0;
+      const r = repPromoRow(by, it);
+      r.units += qty;
+      if (it.free) r.free += qty;
+      r.revenue += repLineValue(it);
+      r.foregone += Math.max(0, (repListPrice(it) - (Number(it.price) || 0)) * qty);
+      r.profit += repLineValue(it) - repLineCost(it);
+    }
+  }
+  const rows = [...by.values()].sort((a, b) => b.revenue - a.revenue);
+  const total = {
+    units: dashSum(rows, (r) => r.units),
+    revenue: dashSum(rows, (r) => r.revenue),
+    foregone: dashSum(rows, (r) => r.foregone),
+    profit: dashSum(rows, (r) => r.profit),
+  };
+  return { rows, total, salesWith, share: revenue ? Math.round((total.revenue / revenue) * 100) : 0 };
+}

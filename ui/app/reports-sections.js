@@ -1,0 +1,122 @@
+// The reports screen's sections on promotions, hours and weekdays, the ABC curve, the latest and the canceled sales.
+/* global esc, brl, fmtDate, pad2, canAct, currentUser, canReturn, isRet, dashStatHtml, dashListHtml, dashPayNames,
+   repSectionHtml, repNameOf, repCell, REP_DAY_NAMES */
+
+const REP_LATEST_MAX = 30;
+
+function repPromoNote(p) {
+  if (p.rows.length === 0) {
+    return 'Nenhuma venda com promoção neste período. Cadastre a promoção na tela do produto.';
+  }
+  return `${p.salesWith}${p.salesWith === 1 ? ' venda' : ' vendas'} com promoção (${p.share}% do faturamento). ` +
+    '"Deixou de ganhar" é estimado pelo preço sem promoção.';
+}
+
+function repPromoRowHtml(r, cost) {
+  return `<tr><td>${esc(r.name)}</td>${repCell(r.units)}${repCell(r.free || '—')}${repCell(brl(r.revenue))}` +
+    repCell(brl(r.foregone)) + (cost ? repCell(brl(r.profit), r.profit < 0 ? 'bad' : '') : '') + '</tr>';
+}
+
+// Profit needs the act "custo", like every figure built on costs.
+function repPromoHtml(p) {
+  let body = '';
+  if (p.rows.length) {
+    const cost = canAct('custo');
+    body = '<div class="cards rep-cards">' + dashStatHtml('Unidades em promoção', p.total.units) +
+      dashStatHtml('Receita em promoção', brl(p.total.revenue)) +
+      dashStatHtml('Deixou de ganhar', brl(p.total.foregone)) +
+      (cost ? dashStatHtml('Lucro nas promoções', brl(p.total.profit)) : '') + '</div>' +
+      dashListHtml('rep-promo', '', [['Produto'], ['Unidades', 1], ['Grátis', 1], ['Receita', 1],
+        ['Deixou de ganhar', 1], ...(cost ? [['Lucro', 1]] : [])], p.rows.map((r) => repPromoRowHtml(r, cost)), '');
+  }
+  return repSectionHtml('rp_promo', 'Promoções', body, repPromoNote(p));
+}
+
+function repBarHtml(bar, hot) {
+  return `<td class="rep-bar-cell"><div class="hbar${hot ? ' hot' : ''}"><i style="width:${esc(bar)}%"></i></div></td>`;
+}
+
+function repHoursNote(h, w) {
+  let note = 'O dia vai das 06h às 06h: vendas feitas até as 06h contam no dia anterior.';
+  if (h.peak !== null) {
+    note += ` Pico: ${pad2(h.peak)}h`;
+    if (w.best !== null) note += ` · melhor dia: ${REP_DAY_NAMES[w.best]}`;
+    note += '.';
+  }
+  return note;
+}
+
+function repHourRowHtml(r, peak) {
+  const badge = r.hour === peak ? ' <span class="badge ok">pico</span>' : '';
+  return `<tr><td>${esc(pad2(r.hour))}h${badge}</td>${repCell(r.count)}${repCell(brl(r.revenue))}` +
+    repBarHtml(r.bar, r.hour === peak) + '</tr>';
+}
+
+function repDayRowHtml(r, best) {
+  const badge = r.wd === best ? ' <span class="badge ok">melhor</span>' : '';
+  return `<tr><td>${esc(r.name)}${badge}</td>${repCell(r.count)}${repCell(brl(r.revenue))}` +
+    repCell(r.avg === null ? '—' : brl(r.avg)) + repBarHtml(r.bar, false) + '</tr>';
+}
+
+function repHoursHtml(h, w) {
+  const body = '<div class="dash-pair">' +
+    dashListHtml('rep-hours', 'Por hora', [['Hora'], ['Vendas', 1], ['Faturamento', 1], ['']],
+      h.rows.map((r) => repHourRowHtml(r, h.peak)), 'Sem vendas no período.') +
+    dashListHtml('rep-days', 'Por dia da semana', [['Dia'], ['Vendas', 1], ['Faturamento', 1], ['Média/dia', 1], ['']],
+      w.rows.map((r) => repDayRowHtml(r, w.best)), '') + '</div>';
+  return repSectionHtml('rp_hours', 'Movimento por hora e dia da semana', body, repHoursNote(h, w));
+}
+
+function repAbcRowHtml(r) {
+  const cls = r.cls === 'A' ? ' ok' : r.cls === 'B' ? ' warn' : '';
+  return `<tr><td><span class="badge${cls}">${esc(r.cls)}</span></td><td>${esc(r.name)}</td>${repCell(r.units)}` +
+    repCell(brl(r.revenue)) + repCell(`${Math.round(r.share * 100)}%`) + '</tr>';
+}
+
+function repAbcHtml(rows) {
+  return repSectionHtml('rp_abc', 'Curva ABC (por receita)', dashListHtml('rep-abc', '',
+    [['Classe'], ['Produto'], ['Qtd', 1], ['Receita', 1], ['% acum.', 1]], rows.map(repAbcRowHtml), 'Sem dados.'));
+}
+
+// "Cancelar" is hidden only from a manager without the act; the dialog
+// itself tells anyone else who may not cancel why.
+function repSaleActionsHtml(s) {
+  const id = esc(s.id);
+  let html = `<button type="button" class="btn small" data-action="view" data-id="${id}">Ver</button>`;
+  if (isRet(s)) return html;
+  if (canReturn()) {
+    html += `<button type="button" class="btn small" data-action="ret" data-id="${id}">Devolver item</button>` +
+      `<button type="button" class="btn small" data-action="exch" data-id="${id}">Trocar item</button>`;
+  }
+  const hideCancel = currentUser && currentUser.role === 'gerente' && !canAct('cancelar');
+  if (!hideCancel) html += `<button type="button" class="btn small danger" data-action="cancel" data-id="${id}">Cancelar</button>`;
+  return html;
+}
+
+function repSaleRowHtml(s) {
+  const badge = isRet(s) ? ' <span class="badge warn">devolução</span>' : '';
+  return `<tr><td>#${esc(s.number)}${badge}</td><td>${esc(fmtDate(s.at))}</td><td>${esc(dashPayNames(s))}</td>` +
+    `${repCell(brl(s.total))}<td class="actions">${repSaleActionsHtml(s)}</td></tr>`;
+}
+
+function repLatestHtml(sales) {
+  const latest = sales.slice().sort((a, b) => Number(b.at) - Number(a.at)).slice(0, REP_LATEST_MAX);
+  return repSectionHtml('rp_sales', 'Últimas vendas do período', dashListHtml('rep-sales', '',
+    [['Venda'], ['Quando'], ['Pagamento'], ['Total', 1], ['']], latest.map(repSaleRowHtml), 'Sem vendas no período.'));
+}
+
+function repCanceledRowHtml(s) {
+  const reason = s.cancelReason ? esc(s.cancelReason) : '<span class="muted">não informado</span>';
+  return `<tr><td>#${esc(s.number)}</td><td>${esc(fmtDate(s.at))}</td>` +
+    `<td>${esc(s.canceledAt ? fmtDate(s.canceledAt) : '—')}</td><td>${esc(dashPayNames(s))}</td>` +
+    `${repCell(brl(s.total))}<td>${reason}</td><td>${esc(repNameOf(s.canceledBy))}</td>` +
+    `<td class="actions"><button type="button" class="btn small" data-action="view" data-id="${esc(s.id)}">Ver</button></td></tr>`;
+}
+
+function repCanceledHtml(f) {
+  const title = 'Vendas canceladas' +
+    (f.canceled.length ? ` · ${f.canceled.length} · ${brl(f.canceledTotal)}` : '');
+  return repSectionHtml('rp_canceled', title, dashListHtml('rep-canceled', '',
+    [['#'], ['Venda'], ['Cancelada'], ['Pagamento'], ['Total', 1], ['Motivo'], ['Por'], ['']],
+    f.canceled.map(repCanceledRowHtml), 'Nenhuma venda cancelada no período.'));
+}
