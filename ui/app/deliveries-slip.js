@@ -49,11 +49,11 @@ function romaneioCharge(sale) {
 function romaneioHtml(sale) {
   const d = sale.delivery;
   const phone = slipPhone(sale);
-  let t = `<style>${RECEIPT_CSS}</style><div class="rc romaneio">` +
+  let t = `<style>${RECEIPT_CSS}</style><div class="rc">` +
     `<div class="store">${esc(`ENTREGA nº ${pad4(sale.number)}`)}</div>` +
     `<div class="meta">${esc((db.settings && db.settings.storeName) || '')}<br>${esc(fmtDate(sale.at))}</div><hr>` +
     rcLine('Cliente', slipClientName(sale)) + (phone ? rcLine('Telefone', phone) : '') +
-    `<div class="item">${esc(d.address)}</div>` + (d.zone ? `<div class="row"><span>${esc(d.zone)}</span></div>` : '') +
+    `<div class="row"><b>${esc(d.address)}</b></div>` + (d.zone ? `<div class="row"><span>${esc(d.zone)}</span></div>` : '') +
     (d.deliverer ? rcLine('Entregador', d.deliverer) : '') + '<hr>';
   t += (sale.items || []).map((it) => `<div class="row"><span>${esc(slipItemText(it, 'grátis'))}</span></div>`).join('');
   return t + '<hr>' + romaneioCharge(sale) + '<hr><div class="foot">Confira os itens antes de sair.</div></div>';
