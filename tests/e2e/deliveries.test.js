@@ -176,6 +176,7 @@ test('deliveries', async (t) => {
     await choose(driver, '#dl_courier', rafa);
     await click(driver, '#dl_cod');
     assert.deepStrictEqual(s.asked, ['/ws/01310100/json/']);
+    await screenshot(driver, 'deliveries-pdv').catch(() => {});
     assert.ok((await pageValue(driver, nb("document.querySelector('#pdv_totals').innerText"))).includes('R$ 80,00'));
     await payCash(driver, '10000');
     const doc = await stored(driver);
@@ -190,6 +191,7 @@ test('deliveries', async (t) => {
     const slip = await pageValue(driver, nb("document.querySelector('#modal .rc').innerText"));
     assert.ok(/LEVAR TROCO DE\s+R\$ 20,00/.test(slip), slip);
     assert.ok(slip.includes('ENTREGA Nº 0001'), slip);
+    await screenshot(driver, 'deliveries-slip').catch(() => {});
     await click(driver, '#modal [data-close]');
     assert.strictEqual(await pageValue(driver, 'cart.delivery || cart.cod || cart.cep !== ""'), false);
   });
@@ -267,6 +269,7 @@ test('deliveries', async (t) => {
     await choose(driver, '#dlv_filter', 'all');
     const rows = await tableRows(driver, '.dlv-list tbody tr');
     assert.deepStrictEqual([rows[1][0], rows[1][4], rows[1][6]], ['1', 'Rafa', 'ENTREGUE']);
+    await screenshot(driver, 'deliveries-list').catch(() => {});
     assert.deepStrictEqual(await tableRows(driver, '.dlv-cod tbody tr'), [['Rafa', 'R$ 0,00', 'R$ 80,00', 'ACERTAR']]);
     const doc = await stored(driver);
     assert.strictEqual(doc.sales.find((x) => x.number === 1).delivery.status, 'entregue');
@@ -279,6 +282,7 @@ test('deliveries', async (t) => {
     assert.strictEqual(await pageValue(driver, nb("document.querySelector('.dlv-settle').innerText.replace(/\\s+/g, ' ').trim()")),
       '#1 · Avenida Paulista, 1000 - Bela Vista R$ 80,00');
     assert.strictEqual(await value(driver, '#st_got'), '80,00');
+    await screenshot(driver, 'deliveries-settle').catch(() => {});
     await click(driver, '.dlv-settle input');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#st_ok').disabled"), true);
     await click(driver, '.dlv-settle input');
@@ -321,7 +325,7 @@ test('deliveries', async (t) => {
     await type(driver, '#nt_phone', '11912345678');
     await click(driver, '#nt_ok');
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
-    assert.strictEqual(s.links().length, 2);
+    await driver.wait(() => s.links().length === 2, 5000);
     assert.ok(s.links()[1].startsWith('https://wa.me/5511912345678?text='), s.links()[1]);
     assert.ok(decodeURIComponent(s.links()[1]).includes('Recebemos seu pedido #3 na Adega Teste'));
     const doc = await stored(driver);
