@@ -36,8 +36,11 @@ function stubs() {
   const server = http.createServer((req, res) => {
     asked.push(req.url);
     res.writeHead(200, { 'Content-Type': 'application/json' });
-    res.end(JSON.stringify(req.url === '/ws/01310100/json/'
-      ? { logradouro: 'Avenida Paulista', bairro: 'Bela Vista', localidade: 'São Paulo', uf: 'SP' } : { erro: true }));
+    const known = {
+      '/ws/01310100/json/': { logradouro: 'Avenida Paulista', bairro: 'Bela Vista', localidade: 'São Paulo', uf: 'SP' },
+      '/ws/04538133/json/': { logradouro: 'Avenida Faria Lima', bairro: 'Itaim Bibi', localidade: 'São Paulo', uf: 'SP' },
+    };
+    res.end(JSON.stringify(known[req.url] || { erro: true }));
   });
   const links = () => (fs.existsSync(log) ? fs.readFileSync(log, 'utf8').split('\n').filter(Boolean) : []);
   return { script, links, asked, server };
@@ -170,12 +173,21 @@ test('deliveries', async (t) => {
     assert.strictEqual(await value(driver, '#dl_fee'), '7,00');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#dl_zone').selectedOptions[0].textContent"),
       'Bela Vista — R$\u00a07,00');
+    await type(driver, '#dl_cep', '04538133');
+    await waitPage(driver, "document.querySelector('#dl_address').value === 'Avenida Faria Lima, '");
+    assert.strictEqual(await pageValue(driver, nb("document.querySelector('#dl_cep_hint').textContent")),
+      'Itaim Bibi · São Paulo/SP · bairro sem taxa cadastrada: digite a taxa');
+    assert.deepStrictEqual([await value(driver, '#dl_zone'), await value(driver, '#dl_fee')], ['', ''],
+      'a district without a zone clears the zone set before, with its fee');
+    await type(driver, '#dl_cep', '01310100');
+    await waitPage(driver, "document.querySelector('#dl_address').value === 'Avenida Paulista, '");
+    assert.strictEqual(await value(driver, '#dl_fee'), '7,00');
     await driver.findElement(By.css('#dl_address')).sendKeys('1000');
     await type(driver, '#dl_phone', '11987654321');
     const rafa = await pageValue(driver, "db.deliverers.find((c) => c.name === 'Rafa').id");
     await choose(driver, '#dl_courier', rafa);
     await click(driver, '#dl_cod');
-    assert.deepStrictEqual(s.asked, ['/ws/01310100/json/']);
+    assert.deepStrictEqual(s.asked, ['/ws/01310100/json/', '/ws/04538133/json/', '/ws/01310100/json/']);
     await screenshot(driver, 'deliveries-pdv').catch(() => {});
     assert.ok((await pageValue(driver, nb("document.querySelector('#pdv_totals').innerText"))).includes('R$ 80,00'));
     await payCash(driver, '10000');
@@ -206,7 +218,7 @@ test('deliveries', async (t) => {
       .map((e) => e.value)`), ['20040-020', 'Rua do Ouvidor, 50', '(21) 98888-7777', '5,00']);
     assert.strictEqual(await pageValue(driver, nb("document.querySelector('#dl_cep_hint').textContent")),
       'Centro · Rio de Janeiro · endereço do cadastro · taxa do bairro aplicada');
-    assert.strictEqual(s.asked.length, 1, 'the stored code is not looked up');
+    assert.strictEqual(s.asked.length, 3, 'the stored code is not looked up');
     await click(driver, '[data-action="pay"]');
     await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
     await click(driver, '#modal [data-action="payMethod"][data-id="pix"]');
