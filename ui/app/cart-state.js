@@ -3,7 +3,7 @@
 function emptyCart() {
   return {
     items: [], nick: '', table: 0, exchange: null, discountRaw: '', clientId: '',
-    delivery: false, address: '', district: '', feeRaw: '', zoneId: '', delivererId: '',
+    delivery: false, cep: '', address: '', district: '', feeRaw: '', zoneId: '', delivererId: '',
     dphone: '', service: null, cod: false,
   };
 }

@@ -217,6 +217,9 @@ function bindPDV(root) {
     drawResults();
   });
   q.addEventListener('keydown', onSearchKey);
+  const box = $('.pdv-delivery', root);
+  const bindBox = box ? globalFn('bindDeliveryBox') : null;
+  if (bindBox) bindBox(box);
   // A click on a result must not take the focus away from the field first.
   $('#pdv_results', root).addEventListener('mousedown', (ev) => {
     if (!ev.target.closest('input')) ev.preventDefault();

@@ -1,0 +1,173 @@
+// The delivery box of the sales screen: postal code, zone and fee, address,
+// chat phone, courier and cash on delivery, all kept in the cart.
+/* global $, cart, esc, brl, inputMoney, maskCep, maskPhone, cepAuto, cepRemember, findClient, zones,
+   deliverers, zoneForDistrict, drawCart */
+
+// The last hint worth keeping across redraws, for the code and address it
+// was written for.
+let dlvHint = { key: null, text: '' };
+
+function dlvHintKey() {
+  return `${cart.cep || ''}\u0001${cart.address || ''}`;
+}
+
+function keepHint(text) {
+  dlvHint = { key: dlvHintKey(), text };
+}
+
+function shownHint() {
+  return dlvHint.key === dlvHintKey() ? dlvHint.text : '';
+}
+
+function optionsHtml(list, chosen, label) {
+  return '<option value="">—</option>' + list.map((x) =>
+    `<option value="${esc(x.id)}"${x.id === chosen ? ' selected' : ''}>${esc(label(x))}</option>`).join('');
+}
+
+function zoneSelectHtml() {
+  if (zones().length === 0) return '';
+  return '<label>Bairro (a taxa entra sozinha)<select id="dl_zone">' +
+    optionsHtml(zones(), cart.zoneId, (z) => `${z.name} — ${brl(z.fee)}`) + '</select></label>';
+}
+
+function courierSelectHtml() {
+  if (deliverers().length === 0) return '';
+  return '<label>Entregador (pode escolher depois)<select id="dl_courier">' +
+    optionsHtml(deliverers(), cart.delivererId, (c) => c.name) + '</select></label>';
+}
+
+function deliveryFieldsHtml() {
+  return '<label>CEP (preenche rua e bairro)<input id="dl_cep" inputmode="numeric" data-max="9" ' +
+    `value="${esc(cart.cep || '')}"></label><div id="dl_cep_hint" class="hint">${esc(shownHint())}</div>` +
+    zoneSelectHtml() +
+    `<label>Endereço de entrega (rua e número)<input id="dl_address" value="${esc(cart.address)}"></label>` +
+    '<label>WhatsApp do cliente (para avisar a entrega)<input id="dl_phone" data-mask="phone" ' +
+    `inputmode="tel" value="${esc(cart.dphone)}"></label>` +
+    `<label>Taxa de entrega (R$)<input id="dl_fee" data-money inputmode="numeric" value="${esc(cart.feeRaw)}"></label>` +
+    courierSelectHtml() +
+    '<label class="pdv-check" title="O entregador recebe do cliente na porta. No pagamento, digite com quanto ' +
+    `o cliente vai pagar para saber o troco."><input type="checkbox" id="dl_cod"${cart.cod ? ' checked' : ''}> ` +
+    'Cobrar na entrega</label>';
+}
+
+// Markup of the box; the sales screen places it while "Entrega" is ticked.
+function deliveryBoxHtml() {
+  return `<div class="dlv-box">${deliveryFieldsHtml()}</div>`;
+}
+
+// Sets the cart's zone to "z" (or none) with its fee, and shows both.
+function applyZone(z, clearFee) {
+  if (z) {
+    cart.zoneId = z.id;
+    cart.feeRaw = inputMoney(z.fee);
+  } else {
+    cart.zoneId = '';
+    if (clearFee) cart.feeRaw = '';
+  }
+  const sel = $('#dl_zone');
+  if (sel) sel.value = cart.zoneId;
+  const fee = $('#dl_fee');
+  if (fee) fee.value = cart.feeRaw;
+  drawCart();
+}
+
+// A postal-code answer: district, street into the address, the district's zone.
+function onCepFound(r, say) {
+  cart.district = String(r.district || '');
+  const addr = $('#dl_address');
+  if (r.street) {
+    cart.address = `${r.street}, `;
+    if (addr) {
+      addr.value = cart.address;
+      addr.focus();
+      addr.setSelectionRange(addr.value.length, addr.value.length);
+    }
+  }
+  const z = zoneForDistrict(cart.district);
+  if (z) applyZone(z, false);
+  else if (cart.zoneId) applyZone(null, true);
+  const place = [r.city, r.uf].filter(Boolean).join('/');
+  let text = [cart.district, place].filter(Boolean).join(' · ');
+  if (z) text += ' · taxa do bairro aplicada';
+  else if (zones().length > 0 && cart.district) text += ' · bairro sem taxa cadastrada: digite a taxa';
+  say(text, false);
+  keepHint(text);
+}
+
+function cepInput(field) {
+  const hint = $('#dl_cep_hint');
+  const run = cepAuto(field, hint, onCepFound);
+  cart.cep = field.value;
+  return run;
+}
+
+// Completes the empty phone and address of the delivery from the chosen client.
+function fillDeliveryFromClient() {
+  const c = cart.delivery && cart.clientId ? findClient(cart.clientId) : null;
+  if (!c) return;
+  if (!String(cart.dphone ?? '').trim() && c.phone) cart.dphone = maskPhone(c.phone);
+  if (!String(cart.address ?? '').trim() && String(c.address ?? '').trim()) {
+    cart.address = String(c.address).trim();
+    cart.district = String(c.district ?? '').trim();
+    cart.cep = maskCep(c.cep);
+    const z = zoneForDistrict(cart.district);
+    if (z) {
+      cart.zoneId = z.id;
+      cart.feeRaw = inputMoney(z.fee);
+    }
+    keepHint([cart.district, String(c.city ?? '').trim(), 'endereço do cadastro',
+      z ? 'taxa do bairro aplicada' : ''].filter(Boolean).join(' · '));
+  }
+  const box = $('.pdv-delivery');
+  if (box) {
+    box.innerHTML = deliveryBoxHtml();
+    rememberShownCep(box);
+  }
+}
+
+// The code the box shows was looked up already (or came from the client).
+function rememberShownCep(box) {
+  const field = $('#dl_cep', box);
+  if (field) cepRemember(field);
+}
+
+const DELIVERY_INPUTS = {
+  dl_cep: (el) => cepInput(el),
+  dl_address: (el) => {
+    cart.address = el.value;
+  },
+  dl_phone: (el) => {
+    cart.dphone = el.value;
+  },
+  dl_fee: (el) => {
+    cart.feeRaw = el.value;
+    drawCart();
+  },
+};
+
+const DELIVERY_CHANGES = {
+  dl_zone: (el) => {
+    const z = zones().find((x) => x.id === el.value);
+    if (z) applyZone(z, false);
+    else cart.zoneId = '';
+  },
+  dl_courier: (el) => {
+    cart.delivererId = el.value;
+  },
+  dl_cod: (el) => {
+    cart.cod = el.checked;
+  },
+};
+
+// Binds the box "box" placed by the sales screen.
+function bindDeliveryBox(box) {
+  rememberShownCep(box);
+  box.addEventListener('input', (ev) => {
+    const f = DELIVERY_INPUTS[ev.target.id];
+    if (f) f(ev.target);
+  });
+  box.addEventListener('change', (ev) => {
+    const f = DELIVERY_CHANGES[ev.target.id];
+    if (f) f(ev.target);
+  });
+}
