@@ -4,7 +4,7 @@
 
 function openBottleHtml(v) {
   return titleX(v.title) + `<p class="note">${esc(v.note)}</p>` +
-    '<form id="bottle_form" class="stock-form form-grid" autocomplete="off">' +
+    '<form id="bottle_form" class="stock-form form-grid" autocomplete="off" novalidate>' +
     '<label for="ob_n">Embalagens a abrir<input id="ob_n" type="number" min="1" step="1" value="1"></label>' +
     `<label for="ob_units">Unidades geradas<input id="ob_units" readonly value="${esc(v.count)}"></label>` +
     `<p class="muted full">${esc(v.costLine)}</p>` +

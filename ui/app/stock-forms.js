@@ -11,7 +11,7 @@ function stockFieldHtml(id, label, attrs = '') {
 
 function stockFormHtml(id, title, note, fields, okLabel) {
   return titleX(title) + `<p class="note">${esc(note)}</p>` +
-    `<form id="${id}" class="stock-form form-grid" autocomplete="off">${fields}` +
+    `<form id="${id}" class="stock-form form-grid" autocomplete="off" novalidate>${fields}` +
     '<div class="modal-actions full"><button type="button" class="btn" data-close="1">Cancelar</button>' +
     `<button type="submit" class="btn primary">${esc(okLabel)}</button></div></form>`;
 }
