@@ -1,14 +1,17 @@
 // The stock screens in the real web view: an entry with its bill, a loss, a
 // single count, a full blind inventory applied over a sale made meanwhile,
-// the moves list and its filters, each checked against what the host stored.
+// the moves list and its filters, each checked against what the host stored;
+// then what a manager and an operator given the stock screen may do there.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage, screenshot } = require('./harness');
-const { waitPage, pageValue, settled, startSignedIn, By } = require('./frame-helpers');
+const { waitPage, pageValue, settled, startSignedIn, seedOperator, signIn, navKeys, By } = require('./frame-helpers');
 
 const DAY = 86400000;
+const MANAGER_PIN = '975310';
+const OP_PIN = '135790';
 const isoIn = (days) => new Date(Date.now() + days * DAY).toISOString().slice(0, 10);
 
 const PRODUCTS = [
@@ -280,5 +283,84 @@ test('stock screens as the administrator', async (t) => {
     await setValue(driver, '#mv_from', isoIn(1));
     await setValue(driver, '#mv_to', isoIn(0));
     assert.match(await pageValue(driver, text("document.querySelector('.movements-screen').innerText")), /SEM MOVIMENTAÇÕES\./i);
+  });
+});
+
+async function switchUser(driver, id, pin) {
+  await inPage(driver, 'async () => { await logout(); }');
+  await signIn(driver, id, pin);
+}
+
+test('stock screens as a manager and as an operator', async (t) => {
+  const { driver } = await startSignedIn(t, { width: 1400, height: 900 });
+  await seed(driver);
+  await seedOperator(driver, { id: 'ger1', name: 'Gil', role: 'gerente', commissionPct: 0 }, MANAGER_PIN);
+  await seedOperator(driver, { id: 'op1', name: 'Beto', role: 'operador', commissionPct: 0 }, OP_PIN);
+  const r = await inPage(driver, `async () => {
+    db.settings.permissions = { operador: ['dash', 'pdv', 'cash', 'stock', 'movements', 'inventory'] };
+    save();
+    return flushSave();
+  }`);
+  assert.deepStrictEqual(r, { ok: true });
+
+  await t.test('the manager records a loss and runs a whole inventory', async () => {
+    await switchUser(driver, 'ger1', MANAGER_PIN);
+    await openStock(driver);
+    assert.match(await pageValue(driver, text("document.querySelector('.stock-cards').innerText")), /VALOR EM ESTOQUE/i);
+    await rowAction(driver, 'gin', 'loss');
+    await typeInto(driver, '#sl_qty', '1');
+    await click(driver, '#stock_loss button[type="submit"]');
+    await waitPage(driver, modalHidden);
+    assert.deepStrictEqual(await lastToast(driver), ['Perda de 1 un. registrada.', false]);
+
+    await click(driver, '.stock-screen [data-action="inventory"]');
+    await waitPage(driver, "!!document.querySelector('#inv_cat')");
+    assert.deepStrictEqual(await pageValue(driver, "[...document.querySelectorAll('#inv_cat option')].map((o) => o.textContent)"),
+      ['Todos os produtos', 'Cerveja', 'Combos', 'Destilados', 'Vinho']);
+    await setValue(driver, '#inv_cat', 'Destilados');
+    await click(driver, '#inv_blind');
+    await click(driver, '.inventory-screen [data-action="start"]');
+    await waitPage(driver, "!!document.querySelector('#inv_search')");
+    assert.deepStrictEqual(await pageValue(driver,
+      "[...document.querySelectorAll('.inv-tbl th')].map((th) => th.textContent)"), ['Produto', 'Sistema', 'Contado', 'Diferença']);
+    await driver.findElement(By.css('.inv-count[data-id="gin"]')).sendKeys('3', Key.TAB);
+    assert.deepStrictEqual((await rows(driver, INV_ROWS)).map((row) => row.slice(1, 2).concat(row.slice(3))),
+      [['10', '—'], ['1', '+2']]);
+    await click(driver, '.inventory-screen [data-action="review"]');
+    await waitPage(driver, "!!document.querySelector('.inv-review')");
+    await click(driver, '#modal [data-ok]');
+    await waitPage(driver, "!!document.querySelector('#inv_blind')");
+    assert.deepStrictEqual(await lastToast(driver), ['Inventário concluído: 1 ajuste(s) aplicados.', false]);
+    const doc = await stored(driver);
+    assert.ok(!doc.inventory);
+    assert.strictEqual(productIn(doc, 'gin').stock, 3);
+    assert.deepStrictEqual(doc.stockMoves.map((m) => [m.productId, m.qty, m.type]), [['gin', -1, 'perda'], ['gin', 2, 'ajuste']]);
+    assert.deepStrictEqual(doc.auditLog.slice(0, 3).map((a) => [a.name, a.action]), [
+      ['Gil', 'Aplicou o inventário: 1 ajuste(s), 1 contado(s)'], ['Gil', 'Iniciou o inventário'],
+      ['Gil', 'Registrou perda de 1 un. de Gin Garrafa']]);
+  });
+
+  await t.test('an operator sees no costs, no inventory, and the host keeps the stock', async () => {
+    await switchUser(driver, 'op1', OP_PIN);
+    assert.ok((await navKeys(driver)).includes('stock'));
+    await openStock(driver);
+    const page = await pageValue(driver, text("document.querySelector('.stock-screen').innerText"));
+    assert.doesNotMatch(page, /CUSTO|R\$/i);
+    assert.strictEqual(await pageValue(driver, "!!document.querySelector('.stock-screen [data-action=\"inventory\"]')"), false);
+    await inPage(driver, "async () => { go('movements'); }");
+    assert.notStrictEqual(await pageValue(driver, 'view'), 'movements');
+    await openStock(driver);
+
+    await rowAction(driver, 'vinho', 'entry');
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#se_cost').placeholder"), '');
+    await typeInto(driver, '#se_qty', '6');
+    await click(driver, '#stock_entry button[type="submit"]');
+    await waitPage(driver, modalHidden);
+    await waitPage(driver, "findProduct('vinho').stock === 10");
+    assert.deepStrictEqual(await lastToast(driver), ['Sem permissão para alterar movimentações de estoque.', true]);
+    const doc = await stored(driver);
+    assert.strictEqual(productIn(doc, 'vinho').stock, 10);
+    assert.strictEqual(doc.stockMoves.length, 2);
+    assert.strictEqual(await pageValue(driver, "document.querySelector('tr[data-id=\"vinho\"] td:nth-child(2)').innerText"), '10');
   });
 });
