@@ -5,6 +5,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const fs = require('fs');
 const { Key } = require('selenium-webdriver');
 const { inPage, screenshot } = require('./harness');
 const { waitPage, pageValue, settled, startSignedIn, seedOperator, signIn, navKeys, By } = require('./frame-helpers');
@@ -338,6 +339,33 @@ test('stock screens as a manager and as an operator', async (t) => {
     assert.deepStrictEqual(doc.auditLog.slice(0, 3).map((a) => [a.name, a.action]), [
       ['Gil', 'Aplicou o inventário: 1 ajuste(s), 1 contado(s)'], ['Gil', 'Iniciou o inventário'],
       ['Gil', 'Registrou perda de 1 un. de Gin Garrafa']]);
+  });
+
+  await t.test('the manager exports a count sheet, then discards a count', async () => {
+    await click(driver, '.inventory-screen [data-action="start"]');
+    await waitPage(driver, "!!document.querySelector('#inv_search')");
+    await driver.findElement(By.css('.inv-count[data-id="vinho"]')).sendKeys('7', Key.TAB);
+    await clearToasts(driver);
+    await click(driver, '.inventory-screen [data-action="csv"]');
+    await waitPage(driver, "!!document.querySelector('#toast .toast')");
+    const [saved, isErr] = await lastToast(driver);
+    assert.strictEqual(isErr, false, saved);
+    const file = saved.replace(/^Arquivo salvo em: /, '');
+    assert.match(file, /folha-de-contagem\.csv$/);
+    assert.strictEqual(fs.readFileSync(file, 'utf8'), 'Produto;Codigo;Categoria;Contado\r\n' +
+      'Cerveja Lata;7890001;Cerveja;\r\nDose de Gin;7890004;Destilados;\r\nGin Garrafa;7890003;Destilados;\r\n' +
+      'Vinho Tinto;7890002;Vinho;7');
+
+    await click(driver, '.inventory-screen [data-action="cancel"]');
+    await waitPage(driver, "!!document.querySelector('#modal [data-ok]')");
+    assert.match(await pageValue(driver, text("document.querySelector('#modal').innerText")),
+      /Descartar este inventário\? As contagens feitas serão perdidas e o estoque não será alterado\./);
+    await click(driver, '#modal [data-ok]');
+    await waitPage(driver, "!!document.querySelector('#inv_blind')");
+    const doc = await stored(driver);
+    assert.ok(!doc.inventory);
+    assert.strictEqual(productIn(doc, 'vinho').stock, 10);
+    assert.deepStrictEqual(doc.auditLog.slice(0, 2).map((a) => a.action), ['Cancelou o inventário', 'Iniciou o inventário']);
   });
 
   await t.test('an operator sees no costs, no inventory, and the host keeps the stock', async () => {
