@@ -115,6 +115,7 @@ test('stock screens as the administrator', async (t) => {
     assert.strictEqual(await pageValue(driver, "document.querySelector('.stock-screen [data-action=\"inventory\"]').textContent"),
       'Inventário completo');
     assert.match(await pageValue(driver, text("document.querySelector('.stock-screen').innerText")), /SEM MOVIMENTAÇÕES\./i);
+    await screenshot(driver, 'stock-position');
   });
 
   await t.test('an entry with a new cost and a bill, then one in boxes', async () => {
@@ -281,6 +282,7 @@ test('stock screens as the administrator', async (t) => {
     assert.strictEqual(await pageValue(driver, 'document.activeElement.id'), 'mv_product');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#mv_product').value"), 'ceRV');
     assert.match(await cards(), /REGISTROS 3 /i);
+    await screenshot(driver, 'stock-movements');
     await setValue(driver, '#mv_from', isoIn(1));
     await setValue(driver, '#mv_to', isoIn(0));
     assert.match(await pageValue(driver, text("document.querySelector('.movements-screen').innerText")), /SEM MOVIMENTAÇÕES\./i);

@@ -28,18 +28,15 @@ function invReviewHtml(r) {
 
 async function applyInventory(main) {
   // A second click, or a count cancelled meanwhile, finds nothing to apply.
-  if (!main.isConnected || !invReviewReady()) return closeModal();
+  if (!db.inventory) return closeModal();
   const done = invApply();
   audit(done.audit);
   save();
   closeModal();
-  await flushSave();
+  // A refused save has said so and reloaded the stored document.
+  if (!(await flushSave())) return undefined;
   toast(done.toast);
   return renderInventory(main);
-}
-
-function invReviewReady() {
-  return !!db.inventory;
 }
 
 // The review dialog of inventory "inv", drawn over screen "main".
