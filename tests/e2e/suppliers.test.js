@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { inPage, screenshot } = require('./harness');
-const { waitPage, pageValue, startSignedIn } = require('./frame-helpers');
+const { waitPage, pageValue, startSignedIn, seedOperator, signIn } = require('./frame-helpers');
 const { plain, lastToast, statCards, click, typeInto, dropToasts, storedDoc, openView } = require('./suppliers-page');
 
 const billRows = (driver) => pageValue(driver, "[...document.querySelectorAll('.bills-table tbody tr')].map((r) => [...r.children].map((c) => c.textContent.replace(/\\u00a0/g, ' ').trim()))");
@@ -23,6 +23,7 @@ async function billButton(driver, desc, action) {
 }
 
 async function addBill(driver, desc, amount, supplierId, due) {
+  await dropToasts(driver);
   await click(driver, '.bills-screen [data-action="addBill"]');
   await typeInto(driver, '#b_desc', desc);
   await typeInto(driver, '#b_amount', amount);
@@ -32,6 +33,7 @@ async function addBill(driver, desc, amount, supplierId, due) {
   }`);
   await click(driver, '#bill_form [type="submit"]');
   await waitPage(driver, modalHidden);
+  assert.strictEqual(await lastToast(driver), null);
 }
 
 async function confirmDialog(driver) {
@@ -179,5 +181,19 @@ test('suppliers and bills to pay', async (t) => {
     assert.strictEqual(beer[0], 'Cervejasem fornecedor');
     const doc = await storedDoc(driver);
     assert.deepStrictEqual([doc.suppliers.length, doc.payables.length], [0, 3]);
+  });
+
+  await t.test('a manager adds and pays a bill from the drawer; the host takes both changes', async () => {
+    await seedOperator(driver, { id: 'ger1', name: 'Gil', role: 'gerente', commissionPct: 0 }, '135790');
+    await inPage(driver, 'async () => { await logout(); }');
+    await signIn(driver, 'ger1', '135790');
+    await openScreen(driver, 'pagar');
+    await addBill(driver, 'Limpeza', '2500', '', '');
+    await billButton(driver, 'Limpeza', 'pay');
+    await click(driver, '#modal [data-ok]');
+    assert.deepStrictEqual(await lastToast(driver), ['Conta paga.', false]);
+    const doc = await storedDoc(driver);
+    assert.deepStrictEqual(doc.sessions[0].moves.map((m) => [m.amount, m.note, m.by]).pop(), [2500, 'Pagamento: Limpeza', 'ger1']);
+    assert.strictEqual(typeof doc.payables.find((p) => p.description === 'Limpeza').paidAt, 'number');
   });
 });
