@@ -13,12 +13,15 @@ const { plain, lastToast, statCards, click, dropToasts, setField, storedDoc, ope
 
 const rowsOf = (driver, css) => pageValue(driver, `[...document.querySelectorAll('${css} tr')]` +
   ".map((r) => [...r.children].map((c) => c.textContent.replace(/\\u00a0/g, ' ').trim() + (c.classList.contains('bad') ? '!' : '')))");
+const nbsp = (s) => s.replace(/\u00a0/g, ' ');
+const reEscape = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 // Two sales today (cash with change; credit in 3 parts at 30 days), one
 // canceled, one in 2024, a tax bill paid today, two open bills, a receipt
 // and a stock entry.
 async function seedFinance(driver) {
   await inPage(driver, `async () => {
+  const r = await inPage(driver, `async () => {
     const now = Date.now() - 1000;
     const day = 86400000;
     db.sales.push(
@@ -39,6 +42,9 @@ async function seedFinance(driver) {
     save();
     if (!(await flushSave())) throw new Error('save failed');
   }`);
+    return true;
+  }`);
+  assert.ok('ok' in r, JSON.stringify(r));
 }
 
 test('finance screens', async (t) => {
@@ -74,6 +80,9 @@ test('finance screens', async (t) => {
     const avg = await pageValue(driver, `brl(Math.round(4200 / ${days}))`);
     assert.strictEqual(await statCards(driver),
       `EntradasR$ 42,00|SaídasR$ 20,00|Saldo do períodoR$ 22,00|Entrada média por dia${avg.replace(/\u00a0/g, ' ')}`);
+    const avg = nbsp(await pageValue(driver, `brl(Math.round(4200 / ${days}))`));
+    assert.strictEqual(await statCards(driver),
+      `EntradasR$ 42,00|SaídasR$ 20,00|Saldo do períodoR$ 22,00|Entrada média por dia${avg}`);
     assert.strictEqual(await pageValue(driver, plain("document.querySelector('.flow-card-pending').textContent")),
       'A receber de cartão (já vendido, líquido de taxa)Próximos 7 dias: R$ 0,008 a 30 dias: R$ 32,33' +
       'Depois de 30 dias: R$ 64,67Total: R$ 97,00');
@@ -85,6 +94,7 @@ test('finance screens', async (t) => {
     assert.strictEqual(day.length, 1);
     assert.deepStrictEqual(day[0].slice(1), ['R$ 42,00', 'R$ 20,00', 'R$ 22,00', 'R$ 22,00']);
     assert.match(day[0][0], /^\w{3}\.?, \d{2}\/\d{2}$/);
+    assert.match(day[0][0], /^\S+, \d{2}\/\d{2}$/);
     await dropToasts(driver);
     await screenshot(driver, 'finance-flow-1280x800');
   });
@@ -100,6 +110,8 @@ test('finance screens', async (t) => {
     await setField(driver, '#fl_to', '2000-01-31');
     assert.strictEqual(await pageValue(driver, "document.querySelector('.flow-screen [data-action=\"csv\"]').disabled"), true);
     assert.match(await pageValue(driver, "document.querySelector('.flow-screen').textContent"), /Sem entradas no período\..*Sem movimento no período\./);
+    assert.match(await pageValue(driver, "document.querySelector('.flow-screen').textContent"),
+      /Sem entradas no período\..*Sem movimento no período\./);
   });
 
   await t.test('the MEI summary of this year, its limit and the opening month the host stores', async () => {
@@ -117,6 +129,13 @@ test('finance screens', async (t) => {
     assert.strictEqual(limit, 675000 * (13 - Number(month.slice(5))));
     assert.match(await pageValue(driver, plain("document.querySelector('.decl-limit').textContent")),
       new RegExp(`de ${(await pageValue(driver, `brl(${limit})`)).replace(/\u00a0/g, ' ').replace(/[.$]/g, '\\$&')} ·`));
+    const month = await pageValue(driver, 'today().slice(0, 7)');
+    await setField(driver, '#decl_start', month);
+    const limit = await pageValue(driver, 'meiLimit(new Date().getFullYear())');
+    assert.strictEqual(limit, 675000 * (13 - Number(month.slice(5))));
+    const limitText = nbsp(await pageValue(driver, `brl(${limit})`));
+    assert.match(await pageValue(driver, plain("document.querySelector('.decl-limit').textContent")),
+      new RegExp(`R\\$ 137,00 de ${reEscape(limitText)} ·`));
     const doc = await storedDoc(driver);
     assert.strictEqual(doc.settings.meiStart, month);
     await dropToasts(driver);

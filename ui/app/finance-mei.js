@@ -1,0 +1,98 @@
+// The yearly micro-entrepreneur (MEI) summary: revenue, expenses and stock purchases against the yearly limit.
+/* global db, saleNet, isRet, brl, csvReais */
+
+// Revenue limit per month of activity: R$ 6.750 (12 months give R$ 81.000).
+const MEI_MES = 675000;
+const MES_ABR = ['jan', 'fev', 'mar', 'abr', 'mai', 'jun', 'jul', 'ago', 'set', 'out', 'nov', 'dez'];
+// Bills whose description names a tax, as a whole word in any case. Letters
+// with accents count as part of a word ("taxação" is not "taxa").
+const TAX_RE = /(?:^|[^\p{L}\p{N}_])(?:das|simples|imposto|darf|inss|taxa)(?![\p{L}\p{N}_])/iu;
+// The opening month of the company, `settings.meiStart`.
+const MEI_START_RE = /^(\d{4})-(0[1-9]|1[0-2])$/;
+
+function declMonth() {
+  return { rev: 0, n: 0, exp: 0, buy: 0, tax: 0 };
+}
+
+// Month index (0-11) of instant "at" when it falls in local "year", else -1.
+function monthInYear(at, year) {
+  const t = Number(at);
+  if (!Number.isFinite(t) || t < new Date(year, 0, 1).getTime() || t >= new Date(year + 1, 0, 1).getTime()) return -1;
+  return new Date(t).getMonth();
+}
+
+// {months (12 × {rev, n, exp, buy, tax}), rev, n, exp, buy, tax} of "year".
+function declData(year) {
+  const months = MES_ABR.map(declMonth);
+  const at = (t) => months[monthInYear(t, year)];
+  for (const s of (db.sales || []).filter((x) => !x.canceled)) {
+    const m = at(s.at);
+    if (!m) continue;
+    m.rev += saleNet(s);
+    if (!isRet(s)) m.n += 1;
+  }
+  for (const p of (db.payables || []).filter((x) => x.paidAt)) {
+    const m = at(p.paidAt);
+    if (!m) continue;
+    m.exp += Number(p.amount) || 0;
+    if (TAX_RE.test(String(p.description ?? ''))) m.tax += Number(p.amount) || 0;
+  }
+  for (const mv of (db.stockMoves || []).filter((x) => x.type === 'entrada')) {
+    const m = at(mv.at);
+    if (m) m.buy += Math.round((Number(mv.qty) || 0) * (Number(mv.cost) || 0));
+  }
+  const total = declMonth();
+  for (const m of months) for (const k of Object.keys(total)) total[k] += m[k];
+  return { months, ...total };
+}
+
+// The revenue limit of "year" in centavos: the opening year counts from its
+// opening month (whole), a year before the opening has none.
+function meiLimit(year) {
+  const m = MEI_START_RE.exec(String((db.settings && db.settings.meiStart) || ''));
+  if (m && Number(m[1]) === year) return MEI_MES * (13 - Number(m[2]));
+  if (m && Number(m[1]) > year) return 0;
+  return MEI_MES * 12;
+}
+
+// {pct, over, near, left, excess} of revenue "rev" against "limit" (pct
+// null without a limit).
+function meiStatus(rev, limit) {
+  if (!(limit > 0)) return { pct: null, over: false, near: false, left: 0, excess: 0 };
+  const pct = Math.round((rev / limit) * 100);
+  const over = rev > limit;
+  return { pct, over, near: !over && pct >= 80, left: Math.max(0, limit - rev), excess: Math.max(0, rev - limit) };
+}
+
+
+// Years to offer: this year, the chosen one and every year with a sale, newest first.
+function declYears(current, chosen) {
+  const years = new Set([current, chosen]);
+  for (const s of db.sales || []) {
+    const t = Number(s.at);
+    if (Number.isFinite(t) && t > 0) years.add(new Date(t).getFullYear());
+  }
+  return [...years].sort((a, b) => b - a);
+}
+
+// Reais with two decimals and a decimal comma: 123456 -> "1234,56".
+function csvReaisComma(cents) {
+  return csvReais(cents).replace('.', ',');
+}
+
+// The rows of declaracao-mei-{year}.csv, header first.
+function declCsvRows(year, d) {
+  const row = (label, m) => [label, m.n, csvReaisComma(m.rev), csvReaisComma(m.exp), csvReaisComma(m.buy)];
+  return [['Mes', 'Vendas', 'Faturamento', 'Despesas pagas', 'Compras de estoque'],
+    ...d.months.map((m, i) => row(`${MES_ABR[i]}/${year}`, m)), row('Total', d)];
+}
+
+// The text behind "Copiar resumo".
+function declSummaryText(year, d, limit, storeName) {
+  const lines = [`Resumo ${year} — ${storeName}`, `Faturamento bruto: ${brl(d.rev)}`, `Vendas: ${d.n}`,
+    `Despesas pagas: ${brl(d.exp)}`, `Compras de estoque: ${brl(d.buy)}`,
+    `Impostos pagos (contas com DAS/imposto no nome): ${brl(d.tax)}`];
+  if (limit > 0) lines.push(`Limite do MEI: ${brl(d.rev)} de ${brl(limit)} (${meiStatus(d.rev, limit).pct}%)`);
+  lines.push('Gerado pelo Quenvar a partir dos registros do sistema. Confirme com o contador.');
+  return lines.join('\n');
+}
