@@ -20,7 +20,6 @@ const reEscape = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 // canceled, one in 2024, a tax bill paid today, two open bills, a receipt
 // and a stock entry.
 async function seedFinance(driver) {
-  await inPage(driver, `async () => {
   const r = await inPage(driver, `async () => {
     const now = Date.now() - 1000;
     const day = 86400000;
@@ -41,7 +40,6 @@ async function seedFinance(driver) {
     db.stockMoves.push({ id: 'ma', productId: 'x', qty: 10, type: 'entrada', cost: 500, note: '', at: now });
     save();
     if (!(await flushSave())) throw new Error('save failed');
-  }`);
     return true;
   }`);
   assert.ok('ok' in r, JSON.stringify(r));
@@ -77,9 +75,6 @@ test('finance screens', async (t) => {
   await t.test('the cash flow of this month: cash net of change, card money to come, open bills', async () => {
     await openView(driver, 'fluxo', '.flow-screen');
     const days = await pageValue(driver, 'flowData(db, flowPeriod.from, flowPeriod.to, Date.now()).days');
-    const avg = await pageValue(driver, `brl(Math.round(4200 / ${days}))`);
-    assert.strictEqual(await statCards(driver),
-      `EntradasR$ 42,00|SaídasR$ 20,00|Saldo do períodoR$ 22,00|Entrada média por dia${avg.replace(/\u00a0/g, ' ')}`);
     const avg = nbsp(await pageValue(driver, `brl(Math.round(4200 / ${days}))`));
     assert.strictEqual(await statCards(driver),
       `EntradasR$ 42,00|SaídasR$ 20,00|Saldo do períodoR$ 22,00|Entrada média por dia${avg}`);
@@ -93,7 +88,6 @@ test('finance screens', async (t) => {
     const day = await rowsOf(driver, '.flow-days tbody');
     assert.strictEqual(day.length, 1);
     assert.deepStrictEqual(day[0].slice(1), ['R$ 42,00', 'R$ 20,00', 'R$ 22,00', 'R$ 22,00']);
-    assert.match(day[0][0], /^\w{3}\.?, \d{2}\/\d{2}$/);
     assert.match(day[0][0], /^\S+, \d{2}\/\d{2}$/);
     await dropToasts(driver);
     await screenshot(driver, 'finance-flow-1280x800');
@@ -109,7 +103,6 @@ test('finance screens', async (t) => {
     await setField(driver, '#fl_from', '2000-01-01');
     await setField(driver, '#fl_to', '2000-01-31');
     assert.strictEqual(await pageValue(driver, "document.querySelector('.flow-screen [data-action=\"csv\"]').disabled"), true);
-    assert.match(await pageValue(driver, "document.querySelector('.flow-screen').textContent"), /Sem entradas no período\..*Sem movimento no período\./);
     assert.match(await pageValue(driver, "document.querySelector('.flow-screen').textContent"),
       /Sem entradas no período\..*Sem movimento no período\./);
   });
@@ -123,12 +116,6 @@ test('finance screens', async (t) => {
       new RegExp(`^Limite do MEI em ${year}R\\$ 137,00 de R\\$ 81\\.000,00 · 0%Ainda cabem R\\$ 80\\.863,00`));
     const total = (await rowsOf(driver, '.decl-months tbody')).pop();
     assert.deepStrictEqual(total, ['Total', '2', 'R$ 137,00', 'R$ 20,00', 'R$ 50,00']);
-    const month = await pageValue(driver, "today().slice(0, 7)");
-    await setField(driver, '#decl_start', month);
-    const limit = await pageValue(driver, 'meiLimit(new Date().getFullYear())');
-    assert.strictEqual(limit, 675000 * (13 - Number(month.slice(5))));
-    assert.match(await pageValue(driver, plain("document.querySelector('.decl-limit').textContent")),
-      new RegExp(`de ${(await pageValue(driver, `brl(${limit})`)).replace(/\u00a0/g, ' ').replace(/[.$]/g, '\\$&')} ·`));
     const month = await pageValue(driver, 'today().slice(0, 7)');
     await setField(driver, '#decl_start', month);
     const limit = await pageValue(driver, 'meiLimit(new Date().getFullYear())');
