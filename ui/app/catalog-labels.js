@@ -2,7 +2,7 @@
 /* global esc, brl, parseIntSafe, NAME_COLLATOR */
 
 const LABELS_CSS = '.lbl-sheet{display:flex;flex-wrap:wrap;gap:6px}' +
-  '.lbl{width:180px;border:1px solid #151515;padding:6px 8px;font-family:"IBM Plex Mono",monospace;' +
+  '.lbl{flex:none;width:180px;border:1px solid #151515;padding:6px 8px;font-family:"IBM Plex Mono",monospace;' +
   'color:#151515;background:#fff;break-inside:avoid}' +
   '.lbl-store{font-size:10px;text-transform:uppercase;letter-spacing:0.05em}' +
   '.lbl-name{font-size:11px;font-weight:700;text-transform:uppercase;min-height:26px}' +
