@@ -149,6 +149,7 @@ test('catalog screens', async (t) => {
     assert.deepStrictEqual({ ...cp, id: '' }, { id: '', category: 'Cervejas', pct: 15, active: true, days: [5],
       from: '18:00', to: '22:00', dateFrom: '', dateTo: '' });
     assert.strictEqual(doc.auditLog[0].action, 'Criou promoção de 15% na categoria Cervejas');
+    await screenshot(driver, 'catalog-category-promos-1280x860');
 
     await click(driver, '.cat-promos-box [data-toggle]');
     doc = await stored(driver);
@@ -184,6 +185,7 @@ test('catalog screens', async (t) => {
       ' e substitui a promoção que já existe neste produto');
     assert.strictEqual(await pageValue(driver, nbsp("document.querySelector('#xp_note').textContent")),
       'Atenção: abaixo do custo (R$ 8,00); você perde R$ 1,00 por unidade.');
+    await screenshot(driver, 'catalog-expiry-promo-1280x860');
     await typeInto(driver, '#xp_pct', '95');
     await click(driver, '#modal [data-ok]');
     assert.deepStrictEqual(await lastToast(driver), ['Informe um desconto de 1% a 90%.', true]);
@@ -235,6 +237,7 @@ test('catalog screens', async (t) => {
     assert.deepStrictEqual(await rows(driver), [['Cerveja Lata', 'R$ 4,50', 'R$ 5,40'],
       ['Cerveja Long Neck', 'R$ 6,50', 'R$ 0,00'], ['Combo', 'R$ 8,00', 'R$ 0,00']]);
     assert.strictEqual(await pageValue(driver, "document.querySelector('.pricing-count').textContent"), '3 produto(s).');
+    await screenshot(driver, 'catalog-pricing-1280x860');
     await driver.executeScript("document.querySelector('#pr_cat').value = 'Gelo';");
     await click(driver, '[data-action="apply"]');
     assert.deepStrictEqual(await lastToast(driver), ['Sem produtos.', true]);
@@ -310,6 +313,7 @@ test('catalog screens', async (t) => {
     assert.deepStrictEqual(await rows(driver, '#modal tbody tr'), [
       ['Cerveja Lata', 'R$ 4,80', 'R$ 4,95', '3% era 45%', 'R$ 8,80'],
       ['Nova', 'R$ 9,50', 'R$ 10,00', '5%', 'R$ 11,20']]);
+    await screenshot(driver, 'catalog-margin-dialog-1280x860');
     await click(driver, '#modal [data-sugg]');
     assert.deepStrictEqual(await pageValue(driver, 'marginSeen'), [['p1', 880], ['nova', 1120], ['continue', true]]);
     assert.strictEqual(await modalOpenNow(driver), false);

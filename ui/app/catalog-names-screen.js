@@ -21,7 +21,7 @@ function namesScreenHtml(kind) {
 
 function namesDialogHtml(title, value) {
   return titleX(title) +
-    `<label>Nome<input id="nm_name" data-max="60" value="${esc(value)}"></label>` +
+    `<label>Nome<input id="nm_name" value="${esc(value)}"></label>` +
     '<div class="modal-actions"><button type="button" class="btn" data-close="1">Cancelar</button>' +
     '<button type="button" class="btn primary" data-ok="1">Salvar</button></div>';
 }
