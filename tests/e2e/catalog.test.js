@@ -209,7 +209,21 @@ test('catalog screens', async (t) => {
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
     assert.deepStrictEqual(await lastToast(driver), ['Promoção desligada.', false]);
     assert.strictEqual((await stored(driver)).products.find((p) => p.id === 'p3').promo, null);
-    await run(driver, "async () => { expiryFilter = 'todos'; }");
+
+    // The loss and product dialogs of the stock and products screens are
+    // reached by name; stand-ins record what they were given.
+    await run(driver, `async () => {
+      window.handed = [];
+      window.keptFns = [globalThis.stockLossForm, globalThis.productForm];
+      globalThis.stockLossForm = (p) => handed.push(['loss', p.id]);
+      globalThis.productForm = (p) => handed.push(['edit', p.id]);
+      expiryFilter = 'todos';
+      go('expiry');
+      document.querySelector('[data-action="loss"][data-id="p4"]').click();
+      document.querySelector('[data-action="edit"][data-id="p3"]').click();
+      [globalThis.stockLossForm, globalThis.productForm] = keptFns;
+    }`);
+    assert.deepStrictEqual(await pageValue(driver, 'handed'), [['loss', 'p4'], ['edit', 'p3']]);
   });
 
   await t.test('turnover: sold units, coverage, status and the stalled capital', async () => {
@@ -351,13 +365,17 @@ test('a manager without the cost permission', async (t) => {
     assert.strictEqual(doc.auditLog[0].userId, 'g1');
   });
 
-  await t.test('a category created by the manager is stored', async () => {
+  await t.test('a category created by the manager is stored, and shown as typed', async () => {
     await openView(driver, 'categories', '.names-screen');
     await click(driver, '[data-action="add"]');
     await waitPage(driver, "!!document.querySelector('#nm_name')");
-    await typeInto(driver, '#nm_name', 'Gelo');
+    await typeInto(driver, '#nm_name', '<i>Gelo</i>');
     await click(driver, '#modal [data-ok]');
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
-    assert.deepStrictEqual((await stored(driver)).categories, ['Vinho', 'Sem uso', 'Gelo']);
+    assert.deepStrictEqual((await stored(driver)).categories, ['Vinho', 'Sem uso', '<i>Gelo</i>']);
+    assert.strictEqual(await pageValue(driver, "document.querySelectorAll('#main tbody i').length"), 0);
+    assert.deepStrictEqual((await rows(driver)).map((r) => r[0]), ['<i>Gelo</i>', 'Cerveja', 'Destilado', 'Sem uso', 'Vinho']);
+    await click(driver, '[data-action="remove"][data-name="<i>Gelo</i>"]');
+    assert.deepStrictEqual((await stored(driver)).categories, ['Vinho', 'Sem uso']);
   });
 });

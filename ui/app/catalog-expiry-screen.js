@@ -38,15 +38,15 @@ function expiryScreenHtml(rows) {
 function renderExpiry(main) {
   main.innerHTML = expiryScreenHtml(expiryRows(db.products, expiryFilter, Date.now()));
   const root = main.firstElementChild;
-  const run = (name, el) => {
+  // The loss and product dialogs belong to the stock and products screens.
+  const run = (fn, el) => {
     const p = findProduct(el.dataset.id);
-    const fn = name === 'expiryPromoDialog' ? expiryPromoDialog : globalFn(name);
     if (p && fn) fn(p);
   };
   onAction(root, 'click', {
-    promo: (el) => run('expiryPromoDialog', el),
-    loss: (el) => run('stockLossForm', el),
-    edit: (el) => run('productForm', el),
+    promo: (el) => run(expiryPromoDialog, el),
+    loss: (el) => run(globalFn('stockLossForm'), el),
+    edit: (el) => run(globalFn('productForm'), el),
   });
   $('#ex_filter', root).addEventListener('change', (ev) => {
     expiryFilter = ev.target.value;
