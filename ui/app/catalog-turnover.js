@@ -1,0 +1,55 @@
+// Stock turnover and coverage over the last 30, 60 or 90 days.
+/* global isKit, NAME_COLLATOR, DAY_MS */
+
+const TURNOVER_PERIODS = [30, 60, 90];
+const TURNOVER_SOON_DAYS = 7;
+
+// Units sold per product id by the sales not cancelled and not older than
+// "days"; returns (negative quantities) lower them, kits count as kits.
+function turnoverSold(sales, days, now) {
+  const since = now - days * DAY_MS;
+  const sold = new Map();
+  for (const s of sales || []) {
+    if (!s || s.canceled || !(Number(s.at) >= since)) continue;
+    for (const it of Array.isArray(s.items) ? s.items : []) {
+      if (!it || !it.productId) continue;
+      sold.set(it.productId, (sold.get(it.productId) || 0) + (Number(it.qty) || 0));
+    }
+  }
+  return sold;
+}
+
+// One row: {product, sold, perDay, stock, coverage (days or null), status}.
+function turnoverRow(p, sold, days) {
+  const stock = Number(p.stock) || 0;
+  const perDay = sold / days;
+  let coverage;
+  if (perDay > 0) coverage = Math.round(stock / perDay);
+  else coverage = stock > 0 ? null : 0;
+  let status = 'ok';
+  if (sold <= 0 && stock > 0) status = 'encalhe';
+  else if (coverage !== null && coverage <= TURNOVER_SOON_DAYS) status = 'repõe logo';
+  return { product: p, sold, perDay, stock, coverage, status };
+}
+
+// Rows of every product that is not a kit, most sold first (ties by name),
+// with the "stalled" count and the cost of their stock.
+function turnoverFigures(doc, days, now) {
+  const sold = turnoverSold(doc.sales, days, now);
+  const rows = (doc.products || [])
+    .filter((p) => p && !isKit(p))
+    .sort((a, b) => NAME_COLLATOR.compare(String(a.name ?? ''), String(b.name ?? '')))
+    .map((p) => turnoverRow(p, sold.get(p.id) || 0, days))
+    .sort((a, b) => b.sold - a.sold);
+  const stalled = rows.filter((r) => r.status === 'encalhe');
+  const idle = stalled.reduce((sum, r) => sum + r.stock * (Number(r.product.cost) || 0), 0);
+  return { rows, stalled: stalled.length, idle };
+}
+
+function turnoverPerDayText(perDay) {
+  return perDay === 0 ? '—' : perDay.toFixed(2);
+}
+
+function turnoverCoverageText(coverage) {
+  return coverage === null ? '—' : `${coverage} d`;
+}
