@@ -23,6 +23,7 @@ const PRODUCT_FILES = [
   'ui/app/products-demo.js',
   'ui/app/products-table.js',
   'ui/app/products-form-html.js',
+  'ui/app/products-form.js',
 ];
 
 // A context whose db holds "products" and "counters"; "extra" adds globals

@@ -110,3 +110,18 @@ test('the editor keeps offering a stored component or dose that is gone', () => 
   assert.match(/<select id="pf_doseId">(.*?)<\/select>/.exec(dose)[1], /<option value="k" selected>Combo<\/option>/);
   assert.doesNotMatch(/<select id="pf_doseId">(.*?)<\/select>/.exec(dose)[1], /value="b"/);
 });
+
+test('the editor suggests category and brand names from the document', () => {
+  const C = loadProducts({ products: [{ id: 'a', category: ' Vinho ', brand: 'Casa' }, { id: 'b', category: 'Água' },
+    { id: 'c', category: '' }] });
+  C.db.categories = ['Cerveja', '', 'Vinho', null];
+  C.db.brands = ['Ambev'];
+  assert.deepEqual([...C.prodNameList('category')], ['Água', 'Cerveja', 'Vinho']);
+  assert.deepEqual([...C.prodNameList('brand')], ['Ambev', 'Casa']);
+});
+
+test('the catalogue lists take over when this build has them', () => {
+  const C = loadProducts({ extra: { catList: () => ['Só esta'], brandList: () => ['Marca X'] } });
+  assert.deepEqual([...C.prodNameList('category')], ['Só esta']);
+  assert.deepEqual([...C.prodNameList('brand')], ['Marca X']);
+});
