@@ -260,7 +260,7 @@ test('products screen', async (t) => {
     assert.strictEqual((await rows()).find((r) => r[0].startsWith('Combo'))[5], '0 BAIXO');
   });
 
-  await t.test('a manager without the cost right edits prices and the cost stays', async () => {
+  await t.test('a manager without the cost right creates, edits and deletes, and costs stay', async () => {
     const r = await inPage(driver, `async () => {
       db.settings.permissions = { acts: { gerente: ['cancelar', 'devolver'] } };
       save();
@@ -290,5 +290,16 @@ test('products screen', async (t) => {
     const a = await storedProduct('Amendoim');
     assert.deepStrictEqual([a.cost, a.price, a.barcode], [0, 500, '2000000000039']);
     await screenshot(driver, 'products-manager');
+
+    const kitId = await editRow('Combo Vodka + Gelo');
+    await driver.executeScript("document.querySelector('.prod-kit-row:nth-child(1) .pf-kit-qty').value = '3';");
+    await submit();
+    await formClosed();
+    assert.deepStrictEqual((await storedProduct('Combo Vodka + Gelo')).kit.map((l) => l.qty), [3, 2]);
+    await click(`.products-screen tr[data-id="${kitId}"] [data-action="remove"]`);
+    await waitPage(driver, "!!document.querySelector('#modal [data-ok]')");
+    await click('#modal [data-ok]');
+    await waitPage(driver, `!document.querySelector('.products-screen tr[data-id="${kitId}"]')`);
+    assert.ok(!(await stored()).products.some((p) => p.id === kitId));
   });
 });
