@@ -82,15 +82,16 @@ function syncProductBlocks(form) {
 }
 
 function onProductClick(ev, form, p) {
-  if (ev.target.closest('[data-close]')) return closeModal();
+  if (ev.target.closest('[data-close]')) {
+    closeModal();
+    return;
+  }
   const b = ev.target.closest('[data-action]');
-  if (!b) return undefined;
-  if (b.dataset.action === 'kitAdd') {
+  if (b && b.dataset.action === 'kitAdd') {
     $('#pf_kit_rows', form).insertAdjacentHTML('beforeend', kitRowHtml(null, prodChoices(p)));
-  } else if (b.dataset.action === 'kitDel') {
+  } else if (b && b.dataset.action === 'kitDel') {
     b.closest('.prod-kit-row').remove();
   }
-  return undefined;
 }
 
 // The editor of product "p", or of a new product without one; after
