@@ -141,7 +141,7 @@ test('without the margin feature in this build nothing is checked', () => {
 test('the sample catalogue: eight products, one lot due and one expired', () => {
   const C = loadProducts();
   const now = new Date(2026, 11, 15, 10, 0).getTime();
-  const list = plain(C.demoProducts(now));
+  const list = plain(C.prodDemoList(now));
   assert.equal(list.length, 8);
   assert.equal(new Set(list.map((p) => p.id)).size, 8);
   const row = (p) => [p.name, p.barcode, p.category, p.cost, p.price, p.wholesalePrice, p.wholesaleMin, p.packSize,

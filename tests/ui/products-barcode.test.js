@@ -46,11 +46,11 @@ test('genBarcode copes with a missing or odd counter', () => {
   }
 });
 
-test('barcodeTaken looks at the other products only', () => {
+test('prodBarcodeTaken looks at the other products only', () => {
   const a = { id: 'a', barcode: '789' };
   const C = loadProducts({ products: [a, { id: 'b', barcode: '123' }] });
-  assert.equal(C.barcodeTaken('789', null), true);
-  assert.equal(C.barcodeTaken('789', a), false);
-  assert.equal(C.barcodeTaken('123', a), true);
-  assert.equal(C.barcodeTaken('456', null), false);
+  assert.equal(C.prodBarcodeTaken('789', null), true);
+  assert.equal(C.prodBarcodeTaken('789', a), false);
+  assert.equal(C.prodBarcodeTaken('123', a), true);
+  assert.equal(C.prodBarcodeTaken('456', null), false);
 });

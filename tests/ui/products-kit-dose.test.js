@@ -16,12 +16,12 @@ function catalogue() {
   return { vodka, dose, gelo, combo, empty, C: loadProducts({ products: [vodka, dose, gelo, combo, empty] }) };
 }
 
-test('kitLinesFrom keeps the rows with a product, quantity at least 1', () => {
+test('prodKitLines keeps the rows with a product, quantity at least 1', () => {
   const { C } = catalogue();
-  assert.deepEqual(plain(C.kitLinesFrom([{ id: 'a', qty: '2' }, { id: '', qty: '5' }, { id: 'b', qty: '' },
+  assert.deepEqual(plain(C.prodKitLines([{ id: 'a', qty: '2' }, { id: '', qty: '5' }, { id: 'b', qty: '' },
     { id: 'c', qty: '0' }, { id: 'd', qty: '2.7' }, { id: 'e', qty: '-3' }])), [
     { id: 'a', qty: 2 }, { id: 'b', qty: 1 }, { id: 'c', qty: 1 }, { id: 'd', qty: 2 }, { id: 'e', qty: 1 }]);
-  assert.deepEqual(plain(C.kitLinesFrom(undefined)), []);
+  assert.deepEqual(plain(C.prodKitLines(undefined)), []);
 });
 
 test('prodChoices: products that are not kits, the edited one left out, by name', () => {
@@ -30,21 +30,21 @@ test('prodChoices: products that are not kits, the edited one left out, by name'
   assert.deepEqual(C.prodChoices(gelo).map((p) => p.id), ['empty', 'dose', 'vodka']);
 });
 
-test('doseFromForm stores the package set-up', () => {
+test('prodDoseFromForm stores the package set-up', () => {
   const { C, gelo } = catalogue();
-  assert.deepEqual(plain(C.doseFromForm(false, 'dose', '20', gelo)), { dose: { productId: 'dose', count: 20 } });
-  assert.deepEqual(plain(C.doseFromForm(false, 'gelo', '10', null)), { dose: { productId: 'gelo', count: 10 } });
-  assert.deepEqual(plain(C.doseFromForm(false, '', '20', gelo)), { dose: null });
-  assert.deepEqual(plain(C.doseFromForm(true, 'dose', '20', gelo)), { dose: null });
-  assert.deepEqual(plain(C.doseFromForm(true, 'dose', '', gelo)), { dose: null });
+  assert.deepEqual(plain(C.prodDoseFromForm(false, 'dose', '20', gelo)), { dose: { productId: 'dose', count: 20 } });
+  assert.deepEqual(plain(C.prodDoseFromForm(false, 'gelo', '10', null)), { dose: { productId: 'gelo', count: 10 } });
+  assert.deepEqual(plain(C.prodDoseFromForm(false, '', '20', gelo)), { dose: null });
+  assert.deepEqual(plain(C.prodDoseFromForm(true, 'dose', '20', gelo)), { dose: null });
+  assert.deepEqual(plain(C.prodDoseFromForm(true, 'dose', '', gelo)), { dose: null });
 });
 
-test('doseFromForm refuses a missing count and a product that opens into this one', () => {
+test('prodDoseFromForm refuses a missing count and a product that opens into this one', () => {
   const { C, gelo, dose } = catalogue();
   for (const count of ['', '0', 'vinte', '-2']) {
-    assert.deepEqual(plain(C.doseFromForm(false, 'dose', count, gelo)),
+    assert.deepEqual(plain(C.prodDoseFromForm(false, 'dose', count, gelo)),
       { error: { field: 'doseCount', msg: 'Informe quantas doses rende cada garrafa.' } }, count);
   }
-  assert.deepEqual(plain(C.doseFromForm(false, 'vodka', '20', dose)),
+  assert.deepEqual(plain(C.prodDoseFromForm(false, 'vodka', '20', dose)),
     { error: { field: 'doseId', msg: 'Esse produto já gera doses desta garrafa: escolha outro.' } });
 });

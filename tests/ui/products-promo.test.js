@@ -10,7 +10,7 @@ const plain = (v) => JSON.parse(JSON.stringify(v));
 const RETAIL = 1000;
 const BLANK = { kind: 'price', active: true, price: '', take: '', pay: '', from: '', to: '', dateFrom: '', dateTo: '',
   days: [] };
-const promo = (changes) => plain(C.promoFromForm({ ...BLANK, ...changes }, RETAIL));
+const promo = (changes) => plain(C.prodPromoFromForm({ ...BLANK, ...changes }, RETAIL));
 
 test('a promotion without content is none', () => {
   const cases = [
@@ -54,8 +54,8 @@ test('a price promotion keeps only its price', () => {
   assert.equal(promo({ kind: 'qualquer', price: '7,90' }).promo.kind, 'price');
 });
 
-test('promoHasContent decides the badge', () => {
+test('prodPromoHasContent decides the badge', () => {
   const cases = [[null, false], [{ kind: 'bundle', take: 3, pay: 2 }, true], [{ kind: 'bundle', take: 0, price: 5 }, false],
     [{ kind: 'price', price: 500 }, true], [{ price: 0 }, false], [{}, false]];
-  for (const [pr, want] of cases) assert.equal(C.promoHasContent(pr), want, JSON.stringify(pr));
+  for (const [pr, want] of cases) assert.equal(C.prodPromoHasContent(pr), want, JSON.stringify(pr));
 });

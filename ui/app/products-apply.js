@@ -1,21 +1,21 @@
 // Saving the product form into the document: every check in order, then the change itself.
-/* global db, uid, isKit, globalFn, readProductFields, productFieldProblem, promoFromForm, kitLinesFrom,
-   doseFromForm, barcodeTaken, genBarcode */
+/* global db, uid, isKit, globalFn, readProductFields, productFieldProblem, prodPromoFromForm, prodKitLines,
+   prodDoseFromForm, prodBarcodeTaken, genBarcode */
 
 // Checks what the form holds against product "p" (nothing for a new one).
 // "input" = {fields, kitOn, kitRows, promo, doseId, doseCount} as read from
 // the form. Returns {error: {field, msg}} (field "" when none is marked) or
 // {values}: every product field the form writes. Nothing is changed.
 function checkProductForm(input, p, year) {
-  const kit = kitLinesFrom(input.kitRows);
+  const kit = prodKitLines(input.kitRows);
   const v = readProductFields(input.fields, p ? p.cost : 0);
   const bad = productFieldProblem(input.fields, v, !p, year);
   if (bad) return { error: bad };
-  const promo = promoFromForm(input.promo || {}, v.price);
+  const promo = prodPromoFromForm(input.promo || {}, v.price);
   if (promo.error) return { error: { field: '', msg: promo.error } };
-  const dose = doseFromForm(!!input.kitOn, input.doseId, input.doseCount, p);
+  const dose = prodDoseFromForm(!!input.kitOn, input.doseId, input.doseCount, p);
   if (dose.error) return { error: dose.error };
-  if (v.barcode && barcodeTaken(v.barcode, p)) {
+  if (v.barcode && prodBarcodeTaken(v.barcode, p)) {
     return { error: { field: 'barcode', msg: 'Já existe produto com esse código de barras.' } };
   }
   const kitOn = !!input.kitOn;

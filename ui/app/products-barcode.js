@@ -14,7 +14,7 @@ function ean13Check(d) {
 }
 
 // Whether a product other than "self" holds barcode "code".
-function barcodeTaken(code, self) {
+function prodBarcodeTaken(code, self) {
   const products = (db && db.products) || [];
   return products.some((p) => p !== self && String(p.barcode ?? '').trim() === code);
 }
@@ -28,6 +28,6 @@ function genBarcode() {
     db.counters.barcode = n;
     const data = PROD_CODE_PREFIX + String(n).padStart(9, '0');
     const code = data + ean13Check(data);
-    if (!barcodeTaken(code, null)) return code;
+    if (!prodBarcodeTaken(code, null)) return code;
   }
 }

@@ -3,7 +3,7 @@
 
 // name, barcode, category, cost, price, wholesale price, wholesale from,
 // units per box, stock, minimum stock (money in centavos).
-const DEMO_PRODUCTS = [
+const PROD_DEMO = [
   ['Cerveja Lata 350ml', '7891000000011', 'Cerveja', 270, 450, 380, 12, 12, 96, 24],
   ['Cerveja Long Neck 355ml', '7891000000028', 'Cerveja', 340, 650, 520, 6, 24, 48, 12],
   ['Vodka 1L', '7891000000035', 'Destilado', 2200, 3490, 3100, 6, 6, 18, 6],
@@ -17,8 +17,8 @@ const DEMO_PRODUCTS = [
 // The sample products as new records; the first beer gets a lot expiring
 // 20 days after "now" and the first wine one expired 3 days before, so the
 // expiry screens have something to show.
-function demoProducts(now) {
-  const list = DEMO_PRODUCTS.map(([name, barcode, category, cost, price, wholesalePrice, wholesaleMin,
+function prodDemoList(now) {
+  const list = PROD_DEMO.map(([name, barcode, category, cost, price, wholesalePrice, wholesaleMin,
     packSize, stock, minStock]) => ({
     id: uid(), name, barcode, category, brand: '', cost, price, wholesalePrice, wholesaleMin, packSize,
     stock, minStock, lot: '', expiry: '', isKit: false, kit: [], promo: null, dose: null,

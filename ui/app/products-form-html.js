@@ -63,7 +63,7 @@ function prodMainFields(v, opts) {
 }
 
 // One component row of the kit list.
-function kitRowHtml(line, choices) {
+function prodKitRowHtml(line, choices) {
   const qty = line ? String(Number(line.qty) || 1) : '1';
   return '<div class="prod-kit-row">' +
     `<select class="pf-kit-id" aria-label="Produto">${prodOptions('Produto…', choices, line ? line.id : '')}</select>` +
@@ -77,7 +77,7 @@ function prodKitHtml(v, choices) {
   return '<label class="prod-check"><input type="checkbox" id="pf_isKit"' + (on ? ' checked' : '') + '> ' +
     'É um kit/combo (a venda dá baixa nos componentes)</label>' +
     `<div id="pf_kit" class="prod-block${on ? '' : ' hidden'}"><h3>Componentes do kit</h3>` +
-    `<div id="pf_kit_rows">${lines.map((l) => kitRowHtml(l, choices)).join('')}</div>` +
+    `<div id="pf_kit_rows">${lines.map((l) => prodKitRowHtml(l, choices)).join('')}</div>` +
     '<button type="button" class="btn small" data-action="kitAdd">+ Componente</button></div>';
 }
 

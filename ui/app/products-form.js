@@ -1,6 +1,6 @@
 // The product editor dialog: opening it, its kit rows and blocks, reading it and saving.
 /* global $, db, toast, openModal, closeModal, save, go, view, canAct, markBad, globalFn, NAME_COLLATOR,
-   productFormHtml, kitRowHtml, prodChoices, checkProductForm, storeProductForm */
+   productFormHtml, prodKitRowHtml, prodChoices, checkProductForm, storeProductForm */
 
 // The names offered for "kind" ("category" or "brand"): the catalogue's own
 // list when this build has it, else the document's list joined with the
@@ -88,7 +88,7 @@ function onProductClick(ev, form, p) {
   }
   const b = ev.target.closest('[data-action]');
   if (b && b.dataset.action === 'kitAdd') {
-    $('#pf_kit_rows', form).insertAdjacentHTML('beforeend', kitRowHtml(null, prodChoices(p)));
+    $('#pf_kit_rows', form).insertAdjacentHTML('beforeend', prodKitRowHtml(null, prodChoices(p)));
   } else if (b && b.dataset.action === 'kitDel') {
     b.closest('.prod-kit-row').remove();
   }

@@ -3,7 +3,7 @@
 
 // Kit lines from the form's rows [{id, qty}] (texts): the rows with a
 // product chosen, a quantity below 1 counting as 1.
-function kitLinesFrom(rows) {
+function prodKitLines(rows) {
   return (rows || []).filter((r) => r && r.id).map((r) => ({ id: String(r.id), qty: parseIntSafe(r.qty) || 1 }));
 }
 
@@ -16,7 +16,7 @@ function prodChoices(self) {
 // The dose set-up typed in the form: {dose} ({productId, count}, or null
 // for a kit or when no product is chosen) or {error: {field, msg}}.
 // "self" is the product edited (nothing for a new one).
-function doseFromForm(kitOn, productId, countText, self) {
+function prodDoseFromForm(kitOn, productId, countText, self) {
   if (kitOn || !productId) return { dose: null };
   const count = parseIntSafe(countText);
   if (count < 1) return { error: { field: 'doseCount', msg: 'Informe quantas doses rende cada garrafa.' } };

@@ -1,7 +1,7 @@
 // The product's own promotion as typed in the form: its checks and the stored record.
 /* global parseMoney, parseIntSafe */
 
-function promoTimesProblem(from, to) {
+function prodPromoTimesProblem(from, to) {
   if ((from === '') !== (to === '')) {
     return 'Informe o horário inicial e o final da promoção (ou deixe os dois vazios).';
   }
@@ -9,7 +9,7 @@ function promoTimesProblem(from, to) {
   return '';
 }
 
-function promoAmountProblem(kind, take, pay, price, retail) {
+function prodPromoAmountProblem(kind, take, pay, price, retail) {
   if (kind === 'bundle') {
     if (take < 2 || take > 99) return 'Informe quantas unidades o cliente leva (de 2 a 99).';
     if (pay < 1 || pay >= take) return 'O "pague" deve ser pelo menos 1 e menor que o "leve".';
@@ -21,7 +21,7 @@ function promoAmountProblem(kind, take, pay, price, retail) {
 // The promotion typed in "r" {kind, active, price, take, pay, from, to,
 // dateFrom, dateTo, days} for a product of retail price "retail":
 // {promo} (null when the promotion has no content) or {error}.
-function promoFromForm(r, retail) {
+function prodPromoFromForm(r, retail) {
   const kind = r.kind === 'bundle' ? 'bundle' : 'price';
   const take = parseIntSafe(r.take);
   const pay = parseIntSafe(r.pay);
@@ -32,7 +32,7 @@ function promoFromForm(r, retail) {
   const to = String(r.to ?? '').trim();
   const dateFrom = String(r.dateFrom ?? '').trim();
   const dateTo = String(r.dateTo ?? '').trim();
-  const error = promoAmountProblem(kind, take, pay, price, retail) || promoTimesProblem(from, to)
+  const error = prodPromoAmountProblem(kind, take, pay, price, retail) || prodPromoTimesProblem(from, to)
     || (dateFrom && dateTo && dateFrom > dateTo ? 'A data final da promoção é anterior à inicial.' : '');
   if (error) return { error };
   const days = [...new Set((r.days || []).map(Number).filter((d) => Number.isInteger(d) && d >= 0 && d <= 6))]
@@ -43,7 +43,7 @@ function promoFromForm(r, retail) {
 
 // Whether a stored promotion has content worth a badge: a bundle with
 // "take" above 0, or a price above 0.
-function promoHasContent(pr) {
+function prodPromoHasContent(pr) {
   if (!pr) return false;
   return pr.kind === 'bundle' ? Number(pr.take) > 0 : Number(pr.price) > 0;
 }

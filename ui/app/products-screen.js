@@ -1,6 +1,6 @@
 // The "Produtos" screen: the filtered catalogue table, deleting and the sample catalogue.
 /* global $, db, esc, save, go, view, toast, canAct, onAction, confirmBox, runNamed, findProduct,
-   searchProducts, prodHeadHtml, prodBodyHtml, productForm, demoProducts */
+   searchProducts, prodHeadHtml, prodBodyHtml, productForm, prodDemoList */
 
 // The filter text; kept while the page lives.
 let productFilter = '';
@@ -33,7 +33,7 @@ async function removeProduct(p) {
 // call never doubles it.
 function loadDemo() {
   if (db.products.length > 0) return;
-  db.products.push(...demoProducts(Date.now()));
+  db.products.push(...prodDemoList(Date.now()));
   save();
   go(view);
   toast('Produtos de exemplo carregados.');

@@ -1,10 +1,10 @@
 // The rows of the products table: badges, prices, stock and the row actions.
-/* global esc, brl, isKit, productCost, stockAvail, stockClass, promoActive, promoLabel, promoHasContent */
+/* global esc, brl, isKit, productCost, stockAvail, stockClass, promoActive, promoLabel, prodPromoHasContent */
 
 // The promotion badge of "p", or the empty text without a promotion.
 function prodPromoBadge(p, now) {
   const pr = p.promo;
-  if (!promoHasContent(pr)) return '';
+  if (!prodPromoHasContent(pr)) return '';
   let text = pr.kind === 'bundle' ? `leve ${pr.take} pague ${pr.pay}` : `promo ${brl(pr.price)}`;
   if (pr.active === false) text += ' (desligada)';
   const on = promoActive(p, now) ? ' ok' : '';
