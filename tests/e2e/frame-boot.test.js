@@ -60,7 +60,7 @@ test('frame', async (t) => {
     await driver.findElement(By.css('#topmenu .menu-btn[data-accel="c"]')).click();
     await driver.findElement(By.css('#topmenu [data-menu="v:products"]')).click();
     await waitPage(driver, "view === 'products'");
-    assert.match(await pageValue(driver, "document.querySelector('#main').textContent"), /Produtos.*ainda não está disponível/);
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#main h1').textContent"), 'Produtos');
     await driver.findElement(By.css('#nav [data-view="clients"]')).click();
     await waitPage(driver, "view === 'clients'");
     await inPage(driver, 'async () => { showHelp(); }');
