@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
-const { screenshot } = require('./harness');
+const { callCommand, screenshot } = require('./harness');
 const { startSignedIn, waitPage, pageValue, By } = require('./frame-helpers');
 
 const PRODUCTS = [
@@ -94,10 +94,19 @@ test('customer window', async (t) => {
       "[document.title, document.querySelector('.cl-hint').textContent, pdvHost.label]"),
     ['Quenvar — Tela do cliente', 'Duplo clique: tela cheia', 'customer']);
     // An unchanged state still arrives, about every 2.5 s.
-    await driver.executeScript(`window.__seen = [];
-      pdvHost.listen('customer-state', (e) => __seen.push(e.payload));`);
-    await waitPage(driver, '__seen.length >= 1', 4000);
-    assert.strictEqual(await pageValue(driver, '__seen[0].state'), 'idle');
+    // Each copy comes on both channels and is rendered once.
+    await driver.executeScript(`window.__seen = []; window.__bc = []; window.__renders = [];
+      pdvHost.listen('customer-state', (e) => __seen.push(e.payload));
+      new BroadcastChannel('quenvar-cliente').onmessage = (e) => __bc.push(e.data.seq);
+      const render = clienteRender;
+      window.clienteRender = (m) => { __renders.push(m.seq); render(m); };`);
+    await waitPage(driver, '__seen.length >= 2 && __bc.length >= 2', 6000);
+    const got = await pageValue(driver, '({ seen: __seen, bc: __bc, renders: __renders })');
+    assert.deepStrictEqual(got.seen.slice(0, 2).map((m) => m.state), ['idle', 'idle']);
+    const second = got.seen[1].seq;
+    assert.ok(got.bc.includes(second), JSON.stringify(got));
+    assert.deepStrictEqual(got.renders.filter((seq) => seq === second), [second]);
+    assert.deepStrictEqual([...new Set(got.renders)], got.renders);
     // A double click anywhere toggles full screen. WebKit ignores a request
     // while it is still changing over, so the way back may take a few tries.
     await driver.executeScript(`window.__fs = [];
@@ -197,6 +206,13 @@ test('customer window', async (t) => {
     customer = await otherWindow(driver, main);
     await customerSays(driver, customer, main, /Bem-vindo!/);
     assert.strictEqual(app.output.text.match(/window created customer/g).length, 2);
+    // The host's own close takes it away; a second one finds nothing to do.
+    assert.deepStrictEqual(await callCommand(driver, 'close_customer_display'), { ok: null });
+    await app.output.waitFor(/window destroyed customer[\s\S]*window destroyed customer/);
+    assert.deepStrictEqual(await callCommand(driver, 'close_customer_display'), { ok: null });
+    await openFromMenu(driver);
+    customer = await otherWindow(driver, main);
+    await customerSays(driver, customer, main, /Bem-vindo!/);
     await driver.close().catch(() => {});
     await app.output.waitFor(/window destroyed main\s[\s\S]*window destroyed customer\s[\s\S]*exit 0/, 12000);
   });

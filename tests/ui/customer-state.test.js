@@ -148,13 +148,7 @@ test('CustomerTick: a failing emit or state is ignored', async () => {
   assert.equal(P.rec.broadcast.length, 1);
   P.cart.items = null;
   P.setNow(NOW + 5000);
-  const err = console.error;
-  console.error = () => {};
-  try {
-    P.customerTick();
-  } finally {
-    console.error = err;
-  }
+  P.customerTick();
   assert.equal(P.rec.broadcast.length, 1);
 });
 

@@ -1,7 +1,7 @@
 // The customer window: opening it, and the ticker that sends it the
 // customer-facing state on the shell's event and a broadcast channel.
 /* global $, HOST, invoke, errText, toast, modalOpen, customerStateAt, nextCustomerSeq, customerDue,
-   BroadcastChannel, setInterval, console */
+   BroadcastChannel, setInterval */
 
 const CUSTOMER_EVENT = 'customer-state';
 const CUSTOMER_CHANNEL = 'quenvar-cliente';
@@ -49,7 +49,6 @@ function customerTick() {
   try {
     state = customerState();
   } catch (e) {
-    console.error('tela do cliente', e);
     return;
   }
   const text = JSON.stringify(state);
