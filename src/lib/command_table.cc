@@ -10,6 +10,7 @@
 #include "commands/cep_lookup.h"
 #include "commands/customer_chat.h"
 #include "commands/diagnostics.h"
+#include "commands/customer_window.h"
 #include "commands/error_log_commands.h"
 #include "commands/error_report_commands.h"
 #include "commands/error_report_flush.h"
@@ -90,6 +91,12 @@ Result<Json> cep_lookup_cmd(CommandContext&, const Args& a) {
 }
 Result<Json> open_customer_chat_cmd(CommandContext&, const Args& a) {
   return open_customer_chat(a.text(0), a.text(1));
+}
+Result<Json> open_customer_display_cmd(CommandContext& ctx, const Args&) {
+  return open_customer_display(ctx.app);
+}
+Result<Json> close_customer_display_cmd(CommandContext& ctx, const Args&) {
+  return close_customer_display(ctx.app);
 }
 Result<Json> log_client_error_cmd(CommandContext& ctx, const Args& a) {
   return log_client_error(ctx.app, {a.text(0), a.text(1)});
@@ -203,6 +210,8 @@ const std::vector<CommandSpec>& command_table() {
       {"app_info", kSync, {}, app_info},
       {"cep_lookup", kAsync, {{"cep", kText}}, cep_lookup_cmd},
       {"open_customer_chat", kSync, {{"phone", kText}, {"text", kText}}, open_customer_chat_cmd},
+      {"open_customer_display", kAsync, {}, open_customer_display_cmd},
+      {"close_customer_display", kAsync, {}, close_customer_display_cmd},
       {"log_client_error", kSync, {{"kind", kText}, {"message", kText}}, log_client_error_cmd},
       {"recent_errors", kSync, {}, recent_errors_cmd},
       {"error_report_get", kSync, {}, error_report_get_cmd},
