@@ -4,24 +4,12 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const fs = require('fs');
 const http = require('http');
-const os = require('os');
-const path = require('path');
 const { Key } = require('selenium-webdriver');
-const { startApp, inPage, screenshot } = require('./harness');
+const { fakeOpener, startApp, inPage, screenshot } = require('./harness');
 const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, By } = require('./frame-helpers');
 
 const DAY = 86400000;
-
-// A stand-in for the browser: writes the link it gets into a file.
-function fakeOpener() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-opener-'));
-  const script = path.join(dir, 'opener');
-  const out = path.join(dir, 'links');
-  fs.writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${out}'\n`, { mode: 0o700 });
-  return { script, links: () => (fs.existsSync(out) ? fs.readFileSync(out, 'utf8').split('\n').filter(Boolean) : []) };
-}
 
 // A loopback stand-in for the postal-code service; "asked" lists the paths.
 async function fakeCepService() {

@@ -7,12 +7,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const fs = require('fs');
 const http = require('http');
-const os = require('os');
-const path = require('path');
 const { Key } = require('selenium-webdriver');
-const { startApp, inPage, callCommand, screenshot } = require('./harness');
+const { fakeOpener, startApp, inPage, callCommand, screenshot } = require('./harness');
 const { ADMIN_PIN, waitPage, pageValue, seedAdmin, seedOperator, signIn, settled, By } = require('./frame-helpers');
 
 const OP_PIN = '135790';
@@ -28,10 +25,7 @@ const CLIENT = { id: 'c1', name: 'Joana Prado', phone: '(21) 98888-7777', doc: '
 // Browser and postal-code stand-ins: the links opened go into a file; the
 // service knows one code.
 function stubs() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-dlv-'));
-  const log = path.join(dir, 'links');
-  const script = path.join(dir, 'opener');
-  fs.writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`, { mode: 0o700 });
+  const { script, links } = fakeOpener();
   const asked = [];
   const server = http.createServer((req, res) => {
     asked.push(req.url);
@@ -42,7 +36,6 @@ function stubs() {
     };
     res.end(JSON.stringify(known[req.url] || { erro: true }));
   });
-  const links = () => (fs.existsSync(log) ? fs.readFileSync(log, 'utf8').split('\n').filter(Boolean) : []);
   return { script, links, asked, server };
 }
 

@@ -139,6 +139,16 @@ async function screenshot(driver, name) {
   return file;
 }
 
+// A stand-in for the browser (PDV_URL_OPENER=script): writes each link it
+// is given on a line of a file; links() reads them back.
+function fakeOpener() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-opener-'));
+  const script = path.join(dir, 'opener');
+  const out = path.join(dir, 'links');
+  fs.writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${out}'\n`, { mode: 0o700 });
+  return { script, links: () => (fs.existsSync(out) ? fs.readFileSync(out, 'utf8').split('\n').filter(Boolean) : []) };
+}
+
 module.exports = {
-  PROGRAM, startApp, startPlain, callCommand, inPage, screenshot, freshDataHome, exitOf,
+  PROGRAM, fakeOpener, startApp, startPlain, callCommand, inPage, screenshot, freshDataHome, exitOf,
 };

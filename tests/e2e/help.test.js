@@ -3,20 +3,8 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
-const { startApp, inPage, screenshot } = require('./harness');
+const { fakeOpener, startApp, inPage, screenshot } = require('./harness');
 const { ADMIN_PIN, seedAdmin, seedOperator, signIn, waitPage, pageValue, By } = require('./frame-helpers');
-
-// A stand-in for the browser: writes each link it gets into a file.
-function fakeOpener() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-opener-'));
-  const script = path.join(dir, 'opener');
-  const out = path.join(dir, 'links');
-  fs.writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${out}'\n`, { mode: 0o700 });
-  return { script, links: () => (fs.existsSync(out) ? fs.readFileSync(out, 'utf8').split('\n').filter(Boolean) : []) };
-}
 
 const marks = (driver) => pageValue(driver, "[...document.querySelectorAll('.help-article mark')].map((m) => m.textContent.toLowerCase())");
 const goLabels = (driver) => pageValue(driver, "[...document.querySelectorAll('.help-go button')].map((b) => b.textContent)");
