@@ -1,11 +1,6 @@
 // The new-bill dialog, the payment dialog and deleting an open bill.
 /* global $, db, esc, brl, uid, toast, openModal, closeModal, titleX, confirmBox, save, parseMoney, markBad,
-   today, currentUser, openSession, newPayable, payBill, redrawBillsView */
-
-function supplierOptionsHtml() {
-  return '<option value="">—</option>' +
-    db.suppliers.map((s) => `<option value="${esc(s.id)}">${esc(s.name)}</option>`).join('');
-}
+   today, currentUser, openSession, newPayable, payBill, redrawBillsView, supplierOptionsHtml */
 
 // The form checks its own values: WebKitGTK can hold a date field emptied
 // by script as invalid and would then refuse to submit at all.

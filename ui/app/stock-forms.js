@@ -1,5 +1,5 @@
 // The stock dialogs of one product: entry (with an optional bill), count and loss.
-/* global $, db, esc, toast, openModal, closeModal, titleX, save, audit, go, view, canAct, isKit,
+/* global $, db, esc, supplierOptionsHtml, toast, openModal, closeModal, titleX, save, audit, go, view, canAct, isKit,
    inputMoney, parseMoney, parseIntSafe, packSizeOf, entryQty, dueAfter, applyStockEntry,
    applyStockCount, applyStockLoss, globalFn, Date */
 
@@ -28,11 +28,6 @@ function openStockForm(html, formId, submit) {
     submit(form);
   });
   return form;
-}
-
-function supplierOptionsHtml() {
-  return '<option value="">—</option>' + (db.suppliers || []).map((s) =>
-    `<option value="${esc(s.id)}">${esc(s.name)}</option>`).join('');
 }
 
 function entryFieldsHtml(p) {

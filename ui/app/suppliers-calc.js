@@ -1,5 +1,5 @@
 // The supplier register: look-up, the record from the dialog, and when one may go.
-/* global db, digitsOf */
+/* global db, esc, digitsOf */
 
 // The supplier with id "id", or undefined.
 function findSupplier(id) {
@@ -25,4 +25,10 @@ function supplierValues(raw) {
 // Why supplier "id" cannot be deleted, or null.
 function supplierDeleteProblem(id, payables) {
   return (payables || []).some((p) => !p.paidAt && p.supplierId === id) ? 'Fornecedor com contas em aberto.' : null;
+}
+
+// The options of a supplier field: none, then every supplier.
+function supplierOptionsHtml() {
+  return '<option value="">—</option>' + (db.suppliers || []).map((s) =>
+    `<option value="${esc(s.id)}">${esc(s.name)}</option>`).join('');
 }
