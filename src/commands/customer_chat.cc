@@ -8,8 +8,6 @@
 namespace pdv {
 namespace {
 
-constexpr size_t kMaxMessageChars = 1500;
-
 // U+0080 to U+009F are written C2 80 .. C2 9F.
 bool is_c1_control(std::string_view seq) {
   return seq.size() == 2 && static_cast<unsigned char>(seq[0]) == 0xC2 &&
@@ -39,10 +37,10 @@ Result<std::string> chat_number(std::string_view phone) {
       "Número de WhatsApp inválido. Use DDD + número, por exemplo (11) 99999-8888.");
 }
 
-std::string chat_message(std::string_view text) {
+std::string chat_message(std::string_view text, size_t max_chars) {
   std::string out;
   size_t chars = 0;
-  for (size_t i = 0; i < text.size() && chars < kMaxMessageChars;) {
+  for (size_t i = 0; i < text.size() && chars < max_chars;) {
     size_t n = utf8_char_length(text, i);
     std::string_view seq = text.substr(i, n);
     i += n;

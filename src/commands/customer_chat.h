@@ -3,6 +3,7 @@
 #ifndef PDV_COMMANDS_CUSTOMER_CHAT_H_
 #define PDV_COMMANDS_CUSTOMER_CHAT_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,13 @@ inline constexpr char kChatBase[] = "https://wa.me";
 // "Número de WhatsApp inválido. Use DDD + número, por exemplo (11) 99999-8888."
 Result<std::string> chat_number(std::string_view phone);
 
+// How many characters of a prepared message are kept.
+inline constexpr size_t kCustomerMessageChars = 1500;
+
 // "text" without control characters (below U+0020 except the line feed,
-// and U+007F to U+009F), cut to its first 1500 characters, then trimmed.
-std::string chat_message(std::string_view text);
+// and U+007F to U+009F), cut to its first "max_chars" kept characters,
+// then trimmed.
+std::string chat_message(std::string_view text, size_t max_chars = kCustomerMessageChars);
 
 // The link for "number" and "message" (both already cleaned).
 std::string chat_link(std::string_view number, std::string_view message);

@@ -23,6 +23,7 @@
 #include "commands/restore_first_run.h"
 #include "commands/restore_recover.h"
 #include "commands/restore_reset.h"
+#include "commands/support_chat.h"
 #include "lib/app_identity.h"
 #include "lib/utility_commands.h"
 #include "util/http_get.h"
@@ -100,6 +101,9 @@ Result<Json> close_customer_display_cmd(CommandContext& ctx, const Args&) {
 }
 Result<Json> log_client_error_cmd(CommandContext& ctx, const Args& a) {
   return log_client_error(ctx.app, {a.text(0), a.text(1)});
+}
+Result<Json> open_support_chat_cmd(CommandContext&, const Args& a) {
+  return open_support_chat(a.text(0));
 }
 Result<Json> recent_errors_cmd(CommandContext& ctx, const Args&) {
   return recent_errors(ctx.app, ctx.auth);
@@ -212,6 +216,7 @@ const std::vector<CommandSpec>& command_table() {
       {"open_customer_chat", kSync, {{"phone", kText}, {"text", kText}}, open_customer_chat_cmd},
       {"open_customer_display", kAsync, {}, open_customer_display_cmd},
       {"close_customer_display", kAsync, {}, close_customer_display_cmd},
+      {"open_support_chat", kSync, {{"text", kText}}, open_support_chat_cmd},
       {"log_client_error", kSync, {{"kind", kText}, {"message", kText}}, log_client_error_cmd},
       {"recent_errors", kSync, {}, recent_errors_cmd},
       {"error_report_get", kSync, {}, error_report_get_cmd},
