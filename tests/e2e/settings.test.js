@@ -7,6 +7,8 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const http = require('http');
+const os = require('os');
+const path = require('path');
 const { startApp, inPage, callCommand, screenshot } = require('./harness');
 const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, seedOperator, navKeys, By } =
   require('./frame-helpers');
@@ -87,8 +89,13 @@ async function fakeCups(names) {
 const OP_PIN = '135790';
 const GER_PIN = '975310';
 
+// Toasts and the status bar sit over the bottom of the screen: the toasts
+// go first, and the element is brought to the middle.
 async function click(driver, css) {
-  await driver.findElement(By.css(css)).click();
+  await inPage(driver, 'async () => { clearToasts(); }');
+  const el = await driver.findElement(By.css(css));
+  await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' });", el);
+  await el.click();
 }
 
 async function typeInto(driver, css, value) {
@@ -362,5 +369,64 @@ test('settings screen', async (t) => {
     assert.deepStrictEqual([copy.settings.storeName, copy.sales.length, copy.users.length], ['Adega do Gil', 1, 3]);
     const info = await callCommand(driver, 'login_info');
     assert.deepStrictEqual(info.ok.users, [], JSON.stringify(info));
+  });
+});
+
+test('external backup panel', async (t) => {
+  const picked = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-ext-'));
+  const cloud = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-cloud-'));
+  const app = await startApp({ env: { PDV_TEST_PICK_FOLDER: picked, OneDrive: cloud } });
+  t.after(() => app.stop());
+  const { driver } = app;
+  await driver.manage().window().setRect({ width: 1280, height: 900 }).catch(() => {});
+  const admin = await seedAdmin(driver, 'Ana');
+  await signIn(driver, admin.id, ADMIN_PIN);
+  const status = "document.querySelector('#ext_status').textContent";
+  const useCloud = `document.querySelector('#ext_cloud [data-action="extCloud"][data-path=${JSON.stringify(cloud)}]')`;
+
+  await t.test('a cloud folder found on this computer is offered, with its warning', async () => {
+    await openSettings(driver);
+    await waitPage(driver, `!!${useCloud}`);
+    assert.strictEqual(await pageValue(driver, `${useCloud}.textContent`), 'Usar OneDrive');
+    assert.strictEqual(await pageValue(driver, `${useCloud}.closest('p').textContent.includes(` +
+      "'⚠ O programa do OneDrive não está aberto neste computador')"), true);
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#ext_cloud h3').textContent"),
+      'Nuvem encontrada neste computador');
+  });
+
+  await t.test('a chosen folder, a copy, its check and switching it off', async () => {
+    await clearToasts(driver);
+    await click(driver, '[data-action="extPick"]');
+    await toastSeen(driver, 'Pasta de cópia externa configurada.');
+    await waitPage(driver, `${status} === ${JSON.stringify(`Pasta: ${picked}Aguardando o próximo backup (ou use "Copiar agora").`)}`);
+    assert.deepStrictEqual(await buttonTexts(driver, '#ext_btns button'),
+      ['Copiar agora', 'Conferir se minha cópia abre', 'Desativar']);
+
+    await click(driver, '[data-action="extCopy"]');
+    assert.strictEqual(await toastSeen(driver, 'Cópia externa concluída.'), 'ok');
+    await waitPage(driver, `${status}.includes('Última cópia: ')`);
+    const copies = fs.readdirSync(path.join(picked, 'PDV-Tarvo-backup'));
+    assert.ok(copies.some((f) => /^auto-.*\.json$/.test(f)), JSON.stringify(copies));
+
+    await click(driver, '[data-action="extVerify"]');
+    await waitPage(driver, "!!document.querySelector('#modal h2') && " +
+      "document.querySelector('#modal h2').textContent.startsWith('Sua cópia abre ✓')");
+    assert.deepStrictEqual(await pageValue(driver, "[...document.querySelectorAll('#modal tr')].map((r) => r.textContent)"),
+      ['Na cópia0 produto(s), 0 venda(s), 0 cliente(s), 1 operador(es)',
+        'Agora no sistema0 produto(s), 0 venda(s), 0 cliente(s), 1 operador(es)']);
+    await click(driver, '#modal [data-close]');
+    await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
+
+    await click(driver, '#ext_cloud [data-action="extCloud"]');
+    await toastSeen(driver, 'Cópia na nuvem configurada.');
+    await waitPage(driver, `${status}.startsWith(${JSON.stringify(`Pasta: ${cloud}`)})`);
+    await waitPage(driver, "document.querySelector('#ext_cloud').textContent.includes('✓ OneDrive em uso')");
+
+    await click(driver, '[data-action="extClear"]');
+    await waitPage(driver, "!!document.querySelector('#modal [data-ok]')");
+    await click(driver, '#modal [data-ok]');
+    await toastSeen(driver, 'Cópia externa desativada.');
+    await waitPage(driver, `${status} === 'Não configurada: os backups ficam só neste computador.'`);
+    assert.deepStrictEqual(await callCommand(driver, 'external_backup_get').then((r) => r.ok.path), null);
   });
 });
