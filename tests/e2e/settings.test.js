@@ -354,9 +354,14 @@ test('settings screen', async (t) => {
     await waitPage(driver, "!!document.querySelector('#sec_backup')");
   });
 
-  await t.test('"Apagar tudo" keeps a backup, empties the store and signs out', async () => {
+  await t.test('permissions back to the defaults; "Apagar tudo" keeps a backup, empties the store and signs out', async () => {
     await switchUser(driver, admin.id, ADMIN_PIN);
     await openSettings(driver);
+    await click(driver, '[data-action="permReset"]');
+    await toastSeen(driver, 'Permissões voltaram ao padrão.');
+    assert.strictEqual('permissions' in (await stored(driver)).settings, false);
+    assert.strictEqual(await pageValue(driver,
+      "document.querySelector('#perm_tables input[data-perm-role=\"operador\"][data-key=\"cash\"]').checked"), true);
     await click(driver, '[data-action="eraseAll"]');
     await waitPage(driver, "!!document.querySelector('#modal [data-ok]')");
     assert.strictEqual(await pageValue(driver, "document.querySelector('#modal [data-ok]').textContent"), 'Apagar tudo');
