@@ -298,6 +298,7 @@ test('settings screen', async (t) => {
     assert.strictEqual(await pageValue(driver,
       "document.querySelector('#pm_rows tr:last-child [data-pm-field=\"days\"]').value"), '1');
     await typeInto(driver, '#pm_rows tr:last-child [data-pm-field="fee"]', '2,5');
+    await screenshot(driver, 'settings-methods');
     await click(driver, '#pm_rows tr:last-child [data-action="pmUp"]');
     await clearToasts(driver);
     await click(driver, '[data-action="pmSave"]');
