@@ -20,7 +20,7 @@ const IMPORT_FILES = [
 // A context over the document "doc"; I.use(doc) swaps the document.
 function loadImport(doc = {}) {
   const ctx = loadScripts(IMPORT_FILES, {
-    db: null, TextDecoder, DecompressionStream, Blob, Response,
+    db: null, TextDecoder, DecompressionStream, Blob,
   });
   ctx.use = (d) => {
     ctx.db = { products: [], stockMoves: [], sales: [], settings: {}, counters: { sale: 0, barcode: 0 }, ...d };

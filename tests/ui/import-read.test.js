@@ -63,6 +63,8 @@ test('broken workbooks are refused with a clear message', async () => {
     ['scrambled data', corrupt, 'Arquivo .xlsx inválido.'],
     ['no sheet inside', new Uint8Array(fs.readFileSync(path.join(FIX, 'sem-planilha.xlsx'))),
       'Não encontrei a planilha dentro do arquivo .xlsx.'],
+    // 64 KiB that would inflate into a sheet of 65 MiB.
+    ['inflates past the limit', new Uint8Array(fs.readFileSync(path.join(FIX, 'grande-demais.xlsx'))), 'Arquivo .xlsx inválido.'],
   ];
   for (const [label, bytes, msg] of cases) {
     await assert.rejects(() => I.importReadXlsx(bytes), (e) => e.message === msg, label);

@@ -70,7 +70,8 @@ function importRun() {
   toast(`Importado: ${rec.nNew} novo(s), ${rec.nUpd} atualizado(s).`);
 }
 
-// Undoes the last import while no sale has happened since.
+// Undoes the last import while no sale has happened since; the checks are
+// made again after the question, as the document may have changed meanwhile.
 async function undoLastImport() {
   const rec = db.lastImport;
   const block = importUndoBlock(rec);
@@ -79,8 +80,11 @@ async function undoLastImport() {
   const when = fmtDate(rec.at);
   const ok = await confirmBox(`Desfazer a importação de ${when}? Os ${(rec.created || []).length} produto(s) novo(s) serão apagados ` +
     `e os ${(rec.updated || []).length} atualizado(s) voltam ao que eram.`, 'Desfazer');
-  if (!ok || db.lastImport !== rec) return;
-  revertImport(rec);
+  const now = db.lastImport;
+  if (!ok || !now || now.at !== rec.at) return;
+  const late = importUndoBlock(now);
+  if (late) { toast(late, true); return; }
+  revertImport(now);
   audit(`Desfez a importação de produtos de ${when}`);
   save();
   if (view === 'import') go('import');

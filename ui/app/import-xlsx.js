@@ -1,5 +1,5 @@
 // Reading the first sheet of an Excel workbook (.xlsx): a small ZIP and XML reader.
-/* global DecompressionStream, Blob, Response, TextDecoder */
+/* global DecompressionStream, Blob, TextDecoder */
 
 const XLSX_BAD = 'Arquivo .xlsx inválido.';
 // Largest entry the reader inflates; a workbook of products is far smaller.
@@ -37,10 +37,25 @@ function xlsxDirectory(bytes) {
   return entries;
 }
 
+// Inflates raw DEFLATE data, giving up past XLSX_MAX_ENTRY bytes so a
+// hostile file cannot fill the memory.
 async function xlsxInflate(data) {
-  const stream = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-  const out = new Uint8Array(await new Response(stream).arrayBuffer());
-  if (out.length > XLSX_MAX_ENTRY) xlsxFail();
+  const reader = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  const parts = [];
+  let total = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    total += value.length;
+    if (total > XLSX_MAX_ENTRY) {
+      reader.cancel().catch(() => {});
+      xlsxFail();
+    }
+    parts.push(value);
+  }
+  const out = new Uint8Array(total);
+  let at = 0;
+  for (const p of parts) { out.set(p, at); at += p.length; }
   return out;
 }
 
