@@ -61,6 +61,17 @@ test('import screen', async (t) => {
     assert.deepStrictEqual(await lastToast(driver), ['Escolha um arquivo ou cole as linhas da planilha.', true]);
   });
 
+  await t.test('the template is written into the exports folder', async () => {
+    await click(driver, '[data-action="template"]');
+    await waitPage(driver, "[...document.querySelectorAll('#toast .toast')].some((e) => e.textContent.startsWith('Arquivo salvo em: '))");
+    const [msg] = await lastToast(driver);
+    const file = msg.slice('Arquivo salvo em: '.length);
+    assert.match(file, /modelo-produtos\.csv$/);
+    const body = fs.readFileSync(file, 'utf8');
+    assert.ok(body.startsWith('\uFEFFnome;codigo;categoria;marca;custo;varejo;'), body.slice(0, 40));
+    assert.strictEqual(body.split('\r\n').length, 4);
+  });
+
   await t.test('pasted rows: preview, import, what the host stored', async () => {
     await driver.executeScript(`const el = document.querySelector('#imp_text'); el.value = arguments[0];
       el.dispatchEvent(new Event('input', { bubbles: true }));`, PASTED);

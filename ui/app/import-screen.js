@@ -1,5 +1,5 @@
 // The "Importar produtos" screen: choose or paste a sheet, check it, import it, undo the last import.
-/* global document, URL, Blob, setTimeout, db, $, esc, fmtDate, toast, confirmBox, onAction, save, audit, go, view, CsvImport,
+/* global document, URL, Blob, setTimeout, HOST, saveText, db, $, esc, fmtDate, toast, confirmBox, onAction, save, audit, go, view, CsvImport,
    importPreviewHtml, importLastHtml, applyImport, importUndoBlock, revertImport */
 
 // What the screen keeps while the page lives: the chosen file's rows and
@@ -91,7 +91,13 @@ async function undoLastImport() {
   toast('Importação desfeita.');
 }
 
+// The desktop window refuses to navigate to a download link, so with the
+// host the template goes into the exports folder like every other file.
 function importTemplate() {
+  if (HOST) {
+    saveText('modelo-produtos.csv', CsvImport.templateCsv());
+    return;
+  }
   const url = URL.createObjectURL(new Blob([CsvImport.templateCsv()], { type: 'text/csv;charset=utf-8' }));
   const a = document.createElement('a');
   a.href = url;
