@@ -1,0 +1,163 @@
+// Product import: column mapping, row checks and the preview of what an import would do.
+/* global importFlat, importDecodeText, importParseDelimited, importReadXlsx, importParseNumber */
+
+// Column keys in the order a header cell is tried, with the titles each accepts.
+const IMPORT_HEADERS = {
+  name: ['nome', 'produto', 'descricao', 'descricao do produto', 'item', 'nome do produto'],
+  barcode: ['codigo', 'codigo de barras', 'cod barras', 'cod de barras', 'ean', 'gtin', 'barras', 'cod', 'codigo barras'],
+  category: ['categoria', 'grupo', 'departamento', 'secao'],
+  brand: ['marca', 'fabricante', 'distribuidor'],
+  cost: ['custo', 'preco de custo', 'preco custo', 'valor de custo', 'custo unitario'],
+  price: ['varejo', 'preco', 'preco de venda', 'preco venda', 'valor', 'valor de venda', 'venda', 'preco varejo', 'preco de varejo'],
+  wholesalePrice: ['atacado', 'preco atacado', 'preco de atacado', 'valor atacado'],
+  wholesaleMin: ['atacado min', 'atacado minimo', 'qtd atacado', 'minimo atacado', 'atacado a partir de', 'min atacado'],
+  packSize: ['caixa', 'embalagem', 'unidades por caixa', 'un caixa', 'fardo', 'qtd caixa', 'unid caixa'],
+  stock: ['estoque', 'quantidade', 'qtd', 'saldo', 'estoque atual', 'qtde'],
+  minStock: ['estoque min', 'estoque minimo', 'minimo', 'min', 'estoque de seguranca'],
+};
+
+const IMPORT_LABEL = {
+  name: 'Nome', barcode: 'Código de barras', category: 'Categoria', brand: 'Marca', cost: 'Custo',
+  price: 'Preço de venda', wholesalePrice: 'Preço de atacado', wholesaleMin: 'Atacado a partir de',
+  packSize: 'Unidades por caixa', stock: 'Estoque', minStock: 'Estoque mínimo',
+};
+
+// The layout of old sheets without titles: columns 1 to 10.
+const IMPORT_FIXED = ['name', 'barcode', 'category', 'cost', 'price', 'wholesalePrice', 'wholesaleMin', 'packSize', 'stock', 'minStock'];
+
+// Numeric columns with the names used in their row errors; money ones become centavos.
+const IMPORT_NUMBERS = [
+  ['cost', 'custo', 'money'], ['price', 'preço de venda', 'money'], ['wholesalePrice', 'preço de atacado', 'money'],
+  ['wholesaleMin', 'atacado a partir de', 'qty'], ['packSize', 'unidades por caixa', 'qty'],
+  ['stock', 'estoque', 'qty'], ['minStock', 'estoque mínimo', 'qty'],
+];
+
+const IMPORT_SCIENTIFIC = /^\d[.,]?\d*e\+?\d+$/i;
+
+// Recognised columns of a first row: [{key, label, col}] in column order.
+function importHeaderColumns(first) {
+  const taken = new Set();
+  const cols = [];
+  first.forEach((cell, col) => {
+    const f = importFlat(cell);
+    const key = Object.keys(IMPORT_HEADERS).find((k) => !taken.has(k) && IMPORT_HEADERS[k].includes(f));
+    if (!key) return;
+    taken.add(key);
+    cols.push({ key, label: IMPORT_LABEL[key], col });
+  });
+  return cols;
+}
+
+function importIndex(products) {
+  const byCode = new Map();
+  const byName = new Map();
+  for (const p of products || []) {
+    const code = String(p.barcode ?? '');
+    if (code !== '') byCode.set(code, p);
+    const f = importFlat(p.name);
+    if (!byName.has(f)) byName.set(f, p);
+  }
+  return { byCode, byName };
+}
+
+// The numeric fields of a row into "product"; returns the row's number errors.
+function importNumbers(cell, product) {
+  const errs = [];
+  for (const [key, label, kind] of IMPORT_NUMBERS) {
+    const raw = cell(key);
+    if (raw === undefined || raw === '') continue;
+    const r = importParseNumber(raw);
+    if (r.bad) errs.push(`${label} inválido ("${raw.slice(0, 20)}")`);
+    else if (r.n < 0) errs.push(`${label} não pode ser negativo`);
+    else if (r.n !== null) product[key] = kind === 'money' ? Math.round(r.n * 100) : Math.round(r.n);
+  }
+  if (product.packSize !== undefined) product.packSize = Math.max(1, product.packSize);
+  return errs;
+}
+
+// The fields of one data row: {product} or {error}.
+function importReadRow(cell) {
+  const name = (cell('name') || '').replace(/\s+/g, ' ');
+  if (name === '') return { error: 'sem nome' };
+  const product = { name: name.slice(0, 120) };
+  const code = (cell('barcode') || '').replace(/\s+/g, '');
+  if (IMPORT_SCIENTIFIC.test(code)) {
+    return { error: `código de barras em notação científica ("${cell('barcode')}"): formate a coluna como Texto no Excel` };
+  }
+  if (code !== '') product.barcode = code.slice(0, 40);
+  for (const key of ['category', 'brand']) {
+    const v = cell(key);
+    if (v) product[key] = v.slice(0, 60);
+  }
+  const errs = importNumbers(cell, product);
+  return errs.length ? { error: errs.join('; ') } : { product };
+}
+
+// Whether a matched or new row may be imported: the error text or ''.
+function importPriceError(product, existing) {
+  if (!existing && !(product.price > 0)) return 'sem preço de venda';
+  if (existing && product.price !== undefined && !(product.price > 0)) return 'preço de venda precisa ser maior que zero';
+  return '';
+}
+
+// The repeat error of a row against the rows before it, recording it when new.
+function importRepeat(seen, product, line) {
+  const fname = importFlat(product.name);
+  const key = product.barcode !== undefined ? 'c:' + product.barcode : 'n:' + fname;
+  const first = seen.keys.get(key) ?? (product.barcode === undefined ? seen.names.get(fname) : undefined);
+  if (first !== undefined) return `repetido: o mesmo produto já aparece na linha ${first}`;
+  seen.keys.set(key, line);
+  if (!seen.names.has(fname)) seen.names.set(fname, line);
+  return '';
+}
+
+// What importing these rows over the current products would do (see the screen's preview).
+function buildImport(rows, products, opts = {}) {
+  const out = { items: [], errors: [], warnings: [], columns: [], header: false, total: 0 };
+  if (!rows || rows.length === 0) return out;
+  const found = importHeaderColumns(rows[0]);
+  out.header = found.some((c) => c.key === 'name') && found.length >= 2;
+  out.columns = out.header ? found : IMPORT_FIXED.map((key, col) => ({ key, label: IMPORT_LABEL[key], col }));
+  const colOf = Object.fromEntries(out.columns.map((c) => [c.key, c.col]));
+  const index = importIndex(products);
+  const seen = { keys: new Map(), names: new Map() };
+  for (let i = out.header ? 1 : 0; i < rows.length; i++) {
+    const row = rows[i];
+    const line = i + 1;
+    out.total += 1;
+    const cell = (key) => (colOf[key] === undefined || colOf[key] >= row.length ? undefined : String(row[colOf[key]] ?? '').trim());
+    const read = importReadRow(cell);
+    if (read.error) { out.errors.push({ line, msg: read.error }); continue; }
+    const p = read.product;
+    const existing = (p.barcode !== undefined ? index.byCode.get(p.barcode) : index.byName.get(importFlat(p.name))) || null;
+    const msg = importPriceError(p, existing) || importRepeat(seen, p, line);
+    if (msg) { out.errors.push({ line, msg }); continue; }
+    const cost = p.cost ?? (existing ? Number(existing.cost) || 0 : 0);
+    const price = p.price ?? (existing ? Number(existing.price) || 0 : 0);
+    if (cost > 0 && price > 0 && cost > price) out.warnings.push({ line, msg: `${p.name}: custo maior que o preço de venda` });
+    out.items.push({ line, status: existing ? 'atualiza' : 'novo', existing, product: p, updateStock: !!existing && !!opts.updateStock });
+  }
+  return out;
+}
+
+// The template sheet offered for download.
+function templateCsv() {
+  const lines = [
+    'nome;codigo;categoria;marca;custo;varejo;atacado;atacado_min;caixa;estoque;estoque_min',
+    'Cerveja Lata 350ml;7891000000011;Cerveja;Marca Exemplo;2,70;4,50;3,80;12;12;96;24',
+    'Refrigerante 2L;7891000000028;Refrigerante;Marca Exemplo;5,00;8,90;;;6;30;6',
+  ];
+  return '\uFEFF' + lines.join('\r\n') + '\r\n';
+}
+
+// The reading and checking of product sheets, as one object.
+const CsvImport = {
+  decodeText: importDecodeText,
+  parseDelimited: importParseDelimited,
+  readXlsx: importReadXlsx,
+  buildImport,
+  parseNumber: importParseNumber,
+  templateCsv,
+  flat: importFlat,
+  LABEL: IMPORT_LABEL,
+};
