@@ -155,4 +155,18 @@ test('purchase suggestions', async (t) => {
     assert.deepStrictEqual((await rows(driver)).map((r) => [r[0], r[6]]),
       [['Gin Seco', '6'], ['Cerveja Lata cx 12', '60'], ['Água Mineral', '7']]);
   });
+
+  await t.test('CSV: the lines to buy in group order, into the exports folder', async () => {
+    await typeQty(driver, 'p1', '0');
+    await waitPage(driver, "document.querySelector('.rs-qty[data-id=\"p1\"]').value === '0'");
+    await driver.findElement(By.css('.restock-screen [data-action="csv"]')).click();
+    const saved = await waitPage(driver,
+      "[...document.querySelectorAll('#toast .toast')].map((e) => e.textContent).find((x) => x.startsWith('Arquivo salvo em: '))");
+    const file = saved.slice('Arquivo salvo em: '.length);
+    assert.strictEqual(path.basename(file), 'sugestao-de-compra.csv');
+    assert.strictEqual(fs.readFileSync(file, 'utf8'),
+      'Fornecedor;Produto;Codigo;Estoque;Minimo;MediaDia;Motivo;Comprar;CustoUnit;CustoTotal\r\n' +
+      'Distribuidora Sul;Gin Seco;789002;0;3;0.07;zerado;6;49.90;299.40\r\n' +
+      ';Água Mineral;;5;6;0.00;abaixo do mínimo;7;1.00;7.00');
+  });
 });
