@@ -178,6 +178,6 @@ test('an order without a supplier; a quantity that is not whole boxes shows no b
   const [g] = R.restockGroups(R.restockRows(NOW));
   const when = new Date(2026, 0, 2, 18, 30).getTime();
   assert.strictEqual(R.restockOrderText(g, when), 'Pedido — Adega Teste\n02/01/2026, 18:30\n\n• 8 un — Cerveja\n\nTotal: 1 item(ns)');
-  assert.match(R.restockEscpos(g, when), /\x1b!\x00Sem fornecedor\n/);
+  assert.ok(R.restockEscpos(g, when).includes('\x1b!\x00Sem fornecedor\n'));
   assert.deepStrictEqual(['', '-3', 'abc', '12'].map((v) => R.restockQtyOf(v)), [0, 0, 0, 12]);
 });
