@@ -29,7 +29,7 @@ function addBill(supplierId, description, amount, due) {
 function receiveTotal(rows) {
   return rows.reduce((t, r) => {
     const qty = parseIntSafe(r.qty);
-    return r.productId && qty > 0 && r.cost > 0 ? t + qty * r.cost : t;
+    return r.productId && qty > 0 && r.cost > 0 && findProduct(r.productId) ? t + qty * r.cost : t;
   }, 0);
 }
 

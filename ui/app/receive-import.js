@@ -1,7 +1,7 @@
 // The purchase invoice's review dialog and picking its XML file.
 /* global $, db, esc, brl, fmtDate, toast, openModal, closeModal, titleX, confirmBox, save, audit, go, globalFn,
    inputMoney, parseMoney, isKit, findProduct, productsByName, billDueText, matchNfeItem, nfeSupplierOf,
-   nfePriorImport, parseNfe, applyNfe, nfeLinesProblem, NFE_NEW_PRODUCT, FileReader */
+   nfePriorImport, parseNfe, applyNfe, nfeLinesProblem, NFE_NEW_PRODUCT, FileReader, document */
 
 const NFE_MAX_BYTES = 5 * 1024 * 1024;
 const NFE_QTY_FORMAT = new Intl.NumberFormat('pt-BR', { maximumFractionDigits: 4 });
