@@ -46,7 +46,7 @@ test('the typed receipt: lines kept, total and its bill', () => {
   ];
   assert.equal(R.receiveTotal(rows), 600, 'total on screen counts rows with product, quantity and cost');
   const lines = R.receiveLines(rows);
-  assert.deepEqual(lines.map((l) => [l.p.id, l.qty, l.cost]), [['a', 3, 200], ['b', 2, 0]]);
+  assert.deepEqual(plain(lines.map((l) => [l.p.id, l.qty, l.cost])), [['a', 3, 200], ['b', 2, 0]]);
   const audit = R.applyReceive(lines, { supplierId: 'f1', bill: true, due: '2027-01-05' });
   assert.equal(audit.replace(/\u00a0/g, ' '), 'Recebimento de compra: 2 item(ns), R$ 16,00');
   assert.deepEqual(plain(doc.payables.map(({ id, ...b }) => b)),
