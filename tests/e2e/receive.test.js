@@ -223,4 +223,69 @@ test('purchase receiving as the administrator', async (t) => {
     const after = await stored(driver);
     assert.deepStrictEqual(after, before);
   });
+
+  // The margin check belongs to the catalogue code; stand-ins that record what they are given show how
+  // receiving hands its lines over and acts on each of the dialog's answers.
+  await t.test('margin warnings are decided before anything is written', async () => {
+    await inPage(driver, `async () => {
+      globalThis.marginAlert = (p, cost, price) => (cost * 2 > price ? { margin: 0.1, old: null, price, newCost: cost, sugg: cost * 2 } : null);
+      globalThis.marginDialog = (items, onContinue, back) => {
+        globalThis.marginSeen = items.map((it) => [it.name, it.alert.newCost, it.alert.price]);
+        globalThis.marginAnswer = { items, onContinue, back };
+      };
+    }`);
+    const seen = () => pageValue(driver, 'globalThis.marginSeen || null');
+    const answer = (how) => inPage(driver, `async () => {
+      const a = globalThis.marginAnswer;
+      globalThis.marginSeen = null;
+      if (${JSON.stringify(how)} === 'back') { closeModal(); if (a.back) a.back(); return; }
+      for (const it of a.items) it.setPrice(it.alert.sugg);
+      a.onContinue(true);
+    }`);
+    const before = await stored(driver);
+    await openReceive(driver);
+    await setField(driver, row(1, 'product'), 'vinho');
+    await setField(driver, row(1, 'qty'), '1', 'input');
+    await setField(driver, row(1, 'cost'), '20,00', 'input');
+    await setField(driver, row(2, 'product'), 'agua');
+    await setField(driver, row(2, 'qty'), '1', 'input');
+    await setField(driver, row(2, 'cost'), '1,00', 'input');
+    await driver.findElement(By.css('[data-action="register"]')).click();
+    assert.deepStrictEqual(await seen(), [['Vinho Tinto', 2000, 3000]]);
+    await answer('back');
+    assert.strictEqual(await pageValue(driver, `view === 'receive' && document.querySelector('${row(1, 'product')}').value`), 'vinho');
+    assert.deepStrictEqual((await stored(driver)).products, before.products, 'back: nothing written');
+    await driver.findElement(By.css('[data-action="register"]')).click();
+    await answer('suggested');
+    await waitPage(driver, "view === 'stock'");
+    let doc = await stored(driver);
+    assert.deepStrictEqual([productIn(doc, 'vinho').price, productIn(doc, 'vinho').stock], [4000, 6]);
+
+    await openReceive(driver);
+    await chooseFile(driver, XML);
+    await waitPage(driver, "!!document.querySelector('.nfe-items')");
+    await setField(driver, line(2, 'choice'), 'new');
+    await driver.findElement(By.css('#modal [data-import]')).click();
+    await waitPage(driver, "/Importar de novo/.test(document.querySelector('#modal').innerText)");
+    await driver.findElement(By.css('#modal [data-ok]')).click();
+    await waitPage(driver, 'globalThis.marginSeen !== null');
+    assert.deepStrictEqual(await seen(), [['Tônica <Zero> & Cia', 300, 450]]);
+    await answer('back');
+    await waitPage(driver, "!!document.querySelector('.nfe-items')");
+    const tonica = doc.products.find((p) => p.name === 'Tônica <Zero> & Cia');
+    assert.strictEqual(await pageValue(driver, `document.querySelector('${line(2, 'choice')}').value`), tonica.id,
+      'back reopens the review from the invoice');
+    await setField(driver, line(2, 'choice'), 'new');
+    await driver.findElement(By.css('#modal [data-import]')).click();
+    await waitPage(driver, "/Importar de novo/.test(document.querySelector('#modal').innerText)");
+    await driver.findElement(By.css('#modal [data-ok]')).click();
+    await waitPage(driver, 'globalThis.marginSeen !== null');
+    await answer('suggested');
+    await waitPage(driver, `view === 'stock' && ${modalHidden}`);
+    doc = await stored(driver);
+    const made = doc.products.filter((p) => p.name === 'Tônica <Zero> & Cia');
+    assert.deepStrictEqual(made.map((p) => [p.price, p.stock]), [[450, 6], [600, 6]], 'the new line takes the suggested price');
+    assert.strictEqual(doc.nfeImported.length, 2);
+    assert.strictEqual(doc.payables.length, 7, 'the repeat adds its installments again');
+  });
 });
