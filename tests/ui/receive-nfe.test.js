@@ -53,6 +53,12 @@ test('an item keeps its texts, lot and expiry cut to a date', () => {
     qty: 1, fractional: false, cost: 9990, vProd: 9990, lot: 'L5', exp: '2027-06-30' });
 });
 
+test('an expiry that is not a date is left empty', () => {
+  for (const [dVal, want] of [['2027-06-30', '2027-06-30'], ['30/06/2027', ''], ['<b>x</b>', ''], ['', '']]) {
+    assert.equal(R.nfeItemFrom(raw({ dVal })).exp, want, dVal);
+  }
+});
+
 test('the invoice: key digits, emission date, supplier document, total and installments', () => {
   const inv = R.nfeInvoiceFrom({ id: 'NFe35261200000000000191550010000001231000001230', nNF: '123', serie: '1',
     dhEmi: '2026-12-10T09:30:00-03:00', CNPJ: '', CPF: '123.456.789-09', xNome: 'Dist. Sul', xFant: 'Sul',

@@ -40,6 +40,13 @@ function nfeUnits(raw) {
   return qCom;
 }
 
+// An expiry of the invoice cut to its date; empty unless it reads YYYY-MM-DD,
+// as the product's expiry field holds nothing else.
+function nfeDate(text) {
+  const d = String(text ?? '').trim().slice(0, 10);
+  return /^\d{4}-\d{2}-\d{2}$/.test(d) ? d : '';
+}
+
 // One item from the texts of its product group {cProd, cEAN, cEANTrib,
 // xProd, uCom, qCom, uTrib, qTrib, vProd, vDesc, nLote, dVal}.
 function nfeItemFrom(raw) {
@@ -53,7 +60,7 @@ function nfeItemFrom(raw) {
     uCom: t('uCom'), qCom: nfeNumber(raw.qCom), uTrib: t('uTrib'), qTrib: nfeNumber(raw.qTrib),
     qty, fractional: Math.abs(units - qty) > NFE_FRACTION_EPS,
     cost: units > 0 ? Math.round(net / units) : 0,
-    vProd, lot: t('nLote'), exp: t('dVal').slice(0, 10),
+    vProd, lot: t('nLote'), exp: nfeDate(t('dVal')),
   };
 }
 
