@@ -19,7 +19,7 @@ function receiveRow(p, qty, cost, lot, exp, supplierId, note) {
   return qty * (unit > 0 ? unit : productCost(p));
 }
 
-function addBill(supplierId, description, amount, due) {
+function receiveAddBill(supplierId, description, amount, due) {
   if (!(amount > 0)) return;
   if (!Array.isArray(db.payables)) db.payables = [];
   db.payables.push({ id: uid(), supplierId: supplierId || '', description, amount, due, paidAt: null });
@@ -51,7 +51,7 @@ function applyReceive(lines, opt) {
   let total = 0;
   for (const l of lines) total += receiveRow(l.p, l.qty, l.cost, l.lot, l.exp, opt.supplierId, '');
   if (opt.bill) {
-    addBill(opt.supplierId, `Compra (recebimento) — ${lines.length} item(ns)`, total, opt.due || isoDay(new Date()));
+    receiveAddBill(opt.supplierId, `Compra (recebimento) — ${lines.length} item(ns)`, total, opt.due || isoDay(new Date()));
   }
   return `Recebimento de compra: ${lines.length} item(ns), ${brl(total)}`;
 }
@@ -91,10 +91,10 @@ function nfeNewProduct(item, price) {
 function nfeBills(inv, supplierId, linesValue, now) {
   const label = nfeLabel(inv);
   const later = dueAfter(now, RECEIVE_DUE_DAYS);
-  if (inv.dups.length === 0) return addBill(supplierId, label, inv.total > 0 ? inv.total : linesValue, later);
+  if (inv.dups.length === 0) return receiveAddBill(supplierId, label, inv.total > 0 ? inv.total : linesValue, later);
   inv.dups.forEach((d, i) => {
     const due = /^\d{4}-\d{2}-\d{2}$/.test(d.due) ? d.due : later;
-    addBill(supplierId, `${label} — parcela ${d.n || i + 1}/${inv.dups.length}`, d.amount, due);
+    receiveAddBill(supplierId, `${label} — parcela ${d.n || i + 1}/${inv.dups.length}`, d.amount, due);
   });
 }
 
