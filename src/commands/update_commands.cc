@@ -18,6 +18,9 @@ namespace {
 
 constexpr char kCheckFailed[] = "Não foi possível consultar atualizações: ";
 constexpr char kInstallFailed[] = "Falha ao instalar a atualização: ";
+// The new program is in place, but this process could not end itself.
+constexpr char kInstalledNoRestart[] =
+    "A nova versão foi instalada. Feche e abra o aplicativo para usá-la.";
 
 Json check_answer(const std::string& current, const std::optional<UpdateRelease>& release,
                   const std::optional<std::string>& endpoint) {
@@ -87,7 +90,9 @@ Result<std::string> verified_package(const UpdateRelease& release, const UpdateP
   return std::move(answer.body);
 }
 
-Status install_package(Platform& app, const UpdateRelease& release, const UpdatePublicKey& key,
+// True when the restart was asked for; false when the platform could not
+// end this process (the new program is in place all the same).
+Result<bool> install_package(Platform& app, const UpdateRelease& release, const UpdatePublicKey& key,
                        const UpdateInstallRequest& request) {
   FeedFetch download = request.download ? request.download : [](const std::string& url) {
     return http_download(url, kMaxUpdatePackageBytes, kUpdateDownloadTimeoutMs);
@@ -98,13 +103,12 @@ Status install_package(Platform& app, const UpdateRelease& release, const Update
       request.executable.empty() ? own_executable() : Result<std::filesystem::path>(request.executable);
   if (!exe.ok()) return exe.error();
   Status replaced = replace_executable(exe.value(), package.value());
-  if (!replaced.ok()) return replaced;
+  if (!replaced.ok()) return replaced.error();
   if (request.restart) {
     request.restart();
-  } else if (!app.request_exit(kUpdateRestartCode)) {
-    return Error::Internal("instalada; feche e abra o aplicativo para usar a nova versão");
+    return true;
   }
-  return Status::Ok();
+  return app.request_exit(kUpdateRestartCode);
 }
 
 }  // namespace
@@ -137,8 +141,9 @@ Result<Json> update_install(Platform& app, Db& db, AuthState& auth, ExtBackupSta
   } else {
     copy_to_external_if_configured(app, ext, backup.value(), request.now_ms);
   }
-  Status installed = install_package(app, *release.value(), updater.value().key(), request);
+  Result<bool> installed = install_package(app, *release.value(), updater.value().key(), request);
   if (!installed.ok()) return Error::Internal(kInstallFailed + installed.error().text());
+  if (!installed.value()) return Error::Internal(kInstalledNoRestart);
   return Json(nullptr);
 }
 

@@ -46,7 +46,14 @@ Result<std::filesystem::path> own_executable() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return Error::Internal(ec.message());
-  return exe;
+  // After an earlier install in this run the link names the old, unlinked
+  // file; the program's path is the part before the marker.
+  std::string text = exe.string();
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (text.size() > kDeleted.size() && text.ends_with(kDeleted)) {
+    text.resize(text.size() - kDeleted.size());
+  }
+  return std::filesystem::path(text);
 }
 
 Status replace_executable(const std::filesystem::path& executable, std::string_view bytes) {

@@ -48,13 +48,21 @@ struct SigningKey {
     return std::string(reinterpret_cast<const char*>(sig), sizeof sig);
   }
 
-  // What the feed gives: base64 of the signature file of "package".
-  std::string signature_of(const std::string& package) const {
-    std::string sig = sign_raw(package);
+  // What the feed gives: base64 of the signature file of "package"; with
+  // "prehash" the BLAKE2b-512 hash of the package is signed ("ED").
+  std::string signature_of(const std::string& package, bool prehash = false) const {
+    std::string signed_bytes = package;
+    if (prehash) {
+      unsigned char h[crypto_generichash_BYTES_MAX];
+      crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(package.data()),
+                         package.size(), nullptr, 0);
+      signed_bytes.assign(reinterpret_cast<const char*>(h), sizeof h);
+    }
+    std::string sig = sign_raw(signed_bytes);
     std::string trusted = "timestamp:1765843200\tfile:pdv-tarvo";
     std::string global = sign_raw(sig + trusted);
     return to_base64("untrusted comment: signature from minisign secret key\n" +
-                     to_base64("Ed" + key_id + sig) + "\ntrusted comment: " + trusted + "\n" +
+                     to_base64((prehash ? "ED" : "Ed") + key_id + sig) + "\ntrusted comment: " + trusted + "\n" +
                      to_base64(global) + "\n");
   }
 };

@@ -70,6 +70,28 @@ TEST(UpdateInstall, BacksUpVerifiesReplacesAndRestarts) {
   EXPECT_EQ((std::vector<std::string>{kFeedUrl, kPackageUrl}), f.feed.asked);
 }
 
+TEST(UpdateInstall, AcceptsPrehashedSignatures) {
+  InstallFixture f;
+  f.offer(kNewProgram, f.key.signature_of(kNewProgram, true));
+  ASSERT_OK(f.install());
+  EXPECT_EQ(kNewProgram, file_text(f.exe));
+  f.put_file(f.exe, kOldProgram);
+  f.offer(std::string(kNewProgram) + "!", f.key.signature_of(kNewProgram, true));
+  EXPECT_FALSE(f.install().ok());
+  EXPECT_EQ(kOldProgram, file_text(f.exe));
+}
+
+TEST(UpdateInstall, SaysSoWhenThePlatformCannotRestart) {
+  InstallFixture f;  // its platform refuses to end the process
+  f.offer(kNewProgram, f.key.signature_of(kNewProgram));
+  UpdateInstallRequest r = f.request();
+  r.restart = nullptr;
+  Result<Json> got = update_install(f.app, f.db, f.auth, f.ext, r);
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ("A nova versão foi instalada. Feche e abra o aplicativo para usá-la.", got.error().text());
+  EXPECT_EQ(kNewProgram, file_text(f.exe));
+}
+
 TEST(UpdateInstall, AnUncheckedPackageChangesNothing) {
   SigningKey other;
   other.key_id = "otherkey";
