@@ -37,6 +37,20 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+// A plain-http address only for this computer: the host must end right
+// after "localhost" or "127.0.0.1", so "http://localhost.example.com" (a
+// remote host over plain http) does not pass.
+bool local_http(std::string_view url) {
+  for (std::string_view prefix : {"http://localhost", "http://127.0.0.1"}) {
+    if (!starts_with(url, prefix)) continue;
+    std::string_view rest = url.substr(prefix.size());
+    if (rest.empty() || rest[0] == ':' || rest[0] == '/' || rest[0] == '?' || rest[0] == '#') {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A character that trimming removes is a white-space one.
 bool is_space_or_control(char32_t cp) {
   if (cp < 32 || (cp >= 127 && cp <= 159)) return true;
@@ -76,10 +90,7 @@ UpdateFeedConfig update_feed_config() {
 bool valid_update_endpoint(std::string_view text) {
   std::string url = trim_unicode_space(text);
   if (url.empty() || url.size() > kMaxUpdateEndpointBytes) return false;
-  if (!starts_with(url, "https://") && !starts_with(url, "http://localhost") &&
-      !starts_with(url, "http://127.0.0.1")) {
-    return false;
-  }
+  if (!starts_with(url, "https://") && !local_http(url)) return false;
   for (char32_t cp : utf8_to_code_points(url)) {
     if (is_space_or_control(cp)) return false;
   }

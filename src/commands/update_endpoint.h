@@ -33,8 +33,9 @@ struct UpdateFeedConfig {
 UpdateFeedConfig update_feed_config();
 
 // The address rule: after trimming, at most 500 bytes, beginning with
-// "https://", "http://localhost" or "http://127.0.0.1", and without any
-// white-space or control character.
+// "https://", or with "http://localhost" or "http://127.0.0.1" where the
+// host ends (port, path or nothing follows), and without any white-space
+// or control character.
 bool valid_update_endpoint(std::string_view text);
 
 // The effective endpoint: the built-in address, else the trimmed, non-blank

@@ -15,6 +15,8 @@ TEST(UpdateEndpointRule, AcceptsSecureAndLocalAddresses) {
       "  https://a.example/latest.json \t",
       "http://localhost:8123/feed/latest.json",
       "http://127.0.0.1:9/latest.json",
+      "http://localhost",
+      "http://localhost/latest.json",
   };
   for (const char* url : accepted) EXPECT_TRUE(valid_update_endpoint(url)) << url;
   EXPECT_TRUE(valid_update_endpoint("https://a.example/" + std::string(482, 'x')));  // 500 bytes
@@ -34,6 +36,9 @@ TEST(UpdateEndpointRule, RefusesOtherAddresses) {
       "https://a.example/la\xc2\xa0test.json",  // no-break space
       "https://a.example/\x7f",
       "https://a.example/\xc2\x85x",  // NEL, a C1 control and white space
+      "http://localhost.example.com/latest.json",  // a remote host over plain http
+      "http://127.0.0.1.nip.example/latest.json",
+      "http://localhostx:80/latest.json",
   };
   for (const std::string& url : refused) EXPECT_FALSE(valid_update_endpoint(url)) << url;
 }
