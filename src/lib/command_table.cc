@@ -24,6 +24,8 @@
 #include "commands/restore_recover.h"
 #include "commands/restore_reset.h"
 #include "commands/support_chat.h"
+#include "commands/update_commands.h"
+#include "commands/update_endpoint.h"
 #include "lib/app_identity.h"
 #include "lib/utility_commands.h"
 #include "util/http_get.h"
@@ -173,6 +175,26 @@ Result<Json> external_backup_verify_cmd(CommandContext& ctx, const Args&) {
   return external_backup_verify(ctx.app, ctx.auth);
 }
 
+Result<Json> update_check_cmd(CommandContext& ctx, const Args&) {
+  UpdateCheckRequest request;
+  request.current = kVersion;
+  return update_check(ctx.app, ctx.auth, request);
+}
+Result<Json> update_install_cmd(CommandContext& ctx, const Args&) {
+  UpdateInstallRequest request;
+  request.check.current = kVersion;
+  return update_install(ctx.app, ctx.db, ctx.auth, ctx.ext, request);
+}
+Result<Json> update_config_get_cmd(CommandContext& ctx, const Args&) {
+  return update_config_get(ctx.app, ctx.auth, update_feed_config());
+}
+Result<Json> update_config_set_cmd(CommandContext& ctx, const Args& a) {
+  return update_config_set(ctx.app, ctx.auth, update_feed_config(), a.text(0));
+}
+Result<Json> update_endpoint_fixed_cmd(CommandContext&, const Args&) {
+  return update_endpoint_fixed(update_feed_config());
+}
+
 }  // namespace
 
 const std::vector<CommandSpec>& command_table() {
@@ -224,6 +246,11 @@ const std::vector<CommandSpec>& command_table() {
       {"error_report_flush", kAsync, {}, error_report_flush_cmd},
       {"health_check", kAsync, {}, health_check_cmd},
       {"diagnostics", kSync, {}, diagnostics_cmd},
+      {"update_check", kAsync, {}, update_check_cmd},
+      {"update_install", kAsync, {}, update_install_cmd},
+      {"update_config_get", kSync, {}, update_config_get_cmd},
+      {"update_config_set", kSync, {{"endpoint", kText}}, update_config_set_cmd},
+      {"update_endpoint_fixed", kSync, {}, update_endpoint_fixed_cmd},
   };
   return table;
 }

@@ -1,12 +1,15 @@
 // pdv-tarvo: the program. Reads its own options, builds the application
 // context on a thread with a deep stack, then runs the window shell.
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
+#include "commands/update_commands.h"
+#include "commands/update_replace.h"
 #include "shell/app_context.h"
 #include "shell/shell.h"
 
@@ -51,6 +54,16 @@ int main(int argc, char** argv) {
   }
   options.test_mode = env_on("PDV_TEST_MODE");
   options.bench = env_on("PDV_BENCH");
-  pdv::Shell shell(context_on_deep_stack(), options);
-  return shell.run();
+  // Taken before an update can put a new file at this path.
+  pdv::Result<std::filesystem::path> self = pdv::own_executable();
+  int code = pdv::Shell(context_on_deep_stack(), options).run();
+  if (code == pdv::kUpdateRestartCode && self.ok()) {
+    // The shell and its single-instance guard are gone: start the new
+    // version in this process's place.
+    std::string path = self.value().string();
+    argv[0] = path.data();
+    ::execv(path.c_str(), argv);
+    return 0;
+  }
+  return code;
 }
