@@ -1,19 +1,13 @@
 // The new-bill dialog, the payment dialog and deleting an open bill.
 /* global $, db, esc, brl, uid, toast, openModal, closeModal, titleX, confirmBox, save, parseMoney, markBad,
    today, currentUser, openSession, newPayable, payBill, redrawBillsView, supplierOptionsHtml */
-   today, currentUser, openSession, newPayable, payBill, redrawBillsView */
-
-function billSupplierOptionsHtml() {
-  return '<option value="">—</option>' +
-    db.suppliers.map((s) => `<option value="${esc(s.id)}">${esc(s.name)}</option>`).join('');
-}
 
 // The form checks its own values: WebKitGTK can hold a date field emptied
 // by script as invalid and would then refuse to submit at all.
 function payableFormHtml() {
   return titleX('Nova conta a pagar') + '<form id="bill_form" autocomplete="off" novalidate>' +
     '<label>Descrição<input id="b_desc" placeholder="Aluguel, boleto, fatura…"></label>' +
-    `<label>Fornecedor<select id="b_supplier">${billSupplierOptionsHtml()}</select></label>` +
+    `<label>Fornecedor<select id="b_supplier">${supplierOptionsHtml()}</select></label>` +
     '<label>Valor (R$)<input id="b_amount" data-money inputmode="numeric" placeholder="0,00"></label>' +
     `<label>Vencimento<input id="b_due" type="date" value="${esc(today())}"></label>` +
     '<div class="modal-actions"><button type="button" class="btn" data-close="1">Cancelar</button>' +
