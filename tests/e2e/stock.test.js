@@ -29,8 +29,9 @@ const PRODUCTS = [
 ];
 
 const text = (expr) => `(${expr} || '').replace(/\\u00a0/g, ' ').replace(/\\s+/g, ' ').trim()`;
-const lastToast = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent.replace(/\\u00a0/g, ' '), e.classList.contains('err')]).pop() || null");
+const toastList = (driver) => pageValue(driver,
+  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent.replace(/\\u00a0/g, ' '), e.classList.contains('err')])");
+const lastToast = async (driver) => (await toastList(driver)).pop() || null;
 const rows = (driver, css) => pageValue(driver,
   `[...document.querySelectorAll('${css}')].map((r) => [...r.cells].map((c) => ${text('c.innerText')}))`);
 const STOCK_ROWS = '.stock-screen tbody tr[data-id]';
@@ -134,7 +135,9 @@ test('stock screens as the administrator', async (t) => {
     await clearToasts(driver);
     await click(driver, '#stock_entry button[type="submit"]');
     await waitPage(driver, modalHidden);
-    assert.deepStrictEqual(await lastToast(driver), ['+10 un. de Cerveja Lata', false]);
+    // The higher cost also lowers the margin below what it was: the alert follows the entry.
+    assert.deepStrictEqual(await toastList(driver), [['+10 un. de Cerveja Lata', false],
+      ['Atenção: Cerveja Lata ficou com margem de 40% (era 50%). Preço sugerido: R$ 6,00.', true]]);
     let doc = await stored(driver);
     const p = productIn(doc, 'cerv');
     assert.deepStrictEqual([p.stock, p.cost, p.lastCost, p.lot], [10, 300, 300, 'L77']);
