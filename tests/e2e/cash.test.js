@@ -7,7 +7,8 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { inPage, callCommand, screenshot } = require('./harness');
-const { ADMIN_PIN, waitPage, pageValue, signIn, settled, startSignedIn, seedOperator, By } = require('./frame-helpers');
+const { ADMIN_PIN, waitPage, pageValue, signIn, settled, startSignedIn, seedOperator, By, click, typeInto,
+  dropToasts: clearToasts } = require('./frame-helpers');
 
 const OP_PIN = '135790';
 
@@ -18,20 +19,6 @@ const lastToast = (driver) => pageValue(driver,
 const modalText = (driver) => pageValue(driver, text("document.querySelector('#modal').textContent"));
 const reportRows = (driver) => pageValue(driver, "[...document.querySelectorAll('#modal .rc .row, #modal .rc .total')]" +
   ".map((r) => [...r.children].map((c) => c.textContent.replace(/\\u00a0/g, ' ')))");
-
-async function click(driver, css) {
-  await driver.findElement(By.css(css)).click();
-}
-
-async function typeInto(driver, css, value) {
-  const el = await driver.findElement(By.css(css));
-  await el.clear();
-  await el.sendKeys(value);
-}
-
-async function clearToasts(driver) {
-  await inPage(driver, 'async () => { clearToasts(); }');
-}
 
 async function openCashScreen(driver) {
   await click(driver, '#nav [data-view="cash"]');

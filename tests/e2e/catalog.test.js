@@ -6,7 +6,8 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage, screenshot } = require('./harness');
-const { waitPage, pageValue, signIn, settled, startSignedIn, seedOperator, By } = require('./frame-helpers');
+
+const { waitPage, pageValue, signIn, settled, startSignedIn, seedOperator, By, storedDoc: stored, typeInto } = require('./frame-helpers');
 
 const MANAGER_PIN = '135790';
 const nbsp = (expr) => `(${expr}).replace(/\\u00a0/g, ' ')`;
@@ -14,14 +15,6 @@ const lastToast = (driver) => pageValue(driver,
   "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent.replace(/\\u00a0/g, ' '), e.classList.contains('err')]).pop() || null");
 const rows = (driver, sel = '#main tbody tr') => pageValue(driver,
   `[...document.querySelectorAll('${sel}')].map((r) => [...r.cells].map((c) => c.innerText.replace(/\\s+/g, ' ').replace(/\\u00a0/g, ' ').trim()))`);
-
-// The document the host has stored, read back through load_db.
-async function stored(driver) {
-  await settled(driver);
-  const r = await inPage(driver, "async () => JSON.parse(await invoke('load_db', {}))");
-  assert.ok('ok' in r, JSON.stringify(r));
-  return r.ok;
-}
 
 async function run(driver, body) {
   const r = await inPage(driver, body);
@@ -32,12 +25,6 @@ async function run(driver, body) {
 async function openView(driver, key, sel) {
   await run(driver, `async () => { clearToasts(); go('${key}'); }`);
   await waitPage(driver, `view === '${key}' && !!document.querySelector('${sel}')`);
-}
-
-async function typeInto(driver, css, value) {
-  const el = await driver.findElement(By.css(css));
-  await el.clear();
-  if (value !== '') await el.sendKeys(value);
 }
 
 const click = async (driver, css) => (await driver.findElement(By.css(css))).click();

@@ -10,7 +10,8 @@ const assert = require('node:assert');
 const http = require('http');
 const { Key } = require('selenium-webdriver');
 const { fakeOpener, startApp, inPage, callCommand, screenshot } = require('./harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, seedOperator, signIn, settled, By } = require('./frame-helpers');
+
+const { ADMIN_PIN, waitPage, pageValue, seedAdmin, seedOperator, signIn, settled, By, storedDoc: stored } = require('./frame-helpers');
 
 const OP_PIN = '135790';
 const PRODUCTS = [
@@ -45,12 +46,6 @@ const lastToast = (driver) => pageValue(driver, nb("([...document.querySelectorA
 const tableRows = (driver, sel) => pageValue(driver, `JSON.stringify([...document.querySelectorAll(${JSON.stringify(sel)})]
   .map((r) => [...r.cells].map((c) => c.innerText.replace(/\\u00a0/g, ' ').replace(/\\s+/g, ' ').trim())))`).then(JSON.parse);
 const value = (driver, sel) => pageValue(driver, `document.querySelector(${JSON.stringify(sel)}).value`);
-
-async function stored(driver) {
-  await settled(driver);
-  const r = await callCommand(driver, 'load_db');
-  return typeof r.ok === 'string' ? JSON.parse(r.ok) : r.ok;
-}
 
 async function type(driver, sel, ...keys) {
   const el = await driver.findElement(By.css(sel));

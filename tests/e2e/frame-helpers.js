@@ -88,5 +88,28 @@ async function seedOperator(driver, user, pin) {
   if (!('ok' in r)) throw new Error(`seedOperator: ${JSON.stringify(r)}`);
 }
 
-module.exports = { ADMIN_PIN, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
+async function click(driver, css) {
+  await driver.findElement(By.css(css)).click();
+}
+
+// Replaces the text of field "css" with "value" as typed keys.
+async function typeInto(driver, css, value) {
+  const el = await driver.findElement(By.css(css));
+  await el.clear();
+  if (value !== '') await el.sendKeys(value);
+}
+
+async function dropToasts(driver) {
+  await inPage(driver, 'async () => { clearToasts(); }');
+}
+
+// The document as the host stored it, once no save is pending.
+async function storedDoc(driver) {
+  await settled(driver);
+  const r = await callCommand(driver, 'load_db');
+  if (!('ok' in r)) throw new Error(`load_db: ${JSON.stringify(r)}`);
+  return typeof r.ok === 'string' ? JSON.parse(r.ok) : r.ok;
+}
+
+module.exports = { ADMIN_PIN, click, typeInto, dropToasts, storedDoc, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
   menuLabels, By, until };

@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { inPage, screenshot } = require('./harness');
-const { waitPage, pageValue, settled, startSignedIn, By } = require('./frame-helpers');
+const { waitPage, pageValue, settled, startSignedIn, By, storedDoc: stored, click } = require('./frame-helpers');
 
 const FIX = path.join(__dirname, '..', 'fixtures', 'import');
 const EXISTING = { id: 'cerv', name: 'Cerveja Lata', barcode: '789100', category: 'Cerveja', brand: '', cost: 250,
@@ -24,17 +24,6 @@ const lastToast = (driver) => pageValue(driver,
   "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent.replace(/\\u00a0/g, ' '), e.classList.contains('err')]).pop() || null");
 const rows = (driver, css) => pageValue(driver,
   `[...document.querySelectorAll('${css}')].map((r) => [...r.cells].map((c) => ${text('c.textContent')}))`);
-
-async function stored(driver) {
-  await settled(driver);
-  const r = await inPage(driver, "async () => JSON.parse(await invoke('load_db', {}))");
-  assert.ok('ok' in r, JSON.stringify(r));
-  return r.ok;
-}
-
-async function click(driver, css) {
-  await driver.findElement(By.css(css)).click();
-}
 
 // Puts a file of "bytes" named "name" into the screen's file choice.
 async function chooseFile(driver, name, bytes) {

@@ -7,7 +7,8 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { inPage, screenshot } = require('./harness');
-const { waitPage, pageValue, settled, startSignedIn, By } = require('./frame-helpers');
+
+const { waitPage, pageValue, settled, startSignedIn, By, storedDoc: stored, dropToasts: clearToasts } = require('./frame-helpers');
 
 const XML = fs.readFileSync(path.join(__dirname, '..', 'fixtures', 'receive', 'nfe-compra.xml'), 'utf8');
 const DOC = '11222333000181';
@@ -30,17 +31,6 @@ const productIn = (doc, id) => doc.products.find((p) => p.id === id);
 async function setField(driver, css, value, event = 'change') {
   await driver.executeScript(`const el = document.querySelector(arguments[0]); el.value = arguments[1];
     el.dispatchEvent(new Event(arguments[2], { bubbles: true }));`, css, value, event);
-}
-
-async function clearToasts(driver) {
-  await inPage(driver, 'async () => { clearToasts(); }');
-}
-
-async function stored(driver) {
-  await settled(driver);
-  const r = await inPage(driver, "async () => JSON.parse(await invoke('load_db', {}))");
-  assert.ok('ok' in r, JSON.stringify(r));
-  return r.ok;
 }
 
 // Hands "content" to the page as the chosen file, as the file dialog would.

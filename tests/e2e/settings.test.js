@@ -10,8 +10,8 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const { startApp, inPage, callCommand, screenshot } = require('./harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, seedOperator, navKeys, By } =
-  require('./frame-helpers');
+const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, seedOperator, navKeys, By,
+  storedDoc: stored, typeInto, dropToasts: clearToasts } = require('./frame-helpers');
 
 // A loopback print scheduler that speaks just enough IPP for the host's
 // printer list and raw jobs; "jobs" collects what each job received.
@@ -98,19 +98,9 @@ async function click(driver, css) {
   await el.click();
 }
 
-async function typeInto(driver, css, value) {
-  const el = await driver.findElement(By.css(css));
-  await el.clear();
-  if (value !== '') await el.sendKeys(value);
-}
-
 async function setChecked(driver, css, on) {
   const el = await driver.findElement(By.css(css));
   if ((await el.isSelected()) !== on) await el.click();
-}
-
-async function clearToasts(driver) {
-  await inPage(driver, 'async () => { clearToasts(); }');
 }
 
 // Waits for a toast with exactly "text" and says whether it is an error one.
@@ -122,13 +112,6 @@ async function toastSeen(driver, text) {
 async function openSettings(driver) {
   await inPage(driver, "async () => { go('settings'); }");
   await waitPage(driver, "view === 'settings' && !!document.querySelector('.settings-screen')");
-}
-
-async function stored(driver) {
-  await settled(driver);
-  const r = await inPage(driver, "async () => JSON.parse(await invoke('load_db', {}))");
-  assert.ok('ok' in r, JSON.stringify(r));
-  return r.ok;
 }
 
 const present = (driver, ids) => pageValue(driver, `${JSON.stringify(ids)}.filter((id) => !!document.getElementById(id))`);

@@ -6,7 +6,7 @@ const assert = require('node:assert');
 const { execFileSync } = require('child_process');
 const path = require('path');
 const { startApp, callCommand, inPage, screenshot } = require('./harness');
-const { waitPage, pageValue, settled, navKeys, By } = require('./frame-helpers');
+const { waitPage, pageValue, settled, navKeys, By, click } = require('./frame-helpers');
 
 const PIN = '135790';
 
@@ -14,10 +14,6 @@ async function type(driver, css, text) {
   const el = await driver.findElement(By.css(css));
   await el.clear();
   if (text) await el.sendKeys(text);
-}
-
-async function click(driver, css) {
-  await driver.findElement(By.css(css)).click();
 }
 
 // Waits for a toast holding "text"; returns every toast text then shown.

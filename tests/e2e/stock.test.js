@@ -8,7 +8,8 @@ const assert = require('node:assert');
 const fs = require('fs');
 const { Key } = require('selenium-webdriver');
 const { inPage, screenshot } = require('./harness');
-const { waitPage, pageValue, settled, startSignedIn, seedOperator, signIn, navKeys, By } = require('./frame-helpers');
+const { waitPage, pageValue, settled, startSignedIn, seedOperator, signIn, navKeys, By, storedDoc: stored,
+  click, typeInto, dropToasts: clearToasts } = require('./frame-helpers');
 
 const DAY = 86400000;
 const MANAGER_PIN = '975310';
@@ -39,16 +40,6 @@ const INV_ROWS = '.inv-tbl tbody tr:not(.hidden)';
 const MOVE_ROWS = '.movements-screen tbody tr';
 const modalHidden = "document.querySelector('#modal').classList.contains('hidden')";
 
-async function click(driver, css) {
-  await driver.findElement(By.css(css)).click();
-}
-
-async function typeInto(driver, css, value) {
-  const el = await driver.findElement(By.css(css));
-  await el.clear();
-  if (value !== '') await el.sendKeys(value);
-}
-
 async function setValue(driver, css, value) {
   await driver.executeScript(`const el = document.querySelector(arguments[0]); el.value = arguments[1];
     el.dispatchEvent(new Event('change', { bubbles: true }));`, css, value);
@@ -57,18 +48,6 @@ async function setValue(driver, css, value) {
 async function setInput(driver, css, value) {
   await driver.executeScript(`const el = document.querySelector(arguments[0]); el.value = arguments[1];
     el.dispatchEvent(new Event('input', { bubbles: true }));`, css, value);
-}
-
-async function clearToasts(driver) {
-  await inPage(driver, 'async () => { clearToasts(); }');
-}
-
-// The document as the host stored it.
-async function stored(driver) {
-  await settled(driver);
-  const r = await inPage(driver, "async () => JSON.parse(await invoke('load_db', {}))");
-  assert.ok('ok' in r, JSON.stringify(r));
-  return r.ok;
 }
 
 const productIn = (doc, id) => doc.products.find((p) => p.id === id);
