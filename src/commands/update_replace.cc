@@ -71,4 +71,9 @@ Status replace_executable(const std::filesystem::path& executable, std::string_v
   return Status::Ok();
 }
 
+Status start_program(const std::filesystem::path& program, char** argv) {
+  ::execv(program.c_str(), argv);
+  return Error::Internal(os_error_text(errno));
+}
+
 }  // namespace pdv

@@ -19,6 +19,10 @@ Result<std::filesystem::path> own_executable();
 // REQUIRES: "bytes" passed the signature check.
 Status replace_executable(const std::filesystem::path& executable, std::string_view bytes);
 
+// Runs "program" with "argv" in this process's place. Returns only when it
+// could not be started, with the system's reason.
+Status start_program(const std::filesystem::path& program, char** argv);
+
 }  // namespace pdv
 
 #endif  // PDV_COMMANDS_UPDATE_REPLACE_H_

@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
     // version in this process's place.
     std::string path = self.value().string();
     argv[0] = path.data();
-    ::execv(path.c_str(), argv);
-    return 0;
+    pdv::Status started = pdv::start_program(path, argv);
+    std::fprintf(stderr, "pdv-tarvo: a nova versão não pôde ser iniciada: %s\n",
+                 started.error().text().c_str());
+    return 1;
   }
   return code;
 }

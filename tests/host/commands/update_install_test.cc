@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
 
 #include <string>
 #include <vector>
@@ -172,6 +175,49 @@ TEST(ReplaceExecutable, LeavesTheOldFileWhenTheFolderIsGone) {
   TempDir dir;
   Status s = replace_executable(dir.path() / "nada" / "pdv-tarvo", "x");
   EXPECT_FALSE(s.ok());
+}
+
+TEST(UpdateReplace, AFullDiskLeavesTheOldProgramAndNoTemporaryFile) {
+  TempDir dir;
+  std::filesystem::path exe = dir.path() / "pdv-tarvo";
+  BackupFixture::put_file(exe, kOldProgram);
+  // The system refuses to let a file grow past 4 KB, as a full disk would.
+  struct sigaction ignore {}, old_action {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &old_action);
+  rlimit old_limit{};
+  ::getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+  Status s = replace_executable(exe, std::string(64 * 1024, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::sigaction(SIGXFSZ, &old_action, nullptr);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(kOldProgram, file_text(exe));
+  EXPECT_EQ(std::vector<std::string>{"pdv-tarvo"}, BackupFixture::names_in(dir.path()));
+}
+
+TEST(UpdateReplace, AFailedRenameLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::filesystem::path exe = dir.path() / "pdv-tarvo";
+  BackupFixture::put_file(exe / "ocupado", "x");  // a folder that is not empty cannot be replaced
+  EXPECT_FALSE(replace_executable(exe, kNewProgram).ok());
+  EXPECT_EQ(std::vector<std::string>{"pdv-tarvo"}, BackupFixture::names_in(dir.path()));
+}
+
+TEST(UpdateRestart, AProgramThatCannotStartIsAFailure) {
+  TempDir dir;
+  std::filesystem::path not_runnable = dir.path() / "pdv-tarvo";
+  BackupFixture::put_file(not_runnable, kOldProgram);
+  ::chmod(not_runnable.c_str(), 0644);
+  for (const std::filesystem::path& program : {dir.path() / "nada", not_runnable}) {
+    std::string path = program.string();
+    char* argv[] = {path.data(), nullptr};
+    Status s = start_program(program, argv);
+    ASSERT_FALSE(s.ok()) << path;
+    EXPECT_NE(std::string::npos, s.error().text().find("os error")) << path;
+  }
 }
 
 }  // namespace
