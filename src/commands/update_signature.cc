@@ -94,15 +94,18 @@ Status verify_update_signature(const UpdatePublicKey& key, std::string_view pack
   if (!std::equal(key.key_id.begin(), key.key_id.end(), sig.begin() + 2)) {
     return Error::Denied(kOtherKey);
   }
-  std::vector<uint8_t> message(package.begin(), package.end());
+  // The package is checked where it lies: a copy of a large one could
+  // exhaust the memory.
+  const auto* message = reinterpret_cast<const unsigned char*>(package.data());
+  size_t message_len = package.size();
+  std::vector<uint8_t> digest;
   if (hashed) {
-    message.assign(crypto_generichash_BYTES_MAX, 0);
-    crypto_generichash(message.data(), message.size(),
-                       reinterpret_cast<const unsigned char*>(package.data()), package.size(),
-                       nullptr, 0);
+    digest.assign(crypto_generichash_BYTES_MAX, 0);
+    crypto_generichash(digest.data(), digest.size(), message, message_len, nullptr, 0);
+    message = digest.data();
+    message_len = digest.size();
   }
-  if (crypto_sign_verify_detached(sig.data() + 10, message.data(), message.size(),
-                                  key.key.data()) != 0) {
+  if (crypto_sign_verify_detached(sig.data() + 10, message, message_len, key.key.data()) != 0) {
     return Error::Denied(kBadSignature);
   }
   std::vector<uint8_t> global(sig.begin() + 10, sig.end());
