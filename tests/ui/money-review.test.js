@@ -34,7 +34,8 @@ function dayDoc() {
     payables: [{ id: 'b1', description: 'Gelo', amount: 2500, due: DAY, paidAt: null }],
     sales: [
       // Cash with change.
-      sale('s1', 10, 3700, [pay('dinheiro', 5000)], { change: 1300 }),
+      sale('s1', 10, 3700, [pay('dinheiro', 5000)], { change: 1300,
+        items: [{ productId: 'p1', name: 'Vinho', qty: 2, price: 1850, cost: 1000 }] }),
       // Split cash and Pix with change, and a service charge.
       sale('s2', 11, 4500, [pay('dinheiro', 3000), pay('pix', 2000)], { change: 500, service: 500 }),
       // Cash on delivery, still with the courier.
@@ -42,7 +43,8 @@ function dayDoc() {
       // Credit in 3 with a fee, paid by the card company later.
       sale('s4', 13, 10000, [pay('credito', 10000, { installments: 3, feePct: 3, days: 30 })]),
       // Return of part of s1, refunded in cash.
-      sale('r5', 14, -1000, [pay('dinheiro', -1000)], { ret: { of: 's1', lines: [] } }),
+      sale('r5', 14, -1000, [pay('dinheiro', -1000)], { ret: { of: 's1', lines: [] },
+        items: [{ productId: 'p1', name: 'Vinho', qty: -1, price: 1000, cost: 1000 }] }),
       // Exchange: 1,500 of credit against 1,200 of new goods, 300 back in cash.
       sale('r6', 15, -1500, [pay('troca', -1200), pay('dinheiro', -300)], { ret: { of: 's2', exchange: true } }),
       sale('s7', 15, 1200, [pay('troca', 1200)], { exch: { of: 's2', back: 300 } }),
@@ -94,6 +96,9 @@ test('the drawer, the dashboard, the reports and the finance screens agree on on
   const dre = ctx.dreFigures(doc, DAY, DAY);
   assert.equal(dre.revenue, NET_REVENUE);
   assert.equal(dre.expenses, 2500);
+  assert.equal(dre.cmv, 1000);
+  assert.equal(d.cost, dre.cmv);
+  assert.equal(r.cost, dre.cmv);
 
   const f = ctx.flowData(doc, DAY, DAY, NOW);
   assert.equal(f.byMethod.dinheiro, CASH_SALES);
@@ -124,4 +129,16 @@ test('a return with a shared-out discount rounds the half centavo upward', () =>
     subtotal: 1000, discount: 70, total: 930 };
   const cases = [[{ 0: 1 }, 233], [{ 0: 2 }, 465], [{ 0: 4 }, 930]];
   for (const [qty, want] of cases) assert.equal(ctx.returnAmount(s, qty), want, JSON.stringify(qty));
+});
+
+test('cancelling a sale of a closed drawer refunds only cash that reached a drawer', () => {
+  const ctx = load(dayDoc());
+  const cod = (settled) => ({ cod: true, deliverer: 'Rui', status: 'entregue', ...(settled ? { settled: { owed: 2000 } } : {}) });
+  const cases = [
+    ['at the counter, change off', { sessionId: 'old', payments: [pay('dinheiro', 5000)], change: 1300, delivery: null }, 3700],
+    ['cash on delivery still with the courier', { sessionId: 'old', payments: [pay('dinheiro', 2000)], delivery: cod(false) }, 0],
+    ['cash on delivery settled', { sessionId: 'old', payments: [pay('dinheiro', 2000)], delivery: cod(true) }, 2000],
+    ['a sale of the open drawer', { sessionId: 'cx', payments: [pay('dinheiro', 2000)], delivery: null }, 0],
+  ];
+  for (const [name, s, want] of cases) assert.equal(ctx.cancelRefund(s, 'cx'), want, name);
 });

@@ -87,9 +87,11 @@ function saleCash(sale) {
 }
 
 // Cash to hand back when cancelling "sale": its cash when the drawer that
-// took it is no longer the open one ("openId", '' without one), else 0.
+// took it is no longer the open one ("openId", '' without one), else 0. Cash
+// on delivery a courier has not brought back never reached a drawer.
 function cancelRefund(sale, openId) {
-  const cash = saleCash(sale);
+  const d = sale.delivery;
+  const cash = d && d.cod && !d.settled ? 0 : saleCash(sale);
   return cash > 0 && (!openId || sale.sessionId !== openId) ? cash : 0;
 }
 
