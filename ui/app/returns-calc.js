@@ -1,5 +1,5 @@
 // Returns and cancellations in figures: units left per line, refund room, amounts and the return record.
-/* global db, netByMethod, saleSellerId, saleCommissionPct */
+/* global db, netByMethod, saleSellerId, saleCommissionPct, roundDiv */
 
 // The return records of sale "sale", in document order.
 function saleReturns(sale) {
@@ -66,8 +66,9 @@ function returnAmount(sale, qty) {
     if (line && Number(units) > 0) gross += Number(units) * (Number(line.price) || 0);
   }
   const subtotal = Number(sale.subtotal) || 0;
-  const k = subtotal > 0 ? Math.max(0, 1 - (Number(sale.discount) || 0) / subtotal) : 1;
-  return Math.round(gross * k);
+  if (!(subtotal > 0)) return gross;
+  // gross x (1 - discount / subtotal) in whole numbers, so a half centavo rounds upward.
+  return roundDiv(gross * Math.max(0, subtotal - (Number(sale.discount) || 0)), subtotal);
 }
 
 // List value of a return record's items (negative).
@@ -86,9 +87,11 @@ function saleCash(sale) {
 }
 
 // Cash to hand back when cancelling "sale": its cash when the drawer that
-// took it is no longer the open one ("openId", '' without one), else 0.
+// took it is no longer the open one ("openId", '' without one), else 0. Cash
+// on delivery a courier has not brought back never reached a drawer.
 function cancelRefund(sale, openId) {
-  const cash = saleCash(sale);
+  const d = sale.delivery;
+  const cash = d && d.cod && !d.settled ? 0 : saleCash(sale);
   return cash > 0 && (!openId || sale.sessionId !== openId) ? cash : 0;
 }
 
