@@ -1,5 +1,5 @@
 // The stock screen's dialog that opens closed packages into units sold by the dose.
-/* global $, esc, toast, openModal, closeModal, titleX, save, audit, go, parseIntSafe,
+/* global $, esc, toast, openModal, closeModal, titleX, save, audit, go, parseIntSafe, canAct,
    openBottles, openBottleView, openBottleUnits, openBottleDone */
 
 function openBottleHtml(v) {
@@ -7,7 +7,7 @@ function openBottleHtml(v) {
     '<form id="bottle_form" class="stock-form form-grid" autocomplete="off" novalidate>' +
     '<label for="ob_n">Embalagens a abrir<input id="ob_n" type="number" min="1" step="1" value="1"></label>' +
     `<label for="ob_units">Unidades geradas<input id="ob_units" readonly value="${esc(v.count)}"></label>` +
-    `<p class="muted full">${esc(v.costLine)}</p>` +
+    (canAct('custo') ? `<p class="muted full">${esc(v.costLine)}</p>` : '') +
     '<div class="modal-actions full"><button type="button" class="btn" data-close="1">Cancelar</button>' +
     '<button type="submit" class="btn primary">Abrir</button></div></form>';
 }

@@ -57,9 +57,10 @@ function readEntryForm(form, p) {
   };
 }
 
-// The margin check of a new cost, when this build has it.
+// The margin check of a new cost, when this build has it and the operator
+// may see margins.
 function entryMarginAlert(p, cost) {
-  const check = globalFn('marginAlert');
+  const check = canAct('custo') ? globalFn('marginAlert') : null;
   if (!check || !(cost > 0) || isKit(p)) return null;
   return check(p, cost, Number(p.price) || 0);
 }
