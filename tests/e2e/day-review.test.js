@@ -196,6 +196,9 @@ test('a shop day from the products to the closing', async (t) => {
     doc = await checkDay({ stock: stock0, moves, numbers: [1], expected: 14000 });
     const s1 = doc.sales[0];
     assert.deepStrictEqual([s1.total, s1.change, s1.table, doc.heldSales.length], [4000, 6000, 2, 0]);
+    assert.deepStrictEqual(s1.payments, [{ method: 'dinheiro', amount: 10000, installments: 1, feePct: 0 }]);
+    assert.deepStrictEqual(s1.items.map((i) => [i.name, i.qty, i.price, i.cost]),
+      [['Cerveja Lata', 6, 500, 300], ['Gelo 5kg', 1, 1000, 400]]);
   });
 
   await t.test('a kit and a dose, opening a bottle for the dose', async () => {
@@ -212,7 +215,11 @@ test('a shop day from the products to the closing', async (t) => {
     Object.assign(stock0, { 'Cerveja Lata': 36, 'Gelo 5kg': 13, 'Dose de vodka': 18 });
     moves.push('Cerveja Lata -6 venda', 'Gelo 5kg -1 venda', 'Dose de vodka -2 venda');
     const doc = await checkDay({ stock: stock0, moves, numbers: [1, 2], expected: 19100 });
-    assert.strictEqual(doc.sales[1].total, 5100);
+    const s2 = doc.sales[1];
+    assert.deepStrictEqual([s2.total, s2.change, s2.payments.length, s2.payments[0].amount], [5100, 0, 1, 5100]);
+    assert.deepStrictEqual(s2.items.map((i) => [i.name, i.qty, i.price, i.cost]),
+      [['Combo Cerveja + Gelo', 1, 3500, 2200], ['Dose de vodka', 2, 800, 200]]);
+    assert.deepStrictEqual(doc.stockMoves.filter((m) => m.saleId === s2.id).map((m) => m.cost), [300, 400, 200]);
   });
 
   await t.test('a delivery paid in cash at the door', async () => {
@@ -222,6 +229,19 @@ test('a shop day from the products to the closing', async (t) => {
     await driver.findElement(By.css('#dl_address')).sendKeys('Rua A, 10');
     await setValue('#dl_courier', 'dv1');
     await click(driver, '#dl_cod');
+    // Held and taken up again: the screen follows the cart each time.
+    await driver.findElement(By.css('#q')).sendKeys(Key.F8);
+    await waitPage(driver, "!!document.querySelector('#modal #hs_nick')");
+    await driver.findElement(By.css('#hs_nick')).sendKeys('Entrega', Key.ENTER);
+    await waitPage(driver, modalHidden);
+    assert.deepStrictEqual(await pageValue(driver, "[cart.delivery, document.querySelector('#pdv_delivery').checked, " +
+      "!!document.querySelector('.pdv-delivery'), document.querySelectorAll('.pdv-held [data-action=\"heldResume\"]').length]"),
+    [false, false, false, 1]);
+    await click(driver, '.pdv-held [data-action="heldResume"]');
+    await waitPage(driver, 'cart.items.length === 1');
+    assert.deepStrictEqual(await pageValue(driver, "[document.querySelector('#pdv_delivery').checked, " +
+      "document.querySelector('#dl_address').value, document.querySelector('#dl_cod').checked, document.querySelector('#dl_courier').value]"),
+    [true, 'Rua A, 10', true, 'dv1']);
     await pay('5000');
     Object.assign(stock0, { 'Cerveja Lata': 34 });
     moves.push('Cerveja Lata -2 venda');
@@ -233,7 +253,9 @@ test('a shop day from the products to the closing', async (t) => {
 
   await t.test('the administrator returns one item of the first sale', async () => {
     await switchTo(started.admin.id, ADMIN_PIN);
-    await inPage(driver, 'async () => { returnItemDialog(db.sales.find((s) => s.number === 1), () => {}); }');
+    await openView('reports', '.btn[data-action="ret"]');
+    const first = await pageValue(driver, 'db.sales.find((s) => s.number === 1).id');
+    await click(driver, `[data-action="ret"][data-id="${first}"]`);
     await waitPage(driver, "!!document.querySelector('#modal .ret-table')");
     const el = await driver.findElement(By.css('.ret-qty[data-line="0"]'));
     await driver.executeScript('arguments[0].select();', el);
@@ -244,7 +266,9 @@ test('a shop day from the products to the closing', async (t) => {
     Object.assign(stock0, { 'Cerveja Lata': 35 });
     moves.push('Cerveja Lata +1 estorno');
     const doc = await checkDay({ stock: stock0, moves, numbers: [1, 2, 3, 4], expected: 19600 });
-    assert.deepStrictEqual([doc.sales[3].total, doc.sales[3].ret.ofNumber], [-500, 1]);
+    const r = doc.sales[3];
+    assert.deepStrictEqual([r.total, r.ret.ofNumber, r.sessionId, r.payments], [-500, 1, doc.sessions[0].id,
+      [{ method: 'dinheiro', amount: -500, feePct: 0 }]]);
   });
 
   await t.test('the operator settles the courier and closes the cash register', async () => {
@@ -268,7 +292,12 @@ test('a shop day from the products to the closing', async (t) => {
     await waitPage(driver, "!!document.querySelector('#cl_counted')");
     assert.strictEqual(await pageValue(driver, "document.querySelector('#cl_counted').value"), '196,00');
     await click(driver, '#modal [data-ok]');
-    await waitPage(driver, "!!document.querySelector('#modal') && !openSession()");
+    await waitPage(driver, "!!document.querySelector('#modal .rc') && !openSession()");
+    const z = await pageValue(driver, "[...document.querySelectorAll('#modal .rc .row, #modal .rc .total')]" +
+      ".map((r) => [...r.children].map((c) => c.textContent.replace(/\\u00a0/g, ' ')).join(' = '))");
+    assert.deepStrictEqual(z, [z[0], 'Troco inicial = R$ 100,00', 'Dinheiro = R$ 96,00', 'Suprimentos = R$ 0,00',
+      'Sangrias = − R$ 0,00', 'Nº de vendas = 3', 'Faturamento = R$ 96,00', 'GAVETA = R$ 196,00',
+      'Contado = R$ 196,00', 'Diferença = R$ 0,00']);
     doc = await checkDay({ stock: stock0, moves, numbers: [1, 2, 3, 4] });
     const s = doc.sessions[0];
     assert.deepStrictEqual([doc.sessions.length, s.counted, s.expectedAtClose, !!s.closedAt], [1, 19600, 19600, true]);
