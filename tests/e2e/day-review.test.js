@@ -210,11 +210,13 @@ test('a shop day from the products to the closing', async (t) => {
     await waitPage(driver, "cart.items.length === 2 && cart.items[1].qty === 2");
     Object.assign(stock0, { 'Vodka 1L': 1, 'Dose de vodka': 20 });
     moves.push('Vodka 1L -1 abertura', 'Dose de vodka +20 abertura');
-    await checkDay({ stock: stock0, moves, numbers: [1], expected: 14000 });
+    let doc = await checkDay({ stock: stock0, moves, numbers: [1], expected: 14000 });
+    assert.deepStrictEqual(doc.stockMoves.filter((m) => m.type === 'abertura').map((m) => m.cost), [4000, 200]);
+    assert.strictEqual(doc.products.find((x) => x.name === 'Dose de vodka').cost, 200);
     await pay();
     Object.assign(stock0, { 'Cerveja Lata': 36, 'Gelo 5kg': 13, 'Dose de vodka': 18 });
     moves.push('Cerveja Lata -6 venda', 'Gelo 5kg -1 venda', 'Dose de vodka -2 venda');
-    const doc = await checkDay({ stock: stock0, moves, numbers: [1, 2], expected: 19100 });
+    doc = await checkDay({ stock: stock0, moves, numbers: [1, 2], expected: 19100 });
     const s2 = doc.sales[1];
     assert.deepStrictEqual([s2.total, s2.change, s2.payments.length, s2.payments[0].amount], [5100, 0, 1, 5100]);
     assert.deepStrictEqual(s2.items.map((i) => [i.name, i.qty, i.price, i.cost]),
@@ -300,7 +302,8 @@ test('a shop day from the products to the closing', async (t) => {
       'Contado = R$ 196,00', 'Diferença = R$ 0,00']);
     doc = await checkDay({ stock: stock0, moves, numbers: [1, 2, 3, 4] });
     const s = doc.sessions[0];
-    assert.deepStrictEqual([doc.sessions.length, s.counted, s.expectedAtClose, !!s.closedAt], [1, 19600, 19600, true]);
+    assert.deepStrictEqual([doc.sessions.length, s.opening, s.counted, s.expectedAtClose, !!s.closedAt, s.openedBy, s.closedBy],
+      [1, 10000, 19600, 19600, true, 'op1', 'op1']);
     assert.strictEqual(figures(doc).expected, 19600);
   });
 });
