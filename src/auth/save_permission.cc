@@ -113,6 +113,21 @@ Status sale_rules(const PermissionContext& ctx, const std::optional<Json>& old_v
   return Status::Ok();
 }
 
+// True when "stock" changed and nothing else but "cost" did.
+bool stock_and_cost_changed(const Json& old_value, const Json& new_value) {
+  if (!old_value.is_object() || !new_value.is_object()) return false;
+  const Json* was = member_of(&old_value, "stock");
+  const Json* now = member_of(&new_value, "stock");
+  if ((was == nullptr && now == nullptr) || (was && now && json_strict_equal(*was, *now))) return false;
+  Json a = old_value;
+  Json b = new_value;
+  for (const char* f : {"stock", "cost"}) {
+    a.erase(f);
+    b.erase(f);
+  }
+  return json_strict_equal(a, b);
+}
+
 Status operator_rules(const PermissionContext& ctx, const std::string& key,
                       const std::optional<Json>& old_value, const std::optional<Json>& new_value) {
   Change change = change_of(old_value, new_value);
@@ -121,6 +136,10 @@ Status operator_rules(const PermissionContext& ctx, const std::string& key,
   }
   if (key == "products") {
     if (change == Change::kChange && only_field_changed(old_value, new_value, "stock")) {
+      return Status::Ok();
+    }
+    // Opening a bottle at the counter also averages the dose product's cost.
+    if (change == Change::kChange && stock_and_cost_changed(*old_value, *new_value)) {
       return Status::Ok();
     }
     return refuse(key);
@@ -139,8 +158,10 @@ Status operator_rules(const PermissionContext& ctx, const std::string& key,
   if (key == "receipts") return change == Change::kInsert ? Status::Ok() : refuse(key);
   if (key == "stockMoves") {
     const Json* type = member_of(new_value ? &*new_value : nullptr, "type");
-    bool sale_move = type != nullptr && type->is_string() && type->get<std::string>() == "venda";
-    return change == Change::kInsert && sale_move ? Status::Ok() : refuse(key);
+    // A sale's moves, and the bottle opened at the counter when a dose runs short.
+    bool counter_move = type != nullptr && type->is_string() &&
+                        (type->get<std::string>() == "venda" || type->get<std::string>() == "abertura");
+    return change == Change::kInsert && counter_move ? Status::Ok() : refuse(key);
   }
   return refuse(key);
 }

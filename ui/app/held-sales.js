@@ -1,6 +1,6 @@
 // Holding the cart as a held sale (comanda) and taking it up again, and the table count.
 /* global db, cart:writable, emptyCart, currentUser, uid, audit, save, findClient, toast, esc, openModal,
-   closeModal, confirmBox, go, globalFn, serviceOn */
+   closeModal, confirmBox, go, globalFn, serviceOn, view */
 
 // Tables configured: floored, capped at 60; 0 = no tables.
 function tablesCount() {
@@ -48,8 +48,9 @@ function doSuspend(auto) {
   cart = emptyCart();
   cart.clientId = clientId;
   if (!auto) {
-    const draw = globalFn('drawCart');
-    if (draw) draw();
+    // The whole sales screen: its delivery box and held-sales panel follow the emptied cart.
+    const draw = globalFn('redrawPDV') || globalFn('drawCart');
+    if (draw && view === 'pdv') draw();
     toast('Venda suspensa (comanda salva).');
   }
 }
