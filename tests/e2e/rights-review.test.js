@@ -91,10 +91,10 @@ const OPERATOR_CASES = [
     stored: (d) => d.sessions.some((s) => s.moves.length === 1) },
   { name: 'cash: close', act: "closeCashSession(openSession(), 8000, 8000, currentUser.id, Date.now()); save();",
     stored: (d) => d.sessions.every((s) => s.closedAt) },
-  // Opening a package writes an "abertura" move and the dose's cost: the
-  // host keeps both from an operator.
+  // Opening a package at the counter writes "abertura" moves and averages
+  // the dose's cost: the host takes both from an operator.
   { name: 'pdv: open a package at the counter', act: "openBottles(findProduct('b1'), 1); save();",
-    refused: 'Sem permissão para alterar', stored: (d) => d.products.find((p) => p.id === 'b1').stock === 5 },
+    stored: (d) => d.products.find((p) => p.id === 'b1').stock === 4 && d.stockMoves.some((m) => m.type === 'abertura') },
 ];
 
 async function signInAs(driver, id, pin = PIN) {
@@ -200,7 +200,7 @@ test('default screens and the host save rules agree per role', async (t) => {
     await runCases(driver, MANAGER_CASES);
   });
 
-  await t.test('an operator stores deliveries, tables, clients and cash; a package opening is refused', async () => {
+  await t.test('an operator stores deliveries, tables, clients, cash and a package opened at the counter', async () => {
     await signInAs(driver, 'o1');
     await runCases(driver, OPERATOR_CASES);
   });
