@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage } = require('./harness');
 const { ADMIN_PIN, By, click, typeInto, dropToasts, pageValue, seedOperator, signIn, startSignedIn, storedDoc,
-  waitPage } = require('./frame-helpers');
+  waitPage, payCart } = require('./frame-helpers');
 
 const OP_PIN = '135790';
 const modalHidden = "document.querySelector('#modal').classList.contains('hidden')";
@@ -44,17 +44,7 @@ async function ringUp(query) {
 
 // Pays the cart with "typed" (digits as centavos) in the chosen method, or the preset amount.
 async function pay(typed, method) {
-  await click(driver, '[data-action="pay"]');
-  await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
-  if (method) await click(driver, `#modal [data-action="payMethod"][data-id="${method}"]`);
-  if (typed) {
-    const el = await driver.findElement(By.css('#pay_amount'));
-    await driver.executeScript('arguments[0].select();', el);
-    await el.sendKeys(typed);
-  }
-  await waitPage(driver, "!document.querySelector('#pay_finish').disabled");
-  await click(driver, '#pay_finish');
-  await waitPage(driver, "!!document.querySelector('#modal .receipt-view .rc')");
+  await payCart(driver, typed, method);
   await click(driver, '#modal .receipt-actions [data-close]');
   await waitPage(driver, modalHidden);
 }

@@ -11,7 +11,7 @@ const http = require('http');
 const { Key } = require('selenium-webdriver');
 const { fakeOpener, startApp, inPage, callCommand, screenshot } = require('./harness');
 
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, seedOperator, signIn, settled, By, storedDoc: stored } = require('./frame-helpers');
+const { ADMIN_PIN, waitPage, pageValue, seedAdmin, seedOperator, signIn, settled, By, storedDoc: stored, payCart } = require('./frame-helpers');
 
 const OP_PIN = '135790';
 const PRODUCTS = [
@@ -75,20 +75,6 @@ async function seedShop(driver, adminId) {
 async function openDeliveries(driver) {
   await click(driver, '#nav [data-view="deliveries"]');
   await waitPage(driver, "view === 'deliveries' && !!document.querySelector('.deliveries-screen')");
-}
-
-// Pays the open cart in cash with "typed" (digits as centavos) and waits for the receipt.
-async function payCash(driver, typed) {
-  await click(driver, '[data-action="pay"]');
-  await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
-  if (typed) {
-    const el = await driver.findElement(By.css('#pay_amount'));
-    await driver.executeScript('arguments[0].select();', el);
-    await el.sendKeys(typed);
-  }
-  await waitPage(driver, "!document.querySelector('#pay_finish').disabled");
-  await click(driver, '#pay_finish');
-  await waitPage(driver, "!!document.querySelector('#modal .receipt-view .rc')");
 }
 
 async function closeReceipt(driver) {
@@ -178,7 +164,7 @@ test('deliveries', async (t) => {
     assert.deepStrictEqual(s.asked, ['/ws/01310100/json/', '/ws/04538133/json/', '/ws/01310100/json/']);
     await screenshot(driver, 'deliveries-pdv').catch(() => {});
     assert.ok((await pageValue(driver, nb("document.querySelector('#pdv_totals').innerText"))).includes('R$ 80,00'));
-    await payCash(driver, '10000');
+    await payCart(driver, '10000');
     const doc = await stored(driver);
     const sale = doc.sales.find((x) => x.number === 1);
     assert.deepStrictEqual([sale.fee, sale.total, sale.change], [700, 8000, 2000]);

@@ -103,6 +103,23 @@ async function dropToasts(driver) {
   await inPage(driver, 'async () => { clearToasts(); }');
 }
 
+// Pays the open cart: opens the payment dialog, picks "method" when given,
+// types "typed" (digits as centavos) over the preset amount when given,
+// finishes and waits for the receipt.
+async function payCart(driver, typed, method) {
+  await click(driver, '[data-action="pay"]');
+  await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
+  if (method) await click(driver, `#modal [data-action="payMethod"][data-id="${method}"]`);
+  if (typed) {
+    const el = await driver.findElement(By.css('#pay_amount'));
+    await driver.executeScript('arguments[0].select();', el);
+    await el.sendKeys(typed);
+  }
+  await waitPage(driver, "!document.querySelector('#pay_finish').disabled");
+  await click(driver, '#pay_finish');
+  await waitPage(driver, "!!document.querySelector('#modal .receipt-view .rc')");
+}
+
 // The document as the host stored it, once no save is pending.
 async function storedDoc(driver) {
   await settled(driver);
@@ -111,5 +128,5 @@ async function storedDoc(driver) {
   return typeof r.ok === 'string' ? JSON.parse(r.ok) : r.ok;
 }
 
-module.exports = { ADMIN_PIN, click, typeInto, dropToasts, storedDoc, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
+module.exports = { ADMIN_PIN, click, typeInto, dropToasts, storedDoc, payCart, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
   menuLabels, By, until };

@@ -1,5 +1,5 @@
 // The status bar (operator, version, online, external backup, save, cash) and the clock.
-/* global $, esc, invoke, currentUser, ROLE_LABEL, saveState:writable, lastSavedAt:writable, dbLocked,
+/* global $, esc, invoke, hostVersion, currentUser, ROLE_LABEL, saveState:writable, lastSavedAt:writable, dbLocked,
    bkInfo, openSession, can, blindClose, sessionSummary, operatorText, extBackupBadge, cashBadge, hhmm,
    go, goAnchor, persistNow, runNamed, toast, navigator, console, setInterval, setTimeout */
 
@@ -109,12 +109,7 @@ function footClock() {
 
 async function loadAppVersion() {
   if (!invoke) return;
-  try {
-    const info = await invoke('app_info', {});
-    appVersion = info && info.version ? String(info.version) : '';
-  } catch (e) {
-    appVersion = '';
-  }
+  appVersion = (await hostVersion()) || '';
   renderFooter();
 }
 

@@ -14,3 +14,15 @@ function errText(e) {
   if (e && typeof e.message === 'string') return e.message;
   return String(e);
 }
+
+// The running program's version as the host reports it; null without the
+// host or when it does not answer.
+async function hostVersion() {
+  if (!invoke) return null;
+  try {
+    const info = await invoke('app_info', {});
+    return info && info.version ? String(info.version) : null;
+  } catch (e) {
+    return null;
+  }
+}

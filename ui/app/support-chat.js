@@ -1,16 +1,5 @@
 // The maker's support chat, opened with a ready message.
-/* global db, invoke, toast, errText, HELP_SUPPORT, window */
-
-// The host's version, or none.
-async function hostVersion() {
-  if (!invoke) return null;
-  try {
-    const info = await invoke('app_info', {});
-    return info && info.version ? String(info.version) : null;
-  } catch (e) {
-    return null;
-  }
-}
+/* global db, invoke, toast, errText, hostVersion, HELP_SUPPORT, window */
 
 function supportMessage(version) {
   const store = String((db && db.settings && db.settings.storeName) || '').trim();

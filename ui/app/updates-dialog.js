@@ -1,16 +1,16 @@
 // Software updates: the "Atualizações" dialog for checking, setting the
 // feed address and installing.
 /* global HOST, invoke, errText, esc, toast, openModal, closeModal, titleX, confirmBox, currentUser,
-   openSession, flushSave, reportError, updateNotesHtml */
+   openSession, flushSave, reportError, updateNotesHtml, hostVersion */
 
 const UPD_NO_ENDPOINT = 'O endereço de atualizações ainda não foi configurado.';
 
 // What the dialog needs from the host; each failure counts as "none".
 async function updatesDialogInfo() {
-  const info = await invoke('app_info', {}).catch(() => null);
+  const version = await hostVersion();
   const endpoint = await invoke('update_config_get', {}).catch(() => null);
   const fixed = await invoke('update_endpoint_fixed', {}).then((v) => v === true, () => false);
-  return { version: info && info.version ? info.version : '—', endpoint: endpoint || '', fixed };
+  return { version: version || '—', endpoint: endpoint || '', fixed };
 }
 
 function updatesDialogHtml(info, showField) {
