@@ -11,6 +11,7 @@ const IMPORT_FILES = [
   'ui/app/views.js',
   'ui/app/cents-math.js',
   'ui/app/kits-stock.js',
+  'ui/app/products-barcode.js',
   'ui/app/import-text.js',
   'ui/app/import-xlsx.js',
   'ui/app/import-build.js',

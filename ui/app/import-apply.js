@@ -1,32 +1,10 @@
 // Product import: writing a checked import into the document, and undoing the last one.
-/* global db, uid, fmtDate, applyStockDelta, isKit, globalFn */
+/* global db, uid, fmtDate, applyStockDelta, isKit, genBarcode */
 
 const IMPORT_NOTE = 'Importação ';
 
 function importClone(v) {
   return JSON.parse(JSON.stringify(v));
-}
-
-// EAN-13 check digit of twelve digits.
-function importEanCheck(d) {
-  let s = 0;
-  for (let i = 0; i < 12; i++) s += Number(d[i]) * (i % 2 ? 3 : 1);
-  return String((10 - (s % 10)) % 10);
-}
-
-// A new internal barcode ("200" + 9-digit sequence + check digit) that no
-// product uses; advances counters.barcode. The products form has the same rule.
-function importBarcode() {
-  const shared = globalFn('genBarcode');
-  if (shared) return shared();
-  if (!db.counters) db.counters = { sale: 0, barcode: 0 };
-  const used = new Set(db.products.map((p) => String(p.barcode ?? '')));
-  for (;;) {
-    db.counters.barcode = (Number(db.counters.barcode) || 0) + 1;
-    const data = '200' + String(db.counters.barcode).padStart(9, '0');
-    const code = data + importEanCheck(data);
-    if (!used.has(code)) return code;
-  }
 }
 
 function importNewProduct(item, note) {
@@ -36,7 +14,7 @@ function importNewProduct(item, note) {
     id: uid(), lot: '', expiry: '', category: '', brand: '', cost: 0, wholesalePrice: 0, wholesaleMin: 0,
     packSize: 1, minStock: 0, ...fields, stock: 0,
   };
-  if (!p.barcode) p.barcode = importBarcode();
+  if (!p.barcode) p.barcode = genBarcode();
   db.products.push(p);
   if (stock > 0) applyStockDelta(p, stock, { type: 'entrada', note });
   return p;
