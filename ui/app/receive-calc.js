@@ -1,6 +1,6 @@
 // Purchase receiving: one purchase line into stock, the typed receipt and the invoice import with their bills.
 /* global db, uid, brl, isKit, findProduct, productCost, parseIntSafe, movesWritten, applyStockEntry,
-   dueAfter, isoDay, globalFn, nfeSupplierOf, nfeMapKey, nfeLabel */
+   dueAfter, isoDay, genBarcode, nfeSupplierOf, nfeMapKey, nfeLabel */
 
 const RECEIVE_DUE_DAYS = 7;
 const NFE_NEW_PRODUCT = 'new';
@@ -76,9 +76,8 @@ function nfeSupplierFor(inv) {
 
 // A new catalogue product for invoice item "item", sold at "price".
 function nfeNewProduct(item, price) {
-  const gen = globalFn('genBarcode');
   const p = {
-    id: uid(), name: item.name.trim(), barcode: item.ean || (gen ? gen() : ''), category: '', brand: '',
+    id: uid(), name: item.name.trim(), barcode: item.ean || genBarcode(), category: '', brand: '',
     cost: 0, price, wholesalePrice: 0, wholesaleMin: 0, packSize: 1, stock: 0, minStock: 0, lot: '', expiry: '',
     isKit: false, kit: [], promo: null, dose: null,
   };

@@ -1,24 +1,16 @@
 // The inventory screen: starting a full count, and counting product by product.
 /* global $, db, esc, toast, save, flushSave, audit, currentUser, fmtDate, onAction, confirmBox, isKit,
-   csv, saveText, printReceipt, globalFn, invScope, invScopeLabel, invStart, invSetCount,
+   csv, saveText, printReceipt, catList, invScope, invScopeLabel, invStart, invSetCount,
    invCountOf, invCountedIn, invRowMatches, invLocate, invCsvRows, invSheetHtml, invReview, signedQty,
    stockStatHtml, Date */
 
 // Search text kept while the page lives.
 let invSearch = '';
 
-// Category names to count by: the catalogue's list when this build has it,
-// else the names the products and the stored list carry.
-function invCategories() {
-  const list = globalFn('catList');
-  if (list) return list();
-  const names = [...(db.categories || []), ...db.products.map((p) => p.category)].filter((c) => c);
-  return [...new Set(names)].sort((a, b) => String(a).localeCompare(String(b), 'pt-BR'));
-}
 
 function invStartHtml() {
   const countable = db.products.some((p) => !isKit(p));
-  const cats = invCategories().map((c) => `<option value="${esc(c)}">${esc(c)}</option>`).join('');
+  const cats = catList().map((c) => `<option value="${esc(c)}">${esc(c)}</option>`).join('');
   return '<section class="inventory-screen"><div class="page-head"><h1>Inventário</h1></div>' +
     '<p class="note">Faça a contagem física dos produtos, confira as diferenças e só então ajuste o estoque de uma vez.</p>' +
     '<div class="card inv-start">' +
