@@ -22,6 +22,8 @@ function topLevelNames(text) {
   return names;
 }
 
+// Each part is headed by its path under ui/app.
+const appDir = path.resolve(__dirname, '..', 'ui', 'app');
 const seen = new Map();
 const parts = ['"use strict";\n'];
 let failed = false;
@@ -41,7 +43,7 @@ for (const file of sources) {
       seen.set(name, file);
     }
   }
-  parts.push(`// ---- ${path.basename(file)}\n`, text, text.endsWith('\n') ? '' : '\n');
+  parts.push(`// ---- ${path.relative(appDir, file)}\n`, text, text.endsWith('\n') ? '' : '\n');
 }
 if (failed) process.exit(1);
 fs.mkdirSync(path.dirname(out), { recursive: true });

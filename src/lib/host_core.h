@@ -5,7 +5,7 @@
 #define PDV_LIB_HOST_CORE_H_
 
 #include "auth/auth_state.h"
-#include "commands/ext_backup_state.h"
+#include "backup/ext_backup_state.h"
 #include "lib/dispatcher.h"
 #include "lib/worker_pool.h"
 #include "store/db_state.h"

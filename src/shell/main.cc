@@ -8,10 +8,10 @@
 #include <cstring>
 #include <optional>
 
-#include "commands/update_commands.h"
-#include "commands/update_replace.h"
 #include "shell/app_context.h"
 #include "shell/shell.h"
+#include "update/update_commands.h"
+#include "update/update_replace.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 const { loadScripts } = require('./load.js');
 
 const CASH_FILES = [
-  'ui/app/format.js',
-  'ui/app/money.js',
-  'ui/app/cents-math.js',
-  'ui/app/payment-methods.js',
-  'ui/app/business-day.js',
-  'ui/app/status-badges.js',
-  'ui/app/csv-export.js',
-  'ui/app/cash-session.js',
-  'ui/app/cash-closings.js',
-  'ui/app/cash-report.js',
+  'ui/app/frame/format.js',
+  'ui/app/frame/money.js',
+  'ui/app/frame/cents-math.js',
+  'ui/app/counter/payment-methods.js',
+  'ui/app/cash/business-day.js',
+  'ui/app/frame/status-badges.js',
+  'ui/app/catalog/csv-export.js',
+  'ui/app/cash/register-session.js',
+  'ui/app/cash/closings.js',
+  'ui/app/cash/register-report.js',
 ];
 
 const NB = '\u00a0';

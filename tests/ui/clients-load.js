@@ -4,16 +4,16 @@
 const { loadScripts } = require('./load.js');
 
 const CLIENT_FILES = [
-  'ui/app/format.js',
-  'ui/app/masks.js',
-  'ui/app/status-badges.js',
-  'ui/app/payment-methods.js',
-  'ui/app/host-bridge.js',
-  'ui/app/chat-link.js',
-  'ui/app/cep-field.js',
-  'ui/app/clients-stats.js',
-  'ui/app/clients-messages.js',
-  'ui/app/clients-form.js',
+  'ui/app/frame/format.js',
+  'ui/app/frame/masks.js',
+  'ui/app/frame/status-badges.js',
+  'ui/app/counter/payment-methods.js',
+  'ui/app/frame/host-bridge.js',
+  'ui/app/counter/chat-link.js',
+  'ui/app/counter/cep-field.js',
+  'ui/app/counter/clients-stats.js',
+  'ui/app/counter/clients-messages.js',
+  'ui/app/counter/clients-form.js',
 ];
 
 // A context whose db holds "clients", "sales" and "settings". rec.toasts

@@ -4,21 +4,21 @@
 const { loadScripts } = require('./load.js');
 
 const DASH_FILES = [
-  'ui/app/format.js',
-  'ui/app/money.js',
-  'ui/app/masks.js',
-  'ui/app/lookups.js',
-  'ui/app/views.js',
-  'ui/app/permissions.js',
-  'ui/app/status-badges.js',
-  'ui/app/cents-math.js',
-  'ui/app/payment-methods.js',
-  'ui/app/kits-stock.js',
-  'ui/app/business-day.js',
-  'ui/app/dash-figures.js',
-  'ui/app/dash-summary.js',
-  'ui/app/dash-attention.js',
-  'ui/app/dash-screen.js',
+  'ui/app/frame/format.js',
+  'ui/app/frame/money.js',
+  'ui/app/frame/masks.js',
+  'ui/app/frame/lookups.js',
+  'ui/app/frame/views.js',
+  'ui/app/access/permissions.js',
+  'ui/app/frame/status-badges.js',
+  'ui/app/frame/cents-math.js',
+  'ui/app/counter/payment-methods.js',
+  'ui/app/catalog/kits-stock.js',
+  'ui/app/cash/business-day.js',
+  'ui/app/cash/dashboard-figures.js',
+  'ui/app/cash/dashboard-summary.js',
+  'ui/app/cash/dashboard-attention.js',
+  'ui/app/cash/dashboard-screen.js',
 ];
 
 // Epoch ms of a local time on December 2026 (month day "d", "h":"m").

@@ -4,21 +4,21 @@
 const { loadScripts } = require('./load.js');
 
 const DELIVERY_FILES = [
-  'ui/app/format.js',
-  'ui/app/money.js',
-  'ui/app/masks.js',
-  'ui/app/cents-math.js',
-  'ui/app/payment-methods.js',
-  'ui/app/lookups.js',
-  'ui/app/cart-state.js',
-  'ui/app/business-day.js',
-  'ui/app/returns-calc.js',
-  'ui/app/thermal-print.js',
-  'ui/app/receipt-html.js',
-  'ui/app/deliveries-calc.js',
-  'ui/app/deliveries-cod.js',
-  'ui/app/deliveries-setup.js',
-  'ui/app/deliveries-slip.js',
+  'ui/app/frame/format.js',
+  'ui/app/frame/money.js',
+  'ui/app/frame/masks.js',
+  'ui/app/frame/cents-math.js',
+  'ui/app/counter/payment-methods.js',
+  'ui/app/frame/lookups.js',
+  'ui/app/counter/cart-state.js',
+  'ui/app/cash/business-day.js',
+  'ui/app/counter/returns-calc.js',
+  'ui/app/cash/thermal-print.js',
+  'ui/app/counter/receipt-html.js',
+  'ui/app/counter/deliveries-calc.js',
+  'ui/app/counter/deliveries-cod.js',
+  'ui/app/counter/deliveries-setup.js',
+  'ui/app/counter/deliveries-slip.js',
 ];
 
 // A context whose db holds "doc" over an empty shop called "Adega Teste".

@@ -5,11 +5,11 @@
 const { loadScripts } = require('./load.js');
 
 const ENGINE_FILES = [
-  'ui/app/cents-math.js',
-  'ui/app/payment-methods.js',
-  'ui/app/pricing.js',
-  'ui/app/kits-stock.js',
-  'ui/app/business-day.js',
+  'ui/app/frame/cents-math.js',
+  'ui/app/counter/payment-methods.js',
+  'ui/app/counter/pricing.js',
+  'ui/app/catalog/kits-stock.js',
+  'ui/app/cash/business-day.js',
 ];
 
 function digitsCheck(d, n, weights) {

@@ -3,16 +3,16 @@
 const { loadScripts } = require('./load.js');
 
 const FINANCE_FILES = [
-  'ui/app/format.js',
-  'ui/app/money.js',
-  'ui/app/cents-math.js',
-  'ui/app/payment-methods.js',
-  'ui/app/business-day.js',
-  'ui/app/csv-export.js',
-  'ui/app/cash-closings.js',
-  'ui/app/finance-dre.js',
-  'ui/app/finance-flow.js',
-  'ui/app/finance-mei.js',
+  'ui/app/frame/format.js',
+  'ui/app/frame/money.js',
+  'ui/app/frame/cents-math.js',
+  'ui/app/counter/payment-methods.js',
+  'ui/app/cash/business-day.js',
+  'ui/app/catalog/csv-export.js',
+  'ui/app/cash/closings.js',
+  'ui/app/cash/finance-dre.js',
+  'ui/app/cash/finance-flow.js',
+  'ui/app/cash/finance-mei.js',
 ];
 
 // A context whose db holds "doc" (sales, payables, receipts, stockMoves, settings).

@@ -4,18 +4,18 @@
 const { loadScripts } = require('./load.js');
 
 const IMPORT_FILES = [
-  'ui/app/format.js',
-  'ui/app/money.js',
-  'ui/app/masks.js',
-  'ui/app/lookups.js',
-  'ui/app/views.js',
-  'ui/app/cents-math.js',
-  'ui/app/kits-stock.js',
-  'ui/app/products-barcode.js',
-  'ui/app/import-text.js',
-  'ui/app/import-xlsx.js',
-  'ui/app/import-build.js',
-  'ui/app/import-apply.js',
+  'ui/app/frame/format.js',
+  'ui/app/frame/money.js',
+  'ui/app/frame/masks.js',
+  'ui/app/frame/lookups.js',
+  'ui/app/frame/views.js',
+  'ui/app/frame/cents-math.js',
+  'ui/app/catalog/kits-stock.js',
+  'ui/app/catalog/products-barcode.js',
+  'ui/app/catalog/import-text.js',
+  'ui/app/catalog/import-xlsx.js',
+  'ui/app/catalog/import-build.js',
+  'ui/app/catalog/import-apply.js',
 ];
 
 // A context over the document "doc"; I.use(doc) swaps the document.

@@ -8,7 +8,7 @@ const { ROOT } = require('./load.js');
 
 test('ui/app and the UI tests lint clean', async () => {
   const eslint = new ESLint({ cwd: ROOT });
-  const results = await eslint.lintFiles(['ui/app/*.js', 'tests/ui/*.js']);
+  const results = await eslint.lintFiles(['ui/app/**/*.js', 'tests/ui/**/*.js']);
   const problems = results.flatMap((r) => r.messages.map((m) => `${r.filePath}:${m.line} ${m.message}`));
   assert.deepEqual(problems, []);
 });

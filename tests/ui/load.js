@@ -7,7 +7,7 @@ const vm = require('vm');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 
-// loadScripts(['ui/app/money.js', 'ui/pix.js'], {extra globals}) -> context.
+// loadScripts(['ui/app/frame/money.js', 'ui/pix.js'], {extra globals}) -> context.
 // Top-level const/let/class names are copied onto the returned object too,
 // so tests can reach them as ctx.name.
 function loadScripts(files, globals = {}) {

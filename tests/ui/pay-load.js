@@ -6,16 +6,22 @@ const { emptyDoc, POS_FILES } = require('./pos-load.js');
 
 const PAY_FILES = [
   ...POS_FILES,
-  'ui/app/pay-math.js',
-  'ui/app/pay-open.js',
-  'ui/app/pay-sale.js',
-  'ui/app/pay-customer.js',
-  'ui/app/pay-finish.js',
+  'ui/app/counter/payment-math.js',
+  'ui/app/counter/payment-open.js',
+  'ui/app/counter/payment-sale.js',
+  'ui/app/counter/payment-customer.js',
+  'ui/app/counter/payment-finish.js',
+  'ui/app/counter/deliveries-calc.js',
 ];
+
+// Functions of other parts the payment calls; each goes to its stand-in in
+// ctx.fns when the test sets one, else to the real one when loaded.
+const STAND_INS = ['showReceipt', 'registerReturn', 'deliveryAddress', 'deliveryExtras'];
+const RECORDED = new Set(['registerReturn']);
 
 // A context with "doc" as db and "user" signed in. ctx.rec collects toasts,
 // audits, saves, flushes, receipts, drawer pulses and named calls; ctx.fns
-// holds the functions of other parts that globalFn finds (none by default).
+// holds stand-ins for functions of other parts (the receipt by default).
 function loadPay(doc = emptyDoc(), user = { id: 'u1', name: 'Ana', role: 'admin' }) {
   let seq = 0;
   const rec = { toasts: [], audits: [], saves: 0, flushes: 0, receipts: [], drawer: [], named: [], closed: 0 };
@@ -29,12 +35,15 @@ function loadPay(doc = emptyDoc(), user = { id: 'u1', name: 'Ana', role: 'admin'
     drawCart: () => {},
     closeModal: () => { rec.closed++; },
     openDrawer: (why) => { rec.drawer.push(why); return Promise.resolve(true); },
-    globalFn: (name) => fns[name] || null,
-    runNamed: (name, ...args) => {
-      rec.named.push([name, ...args]);
-      return fns[name] ? fns[name](...args) : undefined;
-    },
   });
+  for (const name of STAND_INS) {
+    const real = ctx[name];
+    ctx[name] = (...args) => {
+      if (RECORDED.has(name)) rec.named.push([name, ...args]);
+      if (fns[name]) return fns[name](...args);
+      return real ? real(...args) : undefined;
+    };
+  }
   // The real helpers' own ids would vary from run to run.
   ctx.uid = () => `id${++seq}`;
   fns.showReceipt = (sale, isNew) => rec.receipts.push([sale.number, isNew]);

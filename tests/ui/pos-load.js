@@ -4,21 +4,21 @@
 const { loadScripts } = require('./load.js');
 
 const POS_FILES = [
-  'ui/app/format.js',
-  'ui/app/money.js',
-  'ui/app/masks.js',
-  'ui/app/cents-math.js',
-  'ui/app/business-day.js',
-  'ui/app/payment-methods.js',
-  'ui/app/pricing.js',
-  'ui/app/kits-stock.js',
-  'ui/app/lookups.js',
-  'ui/app/cart-state.js',
-  'ui/app/pos-cart-calc.js',
-  'ui/app/pos-search.js',
-  'ui/app/pos-cart.js',
-  'ui/app/held-calc.js',
-  'ui/app/held-sales.js',
+  'ui/app/frame/format.js',
+  'ui/app/frame/money.js',
+  'ui/app/frame/masks.js',
+  'ui/app/frame/cents-math.js',
+  'ui/app/cash/business-day.js',
+  'ui/app/counter/payment-methods.js',
+  'ui/app/counter/pricing.js',
+  'ui/app/catalog/kits-stock.js',
+  'ui/app/frame/lookups.js',
+  'ui/app/counter/cart-state.js',
+  'ui/app/counter/cart-calc.js',
+  'ui/app/counter/search.js',
+  'ui/app/counter/cart.js',
+  'ui/app/counter/held-calc.js',
+  'ui/app/counter/held-sales.js',
 ];
 
 function emptyDoc() {
@@ -52,7 +52,7 @@ function loadPos(doc = emptyDoc(), user = { id: 'u1', role: 'admin' }, more = []
     drawCart: () => { rec.draws++; },
     closeModal: () => { rec.modal = false; },
     go: (v) => rec.screens.push(v),
-    globalFn: () => null,
+    view: '',
   });
   ctx.db = doc;
   ctx.currentUser = user;

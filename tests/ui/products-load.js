@@ -4,32 +4,38 @@
 const { loadScripts } = require('./load.js');
 
 const PRODUCT_FILES = [
-  'ui/app/format.js',
-  'ui/app/money.js',
-  'ui/app/masks.js',
-  'ui/app/lookups.js',
-  'ui/app/ui-kit.js',
-  'ui/app/views.js',
-  'ui/app/cents-math.js',
-  'ui/app/pricing.js',
-  'ui/app/kits-stock.js',
-  'ui/app/pos-search.js',
-  'ui/app/business-day.js',
-  'ui/app/products-barcode.js',
-  'ui/app/products-fields.js',
-  'ui/app/products-promo.js',
-  'ui/app/products-kit-dose.js',
-  'ui/app/products-apply.js',
-  'ui/app/products-demo.js',
-  'ui/app/products-table.js',
-  'ui/app/products-form-html.js',
-  'ui/app/products-form.js',
+  'ui/app/frame/format.js',
+  'ui/app/frame/money.js',
+  'ui/app/frame/masks.js',
+  'ui/app/frame/lookups.js',
+  'ui/app/frame/ui-kit.js',
+  'ui/app/frame/views.js',
+  'ui/app/frame/cents-math.js',
+  'ui/app/counter/pricing.js',
+  'ui/app/catalog/kits-stock.js',
+  'ui/app/counter/search.js',
+  'ui/app/cash/business-day.js',
+  'ui/app/catalog/products-barcode.js',
+  'ui/app/catalog/products-fields.js',
+  'ui/app/catalog/products-promo.js',
+  'ui/app/catalog/products-kit-dose.js',
+  'ui/app/catalog/products-apply.js',
+  'ui/app/catalog/products-demo.js',
+  'ui/app/catalog/products-table.js',
+  'ui/app/catalog/products-form-html.js',
+  'ui/app/catalog/products-form.js',
 ];
+
+// The catalogue's name lists and margin rule, unless "extra" stands in for them.
+function catalogFiles(extra) {
+  return [...(extra.catList ? [] : ['ui/app/catalog/names.js']),
+    ...(extra.marginAlert ? [] : ['ui/app/catalog/margin.js'])];
+}
 
 // A context whose db holds "products" and "counters"; "extra" adds globals
 // (for instance a stand-in marginAlert).
 function loadProducts({ products = [], counters = { sale: 0, barcode: 0 }, settings = {}, extra = {} } = {}) {
-  return loadScripts(PRODUCT_FILES, {
+  return loadScripts([...PRODUCT_FILES, ...catalogFiles(extra)], {
     db: { products, counters, settings, stockMoves: [], categories: [], brands: [] },
     ...extra,
   });

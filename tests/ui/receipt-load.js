@@ -3,14 +3,14 @@
 const { loadScripts } = require('./load.js');
 
 const RECEIPT_FILES = [
-  'ui/app/format.js',
-  'ui/app/cents-math.js',
-  'ui/app/payment-methods.js',
-  'ui/app/lookups.js',
-  'ui/app/returns-calc.js',
-  'ui/app/thermal-print.js',
-  'ui/app/receipt-html.js',
-  'ui/app/receipt-text.js',
+  'ui/app/frame/format.js',
+  'ui/app/frame/cents-math.js',
+  'ui/app/counter/payment-methods.js',
+  'ui/app/frame/lookups.js',
+  'ui/app/counter/returns-calc.js',
+  'ui/app/cash/thermal-print.js',
+  'ui/app/counter/receipt-html.js',
+  'ui/app/counter/receipt-text.js',
 ];
 
 function loadReceipts(doc = {}) {

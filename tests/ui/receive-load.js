@@ -3,18 +3,18 @@
 const { loadScripts } = require('./load.js');
 
 const RECEIVE_FILES = [
-  'ui/app/format.js',
-  'ui/app/masks.js',
-  'ui/app/lookups.js',
-  'ui/app/views.js',
-  'ui/app/cents-math.js',
-  'ui/app/kits-stock.js',
-  'ui/app/pos-search.js',
-  'ui/app/business-day.js',
-  'ui/app/stock-calc.js',
-  'ui/app/suppliers-calc.js',
-  'ui/app/receive-nfe.js',
-  'ui/app/receive-calc.js',
+  'ui/app/frame/format.js',
+  'ui/app/frame/masks.js',
+  'ui/app/frame/lookups.js',
+  'ui/app/frame/views.js',
+  'ui/app/frame/cents-math.js',
+  'ui/app/catalog/kits-stock.js',
+  'ui/app/counter/search.js',
+  'ui/app/cash/business-day.js',
+  'ui/app/catalog/stock-calc.js',
+  'ui/app/cash/suppliers-calc.js',
+  'ui/app/catalog/receive-nfe.js',
+  'ui/app/catalog/receive-calc.js',
 ];
 
 // A context over a document the test fills; R.use(doc) swaps it.

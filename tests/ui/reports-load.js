@@ -8,14 +8,14 @@ const path = require('path');
 const { ROOT } = require('./load.js');
 
 // The files the reports need, taken in the join order of the build.
-const REPORTS_NEEDS = new Set(['format', 'money', 'masks', 'lookups', 'views', 'permissions', 'status-badges',
-  'cents-math', 'payment-methods', 'kits-stock', 'business-day', 'cash-closings', 'dash-figures', 'dash-screen',
-  'returns-record']);
+const REPORTS_NEEDS = new Set(['frame/format', 'frame/money', 'frame/masks', 'frame/lookups', 'frame/views',
+  'access/permissions', 'frame/status-badges', 'frame/cents-math', 'counter/payment-methods', 'catalog/kits-stock',
+  'cash/business-day', 'cash/closings', 'cash/dashboard-figures', 'cash/dashboard-screen', 'counter/returns-record']);
 
 function reportsFiles() {
   const cmake = fs.readFileSync(path.join(ROOT, 'ui', 'CMakeLists.txt'), 'utf8');
-  const names = [...cmake.matchAll(/^\s+([a-z0-9-]+)\.js$/gm)].map((m) => m[1]);
-  return names.filter((n) => REPORTS_NEEDS.has(n) || n.startsWith('reports-')).map((n) => `ui/app/${n}.js`);
+  const names = [...cmake.matchAll(/^\s+([a-z0-9-]+\/[a-z0-9-]+)\.js$/gm)].map((m) => m[1]);
+  return names.filter((n) => REPORTS_NEEDS.has(n) || n.startsWith('cash/reports-')).map((n) => `ui/app/${n}.js`);
 }
 
 // Epoch ms of a local time in December 2026 (month day "d"); the 14th is a Monday.

@@ -7,13 +7,13 @@ const { emptyDoc, POS_FILES } = require('./pos-load.js');
 
 const RETURNS_FILES = [
   ...POS_FILES,
-  'ui/app/views.js',
-  'ui/app/permissions.js',
-  'ui/app/cash-session.js',
-  'ui/app/pay-math.js',
-  'ui/app/pay-sale.js',
-  'ui/app/returns-calc.js',
-  'ui/app/returns-record.js',
+  'ui/app/frame/views.js',
+  'ui/app/access/permissions.js',
+  'ui/app/cash/register-session.js',
+  'ui/app/counter/payment-math.js',
+  'ui/app/counter/payment-sale.js',
+  'ui/app/counter/returns-calc.js',
+  'ui/app/counter/returns-record.js',
 ];
 
 const NOW = 1765800000000;
@@ -41,7 +41,6 @@ function loadReturns(doc = emptyDoc(), user = { id: 'u1', name: 'Ana', role: 'ad
     audit: (a) => rec.audits.push(a),
     save: () => { rec.saves++; },
     flushSave: () => { rec.flushes++; return Promise.resolve(true); },
-    globalFn: () => null,
   });
   ctx.uid = () => `id${++seq}`;
   vm.runInContext(`Date.now = () => ${NOW};`, ctx);

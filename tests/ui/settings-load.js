@@ -4,19 +4,20 @@
 const { loadScripts } = require('./load.js');
 
 const SETTINGS_FILES = [
-  'ui/app/format.js',
-  'ui/app/money.js',
-  'ui/app/masks.js',
+  'ui/app/frame/format.js',
+  'ui/app/frame/money.js',
+  'ui/app/frame/masks.js',
   'ui/pix.js',
-  'ui/app/views.js',
-  'ui/app/permissions.js',
-  'ui/app/cents-math.js',
-  'ui/app/payment-methods.js',
-  'ui/app/pay-math.js',
-  'ui/app/settings-general.js',
-  'ui/app/settings-methods.js',
-  'ui/app/settings-perms.js',
-  'ui/app/settings-backup-rules.js',
+  'ui/app/frame/views.js',
+  'ui/app/access/permissions.js',
+  'ui/app/frame/cents-math.js',
+  'ui/app/counter/payment-methods.js',
+  'ui/app/counter/payment-math.js',
+  'ui/app/catalog/margin.js',
+  'ui/app/settings-help/settings-general.js',
+  'ui/app/settings-help/settings-methods.js',
+  'ui/app/settings-help/settings-perms.js',
+  'ui/app/backups/external-copy-rules.js',
 ];
 
 // A context whose db holds "settings" and "sales"; "user" is the signed-in

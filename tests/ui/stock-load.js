@@ -4,16 +4,16 @@
 const { loadScripts } = require('./load.js');
 
 const STOCK_FILES = [
-  'ui/app/format.js',
-  'ui/app/masks.js',
-  'ui/app/lookups.js',
-  'ui/app/cents-math.js',
-  'ui/app/kits-stock.js',
-  'ui/app/pos-search.js',
-  'ui/app/business-day.js',
-  'ui/app/csv-export.js',
-  'ui/app/stock-calc.js',
-  'ui/app/stock-inventory.js',
+  'ui/app/frame/format.js',
+  'ui/app/frame/masks.js',
+  'ui/app/frame/lookups.js',
+  'ui/app/frame/cents-math.js',
+  'ui/app/catalog/kits-stock.js',
+  'ui/app/counter/search.js',
+  'ui/app/cash/business-day.js',
+  'ui/app/catalog/csv-export.js',
+  'ui/app/catalog/stock-calc.js',
+  'ui/app/catalog/inventory.js',
 ];
 
 // A context over the document "doc" (products, stockMoves, suppliers,

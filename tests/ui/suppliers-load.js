@@ -3,10 +3,10 @@
 const { loadScripts } = require('./load.js');
 
 const SUPPLIER_FILES = [
-  'ui/app/format.js',
-  'ui/app/masks.js',
-  'ui/app/suppliers-calc.js',
-  'ui/app/bills-calc.js',
+  'ui/app/frame/format.js',
+  'ui/app/frame/masks.js',
+  'ui/app/cash/suppliers-calc.js',
+  'ui/app/cash/bills-calc.js',
 ];
 
 // A context whose db holds "doc" (suppliers, payables).

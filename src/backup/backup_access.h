@@ -1,0 +1,22 @@
+// require_backup_access: who may list and read the backups.
+#ifndef PDV_BACKUP_BACKUP_ACCESS_H_
+#define PDV_BACKUP_BACKUP_ACCESS_H_
+
+#include "util/result.h"
+
+namespace pdv {
+
+class AuthState;
+class Db;
+
+// Passes for a signed-in administrator, and for anyone (with or without a
+// session) while the stored data cannot be read, so the load-failure
+// screen can offer a restore before anybody can sign in. Otherwise fails
+// with the administrator guard's text: "Sessão expirada. Entre novamente."
+// without a session, "Sem permissão para esta operação." for other roles.
+// Holds the database lock only while the readability probe runs.
+Status require_backup_access(AuthState& auth, Db& db);
+
+}  // namespace pdv
+
+#endif  // PDV_BACKUP_BACKUP_ACCESS_H_

@@ -1,0 +1,41 @@
+// pick_backup_file: a backup chosen anywhere with the open-file dialog.
+#ifndef PDV_BACKUP_BACKUP_PICK_H_
+#define PDV_BACKUP_BACKUP_PICK_H_
+
+#include <cstdint>
+
+#include "util/json.h"
+#include "util/result.h"
+
+namespace pdv {
+
+class AuthState;
+class Db;
+class Platform;
+
+// The largest file taken for a backup: 256 MiB.
+inline constexpr uint64_t kMaxBackupFileBytes = 268'435'456;
+
+inline constexpr char kPickBackupTitle[] = "Escolha o arquivo de backup do Quenvar (.json)";
+inline constexpr char kPickBackupFilter[] = "Backup (.json)";
+inline constexpr char kBackupTooLarge[] =
+    "O arquivo é grande demais para ser um backup do Quenvar.";
+
+struct PickBackupRequest {
+  // Files larger than this are refused before they are read.
+  uint64_t max_bytes = kMaxBackupFileBytes;
+};
+
+// Opens the open-file dialog and returns the chosen file's text, unparsed,
+// or null when the dialog was cancelled. While the store holds no operator
+// anyone may call it (a new computer restores before its first sign-in);
+// otherwise, or when the operators cannot be counted, it REQUIRES
+// require_backup_access. A file that cannot be examined or read gives
+// "Não foi possível ler o arquivo: {}", one above "max_bytes" the
+// too-large text. Blocks while the dialog is open: run it on a worker.
+Result<Json> pick_backup_file(Platform& app, Db& db, AuthState& auth,
+                              const PickBackupRequest& request = {});
+
+}  // namespace pdv
+
+#endif  // PDV_BACKUP_BACKUP_PICK_H_

@@ -1,0 +1,32 @@
+// list_backups and read_backup: the backups of the data folder offered for
+// a restore.
+#ifndef PDV_BACKUP_BACKUP_READ_H_
+#define PDV_BACKUP_BACKUP_READ_H_
+
+#include <string>
+
+#include "util/json.h"
+#include "util/result.h"
+
+namespace pdv {
+
+class AuthState;
+class Db;
+class Platform;
+
+// The ".json" names of "backups" (descending by name), then "auto/" joined
+// to each ".json" name of "backups/auto" (likewise). Creates "backups" when
+// missing; a folder that cannot be listed adds no names.
+// REQUIRES require_backup_access.
+Result<Json> list_backups(Platform& app, Db& db, AuthState& auth);
+
+// The text of one file named as list_backups names it ("auto/{name}" for
+// the automatic folder), unparsed. A name that fails backup_name_ok gives
+// "nome de arquivo inválido."; a missing file, a folder or text that is not
+// UTF-8 gives the file system's or reader's text.
+// REQUIRES require_backup_access.
+Result<Json> read_backup(Platform& app, Db& db, AuthState& auth, const std::string& name);
+
+}  // namespace pdv
+
+#endif  // PDV_BACKUP_BACKUP_READ_H_

@@ -1,0 +1,111 @@
+#include "backup/ext_backup_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "backup/backup_retention.h"
+#include "backup/ext_backup_config.h"
+#include "backup/ext_backup_state.h"
+#include "backup/ext_backup_status.h"
+#include "util/files.h"
+#include "util/platform.h"
+
+namespace pdv {
+namespace {
+
+// Copies started from the main thread and from workers may name the same
+// file; one at a time keeps two writers off the same ".tmp".
+std::mutex copy_mu;
+
+// The sub-folder, made when missing. The configured folder itself must
+// already be there: a pen drive's mount point vanishes when it is pulled,
+// and re-creating it would put the copy on the computer's own disk.
+Status make_subfolder(const std::filesystem::path& folder, const std::filesystem::path& sub) {
+  struct stat st {};
+  int err = 0;
+  if (::stat(folder.c_str(), &st) != 0) {
+    err = errno;
+  } else if (!S_ISDIR(st.st_mode)) {
+    err = ENOTDIR;
+  } else if (::mkdir(sub.c_str(), 0700) != 0 && errno != EEXIST) {
+    err = errno;
+  } else if (::stat(sub.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    err = ENOTDIR;
+  }
+  if (err == 0) return Status::Ok();
+  return Error::Internal("pasta indisponível (" + folder.string() + "): " + os_error_text(err));
+}
+
+// Writes "bytes" to "tmp" and flushes it to the device: a rename must
+// never give the final name to data still in the cache of a pen drive.
+Status write_flushed(const std::filesystem::path& tmp, const std::string& bytes) {
+  Status written = write_whole_file(tmp, bytes);
+  if (!written.ok()) return written;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return Error::Internal(os_error_text(errno));
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) return Error::Internal(os_error_text(err));
+  return Status::Ok();
+}
+
+// Best effort: makes the rename itself durable.
+void flush_folder(const std::filesystem::path& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+Status copy_once(const std::filesystem::path& sub, const std::filesystem::path& file) {
+  std::filesystem::path target = sub / file.filename();
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return Status::Ok();
+  std::filesystem::path tmp = target;
+  tmp += ".tmp";
+  Result<std::string> bytes = read_whole_file(file);
+  Status written = bytes.ok() ? write_flushed(tmp, bytes.value()) : Status(bytes.error());
+  if (!written.ok()) {
+    ::unlink(tmp.c_str());
+    return Error::Internal("falha ao copiar para " + sub.string() + ": " + written.error().text());
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    return Error::Internal("falha ao concluir a cópia em " + sub.string() + ": " +
+                           os_error_text(errno));
+  }
+  flush_folder(sub);
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status copy_to_external_folder(const std::filesystem::path& folder,
+                               const std::filesystem::path& file) {
+  std::filesystem::path sub = folder / kExtBackupSubfolder;
+  Status made = make_subfolder(folder, sub);
+  if (!made.ok()) return made;
+  if (file.filename().empty()) return Error::Invalid("nome de backup inválido");
+  {
+    std::lock_guard<std::mutex> lock(copy_mu);
+    Status copied = copy_once(sub, file);
+    if (!copied.ok()) return copied;
+  }
+  prune_auto_backups(sub);
+  return Status::Ok();
+}
+
+void copy_to_external_if_configured(Platform& app, ExtBackupState& ext,
+                                    const std::filesystem::path& file, const EpochClock& now_ms) {
+  std::optional<std::filesystem::path> folder = read_external_backup_config(app);
+  if (!folder) return;
+  record_ext_backup_result(ext, copy_to_external_folder(*folder, file), now_ms);
+}
+
+}  // namespace pdv

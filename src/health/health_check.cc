@@ -1,0 +1,156 @@
+#include "health/health_check.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "auth/session.h"
+#include "backup/backup_files.h"
+#include "backup/ext_backup_config.h"
+#include "backup/ext_backup_state.h"
+#include "backup/ext_backup_status.h"
+#include "store/database.h"
+#include "store/db_checks.h"
+#include "store/db_state.h"
+#include "telemetry/error_report_queue.h"
+#include "util/files.h"
+#include "util/platform.h"
+
+namespace pdv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kIntegrityText[] =
+    "O banco de dados apresentou um problema de integridade. Não apague nada: faça uma cópia "
+    "pela tela de backup e chame o suporte.";
+constexpr char kWriteText[] =
+    "O programa não consegue gravar na pasta de dados. As vendas podem não ser salvas. Chame o "
+    "suporte agora.";
+constexpr char kDiskFullText[] =
+    "O disco do computador está quase cheio (menos de 200 MB livres). Libere espaço para não "
+    "perder vendas.";
+constexpr char kDiskLowText[] =
+    "O disco do computador está com pouco espaço livre (menos de 1 GB). Vale liberar espaço.";
+constexpr char kBackupNoneText[] =
+    "Ainda não há backup automático deste computador. Abra a tela de backup e faça uma cópia "
+    "agora.";
+constexpr char kBackupStaleText[] =
+    "O backup automático está atrasado: o programa mudou mas a última cópia é de mais de 1 dia "
+    "antes. Faça uma cópia manual e avise o suporte.";
+constexpr char kExtFolderText[] =
+    "A pasta da cópia de segurança externa não está disponível (pendrive desligado ou nuvem "
+    "fechada).";
+constexpr char kExtFailText[] = "A última cópia de segurança externa falhou.";
+
+constexpr char kProbeFile[] = ".health-probe";
+
+// The integrity text; a database that cannot be asked gives the reason.
+std::string integrity_text(Db& db) {
+  Result<std::string> r = db.with([](Connection& c) { return quick_check(c); });
+  return r.ok() ? r.value() : r.error().text();
+}
+
+uint64_t file_bytes(const fs::path& path) {
+  std::error_code ec;
+  uintmax_t size = fs::file_size(path, ec);
+  return ec ? 0 : static_cast<uint64_t>(size);
+}
+
+// The file's change time in ms since 1970; none when unknown or earlier.
+std::optional<int64_t> changed_ms(const fs::path& path) {
+  std::error_code ec;
+  fs::file_time_type t = fs::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  auto sys = std::chrono::file_clock::to_sys(t);
+  int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(sys.time_since_epoch()).count();
+  if (ms < 0) return std::nullopt;
+  return ms;
+}
+
+std::optional<int64_t> later(std::optional<int64_t> a, std::optional<int64_t> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return *a > *b ? a : b;
+}
+
+bool probe_fails(const fs::path& dir) {
+  fs::path probe = dir / kProbeFile;
+  bool failed = !write_whole_file(probe, "ok").ok();
+  std::error_code ec;
+  fs::remove(probe, ec);
+  return failed;
+}
+
+std::optional<uint64_t> free_space(const fs::path& dir) {
+  std::error_code ec;
+  fs::space_info info = fs::space(dir, ec);
+  if (ec || info.available == static_cast<uintmax_t>(-1)) return std::nullopt;
+  return static_cast<uint64_t>(info.available);
+}
+
+void add_external_facts(Platform& app, ExtBackupState& ext, HealthFacts& facts) {
+  std::optional<fs::path> folder = read_external_backup_config(app);
+  if (!folder) return;
+  facts.ext_configured = true;
+  std::error_code ec;
+  facts.ext_exists = fs::is_directory(*folder, ec);
+  facts.ext_failed = ext_backup_status(ext).last_error.has_value();
+}
+
+}  // namespace
+
+std::vector<HealthIssue> health_issues(const HealthFacts& f) {
+  std::vector<HealthIssue> out;
+  if (f.integrity != "ok") out.push_back({"integrity", "bad", kIntegrityText});
+  if (f.write_failed) out.push_back({"write", "bad", kWriteText});
+  if (f.free_bytes && *f.free_bytes < kDiskFullBytes) {
+    out.push_back({"disk", "bad", kDiskFullText});
+  } else if (f.free_bytes && *f.free_bytes < kDiskLowBytes) {
+    out.push_back({"disk", "warn", kDiskLowText});
+  }
+  if (f.db_bytes > kSmallDatabaseBytes) {
+    if (!f.newest_backup) {
+      out.push_back({"backup_none", "warn", kBackupNoneText});
+    } else if (f.changed_at &&
+               static_cast<uint64_t>(*f.changed_at) > *f.newest_backup + kBackupStaleMs) {
+      out.push_back({"backup_stale", "warn", kBackupStaleText});
+    }
+  }
+  if (f.ext_configured) {
+    if (!f.ext_exists) {
+      out.push_back({"ext_folder", "bad", kExtFolderText});
+    } else if (f.ext_failed) {
+      out.push_back({"ext_fail", "bad", kExtFailText});
+    }
+  }
+  return out;
+}
+
+Result<Json> health_check(Platform& app, Db& db, AuthState& auth, ExtBackupState& ext) {
+  Result<SessionUser> user = require_role(auth, {kRoleAdmin, kRoleManager});
+  if (!user.ok()) return user.error();
+  Result<fs::path> dir = app.data_dir();
+  if (!dir.ok()) return dir.error();
+  HealthFacts facts;
+  facts.integrity = integrity_text(db);
+  fs::path db_file = dir.value() / kDatabaseFileName;
+  facts.db_bytes = file_bytes(db_file);
+  facts.free_bytes = free_space(dir.value());
+  facts.write_failed = probe_fails(dir.value());
+  facts.changed_at = later(changed_ms(db_file), changed_ms(fs::path(db_file.string() + "-wal")));
+  Result<fs::path> backups = backups_dir(app);
+  if (!backups.ok()) return backups.error();
+  std::vector<AutoBackupFile> autos = list_auto_backups(backups.value() / kAutoBackupFolder);
+  if (!autos.empty()) facts.newest_backup = autos.front().ts;
+  add_external_facts(app, ext, facts);
+
+  Json out = Json::array();
+  for (const HealthIssue& issue : health_issues(facts)) {
+    queue_error_report(dir.value(), "saude", issue.code + ": " + issue.level);
+    out.push_back({{"code", issue.code}, {"level", issue.level}, {"text", issue.text}});
+  }
+  return out;
+}
+
+}  // namespace pdv

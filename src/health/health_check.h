@@ -1,0 +1,61 @@
+// The installation's self-tests: database, data folder, disk, automatic
+// backups and the external backup folder, answered as a list of problems.
+#ifndef PDV_HEALTH_HEALTH_CHECK_H_
+#define PDV_HEALTH_HEALTH_CHECK_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "util/json.h"
+#include "util/result.h"
+
+namespace pdv {
+
+class AuthState;
+class Db;
+class ExtBackupState;
+class Platform;
+
+// Below this much free space the disk is "bad"; below kDiskLowBytes "warn".
+inline constexpr uint64_t kDiskFullBytes = 209715200;
+inline constexpr uint64_t kDiskLowBytes = 1073741824;
+// A database up to this size is a new shop: no backup problems yet.
+inline constexpr uint64_t kSmallDatabaseBytes = 262144;
+// A change later than this after the newest automatic backup makes it stale.
+inline constexpr int64_t kBackupStaleMs = 86400000;
+
+// One problem: a code, "bad" or "warn", and the sentence for the operator.
+struct HealthIssue {
+  std::string code;
+  std::string level;
+  std::string text;
+};
+
+// What the self-tests found.
+struct HealthFacts {
+  std::string integrity;                  // "ok" when the database is sound
+  bool write_failed = false;              // the probe file could not be written
+  std::optional<uint64_t> free_bytes;     // none when the system did not say
+  uint64_t db_bytes = 0;                  // the database file alone
+  std::optional<int64_t> changed_at;      // ms of the later of the file and its WAL
+  std::optional<uint64_t> newest_backup;  // ms of the newest automatic backup
+  bool ext_configured = false;            // an external folder is set
+  bool ext_exists = false;                // ... and is a folder now
+  bool ext_failed = false;                // ... and its last copy failed
+};
+
+// The problems "facts" show, in the fixed order: integrity, write, disk,
+// backup_none or backup_stale, ext_folder or ext_fail.
+std::vector<HealthIssue> health_issues(const HealthFacts& facts);
+
+// Runs the self-tests and answers [{code, level, text}, ...]; each problem
+// is also queued as an error report of kind "saude" ("disk: warn"). Only
+// an administrator or a manager may ask; fails only on that, on the data
+// folder and on the backups folder.
+Result<Json> health_check(Platform& app, Db& db, AuthState& auth, ExtBackupState& ext);
+
+}  // namespace pdv
+
+#endif  // PDV_HEALTH_HEALTH_CHECK_H_

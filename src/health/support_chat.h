@@ -1,0 +1,24 @@
+// Opening the maker's support chat with a prepared message.
+#ifndef PDV_HEALTH_SUPPORT_CHAT_H_
+#define PDV_HEALTH_SUPPORT_CHAT_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "util/json.h"
+#include "util/result.h"
+
+namespace pdv {
+
+// The support chat's number, digits with the country code.
+inline constexpr char kSupportChatNumber[] = "551140040000";
+inline constexpr size_t kSupportMessageChars = 600;
+
+// Opens the chat link for the support number with "text" (cleaned as a
+// customer message, at most 600 characters) in the default browser; null
+// on success. No session needed.
+Result<Json> open_support_chat(std::string_view text);
+
+}  // namespace pdv
+
+#endif  // PDV_HEALTH_SUPPORT_CHAT_H_

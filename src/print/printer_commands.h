@@ -1,0 +1,41 @@
+// The installed printers and raw print jobs (receipts, the drawer pulse),
+// for a signed-in operator.
+#ifndef PDV_PRINT_PRINTER_COMMANDS_H_
+#define PDV_PRINT_PRINTER_COMMANDS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "util/json.h"
+#include "util/result.h"
+
+namespace pdv {
+
+class AuthState;
+class PrinterSpooler;
+
+// The names of the installed printers, in the print system's order
+// (entries without a name are left out).
+Result<Json> list_printers(PrinterSpooler& spooler, AuthState& auth);
+
+// The default printer's name, or "" when there is none (or it is not
+// among the installed printers).
+Result<Json> default_printer(PrinterSpooler& spooler, AuthState& auth);
+
+struct PrintRawRequest {
+  std::optional<std::string> printer;  // trimmed; null or empty: the default printer
+  std::vector<uint8_t> data;           // handed to the printer unchanged
+  int64_t now_ms = 0;                  // the document's name
+};
+
+// Prints "req.data" as one raw document and answers null. Fails with
+// "Impressora não encontrada." or the printer error of the step that
+// failed (opening the printer, starting the document); what happens after
+// the document has started is not reported.
+Result<Json> print_raw(PrinterSpooler& spooler, AuthState& auth, const PrintRawRequest& req);
+
+}  // namespace pdv
+
+#endif  // PDV_PRINT_PRINTER_COMMANDS_H_

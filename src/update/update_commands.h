@@ -1,0 +1,72 @@
+// update_check and update_install: asking the feed for another version,
+// and installing it after a backup of the business data.
+#ifndef PDV_UPDATE_UPDATE_COMMANDS_H_
+#define PDV_UPDATE_UPDATE_COMMANDS_H_
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "update/update_endpoint.h"
+#include "update/update_feed.h"
+#include "util/epoch_clock.h"
+#include "util/json.h"
+#include "util/result.h"
+
+namespace pdv {
+
+class AuthState;
+class Db;
+class ExtBackupState;
+class Platform;
+
+// The exit code that asks main to start the program again after the shell
+// has ended (the new executable stands at the old path by then).
+inline constexpr int kUpdateRestartCode = 75;
+// Packages larger than this are refused before they are checked.
+inline constexpr size_t kMaxUpdatePackageBytes = 512u * 1024 * 1024;
+inline constexpr long kUpdateDownloadTimeoutMs = 600000;
+
+struct UpdateCheckRequest {
+  // This build's feed address and key.
+  UpdateFeedConfig feed = update_feed_config();
+  // The running version.
+  std::string current;
+  // Gets the manifest.
+  FeedFetch fetch = [](const std::string& url) { return http_get(url, kUpdateFeedTimeoutMs); };
+};
+
+// {available, current, version, notes, endpoint, hasEndpoint}. Without an
+// endpoint the answer says hasEndpoint false (not a failure). REQUIRES a
+// signed-in operator. Fails with build_updater's texts, or
+// "Não foi possível consultar atualizações: {}".
+Result<Json> update_check(Platform& app, AuthState& auth, const UpdateCheckRequest& request);
+
+struct UpdateInstallRequest {
+  UpdateCheckRequest check;
+  // Gets the package; the real one is http_download.
+  FeedFetch download = nullptr;
+  // The program file to replace; empty: this process's own executable.
+  std::filesystem::path executable;
+  // The time stamp of the backup's name.
+  EpochClock now_ms = system_epoch_ms;
+  // Given the backup file; empty: copy_to_external_if_configured.
+  std::function<void(const std::filesystem::path&)> copy_external = nullptr;
+  // Ends this process so the new version starts; empty: asks the platform
+  // to exit with kUpdateRestartCode.
+  std::function<void()> restart = nullptr;
+};
+
+// Writes "backups/pre-update-{current}-{ms}.json" (the stored document with
+// the PIN hashes, as a manual backup), downloads this platform's package,
+// verifies its signature with the build's key and only then replaces the
+// executable (written beside it, flushed, renamed over it) and restarts.
+// REQUIRES role admin. A missing or bad signature changes nothing on the
+// program; failures after the backup read "Falha ao instalar a
+// atualização: {}".
+Result<Json> update_install(Platform& app, Db& db, AuthState& auth, ExtBackupState& ext,
+                            const UpdateInstallRequest& request);
+
+}  // namespace pdv
+
+#endif  // PDV_UPDATE_UPDATE_COMMANDS_H_

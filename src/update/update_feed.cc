@@ -1,0 +1,149 @@
+#include "update/update_feed.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "update/update_endpoint.h"
+#include "util/json.h"
+#include "util/text_trim.h"
+
+namespace pdv {
+namespace {
+
+bool numeric_id(std::string_view s) {
+  if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  return s.size() == 1 || s[0] != '0';
+}
+
+// Dot-separated identifiers of letters, digits and hyphens; numeric ones
+// without leading zeros when "strict" (pre-release), free in build metadata.
+bool ids_ok(std::string_view s, bool strict) {
+  if (s.empty()) return false;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t end = std::min(s.find('.', start), s.size());
+    std::string_view id = s.substr(start, end - start);
+    if (id.empty()) return false;
+    if (!std::all_of(id.begin(), id.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; })) {
+      return false;
+    }
+    bool all_digits = std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (strict && all_digits && !numeric_id(id)) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// An absolute address: a scheme, "://" and a host without blanks.
+bool url_parses(const std::string& url) {
+  size_t colon = url.find("://");
+  if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) {
+    return false;
+  }
+  for (size_t i = 0; i < colon; ++i) {
+    unsigned char c = static_cast<unsigned char>(url[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  std::string rest = url.substr(colon + 3);
+  std::string host = rest.substr(0, rest.find_first_of("/?#"));
+  if (host.empty() || host.find_first_of(" \t\r\n") != std::string::npos) return false;
+  return host[0] != ':' && host[0] != '@';
+}
+
+std::string text_or_empty(const Json& obj, const char* key) {
+  auto it = obj.find(key);
+  return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Result<UpdateRelease> parse_manifest(const std::string& body) {
+  Result<Json> parsed = parse_json(body);
+  if (!parsed.ok() || !parsed.value().is_object()) {
+    return Error::Invalid("o manifesto de versões não é um JSON válido");
+  }
+  const Json& m = parsed.value();
+  UpdateRelease release;
+  release.version = text_or_empty(m, "version");
+  if (!parse_semver(release.version)) {
+    return Error::Invalid("versão inválida no manifesto: " + release.version);
+  }
+  std::string notes = text_or_empty(m, "notes");
+  if (!notes.empty()) release.notes = notes;
+  auto platforms = m.find("platforms");
+  if (platforms != m.end() && platforms->is_object()) {
+    auto entry = platforms->find(kUpdatePlatform);
+    if (entry != platforms->end() && entry->is_object()) {
+      release.url = text_or_empty(*entry, "url");
+      release.signature = text_or_empty(*entry, "signature");
+    }
+  }
+  return release;
+}
+
+}  // namespace
+
+std::optional<SemVer> parse_semver(const std::string& text) {
+  std::string_view s = text;
+  SemVer v;
+  size_t plus = s.find('+');
+  if (plus != std::string_view::npos) {
+    v.build = std::string(s.substr(plus + 1));
+    if (!ids_ok(v.build, false)) return std::nullopt;
+    s = s.substr(0, plus);
+  }
+  size_t dash = s.find('-');
+  if (dash != std::string_view::npos) {
+    v.pre = std::string(s.substr(dash + 1));
+    if (!ids_ok(v.pre, true)) return std::nullopt;
+    s = s.substr(0, dash);
+  }
+  size_t d1 = s.find('.');
+  size_t d2 = d1 == std::string_view::npos ? d1 : s.find('.', d1 + 1);
+  if (d2 == std::string_view::npos) return std::nullopt;
+  v.major = std::string(s.substr(0, d1));
+  v.minor = std::string(s.substr(d1 + 1, d2 - d1 - 1));
+  v.patch = std::string(s.substr(d2 + 1));
+  if (!numeric_id(v.major) || !numeric_id(v.minor) || !numeric_id(v.patch)) return std::nullopt;
+  return v;
+}
+
+Result<std::optional<UpdateRelease>> Updater::check(const FeedFetch& fetch) const {
+  HttpGetAnswer answer = fetch(endpoint_);
+  if (!answer.answered) return Error::Internal("o servidor de atualizações não respondeu");
+  if (answer.status < 200 || answer.status > 299) {
+    return Error::Internal("o servidor de atualizações respondeu " +
+                           std::to_string(answer.status));
+  }
+  Result<UpdateRelease> release = parse_manifest(answer.body);
+  if (!release.ok()) return release.error();
+  std::optional<SemVer> running = parse_semver(current_);
+  if (running && *running == *parse_semver(release.value().version)) {
+    return std::optional<UpdateRelease>();
+  }
+  return std::optional<UpdateRelease>(release.value());
+}
+
+Result<Updater> build_updater(Platform& app, const UpdateFeedConfig& feed,
+                              const std::string& current) {
+  std::optional<std::string> endpoint = update_endpoint(app, feed);
+  if (!endpoint) return Error::Invalid("O endereço de atualizações ainda não foi configurado.");
+  if (!url_parses(*endpoint)) return Error::Invalid("Endereço de atualizações inválido.");
+  Result<UpdatePublicKey> key = decode_update_public_key(feed.public_key);
+  if (!key.ok()) {
+    std::string text = key.error().text();
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (text.find("pubkey") != std::string::npos || text.find("public key") != std::string::npos ||
+        text.find("base64") != std::string::npos) {
+      return Error::Internal(
+          "A chave pública de atualização deste aplicativo ainda não foi configurada.");
+    }
+    return key.error();
+  }
+  return Updater(*endpoint, key.value(), current);
+}
+
+}  // namespace pdv

@@ -1,0 +1,189 @@
+// Backups through the page: a manual backup written and imported back
+// (from the computer's list and from a chosen file), and the screen shown
+// when the stored data cannot be read, restoring a backup or starting empty.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { startApp, inPage, screenshot, freshDataHome } = require('../harness');
+const { seedAdmin, signIn, waitPage, settled, By, ADMIN_PIN } = require('../frame-helpers');
+
+const NOT_A_BACKUP = 'Esse arquivo não é um backup válido do Quenvar.';
+const dbFile = (home) => path.join(home, 'com.tarvo.pdv', 'pdv-tarvo.db');
+const backupsDir = (home) => path.join(home, 'com.tarvo.pdv', 'backups');
+
+function tempDir(t) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-bk-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  return dir;
+}
+
+async function click(driver, css) {
+  await waitPage(driver, `!!document.querySelector(${JSON.stringify(css)})`);
+  await driver.findElement(By.css(css)).click();
+}
+
+async function waitToast(driver, text) {
+  return waitPage(driver, `[...document.querySelectorAll('#toast .toast')].some((e) => e.textContent === ${JSON.stringify(text)})`);
+}
+
+async function modalText(driver) {
+  return driver.executeScript("return document.querySelector('#modal').classList.contains('hidden') ? '' : document.querySelector('#modal').textContent;");
+}
+
+// Stores a product under "name" and waits for the save.
+async function putProduct(driver, name) {
+  const r = await inPage(driver, `async () => {
+    db.products = [{ id: 'p1', name: ${JSON.stringify(name)}, price: 650 }];
+    save();
+    return flushSave();
+  }`);
+  assert.deepStrictEqual(r, { ok: true });
+}
+
+async function productName(driver) {
+  return driver.executeScript('return db.products.length ? db.products[0].name : null;');
+}
+
+// Confirms the import and signs in again as the page asks.
+async function confirmImportAndReenter(driver, adminId) {
+  await click(driver, '#modal [data-ok]');
+  await waitToast(driver, 'Backup importado. Entre novamente.');
+  await signIn(driver, adminId, ADMIN_PIN);
+}
+
+test('a manual backup is written, then imported back from the list and from a file', async (t) => {
+  const pick = path.join(tempDir(t), 'pendrive.json');
+  const app = await startApp({ env: { PDV_TEST_PICK_FILE: pick } });
+  t.after(() => app.stop());
+  const { driver, dataHome } = app;
+  const admin = await seedAdmin(driver);
+  await signIn(driver, admin.id, ADMIN_PIN);
+  await putProduct(driver, 'Cerveja Lata');
+
+  await driver.executeScript('doExport();');
+  const shown = await waitPage(driver, "[...document.querySelectorAll('#toast .toast')].map((e) => e.textContent).find((s) => s.startsWith('Backup salvo em: '))");
+  const file = shown.slice('Backup salvo em: '.length);
+  assert.strictEqual(path.dirname(file), backupsDir(dataHome));
+  const exported = JSON.parse(fs.readFileSync(file, 'utf8'));
+  assert.strictEqual(exported.products[0].name, 'Cerveja Lata');
+  assert.ok(exported.users.some((u) => u.id === admin.id && u.pinHash), 'the PIN hashes travel along');
+
+  // From the computer's list.
+  await putProduct(driver, 'Mudado');
+  await driver.executeScript('doImport();');
+  await click(driver, `#modal [data-action="import"][data-name="${path.basename(file)}"]`);
+  assert.match(await modalText(driver), /Importar este backup substitui todos os dados atuais/);
+  await confirmImportAndReenter(driver, admin.id);
+  assert.strictEqual(await productName(driver), 'Cerveja Lata');
+
+  // From a chosen file: one that lacks sales is refused before any question.
+  fs.writeFileSync(pick, JSON.stringify({ products: [] }));
+  await driver.executeScript('doImport();');
+  await waitPage(driver, "!!document.querySelector('#modal [data-action=\"pick\"]')");
+  await screenshot(driver, 'backup-import-dialog');
+  await click(driver, '#modal [data-action="pick"]');
+  await waitToast(driver, NOT_A_BACKUP);
+  assert.strictEqual(await modalText(driver), '');
+
+  fs.writeFileSync(pick, JSON.stringify({ ...exported, products: [{ id: 'p2', name: 'Do Pendrive', price: 900 }] }));
+  await driver.executeScript('doImport();');
+  await click(driver, '#modal [data-action="pick"]');
+  await confirmImportAndReenter(driver, admin.id);
+  assert.strictEqual(await productName(driver), 'Do Pendrive');
+  await settled(driver);
+});
+
+// A data folder whose store opens but whose products cannot be read, with
+// one manual backup of a product "Vinho Tinto" beside it. Returns its home.
+async function brokenStoreWithBackup() {
+  const dataHome = freshDataHome();
+  const app = await startApp({ dataHome });
+  try {
+    const admin = await seedAdmin(app.driver);
+    await signIn(app.driver, admin.id, ADMIN_PIN);
+    await putProduct(app.driver, 'Vinho Tinto');
+    const r = await inPage(app.driver, 'async () => invoke("export_backup", { json: JSON.stringify(db) })');
+    assert.ok(r.ok, JSON.stringify(r));
+    await settled(app.driver);
+    return { dataHome, admin, backup: path.basename(r.ok) };
+  } finally {
+    await app.stop();
+  }
+}
+
+function breakStore(dataHome) {
+  execFileSync('sqlite3', [dbFile(dataHome), "UPDATE products SET data = '{';"]);
+}
+
+// Starts on "dataHome" and signs in, which ends on the load-failure screen.
+async function startOnLoadFailure(t, dataHome, admin) {
+  const app = await startApp({ dataHome });
+  t.after(() => app.stop());
+  const { driver } = app;
+  await waitPage(driver, "!!document.querySelector('#login_user')");
+  await driver.executeScript("document.querySelector('#login_user').value = arguments[0];", admin.id);
+  await driver.findElement(By.css('#login_pin')).sendKeys(ADMIN_PIN);
+  await driver.findElement(By.css('.login-box [data-action="enter"]')).click();
+  await waitPage(driver, "!!document.querySelector('#modal [data-action=\"fresh\"]')");
+  assert.strictEqual(await driver.executeScript('return dbLocked && loginActive;'), true);
+  return driver;
+}
+
+test('the load-failure screen restores a backup from this computer', async (t) => {
+  const { dataHome, admin, backup } = await brokenStoreWithBackup();
+  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
+  breakStore(dataHome);
+  const driver = await startOnLoadFailure(t, dataHome, admin);
+  assert.match(await modalText(driver), /Não foi possível abrir o banco de dados/);
+  await screenshot(driver, 'load-failure');
+
+  // A click outside leaves the dialog; a cancelled question goes back to the first view.
+  await driver.executeScript("document.querySelector('#modal').dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));");
+  await click(driver, '#modal [data-action="backups"]');
+  await click(driver, `#modal [data-action="restore"][data-name="${backup}"]`);
+  await click(driver, '#modal [data-close]');
+  await waitPage(driver, "!!document.querySelector('#modal [data-action=\"fresh\"]')");
+
+  await click(driver, '#modal [data-action="backups"]');
+  await waitPage(driver, "!!document.querySelector('#modal .bk-scroll')");
+  await screenshot(driver, 'load-failure-backups');
+  await click(driver, `#modal [data-action="restore"][data-name="${backup}"]`);
+  assert.match(await modalText(driver), /Restaurar este backup e usá-lo como banco atual\?/);
+  await click(driver, '#modal [data-ok]');
+  await signIn(driver, admin.id, ADMIN_PIN);
+  assert.strictEqual(await productName(driver), 'Vinho Tinto');
+  assert.strictEqual(await driver.executeScript('return dbLocked || loginActive;'), false);
+  assert.ok(fs.readdirSync(backupsDir(dataHome)).some((n) => /^banco-ilegivel-\d+\.db$/.test(n)));
+});
+
+test('starting empty from the load-failure screen ends at the first access', async (t) => {
+  const { dataHome, admin } = await brokenStoreWithBackup();
+  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
+  breakStore(dataHome);
+  const driver = await startOnLoadFailure(t, dataHome, admin);
+  await click(driver, '#modal [data-action="fresh"]');
+  assert.match(await modalText(driver), /Iniciar com banco vazio\?/);
+  await click(driver, '#modal [data-ok]');
+  await waitPage(driver, "!!document.querySelector('#fu_store')");
+  assert.strictEqual(await driver.executeScript('return dbLocked;'), false);
+});
+
+test('with a database file that is not a database, a failed start-over keeps the screen', async (t) => {
+  const dataHome = freshDataHome();
+  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
+  fs.mkdirSync(path.dirname(dbFile(dataHome)), { recursive: true });
+  fs.writeFileSync(dbFile(dataHome), 'isto não é um banco de dados '.repeat(200));
+  // Set-up fails: the program ends once its message is closed.
+  const app = await startApp({ dataHome, env: { PDV_TEST_DIALOG_MS: '60000' } });
+  t.after(() => app.stop());
+  const { driver } = app;
+  await click(driver, '#modal [data-action="fresh"]');
+  await click(driver, '#modal [data-ok]');
+  await waitToast(driver, 'Banco de dados indisponível.');
+  await waitPage(driver, "!!document.querySelector('#modal [data-action=\"retry\"]')");
+  assert.strictEqual(await driver.executeScript('return dbLocked;'), true);
+});

@@ -1,0 +1,59 @@
+// Start-up: a failed set-up shows its message while the page keeps
+// running and ends with code 1; a second launch hands over and ends with 0.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const path = require('path');
+const { startApp, startPlain, callCommand, freshDataHome } = require('../harness');
+
+const TITLE = 'PDV Tarvo — erro ao iniciar';
+const ADVICE = 'Seus dados não foram alterados. Feche outros programas que possam estar usando o arquivo e abra o PDV novamente.';
+
+// A data home where a file stands in place of the data folder.
+function blockedDataHome() {
+  const home = freshDataHome();
+  fs.writeFileSync(path.join(home, 'com.tarvo.pdv'), 'not a folder');
+  return home;
+}
+
+test('a set-up failure shows the message and ends with code 1', async () => {
+  const dataHome = blockedDataHome();
+  const app = startPlain({ dataHome, env: { PDV_TEST_DIALOG_MS: '300' } });
+  const code = await app.exited;
+  assert.strictEqual(code, 1, app.output.text);
+  const folder = path.join(dataHome, 'com.tarvo.pdv');
+  const box = `pdv-dialog: error box: ${TITLE}\nNão foi possível criar a pasta de dados (${folder}): `;
+  assert.ok(app.output.text.includes(box), app.output.text);
+  assert.ok(app.output.text.includes(`\n\n${ADVICE}\npdv-dialog: end`), app.output.text);
+});
+
+test('after a set-up failure the page keeps running until the box is closed', async (t) => {
+  const app = await startApp({ dataHome: blockedDataHome(), env: { PDV_TEST_DIALOG_MS: '3000' } });
+  t.after(() => app.stop());
+  await app.output.waitFor(/pdv-dialog: error box/);
+  assert.deepStrictEqual(await callCommand(app.driver, 'app_info'),
+    { ok: { name: 'PDV Tarvo', version: '0.2.13' } });
+  assert.doesNotMatch(app.output.text, /exit 1/);
+  await app.output.waitFor(/exit 1/, 8000);
+});
+
+test('a second launch presents the first window and exits 0 at once', async (t) => {
+  const first = startPlain();
+  t.after(() => { first.child.kill(); return first.exited; });
+  await first.output.waitFor(/pdv-shell: ready/);
+  const started = Date.now();
+  const second = startPlain({ dataHome: first.dataHome });
+  const code = await second.exited;
+  const took = Date.now() - started;
+  assert.strictEqual(code, 0, second.output.text);
+  assert.ok(took < 1000, `${took} ms`);
+  assert.doesNotMatch(second.output.text, /window created/);
+  await first.output.waitFor(/second instance: main window presented/);
+});
+
+test('without a session bus the program starts alone', async (t) => {
+  const app = startPlain({ env: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/bus' } });
+  t.after(() => { app.child.kill(); return app.exited; });
+  await app.output.waitFor(/pdv-shell: ready/);
+});

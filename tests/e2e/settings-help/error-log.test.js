@@ -1,0 +1,46 @@
+// The page's own failures reach the host's error log in the real web view,
+// and recent_errors reads them back.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const path = require('path');
+const { startApp, callCommand, inPage } = require('../harness');
+
+async function logLines(file, count) {
+  for (let i = 0; i < 100; i++) {
+    const text = fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '';
+    const lines = text.split('\n').filter((l) => l !== '');
+    if (lines.length >= count) return lines;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.fail(`the log did not reach ${count} lines`);
+}
+
+test('page failures land in the error log', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  const log = path.join(app.dataHome, 'com.tarvo.pdv', 'logs', 'erros.log');
+
+  await inPage(app.driver, `async () => {
+    setTimeout(() => { throw new Error('falha de teste'); }, 0);
+    await new Promise((r) => setTimeout(r, 50));
+    Promise.reject(new Error('promessa rejeitada'));
+    await new Promise((r) => setTimeout(r, 50));
+    reportError('teste', 'a' + '\\u{1F37A}'.repeat(2500));
+  }`);
+  const lines = await logLines(log, 3);
+  const fields = lines.map((l) => l.split('\t'));
+  for (const f of fields) assert.match(f[0], /^[1-9][0-9]*$/, f.join('|').slice(0, 80));
+  assert.deepStrictEqual(fields.map((f) => f[1]), ['js', 'promise', 'teste']);
+  assert.match(fields[0][2], /falha de teste @ .*:\d+:\d+$/);
+  assert.match(fields[1][2], /^Error: promessa rejeitada /);
+  assert.doesNotMatch(lines[1], /\n/);
+  assert.strictEqual(Array.from(fields[2][2]).length, 2000, 'cut whole, by character');
+
+  const denied = await callCommand(app.driver, 'recent_errors');
+  assert.deepStrictEqual(denied, { err: 'Sessão expirada. Entre novamente.' });
+  await callCommand(app.driver, 'bootstrap_admin', { name: 'Dona', pin: '482613' });
+  const recent = await callCommand(app.driver, 'recent_errors');
+  assert.deepStrictEqual(recent, { ok: lines.slice().reverse() });
+});

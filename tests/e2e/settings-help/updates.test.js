@@ -1,0 +1,175 @@
+// Software updates in the real web view, against a feed served on
+// loopback: the address setting, the check, the notice and banner, and an
+// install refused because the package is not signed with this build's key.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const crypto = require('crypto');
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const { PROGRAM, startApp, callCommand, inPage, screenshot } = require('../harness');
+const { ADMIN_PIN, seedAdmin, seedOperator, signIn, waitPage, pageValue, By } = require('../frame-helpers');
+
+// An Ed25519 key in minisign's forms (key id "keyid-01" / "keyid-02").
+function signingKey(id) {
+  const { publicKey, privateKey } = crypto.generateKeyPairSync('ed25519');
+  const raw = Buffer.from(publicKey.export({ format: 'jwk' }).x, 'base64url');
+  const keyId = Buffer.from(id);
+  const b64 = (b) => Buffer.from(b).toString('base64');
+  return {
+    publicText: b64(`untrusted comment: minisign public key\n${b64(Buffer.concat([Buffer.from('Ed'), keyId, raw]))}\n`),
+    signatureOf(data) {
+      const sig = crypto.sign(null, data, privateKey);
+      const trusted = 'timestamp:1765843200';
+      const global = crypto.sign(null, Buffer.concat([sig, Buffer.from(trusted)]), privateKey);
+      return b64(`untrusted comment: sig\n${b64(Buffer.concat([Buffer.from('Ed'), keyId, sig]))}\n` +
+        `trusted comment: ${trusted}\n${b64(global)}\n`);
+    },
+  };
+}
+
+// Serves "/latest.json" (offering "version") and "/pkg".
+async function startFeed(version, signature) {
+  const pkg = Buffer.from('not really a program');
+  const server = http.createServer((req, res) => {
+    const port = server.address().port;
+    if (req.url === '/latest.json') {
+      res.setHeader('Content-Type', 'application/json');
+      res.end(JSON.stringify({ version, notes: 'Pix mais rápido\n\nNovo relatório <b>', pub_date: '2026-12-15T12:00:00Z',
+        platforms: { 'linux-x86_64': { url: `http://127.0.0.1:${port}/pkg`, signature: signature(pkg) } } }));
+    } else if (req.url === '/pkg') {
+      res.end(pkg);
+    } else {
+      res.statusCode = 404;
+      res.end();
+    }
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return { server, url: `http://127.0.0.1:${server.address().port}/latest.json` };
+}
+
+const status = (driver) => pageValue(driver,
+  "(() => { const s = document.querySelector('#upd_status'); return s ? [s.textContent, s.className] : null; })()");
+const waitStatus = (driver, re) => waitPage(driver,
+  `(() => { const s = document.querySelector('#upd_status'); return !!s && ${re}.test(s.textContent); })()`, 15000);
+const click = (driver, action) => driver.findElement(By.css(`#modal [data-action="${action}"]`)).click();
+
+test('software updates', async (t) => {
+  const key = signingKey('keyid-01');
+  const other = signingKey('keyid-02');
+  const feed = await startFeed('0.3.0', (pkg) => other.signatureOf(pkg));
+  t.after(() => feed.server.close());
+  const app = await startApp({ env: { PDV_UPDATE_PUBKEY: key.publicText, PDV_UPDATE_URL: '' } });
+  t.after(() => app.stop());
+  const { driver } = app;
+  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
+  const admin = await seedAdmin(driver);
+  await signIn(driver, admin.id, ADMIN_PIN);
+  const dataDir = path.join(app.dataHome, 'com.tarvo.pdv');
+
+  await t.test('without an address the dialog says so, and checking asks for one', async () => {
+    assert.deepStrictEqual(await callCommand(driver, 'update_endpoint_fixed'), { ok: false });
+    await inPage(driver, 'async () => { menuAction("a:updates"); return true; }');
+    await waitPage(driver, "!!document.querySelector('#upd_status')");
+    assert.deepStrictEqual(await status(driver), ['O endereço de atualizações ainda não foi configurado.', 'upd-status warn']);
+    assert.match(await pageValue(driver, "document.querySelector('#modal').textContent"), /Versão instalada: 0\.2\.13/);
+    await click(driver, 'updCheck');
+    await waitStatus(driver, /Configure o endereço/);
+    assert.deepStrictEqual(await status(driver), ['Configure o endereço de atualizações.', 'upd-status warn']);
+  });
+
+  await t.test('a refused address keeps the status as an error; a good one is saved', async () => {
+    const field = await driver.findElement(By.css('#upd_endpoint'));
+    await field.sendKeys('http://feed.example/latest.json');
+    await click(driver, 'updSave');
+    await waitStatus(driver, /https/);
+    assert.deepStrictEqual(await status(driver),
+      ['O endereço deve começar com https:// e não ter espaços.', 'upd-status err']);
+    await field.clear();
+    await field.sendKeys(`  ${feed.url} `);
+    await click(driver, 'updSave');
+    await waitStatus(driver, /Endereço salvo/);
+    assert.deepStrictEqual(JSON.parse(fs.readFileSync(path.join(dataDir, 'update-config.json'), 'utf8')),
+      { endpoint: feed.url });
+  });
+
+  await t.test('"Verificar agora" shows the offered version, its notes and the install button', async () => {
+    await click(driver, 'updCheck');
+    await waitStatus(driver, /Nova versão/);
+    assert.strictEqual((await status(driver))[0], 'Nova versão 0.3.0 disponível (instalada: 0.2.13).');
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#modal .upd-notes').innerHTML"),
+      'Pix mais rápido<br>Novo relatório &lt;b&gt;');
+    const buttons = await pageValue(driver, "[...document.querySelectorAll('#upd_actions button')].map((b) => b.textContent)");
+    assert.deepStrictEqual(buttons, ['Agora não', 'Instalar e reiniciar']);
+    await screenshot(driver, 'updates-found');
+  });
+
+  await t.test('a package signed with another key is refused after the backup; nothing is installed', async () => {
+    const before = fs.statSync(PROGRAM);
+    await click(driver, 'updInstall');
+    await waitStatus(driver, /Falha/);
+    assert.deepStrictEqual(await status(driver), ['Falha ao instalar a atualização: o pacote foi assinado com outra ' +
+      'chave; nada foi instalado.', 'upd-status err']);
+    assert.strictEqual(await pageValue(driver, "document.querySelectorAll('#upd_actions button').length"), 0);
+    const backups = fs.readdirSync(path.join(dataDir, 'backups')).filter((n) => /^pre-update-0\.2\.13-\d{13}\.json$/.test(n));
+    assert.strictEqual(backups.length, 1);
+    const doc = JSON.parse(fs.readFileSync(path.join(dataDir, 'backups', backups[0]), 'utf8'));
+    assert.match(doc.users[0].pinHash, /^\$argon2id\$/);
+    const errors = await callCommand(driver, 'recent_errors');
+    assert.strictEqual(errors.ok.filter((l) => /\tupdate\tFalha ao instalar a atualização: /.test(l)).length, 1);
+    const after = fs.statSync(PROGRAM);
+    assert.deepStrictEqual([after.size, after.mtimeMs, after.ino], [before.size, before.mtimeMs, before.ino]);
+    await inPage(driver, 'async () => { closeModal(); return true; }');
+  });
+
+  await t.test('the quiet check brings the banner, the menu dot and the notice once', async () => {
+    await inPage(driver, 'async () => { localStorage.removeItem("pdv-upd-seen"); go("dash"); await runUpdateCheck(); return true; }');
+    await waitPage(driver, "!!document.querySelector('#upd_note')");
+    assert.match(await pageValue(driver, "document.querySelector('#upd_note').textContent"),
+      /Nova versão 0\.3\.0 disponível\. Atualize quando o caixa estiver fechado\./);
+    assert.strictEqual(await pageValue(driver, "!!document.querySelector('#topmenu .upd-dot')"), true);
+    assert.match(await pageValue(driver, "document.querySelector('#modal').textContent"), /Nova versão 0\.3\.0/);
+    await click(driver, 'updLater');
+    await inPage(driver, 'async () => { await runUpdateCheck(); return true; }');
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#modal').classList.contains('hidden')"), true);
+    await driver.findElement(By.css('#upd_note [data-action="upd-later"]')).click();
+    assert.strictEqual(await pageValue(driver, "!!document.querySelector('#upd_note')"), false);
+  });
+
+  await t.test('an operator sees no address, but can check', async () => {
+    await seedOperator(driver, { id: 'op1', name: 'Bia', role: 'operador' }, '246813');
+    await inPage(driver, 'async () => { await invoke("logout", {}); location.reload(); return true; }');
+    await waitPage(driver, "!!document.querySelector('.login-box')", 15000);
+    await waitPage(driver, "!!document.querySelector('#login_user')");
+    await driver.executeScript("document.querySelector('#login_user').value = 'op1';");
+    await driver.findElement(By.css('#login_pin')).sendKeys('246813');
+    await driver.findElement(By.css('.login-box [data-action="enter"]')).click();
+    await waitPage(driver, "!!currentUser && currentUser.id === 'op1'");
+    await inPage(driver, 'async () => { closeModal(); await showUpdates(); return true; }');
+    assert.deepStrictEqual(await status(driver), ['O endereço de atualizações ainda não foi configurado.', 'upd-status warn']);
+    assert.strictEqual(await pageValue(driver, "!!document.querySelector('#upd_endpoint')"), false);
+    await click(driver, 'updCheck');
+    await waitStatus(driver, /Nova versão/);
+    assert.strictEqual(await pageValue(driver, "document.querySelectorAll('#upd_actions [data-action=\"updInstall\"]').length"), 0);
+    assert.deepStrictEqual(await callCommand(driver, 'update_install'), { err: 'Sem permissão para esta operação.' });
+  });
+});
+
+test('a built-in address cannot be changed', async (t) => {
+  const key = signingKey('keyid-01');
+  const feed = await startFeed('0.2.13', (pkg) => key.signatureOf(pkg));
+  t.after(() => feed.server.close());
+  const app = await startApp({ env: { PDV_UPDATE_PUBKEY: key.publicText, PDV_UPDATE_URL: feed.url } });
+  t.after(() => app.stop());
+  const { driver } = app;
+  const admin = await seedAdmin(driver);
+  await signIn(driver, admin.id, ADMIN_PIN);
+  assert.deepStrictEqual(await callCommand(driver, 'update_endpoint_fixed'), { ok: true });
+  assert.deepStrictEqual(await callCommand(driver, 'update_config_set', { endpoint: '' }),
+    { err: 'O endereço das atualizações vem embutido neste aplicativo e não pode ser alterado.' });
+  await inPage(driver, 'async () => { await showUpdates(true); return true; }');
+  await waitStatus(driver, /mais recente/);
+  assert.deepStrictEqual(await status(driver), ['Você está na versão mais recente (0.2.13).', 'upd-status']);
+  assert.strictEqual(await pageValue(driver, "!!document.querySelector('#upd_endpoint')"), false);
+});

@@ -1,0 +1,116 @@
+// pick_backup_file with a platform whose dialog answers what the test says.
+#include "backup/backup_pick.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "backup/backup_fixture.h"
+
+namespace pdv {
+namespace {
+
+using test::BackupFixture;
+
+std::filesystem::path chosen(BackupFixture& f, const std::string& name, const std::string& text) {
+  std::filesystem::path p = f.dir.path() / "pendrive" / name;
+  BackupFixture::put_file(p, text);
+  f.app.pick_answer = std::optional<std::filesystem::path>(p);
+  return p;
+}
+
+TEST(PickBackupFile, AsksTheDialogForJsonFilesAndReturnsTheTextUnparsed) {
+  BackupFixture f;
+  f.sign_in("admin");
+  f.store(R"({"users":[{"id":"u1","role":"admin"}]})");
+  chosen(f, "copia.json", "qualquer texto");
+  Result<Json> got = pick_backup_file(f.app, f.db, f.auth);
+  ASSERT_OK(got);
+  EXPECT_EQ(Json("qualquer texto"), got.value());
+  EXPECT_EQ(std::vector<std::string>{"Escolha o arquivo de backup do Quenvar (.json)|"
+                                     "Backup (.json)|*.json"},
+            f.app.picks);
+  f.app.pick_answer = std::optional<std::filesystem::path>();
+  Result<Json> cancelled = pick_backup_file(f.app, f.db, f.auth);
+  ASSERT_OK(cancelled);
+  EXPECT_EQ(Json(nullptr), cancelled.value());
+}
+
+TEST(PickBackupFile, NeedsNoSessionOnlyWhileNoOperatorExists) {
+  struct {
+    const char* what;
+    std::string doc;  // "" = nothing stored
+    bool no_connection;
+    std::string want;  // "" = the dialog opens
+  } cases[] = {
+      {"new computer", "", false, ""},
+      {"an operator exists", R"({"users":[{"id":"u1","role":"admin"}]})", false,
+       "Sessão expirada. Entre novamente."},
+      {"no connection: the store cannot be read either", "", true, ""},
+  };
+  for (const auto& c : cases) {
+    BackupFixture f;
+    if (!c.doc.empty()) f.store(c.doc);
+    if (c.no_connection) f.db.put(nullptr);
+    Result<Json> got = pick_backup_file(f.app, f.db, f.auth);
+    if (c.want.empty()) {
+      ASSERT_OK(got) << c.what;
+      EXPECT_EQ(1u, f.app.picks.size()) << c.what;
+    } else {
+      ASSERT_FALSE(got.ok()) << c.what;
+      EXPECT_EQ(c.want, got.error().text()) << c.what;
+      EXPECT_TRUE(f.app.picks.empty()) << c.what;
+    }
+  }
+}
+
+TEST(PickBackupFile, RefusesFilesAboveTheLimitBeforeReadingThem) {
+  BackupFixture f;
+  chosen(f, "b.json", "12345");
+  Result<Json> at_limit = pick_backup_file(f.app, f.db, f.auth, {.max_bytes = 5});
+  ASSERT_OK(at_limit);
+  EXPECT_EQ(Json("12345"), at_limit.value());
+  Result<Json> above = pick_backup_file(f.app, f.db, f.auth, {.max_bytes = 4});
+  ASSERT_FALSE(above.ok());
+  EXPECT_EQ("O arquivo é grande demais para ser um backup do Quenvar.", above.error().text());
+
+  // The default limit is 256 MiB: one byte more is refused from its size
+  // alone (the sparse file costs no disk and is never read).
+  std::filesystem::path big = chosen(f, "big.json", "");
+  std::filesystem::resize_file(big, kMaxBackupFileBytes + 1);
+  Result<Json> too_big = pick_backup_file(f.app, f.db, f.auth);
+  ASSERT_FALSE(too_big.ok());
+  EXPECT_EQ("O arquivo é grande demais para ser um backup do Quenvar.", too_big.error().text());
+  EXPECT_EQ(268'435'456u, kMaxBackupFileBytes);
+}
+
+TEST(PickBackupFile, UnreadableChoicesSayWhy) {
+  BackupFixture f;
+  struct {
+    const char* what;
+    std::function<void()> arrange;
+    std::string want;
+  } cases[] = {
+      {"missing", [&] { f.app.pick_answer = std::optional(f.dir.path() / "nada.json"); },
+       "Não foi possível ler o arquivo: No such file or directory (os error 2)"},
+      {"a folder", [&] { f.app.pick_answer = std::optional(f.dir.path()); },
+       "Não foi possível ler o arquivo: Is a directory (os error 21)"},
+      {"not UTF-8", [&] { chosen(f, "latin1.json", "caf\xe9"); },
+       std::string("Não foi possível ler o arquivo: ") + kNotUtf8Text},
+      {"no window",
+       [&] { f.app.pick_answer = Error::Internal("Operação indisponível sem janela."); },
+       "Operação indisponível sem janela."},
+  };
+  for (const auto& c : cases) {
+    c.arrange();
+    Result<Json> got = pick_backup_file(f.app, f.db, f.auth);
+    ASSERT_FALSE(got.ok()) << c.what;
+    EXPECT_EQ(c.want, got.error().text()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace pdv

@@ -1,0 +1,233 @@
+// The self-tests and the diagnostics summary.
+#include "health/health_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backup/backup_fixture.h"
+#include "backup/ext_backup_config.h"
+#include "backup/ext_backup_status.h"
+#include "health/diagnostics.h"
+#include "telemetry/error_report_queue.h"
+
+namespace pdv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "code:level" of each issue, in order.
+std::vector<std::string> codes(const std::vector<HealthIssue>& issues) {
+  std::vector<std::string> out;
+  for (const HealthIssue& i : issues) out.push_back(i.code + ":" + i.level);
+  return out;
+}
+
+std::vector<std::string> codes(const Json& list) {
+  std::vector<std::string> out;
+  for (const Json& i : list) {
+    std::string code = i.at("code");
+    // The free space of the machine running the tests is not ours to set.
+    if (code != "disk") out.push_back(code + ":" + i.at("level").get<std::string>());
+  }
+  return out;
+}
+
+HealthFacts sound() {
+  HealthFacts f;
+  f.integrity = "ok";
+  f.free_bytes = kDiskLowBytes * 10;
+  f.db_bytes = kSmallDatabaseBytes + 1;
+  f.changed_at = 5'000'000;
+  f.newest_backup = 5'000'000;
+  return f;
+}
+
+TEST(HealthIssues, EachRuleAtItsBoundaries) {
+  struct Case {
+    const char* name;
+    void (*change)(HealthFacts&);
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"sound", [](HealthFacts&) {}, {}},
+      {"integrity text other than ok", [](HealthFacts& f) { f.integrity = "Banco de dados indisponível."; },
+       {"integrity:bad"}},
+      {"probe failed", [](HealthFacts& f) { f.write_failed = true; }, {"write:bad"}},
+      {"free 200 MiB - 1", [](HealthFacts& f) { f.free_bytes = kDiskFullBytes - 1; }, {"disk:bad"}},
+      {"free exactly 200 MiB", [](HealthFacts& f) { f.free_bytes = kDiskFullBytes; }, {"disk:warn"}},
+      {"free exactly 1 GiB", [](HealthFacts& f) { f.free_bytes = kDiskLowBytes; }, {}},
+      {"free space unknown", [](HealthFacts& f) { f.free_bytes.reset(); }, {}},
+      {"no backup, big database", [](HealthFacts& f) { f.newest_backup.reset(); }, {"backup_none:warn"}},
+      {"no backup, small database",
+       [](HealthFacts& f) {
+         f.newest_backup.reset();
+         f.db_bytes = kSmallDatabaseBytes;
+       },
+       {}},
+      {"changed exactly one day after the backup",
+       [](HealthFacts& f) { f.changed_at = 5'000'000 + kBackupStaleMs; }, {}},
+      {"one millisecond more", [](HealthFacts& f) { f.changed_at = 5'000'000 + kBackupStaleMs + 1; },
+       {"backup_stale:warn"}},
+      {"stale but small",
+       [](HealthFacts& f) {
+         f.changed_at = 5'000'000 + kBackupStaleMs + 1;
+         f.db_bytes = 100;
+       },
+       {}},
+      {"change time unknown", [](HealthFacts& f) { f.changed_at.reset(); }, {}},
+      {"external folder gone, last copy failed",
+       [](HealthFacts& f) {
+         f.ext_configured = true;
+         f.ext_failed = true;
+       },
+       {"ext_folder:bad"}},
+      {"external folder there, last copy failed",
+       [](HealthFacts& f) {
+         f.ext_configured = f.ext_exists = f.ext_failed = true;
+       },
+       {"ext_fail:bad"}},
+      {"failure remembered but no folder set", [](HealthFacts& f) { f.ext_failed = true; }, {}},
+      {"everything at once, in order",
+       [](HealthFacts& f) {
+         f.integrity = "*** in database main ***";
+         f.write_failed = true;
+         f.free_bytes = 0;
+         f.changed_at = 5'000'000 + kBackupStaleMs * 3;
+         f.ext_configured = f.ext_exists = f.ext_failed = true;
+       },
+       {"integrity:bad", "write:bad", "disk:bad", "backup_stale:warn", "ext_fail:bad"}},
+  };
+  for (const Case& c : cases) {
+    HealthFacts f = sound();
+    c.change(f);
+    EXPECT_EQ(c.want, codes(health_issues(f))) << c.name;
+  }
+}
+
+TEST(HealthIssues, TextsAreTheOperatorsSentences) {
+  HealthFacts f = sound();
+  f.free_bytes = kDiskFullBytes;
+  std::vector<HealthIssue> got = health_issues(f);
+  ASSERT_EQ(1u, got.size());
+  EXPECT_EQ("O disco do computador está com pouco espaço livre (menos de 1 GB). Vale liberar espaço.",
+            got[0].text);
+}
+
+class HealthCheckCommand : public ::testing::Test {
+ protected:
+  test::BackupFixture f;
+
+  // Makes the database file larger than a new shop's.
+  void grow_database() {
+    std::string products;
+    for (int i = 0; i < 400; ++i) {
+      if (i) products += ",";
+      products += R"({"id":"p)" + std::to_string(i) + R"(","name":")" + std::string(900, 'x') + R"("})";
+    }
+    f.store(R"({"products":[)" + products + R"(],"settings":{}})");
+    ASSERT_GT(fs::file_size(f.data() / "pdv-tarvo.db") + fs::file_size(f.data() / "pdv-tarvo.db-wal"),
+              kSmallDatabaseBytes);
+    Status s = f.db.with([](Connection& c) { return c.exec("PRAGMA wal_checkpoint(TRUNCATE)"); });
+    ASSERT_TRUE(s.ok());
+  }
+
+  Json check() {
+    Result<Json> r = health_check(f.app, f.db, f.auth, f.ext);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().text());
+    return r.ok() ? r.value() : Json::array();
+  }
+};
+
+TEST_F(HealthCheckCommand, OnlyAdministratorsAndManagersMayAsk) {
+  EXPECT_FALSE(health_check(f.app, f.db, f.auth, f.ext).ok());
+  f.sign_in("operador");
+  EXPECT_FALSE(health_check(f.app, f.db, f.auth, f.ext).ok());
+  EXPECT_FALSE(diagnostics(f.app, f.db, f.auth, "0.2.13").ok());
+  f.sign_in("gerente");
+  EXPECT_TRUE(health_check(f.app, f.db, f.auth, f.ext).ok());
+  EXPECT_TRUE(diagnostics(f.app, f.db, f.auth, "0.2.13").ok());
+}
+
+TEST_F(HealthCheckCommand, ANewShopIsSoundAndTheProbeLeavesNothing) {
+  f.sign_in("admin");
+  EXPECT_EQ(std::vector<std::string>{}, codes(check()));
+  EXPECT_FALSE(fs::exists(f.data() / ".health-probe"));
+}
+
+TEST_F(HealthCheckCommand, BackupsMissingThenStaleThenFresh) {
+  f.sign_in("admin");
+  grow_database();
+  EXPECT_EQ(std::vector<std::string>{"backup_none:warn"}, codes(check()));
+  f.put_file(f.auto_dir() / "auto-1000.json", "{}");
+  EXPECT_EQ(std::vector<std::string>{"backup_stale:warn"}, codes(check()));
+  f.put_file(f.auto_dir() / "auto-99999999999999.json", "{}");
+  EXPECT_EQ(std::vector<std::string>{}, codes(check()));
+}
+
+TEST_F(HealthCheckCommand, ARemovedStickIsNotAFailedCopy) {
+  f.sign_in("admin");
+  ASSERT_OK(write_external_backup_config(f.app, f.dir.path() / "pendrive"));
+  record_ext_backup_result(f.ext, Error::Internal("disco cheio"));
+  EXPECT_EQ(std::vector<std::string>{"ext_folder:bad"}, codes(check()));
+  fs::create_directories(f.dir.path() / "pendrive");
+  EXPECT_EQ(std::vector<std::string>{"ext_fail:bad"}, codes(check()));
+}
+
+TEST_F(HealthCheckCommand, WithoutAConnectionTheDatabaseIsTheProblem) {
+  Db empty;
+  f.sign_in("admin");
+  Result<Json> r = health_check(f.app, empty, f.auth, f.ext);
+  ASSERT_OK(r);
+  EXPECT_EQ(std::vector<std::string>{"integrity:bad"}, codes(r.value()));
+  Result<Json> d = diagnostics(f.app, empty, f.auth, "0.2.13");
+  ASSERT_FALSE(d.ok());
+  EXPECT_EQ("Banco de dados indisponível.", d.error().text());
+}
+
+TEST_F(HealthCheckCommand, EachProblemIsQueuedAsAReportWithoutItsText) {
+  Db empty;
+  f.sign_in("admin");
+  ASSERT_OK(write_external_backup_config(f.app, f.dir.path() / "pendrive"));
+  ASSERT_OK(health_check(f.app, empty, f.auth, f.ext));
+  std::string queue = test::file_text(error_queue_path(f.data()));
+  EXPECT_NE(std::string::npos, queue.find("integrity: bad")) << queue;
+  EXPECT_NE(std::string::npos, queue.find("ext_folder: bad")) << queue;
+  EXPECT_NE(std::string::npos, queue.find("\"saude\"")) << queue;
+  EXPECT_EQ(std::string::npos, queue.find("pendrive desligado")) << queue;
+
+  // Switched off: nothing more is queued.
+  ASSERT_OK(write_whole_file(telemetry_off_path(f.data()), ""));
+  size_t before = queue.size();
+  ASSERT_OK(health_check(f.app, empty, f.auth, f.ext));
+  EXPECT_EQ(before, test::file_text(error_queue_path(f.data())).size());
+}
+
+TEST_F(HealthCheckCommand, DiagnosticsSumsUpTheFolderAndTheDatabase) {
+  f.sign_in("admin");
+  f.put_file(f.auto_dir() / "auto-1700000000000.json", "{}");
+  f.put_file(f.auto_dir() / "auto-1700000500000.json", "{}");
+  f.put_file(f.auto_dir() / "notas.txt", "");
+  Result<Json> d = diagnostics(f.app, f.db, f.auth, "0.2.13");
+  ASSERT_OK(d);
+  const Json& j = d.value();
+  EXPECT_EQ("0.2.13", j.at("version"));
+  EXPECT_EQ(f.data().string(), j.at("dataDir"));
+  EXPECT_GT(j.at("dbBytes").get<uint64_t>(), 0u);
+  EXPECT_EQ(2, j.at("autoBackups"));
+  EXPECT_EQ(1700000500000, j.at("lastAutoBackupAt"));
+  EXPECT_EQ("ok", j.at("integrity"));
+  EXPECT_EQ(2, j.at("schemaVersion"));
+}
+
+TEST_F(HealthCheckCommand, DiagnosticsWithoutBackupsSaysNull) {
+  f.sign_in("gerente");
+  Result<Json> d = diagnostics(f.app, f.db, f.auth, "0.2.13");
+  ASSERT_OK(d);
+  EXPECT_EQ(0, d.value().at("autoBackups"));
+  EXPECT_TRUE(d.value().at("lastAutoBackupAt").is_null());
+}
+
+}  // namespace
+}  // namespace pdv

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+
+#include <string>
+#include <vector>
+
+#include "update/update_commands.h"
+#include "update/update_fixture.h"
+#include "update/update_replace.h"
+
+namespace pdv::test {
+namespace {
+
+constexpr char kOldProgram[] = "#!old program\n";
+constexpr char kNewProgram[] = "\x7f" "ELF new program bytes";
+
+struct InstallFixture : UpdateFixture {
+  std::filesystem::path exe = dir.path() / "bin" / "pdv-tarvo";
+  std::vector<std::string> copied;
+  int restarts = 0;
+
+  InstallFixture() {
+    put_file(exe, kOldProgram);
+    sign_in("admin");
+    store(R"({"products":[{"id":"p1","name":"Cachaça"}],"sales":[],)"
+          R"("users":[{"id":"u1","name":"Ana","role":"admin"}],"settings":{}})");
+    store_pin("u1", "$argon2id$v=19$m=19456,t=2,p=1$c2FsdA$aGFzaA");
+  }
+
+  void offer(const std::string& package, const std::string& signature) {
+    feed.files[kFeedUrl] = manifest("0.3.0", "Novidades", kPackageUrl, signature);
+    feed.files[kPackageUrl] = package;
+  }
+
+  UpdateInstallRequest request() {
+    UpdateInstallRequest r;
+    r.check = check_request();
+    r.download = feed.fetcher();
+    r.executable = exe;
+    r.now_ms = [] { return Result<uint64_t>(uint64_t{1765843200123}); };
+    r.copy_external = [this](const std::filesystem::path& p) { copied.push_back(p.string()); };
+    r.restart = [this] { ++restarts; };
+    return r;
+  }
+
+  std::filesystem::path backup() const {
+    return backups() / "pre-update-0.2.13-1765843200123.json";
+  }
+
+  Result<Json> install() { return update_install(app, db, auth, ext, request()); }
+};
+
+TEST(UpdateInstall, BacksUpVerifiesReplacesAndRestarts) {
+  InstallFixture f;
+  f.offer(kNewProgram, f.key.signature_of(kNewProgram));
+  Result<Json> r = f.install();
+  ASSERT_OK(r);
+  EXPECT_TRUE(r.value().is_null());
+  EXPECT_EQ(kNewProgram, file_text(f.exe));
+  struct stat st{};
+  ASSERT_EQ(0, ::stat(f.exe.c_str(), &st));
+  EXPECT_EQ(0755u, st.st_mode & 0777);
+  EXPECT_EQ(1, f.restarts);
+  EXPECT_EQ(std::vector<std::string>{f.backup().string()}, f.copied);
+  std::string backup = file_text(f.backup());
+  EXPECT_NE(std::string::npos, backup.find(R"("pinHash":"$argon2id$)")) << backup;
+  EXPECT_NE(std::string::npos, backup.find("Cachaça"));
+  EXPECT_EQ((std::vector<std::string>{"pdv-tarvo"}), f.names_in(f.exe.parent_path()));
+  EXPECT_EQ((std::vector<std::string>{kFeedUrl, kPackageUrl}), f.feed.asked);
+}
+
+TEST(UpdateInstall, AcceptsPrehashedSignatures) {
+  InstallFixture f;
+  f.offer(kNewProgram, f.key.signature_of(kNewProgram, true));
+  ASSERT_OK(f.install());
+  EXPECT_EQ(kNewProgram, file_text(f.exe));
+  f.put_file(f.exe, kOldProgram);
+  f.offer(std::string(kNewProgram) + "!", f.key.signature_of(kNewProgram, true));
+  EXPECT_FALSE(f.install().ok());
+  EXPECT_EQ(kOldProgram, file_text(f.exe));
+}
+
+TEST(UpdateInstall, SaysSoWhenThePlatformCannotRestart) {
+  InstallFixture f;  // its platform refuses to end the process
+  f.offer(kNewProgram, f.key.signature_of(kNewProgram));
+  UpdateInstallRequest r = f.request();
+  r.restart = nullptr;
+  Result<Json> got = update_install(f.app, f.db, f.auth, f.ext, r);
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ("A nova versão foi instalada. Feche e abra o aplicativo para usá-la.", got.error().text());
+  EXPECT_EQ(kNewProgram, file_text(f.exe));
+}
+
+TEST(UpdateInstall, AnUncheckedPackageChangesNothing) {
+  SigningKey other;
+  other.key_id = "otherkey";
+  InstallFixture f;
+  std::string good = f.key.signature_of(kNewProgram);
+  struct {
+    const char* name;
+    std::string package;
+    std::string signature;
+    const char* text;
+  } cases[] = {
+      {"no signature", kNewProgram, "",
+       "Falha ao instalar a atualização: o pacote não tem assinatura; nada foi instalado."},
+      {"tampered", std::string(kNewProgram) + "!", good,
+       "Falha ao instalar a atualização: a assinatura do pacote não confere; nada foi instalado."},
+      {"garbage", kNewProgram, "bm9wZQ==",
+       "Falha ao instalar a atualização: a assinatura do pacote não confere; nada foi instalado."},
+      {"other key", kNewProgram, other.signature_of(kNewProgram),
+       "Falha ao instalar a atualização: o pacote foi assinado com outra chave; nada foi "
+       "instalado."},
+  };
+  for (const auto& c : cases) {
+    f.offer(c.package, c.signature);
+    Result<Json> r = f.install();
+    ASSERT_FALSE(r.ok()) << c.name;
+    EXPECT_EQ(c.text, r.error().text()) << c.name;
+    EXPECT_EQ(kOldProgram, file_text(f.exe)) << c.name;
+    EXPECT_EQ((std::vector<std::string>{"pdv-tarvo"}), f.names_in(f.exe.parent_path())) << c.name;
+    EXPECT_EQ(0, f.restarts) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(f.backup())) << c.name;  // written before the download
+  }
+}
+
+TEST(UpdateInstall, SameKeyIdButForgedSignatureIsRefused) {
+  InstallFixture f;
+  SigningKey forger;
+  forger.key_id = f.key.key_id;  // claims to be our key
+  f.offer(kNewProgram, forger.signature_of(kNewProgram));
+  Result<Json> r = f.install();
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ("Falha ao instalar a atualização: a assinatura do pacote não confere; nada foi instalado.",
+            r.error().text());
+  EXPECT_EQ(kOldProgram, file_text(f.exe));
+}
+
+TEST(UpdateInstall, StopsBeforeTheDownload) {
+  InstallFixture f;
+  f.offer(kNewProgram, f.key.signature_of(kNewProgram));
+
+  f.feed.files[kFeedUrl] = manifest("0.2.13", "", kPackageUrl, "x");
+  EXPECT_EQ("Não há versão nova para instalar.", f.install().error().text());
+  EXPECT_FALSE(std::filesystem::exists(f.backups()));
+
+  f.offer(kNewProgram, f.key.signature_of(kNewProgram));
+  f.put_file(f.backups(), "a file where the folder goes");
+  f.feed.asked.clear();
+  Result<Json> r = f.install();
+  ASSERT_FALSE(r.ok());
+  EXPECT_FALSE(f.feed.asked.empty());
+  EXPECT_EQ(kOldProgram, file_text(f.exe));
+  for (const std::string& url : f.feed.asked) EXPECT_NE(kPackageUrl, url);
+
+  f.sign_in("gerente");
+  EXPECT_EQ("Sem permissão para esta operação.", f.install().error().text());
+}
+
+TEST(UpdateInstall, NoPackageForThisPlatform) {
+  InstallFixture f;
+  Json m = {{"version", "0.3.0"},
+            {"platforms", {{"windows-x86_64", {{"url", "https://x/y.exe"}, {"signature", "x"}}}}}};
+  f.feed.files[kFeedUrl] = m.dump();
+  EXPECT_EQ("Falha ao instalar a atualização: o manifesto não traz pacote para linux-x86_64",
+            f.install().error().text());
+  EXPECT_EQ(kOldProgram, file_text(f.exe));
+}
+
+TEST(ReplaceExecutable, LeavesTheOldFileWhenTheFolderIsGone) {
+  TempDir dir;
+  Status s = replace_executable(dir.path() / "nada" / "pdv-tarvo", "x");
+  EXPECT_FALSE(s.ok());
+}
+
+TEST(UpdateReplace, AFullDiskLeavesTheOldProgramAndNoTemporaryFile) {
+  TempDir dir;
+  std::filesystem::path exe = dir.path() / "pdv-tarvo";
+  BackupFixture::put_file(exe, kOldProgram);
+  // The system refuses to let a file grow past 4 KB, as a full disk would.
+  struct sigaction ignore {}, old_action {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &old_action);
+  rlimit old_limit{};
+  ::getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+  Status s = replace_executable(exe, std::string(64 * 1024, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::sigaction(SIGXFSZ, &old_action, nullptr);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(kOldProgram, file_text(exe));
+  EXPECT_EQ(std::vector<std::string>{"pdv-tarvo"}, BackupFixture::names_in(dir.path()));
+}
+
+TEST(UpdateReplace, AFailedRenameLeavesNoTemporaryFile) {
+  TempDir dir;
+  std::filesystem::path exe = dir.path() / "pdv-tarvo";
+  BackupFixture::put_file(exe / "ocupado", "x");  // a folder that is not empty cannot be replaced
+  EXPECT_FALSE(replace_executable(exe, kNewProgram).ok());
+  EXPECT_EQ(std::vector<std::string>{"pdv-tarvo"}, BackupFixture::names_in(dir.path()));
+}
+
+TEST(UpdateRestart, AProgramThatCannotStartIsAFailure) {
+  TempDir dir;
+  std::filesystem::path not_runnable = dir.path() / "pdv-tarvo";
+  BackupFixture::put_file(not_runnable, kOldProgram);
+  ::chmod(not_runnable.c_str(), 0644);
+  for (const std::filesystem::path& program : {dir.path() / "nada", not_runnable}) {
+    std::string path = program.string();
+    char* argv[] = {path.data(), nullptr};
+    Status s = start_program(program, argv);
+    ASSERT_FALSE(s.ok()) << path;
+    EXPECT_NE(std::string::npos, s.error().text().find("os error")) << path;
+  }
+}
+
+}  // namespace
+}  // namespace pdv::test

@@ -1,0 +1,131 @@
+// Audit log, sign-in glue, the idle lock and holding the cart at a lock.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
+
+const FILES = ['ui/app/frame/format.js', 'ui/app/frame/lookups.js', 'ui/app/frame/views.js', 'ui/app/access/permissions.js',
+  'ui/app/counter/cart-state.js', 'ui/app/frame/host-bridge.js', 'ui/app/frame/save-bridge.js', 'ui/app/access/session.js',
+  'ui/app/counter/held-sales.js', 'ui/app/counter/cart-calc.js'];
+
+function page(handlers = {}) {
+  const host = fakeHost({ login_info: () => ({ users: [], storeName: 'Loja', hasUsers: false }), ...handlers });
+  const seen = { toasts: [], screens: [], login: 0, modalClosed: 0 };
+  const ctx = loadFrame(FILES, {
+    host,
+    clock: fakeClock(),
+    globals: {
+      toast: (m) => seen.toasts.push(String(m)),
+      closeModal: () => { seen.modalClosed++; },
+      openModal: () => { throw new Error('no dialog expected'); },
+      go: (v) => seen.screens.push(v),
+      renderLogin: () => { seen.login++; },
+      checkUpdateQuiet: () => {},
+      footSave: () => {},
+      renderFooter: () => {},
+      clearToasts: () => {},
+      reportError: () => {},
+      sessionStorage: { setItem() {}, removeItem() {} },
+    },
+  });
+  ctx.seen = seen;
+  return ctx;
+}
+
+const ANA = { id: 'u1', name: 'Ana', role: 'gerente' };
+
+test('audit puts entries first and keeps 800', () => {
+  const ctx = page();
+  ctx.audit('sem ninguém');
+  assert.equal(ctx.run('db.auditLog.length'), 0, 'nothing without an operator');
+  ctx.run('currentUser = { id: "u1", name: "Ana", role: "admin" }');
+  for (let i = 0; i < 801; i++) ctx.audit(`ação ${i}`);
+  assert.equal(ctx.run('db.auditLog.length'), 800);
+  assert.equal(ctx.run('db.auditLog[0].action'), 'ação 800');
+  assert.equal(ctx.run('db.auditLog[799].action'), 'ação 1');
+  assert.equal(ctx.run('db.auditLog[0].name'), 'Ana');
+});
+
+test('enterAs signs in, audits once and opens the dashboard', async () => {
+  const ctx = page();
+  ctx.enterAs(ANA, 'Entrou no sistema');
+  assert.equal(ctx.run('currentUser.id'), 'u1');
+  assert.equal(ctx.run('loginActive'), false);
+  assert.equal(ctx.run('db.auditLog.length'), 1);
+  assert.deepEqual(ctx.seen.screens, ['dash']);
+  assert.deepEqual(ctx.seen.toasts, ['Bem-vindo, Ana.']);
+  await ctx.clock.tick(0);
+  assert.equal(ctx.host.count('external_backup_get'), 1);
+  await ctx.clock.tick(5 * 60000);
+  assert.equal(ctx.host.count('external_backup_get'), 2, 'repeated every 5 minutes');
+});
+
+test('the idle lock fires after the configured minutes; input re-arms it', async () => {
+  const ctx = page();
+  ctx.enterAs(ANA, 'Entrou no sistema');
+  await ctx.clock.tick(14 * 60000);
+  ctx.armIdle();
+  await ctx.clock.tick(14 * 60000);
+  assert.equal(ctx.seen.login, 0, 'a key press restarted the 15 minutes');
+  await ctx.clock.tick(60000);
+  assert.equal(ctx.seen.login, 1);
+  assert.equal(ctx.run('currentUser'), null);
+  assert.equal(ctx.seen.toasts.at(-1), 'Sessão bloqueada por inatividade.');
+  assert.ok(ctx.host.count('logout') === 1);
+  const sent = ctx.host.calls.filter((c) => c.name === 'save_db').map((c) => JSON.parse(c.args.json));
+  assert.equal(sent.at(-1).auditLog[0].action, 'Sessão bloqueada por inatividade');
+  assert.equal(ctx.run('db.auditLog.length'), 0, 'no business data stays in memory');
+});
+
+test('idle lock minutes 0 never lock', async () => {
+  const ctx = page();
+  ctx.run('db.settings.idleLockMinutes = 0');
+  ctx.enterAs(ANA, 'Entrou no sistema');
+  await ctx.clock.tick(300 * 60000);
+  assert.equal(ctx.seen.login, 0);
+});
+
+test('locking with items in the cart leaves a held sale and an empty cart', async () => {
+  const ctx = page();
+  ctx.enterAs(ANA, 'Entrou no sistema');
+  ctx.run('cart.items.push({ id: "p1", qty: 2 }, { id: "p2", qty: 1 }, { id: "p3", qty: 5 }); cart.table = 3;');
+  await ctx.lockScreen('Bloqueou a tela');
+  const saved = ctx.host.calls.filter((c) => c.name === 'save_db').map((c) => JSON.parse(c.args.json)).at(-1);
+  assert.equal(saved.heldSales.length, 1);
+  assert.deepEqual(saved.heldSales[0].items, [{ id: 'p1', qty: 2 }, { id: 'p2', qty: 1 }, { id: 'p3', qty: 5 }]);
+  assert.equal(saved.heldSales[0].table, 3);
+  assert.equal(saved.heldSales[0].label, 'Mesa 3');
+  assert.equal(saved.auditLog[0].action, 'Bloqueou a tela');
+  assert.equal(saved.auditLog[1].action, 'Venda em andamento guardada como comanda (tela bloqueada)');
+  assert.equal(ctx.run('cart.items.length'), 0);
+  assert.equal(ctx.seen.toasts.at(-1), 'Tela bloqueada. Entre com o PIN.');
+});
+
+test('endSession survives a failing logout and drops pending changes', async () => {
+  const ctx = page({ logout: () => { throw 'falhou'; }, login_info: () => { throw 'também'; } });
+  ctx.enterAs(ANA, 'Entrou no sistema');
+  ctx.save();
+  await ctx.endSession();
+  await ctx.clock.tick(1000);
+  assert.equal(ctx.host.count('save_db'), 0);
+  assert.equal(ctx.run('currentUser'), null);
+  assert.ok(ctx.logged.some((l) => l.startsWith('logout')));
+});
+
+test('tablesCount floors, caps at 60 and refuses nonsense', () => {
+  const ctx = page();
+  for (const [v, want] of [[75, 60], [0, 0], [-2, 0], ['abc', 0], [4.9, 4], ['8', 8]]) {
+    ctx.run(`db.settings.tablesCount = ${JSON.stringify(v)}`);
+    assert.equal(ctx.tablesCount(), want, String(v));
+  }
+});
+
+test('holding onto a table that is taken keeps the sale without a table', () => {
+  const ctx = page();
+  ctx.run('currentUser = { id: "u1", name: "Ana", role: "admin" }');
+  ctx.run('db.heldSales.push({ id: "h0", table: 5, items: [] }); cart.items.push({ id: "p", qty: 1 }); cart.table = 5; cart.nick = "João"');
+  ctx.doSuspend(true);
+  assert.equal(ctx.run('db.heldSales[1].table'), undefined);
+  assert.equal(ctx.run('db.heldSales[1].label'), 'João');
+  assert.equal(ctx.seen.toasts[0], 'Essa mesa já tem outra comanda: a venda foi guardada sem mesa.');
+});

@@ -1,0 +1,233 @@
+// Export, import and the load-failure screen against a fake shell, with the
+// dialog kit replaced by a recorder: what is asked, shown and stored.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { fakeHost, loadFrame } = require('../frame-env.js');
+
+const FILES = ['ui/app/frame/format.js', 'ui/app/frame/host-bridge.js', 'ui/app/backups/backup-check.js',
+  'ui/app/backups/backup-dialogs-html.js', 'ui/app/backups/load-failure.js', 'ui/app/backups/recover-from-backup.js',
+  'ui/app/backups/backup-export.js', 'ui/app/backups/backup-import.js'];
+const GOOD = JSON.stringify({ products: [{ id: 'p9', name: 'Vinho' }], sales: [], settings: { storeName: 'B' } });
+const NO_SALES = JSON.stringify({ products: [] });
+// Objects made in the page's realm, comparable with this one's.
+const plain = (v) => JSON.parse(JSON.stringify(v));
+
+// "answers" are the confirmBox replies in order; "flushOk" what the save gives.
+function page(handlers, { answers = [], flushOk = true } = {}) {
+  const seen = { toasts: [], confirms: [], saved: 0, ended: 0, login: 0, boots: 0, reports: [] };
+  const modal = { html: '', open: false, onclick: null, onmousedown: null };
+  const el = { innerHTML: 'x', classList: { remove() {} } };
+  const ctx = loadFrame(FILES, {
+    host: fakeHost(handlers),
+    globals: {
+      toast: (m, err) => seen.toasts.push([String(m), !!err]),
+      reportError: (k, m) => seen.reports.push([k, m]),
+      openModal: (html) => {
+        Object.assign(modal, { html, open: true, onclick: null, onmousedown: () => {} });
+        return modal;
+      },
+      closeModal: () => Object.assign(modal, { html: '', open: false, onclick: null }),
+      confirmBox: (msg, ok) => {
+        seen.confirms.push([msg, ok]);
+        modal.open = true;
+        modal.onmousedown = () => {};
+        modal.html = 'confirm';
+        modal.open = false;
+        return Promise.resolve(answers.shift() === true);
+      },
+      withDefaults: (d) => ({ ...d, filled: true }),
+      save: () => { seen.saved++; },
+      flushSave: async () => flushOk,
+      endSession: async () => { seen.ended++; },
+      renderLogin: () => { seen.login++; },
+      renderFooter: () => {},
+      boot: () => { seen.boots++; },
+      db: { products: [{ id: 'old' }], sales: [] },
+      cart: {},
+      emptyCart: () => ({}),
+      go: () => {},
+      dbLocked: false,
+      loginActive: false,
+      view: 'settings',
+      downloadText: () => {},
+      isoDay: () => '2026-12-15',
+      titleX: (t) => `<h2>${t}<button data-close="1"></button></h2>`,
+    },
+  });
+  // The page's own $ would reach for the DOM.
+  ctx.$ = (sel) => (sel === '#modal' ? modal : el);
+  ctx.seen = seen;
+  ctx.modal = modal;
+  // Clicks the button of data-action "action" (and data-name "name") in the dialog.
+  ctx.click = async (action, name) => {
+    const b = { dataset: { action, name }, hasAttribute: (a) => a === 'data-close' && action === 'close' };
+    modal.onclick({ target: { closest: () => b } });
+    for (let i = 0; i < 5; i++) await new Promise((r) => setImmediate(r));
+  };
+  return ctx;
+}
+
+test('export sends the document indented and shows where it went', async () => {
+  const ctx = page({ export_backup: () => '/dados/backups/pdv-backup-1.json' });
+  assert.equal(await ctx.doExport(), true);
+  const sent = ctx.host.calls[0].args.json;
+  assert.equal(sent, JSON.stringify(ctx.run('db'), null, 2));
+  assert.deepEqual(ctx.seen.toasts, [['Backup salvo em: /dados/backups/pdv-backup-1.json', false]]);
+
+  const bad = page({ export_backup: () => { throw 'Sem permissão para esta operação.'; } });
+  assert.equal(await bad.doExport(), false);
+  assert.deepEqual(bad.seen.toasts, [['Falha ao exportar backup.', true]]);
+  assert.equal(bad.seen.reports.length, 1);
+});
+
+test('the import dialog lists the host backups, or the empty line', async () => {
+  const ctx = page({ list_backups: () => ['pdv-backup-2.json', 'auto/auto-1.json'] });
+  await ctx.doImport();
+  assert.match(ctx.modal.html, /data-name="auto\/auto-1\.json"/);
+  const none = page({ list_backups: () => [] });
+  await none.doImport();
+  assert.match(none.modal.html, /Nenhum backup encontrado\./);
+  assert.match(none.modal.html, /Escolher arquivo…/);
+  const fails = page({ list_backups: () => { throw 'Sessão expirada. Entre novamente.'; } });
+  await fails.doImport();
+  assert.equal(fails.modal.open, false);
+  assert.deepEqual(fails.seen.toasts, [['Sessão expirada. Entre novamente.', true]]);
+});
+
+test('a picked file is checked before any confirmation', async () => {
+  const cases = [
+    ['lacks sales', () => NO_SALES, [['Esse arquivo não é um backup válido do Quenvar.', true]]],
+    ['not JSON', () => 'oi', [['Esse arquivo não é um backup válido do Quenvar.', true]]],
+    ['too large', () => { throw 'O arquivo é grande demais.'; }, [['O arquivo é grande demais.', true]]],
+    ['cancelled', () => null, []],
+  ];
+  for (const [what, pick, toasts] of cases) {
+    const ctx = page({ list_backups: () => [], pick_backup_file: pick });
+    await ctx.doImport();
+    await ctx.click('pick');
+    assert.deepEqual(ctx.seen.toasts, toasts, what);
+    assert.deepEqual(ctx.seen.confirms, [], what);
+    assert.equal(ctx.run('db.products[0].id'), 'old', what);
+  }
+});
+
+test('cancelling the import confirmation leaves the document and closes the dialog', async () => {
+  const ctx = page({ list_backups: () => ['a.json'], read_backup: () => GOOD }, { answers: [false] });
+  await ctx.doImport();
+  await ctx.click('import', 'a.json');
+  assert.deepEqual(plain(ctx.host.calls[1]), { name: 'read_backup', args: { name: 'a.json' } });
+  assert.equal(ctx.seen.confirms[0][0], 'Importar este backup substitui todos os dados atuais. Continuar?');
+  assert.equal(ctx.run('db.products[0].id'), 'old');
+  assert.equal(ctx.seen.saved, 0);
+  assert.equal(ctx.modal.open, false);
+});
+
+test('an accepted import is saved, then the operators sign in again', async () => {
+  const ctx = page({ list_backups: () => [], pick_backup_file: () => GOOD }, { answers: [true] });
+  await ctx.doImport();
+  await ctx.click('pick');
+  assert.equal(ctx.run('db.products[0].id'), 'p9');
+  assert.equal(ctx.run('db.filled'), true);
+  assert.deepEqual([ctx.seen.saved, ctx.seen.ended, ctx.seen.login], [1, 1, 1]);
+  assert.deepEqual(ctx.seen.toasts, [['Backup importado. Entre novamente.', false]]);
+});
+
+test('an import whose save fails keeps the session', async () => {
+  const ctx = page({ read_backup: () => GOOD }, { answers: [true], flushOk: false });
+  assert.equal(await ctx.run('importBackupFile("a.json")'), undefined);
+  assert.deepEqual([ctx.seen.saved, ctx.seen.ended, ctx.seen.login], [1, 0, 0]);
+});
+
+test('a listed backup that cannot be read or checked is refused', async () => {
+  for (const read of [() => { throw 'No such file'; }, () => NO_SALES]) {
+    const ctx = page({ read_backup: read });
+    await ctx.importBackupFile('a.json');
+    assert.deepEqual(ctx.seen.toasts, [['Arquivo de backup inválido.', true]]);
+    assert.deepEqual(ctx.seen.confirms, []);
+  }
+});
+
+test('the load-failure screen locks saving and cannot be clicked away', () => {
+  const ctx = page({});
+  ctx.renderLoadFailure(new Error('file is not a database'));
+  assert.equal(ctx.run('dbLocked && loginActive'), true);
+  assert.equal(ctx.modal.onmousedown, null);
+  assert.match(ctx.modal.html, /file is not a database/);
+  ctx.renderLoadFailure('Banco de dados indisponível.');
+  assert.match(ctx.modal.html, /Banco de dados indisponível\./);
+});
+
+test('retry clears the locks and boots again', async () => {
+  const ctx = page({});
+  ctx.renderLoadFailure('x');
+  await ctx.click('retry');
+  assert.equal(ctx.run('dbLocked || loginActive'), false);
+  assert.equal(ctx.seen.boots, 1);
+  assert.equal(ctx.modal.open, false);
+});
+
+test('starting empty: cancel, a refused recovery and a done one', async () => {
+  const no = page({}, { answers: [false] });
+  no.renderLoadFailure('x');
+  await no.click('fresh');
+  assert.equal(no.host.count('recover_db'), 0);
+  assert.match(no.modal.html, /Tentar novamente/);
+
+  const refused = page({ recover_db: () => { throw 'Banco de dados indisponível.'; } }, { answers: [true] });
+  refused.renderLoadFailure('x');
+  await refused.click('fresh');
+  assert.deepEqual(plain(refused.host.calls[0]), { name: 'recover_db', args: { json: null } });
+  assert.deepEqual(refused.seen.toasts, [['Banco de dados indisponível.', true]]);
+  assert.match(refused.modal.html, /Tentar novamente/);
+  assert.equal(refused.modal.open, true);
+  assert.equal(refused.run('dbLocked'), true);
+
+  const done = page({}, { answers: [true] });
+  done.renderLoadFailure('x');
+  await done.click('fresh');
+  assert.equal(done.seen.boots, 1);
+  assert.equal(done.run('dbLocked || loginActive'), false);
+});
+
+test('restoring from the list: checks first, back to the first view after a cancel or a failure', async () => {
+  const listed = { list_backups: () => ['auto/a.json', 'ruim.json'],
+    read_backup: ({ name }) => (name === 'ruim.json' ? NO_SALES : GOOD) };
+  const ctx = page(listed, { answers: [false] });
+  ctx.renderLoadFailure('x');
+  await ctx.click('backups');
+  assert.match(ctx.modal.html, /Restaurar backup/);
+  await ctx.click('restore', 'ruim.json');
+  assert.deepEqual(ctx.seen.toasts, [['Backup inválido ou ilegível.', true]]);
+  assert.match(ctx.modal.html, /Restaurar backup/, 'the list stays');
+  await ctx.click('restore', 'auto/a.json');
+  assert.equal(ctx.seen.confirms[0][0], 'Restaurar este backup e usá-lo como banco atual?');
+  assert.match(ctx.modal.html, /Tentar novamente/, 'a cancel goes to the first view');
+
+  const fails = page({ ...listed, recover_db: () => { throw 'disco cheio'; } }, { answers: [true] });
+  fails.renderLoadFailure('x');
+  await fails.click('backups');
+  await fails.click('restore', 'auto/a.json');
+  assert.equal(JSON.parse(fails.host.calls.at(-1).args.json).products[0].id, 'p9');
+  assert.deepEqual(fails.seen.toasts, [['Backup inválido ou ilegível.', true]]);
+  assert.match(fails.modal.html, /Tentar novamente/);
+  assert.equal(fails.seen.boots, 0);
+});
+
+test('restoring from a file: every failure has the same text, a success boots', async () => {
+  const bad = 'Esse arquivo não é um backup válido do Quenvar.';
+  for (const pick of [() => { throw 'Não foi possível ler o arquivo: x'; }, () => '{']) {
+    const ctx = page({ list_backups: () => { throw 'Banco de dados indisponível.'; }, pick_backup_file: pick });
+    ctx.renderLoadFailure('x');
+    await ctx.click('backups');
+    assert.match(ctx.modal.html, /Nenhum backup encontrado\./);
+    await ctx.click('pick');
+    assert.deepEqual(ctx.seen.toasts, [[bad, true]]);
+  }
+  const ok = page({ pick_backup_file: () => GOOD }, { answers: [true] });
+  ok.renderLoadFailure('x');
+  await ok.click('backups');
+  await ok.click('pick');
+  assert.equal(ok.seen.boots, 1);
+  assert.equal(ok.run('dbLocked || loginActive'), false);
+});

@@ -1,0 +1,42 @@
+// The income statement: which sales and bills a period holds, the lines and the margin.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { loadFinance, at } = require('../finance-load.js');
+
+const sale = (id, when, total, items, extra = {}) => ({ id, at: when, total, service: 0, items, payments: [], ...extra });
+
+test('DreFigures: revenue without service, cost of goods, paid bills, result and margin', () => {
+  const c = loadFinance();
+  const doc = {
+    sales: [
+      sale('a', at(2026, 12, 10, 9), 11000, [{ cost: 2000, qty: 2 }, { cost: 1500, qty: 1 }], { service: 1000 }),
+      sale('b', at(2026, 12, 10, 23, 59, 59, 999), 5000, [{ cost: 3000, qty: 1 }]),
+      // A return lowers every figure.
+      sale('r', at(2026, 12, 10, 15), -2500, [{ cost: 1500, qty: -1 }], { ret: 'a' }),
+      // Canceled, even after the period: absent from every figure.
+      sale('x', at(2026, 12, 10, 10), 99900, [{ cost: 50000, qty: 1 }], { canceled: true, canceledAt: at(2026, 12, 20) }),
+      sale('next', at(2026, 12, 11, 0), 7000, [{ cost: 1000, qty: 1 }]),
+      sale('before', at(2026, 12, 9, 23, 59, 59, 999), 7000, [{ cost: 1000, qty: 1 }]),
+    ],
+    payables: [
+      { id: 'p1', amount: 4000, paidAt: at(2026, 12, 10, 8) },
+      { id: 'p2', amount: 9000, paidAt: at(2026, 12, 11, 8) },
+      { id: 'p3', amount: 9000, paidAt: null, due: '2026-12-10' },
+    ],
+  };
+  const f = c.dreFigures(doc, '2026-12-10', '2026-12-10');
+  assert.deepEqual({ ...f }, { revenue: 12500, cmv: 7000, gross: 5500, expenses: 4000, result: 1500, margin: 44 });
+  const wide = c.dreFigures(doc, '2026-12-09', '2026-12-11');
+  assert.deepEqual([wide.revenue, wide.cmv, wide.expenses], [26500, 9000, 13000]);
+});
+
+test('DreFigures: no revenue gives no margin; a loss shows as a negative result', () => {
+  const c = loadFinance();
+  const f = c.dreFigures({ sales: [], payables: [{ amount: 3000, paidAt: at(2026, 1, 5) }] }, '2026-01-05', '2026-01-05');
+  assert.deepEqual([f.revenue, f.margin, f.result], [0, null, -3000]);
+  // Doses sell fractions of a unit: each line's cost rounds to a centavo.
+  const doses = c.dreFigures({ sales: [sale('d', at(2026, 1, 5), 1000, [{ cost: 333, qty: 0.5 }])], payables: [] },
+    '2026-01-05', '2026-01-05');
+  assert.deepEqual([doses.cmv, doses.margin], [167, 83]);
+});

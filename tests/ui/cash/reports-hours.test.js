@@ -1,0 +1,100 @@
+// The reports' hours and weekdays (the business day's night cut, the peak
+// and the best day) and the promotion figures (list price fallbacks, free
+// units, what was foregone and earned).
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { loadReports, emptyDoc, weekDoc, sale, pay, item, at, plain } = require('../reports-load.js');
+
+function docOf(sales, products = []) {
+  const doc = emptyDoc();
+  doc.sales = sales;
+  doc.products = products;
+  return doc;
+}
+
+test('RepHours: a night from 20h to 03h is listed in business-day order, hours between included', () => {
+  const r = loadReports();
+  const sales = [
+    sale('a', at(18, 20, 15), 1000, []),
+    sale('b', at(18, 23, 50), 3000, []),
+    sale('c', at(19, 3, 10), 500, []),
+    sale('d', at(19, 1, 5), 3000, []),
+  ];
+  const h = r.repHours(sales);
+  assert.deepEqual(plain(h.rows.map((x) => x.hour)), [20, 21, 22, 23, 0, 1, 2, 3]);
+  // 23h and 01h tie: the first in listing order is the peak.
+  assert.equal(h.peak, 23);
+  assert.deepEqual(plain(h.rows.map((x) => x.bar)), [33, 0, 0, 100, 0, 100, 0, 17]);
+});
+
+test('RepHours: returns add revenue but no sale, and do not stretch the list', () => {
+  const r = loadReports();
+  const h = r.repHours([sale('s', at(14, 10), 2000, []),
+    sale('r', at(14, 9), -500, [], { ret: { of: 's' } }), sale('r2', at(14, 10, 30), -500, [], { ret: { of: 's' } })]);
+  assert.deepEqual(plain(h.rows), [{ hour: 10, count: 1, revenue: 1500, bar: 100 }]);
+  assert.deepEqual(plain(r.repHours([sale('r', at(14, 9), -500, [], { ret: { of: 's' } })])), { rows: [], peak: null });
+});
+
+test('RepWeekdays: 02:00 on a Saturday counts for Friday; average per business date; best day', () => {
+  const r = loadReports();
+  // 18 Dec 2026 is a Friday.
+  const sales = [
+    sale('f1', at(18, 21), 4000, []),
+    sale('f2', at(19, 2), 2000, []),
+    sale('s1', at(19, 6), 1000, []),
+    sale('f3', at(11, 22), 3000, []),
+    sale('m1', at(14, 12), 9000, [], { service: 0 }),
+  ];
+  const w = r.repWeekdays(sales);
+  const by = Object.fromEntries(w.rows.map((d) => [d.name, [d.count, d.revenue, d.nDates, d.avg]]));
+  assert.deepEqual(plain(w.rows.map((d) => d.name)), ['Segunda', 'Terça', 'Quarta', 'Quinta', 'Sexta', 'Sábado', 'Domingo']);
+  assert.deepEqual(plain(by.Sexta), [3, 9000, 2, 4500]);
+  assert.deepEqual(plain(by['Sábado']), [1, 1000, 1, 1000]);
+  assert.deepEqual(plain(by.Domingo), [0, 0, 0, null]);
+  // Monday and Friday tie at 9000: the lower weekday index (Monday, 1) wins.
+  assert.equal(w.best, 1);
+});
+
+test('RepHours: the note names the peak and the best day', () => {
+  const r = loadReports(weekDoc());
+  const f = r.reportFigures(r.db, '2026-12-14', '2026-12-15');
+  const cases = [
+    [f.sales, 'O dia vai das 06h às 06h: vendas feitas até as 06h contam no dia anterior. Pico: 02h · melhor dia: Segunda.'],
+    [[], 'O dia vai das 06h às 06h: vendas feitas até as 06h contam no dia anterior.'],
+  ];
+  for (const [sales, want] of cases) assert.equal(r.repHoursNote(r.repHours(sales), r.repWeekdays(sales)), want);
+});
+
+test('RepPromotions: list price from the line, the product or the price charged; free units', () => {
+  const products = [{ id: 'p1', name: 'Cerveja lata', price: 600 }];
+  const doc = docOf([
+    sale('s1', at(14, 10), 4300, [pay('pix', 4300)], { items: [
+      item('p2', 'Vodka 1L', 1, 4000, 2500, { promo: true, listPrice: 4500 }),
+      item('p1', 'Cerveja lata', 2, 500, 300, { promo: true }),
+      item('p1', 'Cerveja lata', 1, 0, 300, { promo: true, free: true }),
+      item('p3', 'Gelo', 1, 300, 100)] }),
+    sale('s2', at(14, 11), 800, [pay('pix', 800)], { items: [
+      item('gone', 'Sumiu', 1, 800, 900, { promo: true })] }),
+    sale('s3', at(14, 12), 1000, [pay('pix', 1000)], { items: [item('p3', 'Gelo', 1, 1000, 100)] }),
+  ], products);
+  const r = loadReports(doc);
+  const p = r.repPromotions(doc.sales, 6100);
+  assert.deepEqual(plain(p.rows), [
+    { productId: 'p2', name: 'Vodka 1L', units: 1, free: 0, revenue: 4000, foregone: 500, profit: 1500 },
+    { productId: 'p1', name: 'Cerveja lata', units: 3, free: 1, revenue: 1000, foregone: 800, profit: 100 },
+    { productId: 'gone', name: 'Sumiu', units: 1, free: 0, revenue: 800, foregone: 0, profit: -100 },
+  ]);
+  assert.deepEqual(plain(p.total), { units: 5, revenue: 5800, foregone: 1300, profit: 1500 });
+  assert.deepEqual([p.salesWith, p.share], [2, 95]);
+  assert.equal(r.repPromoNote(p), '2 vendas com promoção (95% do faturamento). "Deixou de ganhar" é estimado pelo preço sem promoção.');
+});
+
+test('RepPromotions: none, and one sale, in the note; no share without revenue', () => {
+  const r = loadReports();
+  const none = r.repPromotions([sale('s', at(14, 10), 100, [], { items: [item('a', 'A', 1, 100, 0)] })], 0);
+  assert.deepEqual([none.rows.length, none.share], [0, 0]);
+  assert.equal(r.repPromoNote(none), 'Nenhuma venda com promoção neste período. Cadastre a promoção na tela do produto.');
+  const one = r.repPromotions([sale('s', at(14, 10), 100, [], { items: [item('a', 'A', 1, 100, 0, { promo: true })] })], 400);
+  assert.equal(r.repPromoNote(one), '1 venda com promoção (25% do faturamento). "Deixou de ganhar" é estimado pelo preço sem promoção.');
+});

@@ -1,0 +1,48 @@
+// What the reports screen offers by role: the sale actions, and the cost
+// figures (profit card, promotion profit, product export) only with "custo".
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { loadReports, weekDoc } = require('../reports-load.js');
+
+function withUser(role, acts) {
+  const doc = weekDoc();
+  if (acts) doc.settings.permissions = { acts: { [role]: acts } };
+  return loadReports(doc, { id: 'x', name: 'X', role });
+}
+
+const actionsOf = (html) => [...html.matchAll(/data-action="(\w+)"/g)].map((m) => m[1]).join(',');
+
+test('RepSaleActions: return and exchange for who may return; cancel hidden only from a manager without it', () => {
+  const cases = [
+    ['admin', null, 'view,ret,exch,cancel'],
+    ['gerente', null, 'view,ret,exch,cancel'],
+    ['gerente', ['custo'], 'view'],
+    ['gerente', ['cancelar'], 'view,cancel'],
+    // The cancel dialog itself tells an operator that the act is not theirs.
+    ['operador', ['devolver', 'cancelar'], 'view,cancel'],
+  ];
+  for (const [role, acts, want] of cases) {
+    const r = withUser(role, acts);
+    const sale = r.db.sales.find((s) => s.id === 's1');
+    assert.equal(actionsOf(r.repSaleActionsHtml(sale)), want, `${role} ${acts}`);
+  }
+  const r = withUser('admin');
+  assert.equal(actionsOf(r.repSaleActionsHtml(r.db.sales.find((s) => s.id === 'r1'))), 'view', 'a return');
+});
+
+test('RepCards: profit and product export only with "custo"; the service card only with service', () => {
+  const cases = [['admin', null, true], ['gerente', null, true], ['gerente', ['cancelar'], false]];
+  for (const [role, acts, cost] of cases) {
+    const r = withUser(role, acts);
+    const f = r.reportFigures(r.db, '2026-12-14', '2026-12-15');
+    const cards = r.repCardsHtml(f);
+    assert.equal(cards.includes('Lucro bruto'), cost, `${role} card`);
+    assert.equal(cards.includes('Taxa de serviço (repasse)'), true);
+    assert.equal(r.repHeadHtml({ from: '2026-12-14', to: '2026-12-15' }).includes('productsCsv'), cost, `${role} export`);
+    const promo = r.repPromoHtml(r.repPromotions(f.sales, f.revenue));
+    assert.equal(promo.includes('Lucro'), cost, `${role} promotion profit`);
+  }
+  const r = withUser('admin');
+  assert.equal(r.repCardsHtml(r.reportFigures(r.db, '2026-12-12', '2026-12-13')).includes('Taxa de serviço'), false);
+});

@@ -1,0 +1,118 @@
+// Checking an import: titles and columns, rows refused with their reasons, matches and repeats.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { loadImport, plain } = require('../import-load.js');
+
+const I = loadImport();
+const rowsOf = (text) => I.importParseDelimited(text);
+const build = (text, products = [], opts = {}) => I.buildImport(rowsOf(text), products, opts);
+const keys = (r) => plain(r.columns.map((c) => c.key));
+const errs = (r) => plain(r.errors);
+
+test('titles are recognised after folding; otherwise the old fixed layout is used', () => {
+  const named = build('Produto;EAN;Preço de venda\nCerveja;789;4,50\n');
+  assert.equal(named.header, true);
+  assert.deepEqual(keys(named), ['name', 'barcode', 'price']);
+  assert.equal(named.total, 1);
+  assert.deepEqual(plain(named.items[0].product), { name: 'Cerveja', barcode: '789', price: 450 });
+
+  const folded = build('PREÇO_DE_VENDA;Nome do Produto;estoque-mínimo\n4,50;Gelo;2\n');
+  assert.deepEqual(keys(folded), ['price', 'name', 'minStock']);
+
+  const data = build('Cerveja;789;Bebida;2,70;4,50;;;12;24;6\n');
+  assert.equal(data.header, false);
+  assert.equal(data.columns.length, 10);
+  assert.deepEqual(plain(data.items[0].product), {
+    name: 'Cerveja', barcode: '789', category: 'Bebida', cost: 270, price: 450, packSize: 12, stock: 24, minStock: 6,
+  });
+
+  // "nome" alone among unknown titles is no header: that row is read as data too.
+  const lone = build('nome;coluna x;coluna y\nCerveja;789;x\n');
+  assert.equal(lone.header, false);
+  assert.equal(lone.total, 2);
+  assert.deepEqual(errs(lone), [{ line: 1, msg: 'sem preço de venda' }, { line: 2, msg: 'sem preço de venda' }]);
+});
+
+test('a title is taken by the first column that claims it; a repeated title is ignored', () => {
+  const r = build('nome;preco;nome;valor\nA;1;B;2\n');
+  assert.deepEqual(plain(r.columns), [
+    { key: 'name', label: 'Nome', col: 0 }, { key: 'price', label: 'Preço de venda', col: 1 },
+  ]);
+  assert.equal(r.items[0].product.price, 100);
+});
+
+test('rows refused, each with its reason and line', () => {
+  const text = [
+    'nome;codigo;custo;varejo;estoque;caixa',
+    ';111;1;2;3;1', // 2: no name
+    'Vodka;7,89100E+12;10;20;;', // 3: scientific barcode
+    'Vodka;7891000000035;10;20;;', // 4: fine, as text
+    'Gin;222;-3;20;x1;', // 5: two number problems at once
+    'Rum;333;;0;;', // 6: new without price
+    'Licor;444;;abcdefghijklmnopqrstuvwxyz;;', // 7: bad price, cut to 20
+    'Cachaça;555;1.234,56;12.5;;0', // 8: fine; box at least 1
+  ].join('\n');
+  const r = build(text);
+  assert.deepEqual(errs(r), [
+    { line: 2, msg: 'sem nome' },
+    { line: 3, msg: 'código de barras em notação científica ("7,89100E+12"): formate a coluna como Texto no Excel' },
+    { line: 5, msg: 'custo não pode ser negativo; estoque inválido ("x1")' },
+    { line: 6, msg: 'sem preço de venda' },
+    { line: 7, msg: 'preço de venda inválido ("abcdefghijklmnopqrst")' },
+  ]);
+  assert.deepEqual(plain(r.items.map((i) => [i.line, i.product])), [
+    [4, { name: 'Vodka', barcode: '7891000000035', cost: 1000, price: 2000 }],
+    [8, { name: 'Cachaça', barcode: '555', cost: 123456, price: 1250, packSize: 1 }],
+  ]);
+  assert.deepEqual(plain(r.warnings), [{ line: 8, msg: 'Cachaça: custo maior que o preço de venda' }]);
+  assert.equal(r.total, 7);
+});
+
+test('names and codes are tidied and cut to their lengths', () => {
+  const long = 'x'.repeat(130);
+  const r = build(`nome;codigo;categoria;marca;preco\n  Cerveja   Lata\t 350ml ;789 100 0;${'c'.repeat(70)};${long};1\n${long};${'9'.repeat(50)};;;1\n`);
+  const [a, b] = r.items.map((i) => i.product);
+  assert.equal(a.name, 'Cerveja Lata 350ml');
+  assert.equal(a.barcode, '7891000');
+  assert.equal(a.category.length, 60);
+  assert.equal(a.brand.length, 60);
+  assert.equal(b.name.length, 120);
+  assert.equal(b.barcode.length, 40);
+});
+
+test('matching: by barcode only when a row has one, else by folded name; repeats name the first line', () => {
+  const products = [
+    { id: 'a', name: 'Cerveja Lata', barcode: '789', price: 400, cost: 300 },
+    { id: 'b', name: 'Água Mineral', barcode: '', price: 200 },
+    { id: 'c', name: 'Outra', barcode: '789', price: 500 }, // the last holder of a code wins
+  ];
+  const text = [
+    'nome;codigo;preco;custo',
+    'Nome novo;789;;', // 2: matches "c" by code, keeps its price
+    'Cerveja Lata;999;5;', // 3: new code, same name as "a": a new product
+    'agua mineral;;2,50;', // 4: matches "b" by name
+    'Repete;789;1;', // 5: same code as line 2
+    'CERVEJA LATA;;1;', // 6: same name as line 3, which had a code
+    'Zero;789;0;', // 7: code repeat, but the price is checked first
+    'Caro;;1;5', // 8: cost above price
+  ].join('\n');
+  const r = build(text, products);
+  assert.deepEqual(plain(r.items.map((i) => [i.line, i.status, i.existing && i.existing.id])), [
+    [2, 'atualiza', 'c'], [3, 'novo', null], [4, 'atualiza', 'b'], [8, 'novo', null],
+  ]);
+  assert.deepEqual(errs(r), [
+    { line: 5, msg: 'repetido: o mesmo produto já aparece na linha 2' },
+    { line: 6, msg: 'repetido: o mesmo produto já aparece na linha 3' },
+    { line: 7, msg: 'preço de venda precisa ser maior que zero' },
+  ]);
+  assert.deepEqual(plain(r.warnings), [{ line: 8, msg: 'Caro: custo maior que o preço de venda' }]);
+});
+
+test('the stock option marks only matched items', () => {
+  const products = [{ id: 'a', name: 'Cerveja', barcode: '1', price: 400, stock: 7 }];
+  const text = 'nome;codigo;preco;estoque\nCerveja;1;4;10\nNova;2;3;5\n';
+  assert.deepEqual(plain(build(text, products, { updateStock: true }).items.map((i) => i.updateStock)), [true, false]);
+  assert.deepEqual(plain(build(text, products, {}).items.map((i) => i.updateStock)), [false, false]);
+  assert.deepEqual(plain(I.buildImport([], products, {})), { items: [], errors: [], warnings: [], columns: [], header: false, total: 0 });
+});

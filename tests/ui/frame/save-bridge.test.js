@@ -1,0 +1,268 @@
+// The save bridge with a fake shell and fake timers: debounce, flush,
+// backup pacing, the three refusal routes, load and completion.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
+
+const BRIDGE = ['ui/app/frame/format.js', 'ui/app/frame/host-bridge.js', 'ui/app/frame/save-bridge.js'];
+
+// The bridge with its neighbours stubbed; "seen" records what they were asked.
+function bridge(handlers = {}, { browser = false, storage = null } = {}) {
+  const host = browser ? null : fakeHost(handlers);
+  const seen = { toasts: [], foot: [], reports: [], ended: 0, login: 0, went: [], cleared: [] };
+  const ctx = loadFrame(BRIDGE, {
+    host,
+    clock: fakeClock(),
+    globals: {
+      footSave: (s) => seen.foot.push(s),
+      renderFooter: () => {},
+      toast: (m, err) => seen.toasts.push([String(m), !!err]),
+      clearToasts: (keep) => seen.cleared.push(keep),
+      reportError: (k, m) => seen.reports.push([k, m]),
+      endSession: async () => { seen.ended++; },
+      renderLogin: () => { seen.login++; },
+      go: (v) => seen.went.push(v),
+      currentUser: { id: 'u1', name: 'Ana', role: 'admin' },
+      view: 'products',
+      localStorage: storage,
+    },
+  });
+  ctx.seen = seen;
+  ctx.run('db.products.push({ id: "p1", name: "Cerveja", price: 500 })');
+  return ctx;
+}
+
+test('a burst of saves ends in one send, 120 ms after the last', async () => {
+  const ctx = bridge();
+  for (let i = 0; i < 10; i++) {
+    ctx.save();
+    await ctx.clock.tick(50);
+  }
+  assert.equal(ctx.host.count('save_db'), 0);
+  await ctx.clock.tick(69);
+  assert.equal(ctx.host.count('save_db'), 0);
+  await ctx.clock.tick(1);
+  assert.equal(ctx.host.count('save_db'), 1);
+  const sent = JSON.parse(ctx.host.calls.find((c) => c.name === 'save_db').args.json);
+  assert.equal(sent.products[0].name, 'Cerveja');
+  assert.deepEqual(ctx.seen.foot.slice(-2), ['saving', 'saved']);
+});
+
+test('flushSave sends at once and cancels the timer; nothing pending resolves true', async () => {
+  const ctx = bridge();
+  ctx.save();
+  assert.equal(await ctx.flushSave(), true);
+  assert.equal(ctx.host.count('save_db'), 1);
+  await ctx.clock.tick(500);
+  assert.equal(ctx.host.count('save_db'), 1);
+  assert.equal(await ctx.flushSave(), true);
+  assert.equal(ctx.host.count('save_db'), 1);
+});
+
+test('flushSave waits for a send already on its way', async () => {
+  let release;
+  const ctx = bridge({ save_db: () => new Promise((r) => { release = r; }) });
+  ctx.save();
+  await ctx.clock.tick(120);
+  let flushed = false;
+  const f = ctx.flushSave().then((v) => { flushed = v; });
+  await ctx.clock.tick(10);
+  assert.equal(flushed, false);
+  release(null);
+  await f;
+  assert.equal(flushed, true);
+  assert.equal(ctx.host.count('save_db'), 1);
+});
+
+test('automatic backup: before the save, same document, at most once a minute', async () => {
+  const ctx = bridge();
+  ctx.save();
+  await ctx.clock.tick(120);
+  assert.deepEqual(ctx.host.names(), ['write_auto_backup', 'save_db', 'external_backup_get'],
+    'a backup that went through refreshes the external copy status');
+  assert.equal(ctx.host.calls[0].args.json, ctx.host.calls[1].args.json);
+  await ctx.clock.tick(30000);
+  ctx.save();
+  await ctx.clock.tick(120);
+  assert.equal(ctx.host.count('write_auto_backup'), 1);
+  await ctx.clock.tick(31000);
+  ctx.save();
+  await ctx.clock.tick(120);
+  assert.equal(ctx.host.count('write_auto_backup'), 2);
+  assert.equal(ctx.host.count('save_db'), 3);
+});
+
+test('no automatic backup when switched off or with nothing to back up', async () => {
+  const off = bridge();
+  off.run('db.settings.autoBackup = false');
+  off.save();
+  await off.clock.tick(120);
+  assert.deepEqual(off.host.names(), ['save_db']);
+  const empty = bridge();
+  empty.run('db.products.length = 0');
+  empty.save();
+  await empty.clock.tick(120);
+  assert.deepEqual(empty.host.names(), ['save_db']);
+  const nullFlag = bridge();
+  nullFlag.run('db.settings.autoBackup = null');
+  nullFlag.save();
+  await nullFlag.clock.tick(120);
+  assert.equal(nullFlag.host.count('write_auto_backup'), 1, 'only false switches it off');
+});
+
+test('a failed backup is not retried within the minute and the save goes on', async () => {
+  const ctx = bridge({ write_auto_backup: () => { throw 'disco cheio'; } });
+  assert.equal(await ctx.persistNow(), true);
+  ctx.save();
+  assert.equal(await ctx.flushSave(), true);
+  assert.equal(ctx.host.count('write_auto_backup'), 1);
+  assert.equal(ctx.seen.toasts.length, 0);
+});
+
+test('"Sem permiss..." drops the change and reloads the stored document', async () => {
+  const stored = JSON.stringify({ products: [], users: [{ id: 'u1', name: 'Ana B', role: 'admin' }] });
+  const ctx = bridge({
+    save_db: () => { throw 'Sem permissão para alterar o produto.'; },
+    load_db: () => stored,
+  });
+  ctx.save();
+  assert.equal(await ctx.flushSave(), false);
+  await ctx.clock.tick(0);
+  assert.deepEqual(ctx.seen.toasts, [['Sem permissão para alterar o produto.', true]]);
+  assert.deepEqual(ctx.seen.cleared, [true]);
+  assert.equal(ctx.seen.foot.at(-1), 'saved');
+  assert.equal(ctx.run('db.products.length'), 0);
+  assert.equal(ctx.run('currentUser.name'), 'Ana B');
+  assert.deepEqual(ctx.seen.went, ['products']);
+  assert.equal(ctx.run('saveDirty'), false);
+  assert.equal(ctx.seen.reports.length, 0);
+});
+
+test('"Sess..." ends the session and shows the sign-in screen', async () => {
+  const ctx = bridge({ save_db: () => { throw 'Sessão expirada. Entre novamente.'; } });
+  ctx.save();
+  assert.equal(await ctx.flushSave(), false);
+  await ctx.clock.tick(0);
+  assert.equal(ctx.seen.ended, 1);
+  assert.equal(ctx.seen.login, 1);
+  assert.equal(ctx.host.count('load_db'), 0);
+  assert.deepEqual(ctx.seen.toasts, [['Sessão expirada. Entre novamente.', true]]);
+});
+
+test('any other refusal keeps the change and sends it again with the next save', async () => {
+  let refuse = true;
+  const ctx = bridge({
+    save_db: () => {
+      if (refuse) throw 'Desconto acima do limite do perfil.';
+      return null;
+    },
+  });
+  ctx.save();
+  assert.equal(await ctx.flushSave(), false);
+  assert.equal(ctx.seen.foot.at(-1), 'error');
+  assert.equal(ctx.run('saveDirty'), true);
+  assert.deepEqual(ctx.seen.reports, [['save', 'Desconto acima do limite do perfil.']]);
+  assert.deepEqual(ctx.seen.toasts, [['Falha ao salvar no banco: Desconto acima do limite do perfil.', true]]);
+  assert.equal(ctx.run('db.products.length'), 1, 'the change stays in memory');
+  refuse = false;
+  assert.equal(await ctx.flushSave(), true, 'still pending, so the flush sends it');
+  assert.equal(ctx.host.count('save_db'), 2);
+  assert.equal(ctx.seen.foot.at(-1), 'saved');
+});
+
+test('nothing is sent while the database is locked', async () => {
+  const ctx = bridge();
+  ctx.run('dbLocked = true');
+  ctx.save();
+  await ctx.clock.tick(500);
+  assert.equal(await ctx.persistNow(), true);
+  assert.equal(ctx.host.calls.length, 0);
+});
+
+test('loadDb completes stored text and rejects what it cannot read', async () => {
+  const answers = { text: '   ' };
+  const ctx = bridge({
+    load_db: () => {
+      if (answers.text instanceof Error) throw answers.text.message;
+      return answers.text;
+    },
+  });
+  const empty = await ctx.loadDb();
+  assert.deepEqual(JSON.parse(JSON.stringify(empty)), JSON.parse(JSON.stringify(ctx.emptyDb())));
+  answers.text = '{"products":[{"id":"a"}],"settings":{"storeName":"Bar do Zé"},"extra":1}';
+  const d = await ctx.loadDb();
+  assert.equal(d.products[0].id, 'a');
+  assert.equal(d.settings.storeName, 'Bar do Zé');
+  assert.equal(d.settings.autoBackup, true);
+  assert.equal(d.extra, 1);
+  assert.equal(d.sales.length, 0);
+  for (const bad of ['{nao', '[1,2]', 'null', '"texto"']) {
+    answers.text = bad;
+    await assert.rejects(ctx.loadDb(), undefined, bad);
+  }
+  answers.text = new Error('Banco de dados indisponível.');
+  await assert.rejects(ctx.loadDb(), /Banco de dados indisponível/);
+});
+
+test('withDefaults fills missing members and settings', () => {
+  const ctx = bridge();
+  const d = ctx.withDefaults({ settings: { servicePct: 12, pixKey: 'x' }, sales: null, inventory: null });
+  assert.equal(d.settings.servicePct, 12);
+  assert.equal(d.settings.pixKey, 'x');
+  assert.equal(d.settings.storeName, 'Minha Tarvo');
+  assert.equal(d.settings.autoBackup, true);
+  assert.equal(Array.isArray(d.sales) && d.sales.length, 0);
+  assert.equal(d.inventory, null);
+  assert.deepEqual({ ...d.counters }, { sale: 0, barcode: 0 });
+  const none = ctx.withDefaults(null);
+  assert.deepEqual(Object.keys(none.settings).sort(),
+    ['allowNegativeStock', 'autoBackup', 'serviceDefault', 'servicePct', 'storeName', 'thermalPrinter']);
+});
+
+function memoryStorage(initial = {}, { full = false } = {}) {
+  const data = { ...initial };
+  return {
+    data,
+    getItem: (k) => (k in data ? data[k] : null),
+    setItem: (k, v) => {
+      if (full) throw new Error('QuotaExceededError');
+      data[k] = String(v);
+    },
+  };
+}
+
+test('browser mode keeps the document in local storage', async () => {
+  const storage = memoryStorage({ 'pdv-tarvo-v1': '{"products":[{"id":"z"}]}' });
+  const ctx = bridge({}, { browser: true, storage });
+  assert.equal(ctx.invoke, null);
+  assert.equal((await ctx.loadDb()).products[0].id, 'z');
+  ctx.save();
+  assert.equal(JSON.parse(storage.data['pdv-tarvo-v1']).products[0].name, 'Cerveja');
+  assert.equal(ctx.seen.foot.at(-1), 'saved');
+
+  const corrupt = bridge({}, { browser: true, storage: memoryStorage({ 'pdv-tarvo-v1': '{oops' }) });
+  assert.equal(corrupt.loadLocal().products.length, 0);
+  assert.ok(corrupt.logged.some((l) => l.startsWith('Falha ao ler dados')));
+
+  const full = bridge({}, { browser: true, storage: memoryStorage({}, { full: true }) });
+  full.save();
+  assert.equal(full.seen.foot.at(-1), 'error');
+  assert.deepEqual(full.seen.toasts, [['Não foi possível salvar (armazenamento cheio?). Exporte um backup.', true]]);
+});
+
+test('checkExtBackup announces a new failure once', async () => {
+  const answer = { path: '/m/pen', folderOk: true, lastError: 'sem espaço' };
+  const ctx = bridge({ external_backup_get: () => answer });
+  await ctx.checkExtBackup();
+  await ctx.checkExtBackup();
+  assert.deepEqual(ctx.seen.toasts, [['Cópia de segurança externa falhou: sem espaço', true]]);
+  answer.lastError = null;
+  await ctx.checkExtBackup();
+  answer.lastError = 'sem espaço';
+  await ctx.checkExtBackup();
+  assert.equal(ctx.seen.toasts.length, 2, 'announced again after a success');
+  ctx.run('currentUser = { id: "o", name: "Op", role: "operador" }');
+  await ctx.checkExtBackup();
+  assert.equal(ctx.host.count('external_backup_get'), 4);
+});

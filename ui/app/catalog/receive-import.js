@@ -1,0 +1,139 @@
+// The purchase invoice's review dialog and picking its XML file.
+/* global $, db, esc, brl, fmtDate, toast, openModal, closeModal, titleX, confirmBox, save, audit, go, inputMoney,
+   parseMoney, isKit, findProduct, productsByName, billDueText, matchNfeItem, nfeSupplierOf,
+   nfePriorImport, parseNfe, applyNfe, nfeLinesProblem, NFE_NEW_PRODUCT, FileReader, document,
+   marginAlert, marginDialog */
+
+const NFE_MAX_BYTES = 5 * 1024 * 1024;
+const NFE_QTY_FORMAT = new Intl.NumberFormat('pt-BR', { maximumFractionDigits: 4 });
+
+function nfeHeadLine(inv) {
+  return `NF-e ${inv.number}` + (inv.serie ? `/${inv.serie}` : '') +
+    ` · ${inv.supplier.name || 'fornecedor'}` + (inv.supplier.doc ? ` · ${inv.supplier.doc}` : '') +
+    (inv.emittedAt ? ` · emitida em ${billDueText(inv.emittedAt)}` : '') + ` · total ${brl(inv.total)}`;
+}
+
+function nfeSupplierLineHtml(inv) {
+  const known = nfeSupplierOf(inv.supplier.doc);
+  const who = known ? `<b>${esc(known.name)}</b> (cadastrado)` : `<b>${esc(inv.supplier.name)}</b> (será cadastrado)`;
+  return `<p>Fornecedor: ${who}. Confira cada item: quantidade em unidades e custo por unidade.</p>`;
+}
+
+function nfeChoiceHtml(i, chosen, choices) {
+  const opt = (v, label) => `<option value="${esc(v)}"${v === chosen ? ' selected' : ''}>${esc(label)}</option>`;
+  return `<select data-line="${esc(i)}" data-field="choice">${opt('', '— escolher produto —')}` +
+    `${opt(NFE_NEW_PRODUCT, '➕ Criar produto novo')}${choices.map((p) => opt(p.id, p.name)).join('')}</select>`;
+}
+
+function nfeItemRowHtml(item, i, choices, doc) {
+  const match = matchNfeItem(item, doc);
+  const chosen = match ? match.id : NFE_NEW_PRODUCT;
+  const info = `cód. ${item.cProd}` + (item.ean ? ` · ${item.ean}` : '') + ` · ${NFE_QTY_FORMAT.format(item.qCom)} ${item.uCom}`;
+  const frac = item.fractional ? '<span class="warn"> · quantidade fracionada: confira</span>' : '';
+  const hidePrice = chosen === NFE_NEW_PRODUCT ? '' : ' hidden';
+  return `<tr data-row="${esc(i)}"><td>${esc(item.name)}<div class="muted">${esc(info)}${frac}</div></td>` +
+    `<td>${nfeChoiceHtml(i, chosen, choices)}<input class="nfe-price${hidePrice}" data-field="price" data-money ` +
+    `inputmode="numeric" placeholder="Preço de venda" title="Preço de venda" value="${esc(inputMoney(Math.round(item.cost * 1.5)))}"></td>` +
+    `<td><input type="number" min="1" step="1" data-field="qty" title="Quantidade em unidades" value="${esc(item.qty)}"></td>` +
+    `<td><input data-field="cost" data-money inputmode="numeric" title="Custo unitário" value="${esc(inputMoney(item.cost))}"></td></tr>`;
+}
+
+function nfeBillsLabel(inv) {
+  if (inv.dups.length === 0) return ` (uma conta de ${brl(inv.total)}, vence em 7 dias)`;
+  return ` (${inv.dups.length} parcela(s): ${inv.dups.map((d) => brl(d.amount)).join(' + ')})`;
+}
+
+function nfeReviewHtml(inv) {
+  const prior = nfePriorImport(inv.chave);
+  const choices = productsByName((db.products || []).filter((p) => !isKit(p)));
+  const rows = inv.items.map((it, i) => nfeItemRowHtml(it, i, choices, inv.supplier.doc)).join('');
+  return titleX('Importar nota de compra') + `<p class="nfe-head">${esc(nfeHeadLine(inv))}</p>` +
+    (prior ? `<p class="bad nfe-prior">Esta nota já foi importada em ${esc(fmtDate(prior.at))}. Importar de novo soma o estoque outra vez.</p>` : '') +
+    nfeSupplierLineHtml(inv) +
+    '<div class="table-wrap"><table class="tbl nfe-items"><thead><tr><th>Item da nota</th><th>Produto</th>' +
+    `<th class="num">Qtd (un.)</th><th class="num">Custo un.</th></tr></thead><tbody>${rows}</tbody></table></div>` +
+    `<label class="check"><input type="checkbox" id="nfe_bills"${inv.dups.length ? ' checked' : ''}> Gerar contas a pagar` +
+    `${esc(nfeBillsLabel(inv))}</label>` +
+    '<div class="modal-actions"><button type="button" class="btn" data-close="1">Cancelar</button>' +
+    `<button type="button" class="btn primary" data-import="1">Importar ${esc(inv.items.length)} item(ns)</button></div>`;
+}
+
+// The reviewed lines, one per invoice item: {choice, qty (as typed), cost, price}.
+function nfeReadLines(m) {
+  return Array.from(m.querySelectorAll('tr[data-row]')).map((tr) => {
+    const f = (name) => tr.querySelector(`[data-field="${name}"]`).value;
+    return { choice: f('choice'), qty: f('qty'), cost: parseMoney(f('cost')), price: parseMoney(f('price')) };
+  });
+}
+
+// The margin warnings of the lines: [{name, alert, setPrice}].
+function nfeMarginItems(inv, lines) {
+  const out = [];
+  lines.forEach((l, i) => {
+    const p = l.choice === NFE_NEW_PRODUCT ? null : findProduct(l.choice);
+    if ((!p && l.choice !== NFE_NEW_PRODUCT) || isKit(p)) return;
+    const alert = marginAlert(p, l.cost, p ? Number(p.price) || 0 : l.price);
+    if (!alert) return;
+    const setPrice = p ? (v) => { p.price = v; } : (v) => { l.price = v; };
+    out.push({ name: p ? p.name : inv.items[i].name, alert, setPrice });
+  });
+  return out;
+}
+
+function nfeFinish(inv, lines, bills) {
+  const done = applyNfe(inv, lines, bills);
+  audit(done.audit);
+  save();
+  closeModal();
+  go('stock');
+  toast(done.toast);
+}
+
+async function nfeImportClick(inv, m) {
+  const lines = nfeReadLines(m);
+  const problem = nfeLinesProblem(lines);
+  if (problem) return toast(problem, true);
+  const bills = $('#nfe_bills', m).checked;
+  if (nfePriorImport(inv.chave) &&
+      !(await confirmBox('Esta nota já foi importada. Importar de novo soma o estoque outra vez. Continuar?', 'Importar de novo'))) return;
+  const alerts = nfeMarginItems(inv, lines);
+  if (alerts.length) return marginDialog(alerts, () => nfeFinish(inv, lines, bills), () => openNfeImport(inv));
+  return nfeFinish(inv, lines, bills);
+}
+
+// The review dialog of parsed invoice "inv".
+function openNfeImport(inv) {
+  const m = openModal(nfeReviewHtml(inv));
+  m.firstElementChild.classList.add('nfe-box');
+  m.onclick = (ev) => {
+    if (ev.target.closest('[data-close]')) closeModal();
+    else if (ev.target.closest('[data-import]')) nfeImportClick(inv, m);
+  };
+  m.onchange = (ev) => {
+    const sel = ev.target.closest('[data-field="choice"]');
+    if (sel) sel.closest('tr').querySelector('.nfe-price').classList.toggle('hidden', sel.value !== NFE_NEW_PRODUCT);
+  };
+}
+
+// Reads file "file" and opens its review; refusals and failures as error toasts.
+function openNfeFile(file) {
+  if (!file) return;
+  if (file.size > NFE_MAX_BYTES) return toast('Arquivo grande demais para uma nota (limite 5 MB).', true);
+  const reader = new FileReader();
+  reader.onload = () => {
+    const inv = parseNfe(String(reader.result ?? ''));
+    if (inv.error) return toast(inv.error, true);
+    return openNfeImport(inv);
+  };
+  reader.onerror = () => toast('Não foi possível ler o arquivo.', true);
+  reader.readAsText(file, 'utf-8');
+}
+
+// Lets the user pick the invoice's XML file and opens its review.
+function pickNfeFile() {
+  const input = document.createElement('input');
+  input.type = 'file';
+  input.accept = '.xml,text/xml,application/xml';
+  input.onchange = () => openNfeFile(input.files && input.files[0]);
+  input.click();
+}

@@ -1,0 +1,82 @@
+// Finishing a paid cart: the return of an exchange, the sale record, stock, audit, save, receipt, drawer.
+/* global db, cart, emptyCart, uid, brl, toast, audit, save, flushSave, openSession, applyStockDelta,
+   payFigures, paymentEntry, paymentsSum, nextSaleNumber, buildSale, exchBlock, exchangeSource,
+   setCustomerPay, setCustomerThanks, methodKind, closeModal, drawCart, openDrawer, Date,
+   registerReturn, showReceipt */
+
+// Records the returned goods of the cart's exchange; false when refused.
+function recordExchangeReturn(source, credit) {
+  const ex = cart.exchange;
+  const payments = [{ method: 'troca', amount: -credit.used }];
+  if (credit.excess > 0) payments.push({ method: 'dinheiro', amount: -credit.excess });
+  return !!registerReturn(source, ex.qty, {
+    reason: `Troca: ${ex.reason}`, toStock: ex.toStock, amount: Number(ex.credit) || 0,
+    payments, exchange: true, silent: true,
+  });
+}
+
+// Every unit of every cart line leaves the stock, free units included.
+function takeStockOut(calc, sale) {
+  for (const l of calc.lines) {
+    applyStockDelta(l.p, -l.qty, { type: 'venda', note: `Venda #${sale.number}`, saleId: sale.id });
+  }
+}
+
+function saleAuditText(sale, source) {
+  const text = `Venda #${sale.number} finalizada (${brl(sale.total)})`;
+  if (!source) return text;
+  return `${text} · troca da venda #${source.number}, crédito ${brl(Number(cart.exchange.credit) || 0)}`;
+}
+
+// Empties the cart after a sale; the chosen client stays for the next one.
+function resetCartAfterSale() {
+  const clientId = cart.clientId;
+  Object.assign(cart, emptyCart(), { clientId });
+}
+
+function drawerWanted(sale) {
+  const s = db.settings || {};
+  return s.drawerAuto === true && String(s.thermalPrinter ?? '').trim() !== ''
+    && sale.payments.some((p) => methodKind(p.method) === 'dinheiro' && p.amount > 0);
+}
+
+function showNewSale(sale) {
+  showReceipt(sale, true);
+}
+
+// Finishes the sale of "st" (the payment dialog's state: calc, credit,
+// payments listed, the chosen effective method "m", the pending amount and
+// the instalments and fee typed). Returns the sale, or null when refused
+// with nothing changed.
+function finishSale(st) {
+  const total = st.calc.total;
+  if (!payFigures(total, st.payments, st.pending, st.m.id).canFinish) {
+    toast('Valor insuficiente para concluir.', true);
+    return null;
+  }
+  const session = openSession();
+  if (!session) {
+    toast('Abra o caixa para vender.', true);
+    return null;
+  }
+  const payments = st.payments.slice();
+  if (st.pending > 0) payments.push(paymentEntry(st.m, st.pending, st.installmentsRaw, st.feeRaw));
+  const source = cart.exchange ? exchangeSource() : null;
+  if (cart.exchange && (!source || !recordExchangeReturn(source, st.credit))) return null;
+  const now = Date.now();
+  const sale = buildSale(st.calc, payments, {
+    id: uid(), number: nextSaleNumber(), at: now, sessionId: session.id,
+    exch: source ? exchBlock(source, st.credit.excess) : null,
+  });
+  takeStockOut(st.calc, sale);
+  db.sales.push(sale);
+  setCustomerPay(null);
+  setCustomerThanks(sale.total, Math.max(0, paymentsSum(payments) - total), now);
+  audit(saleAuditText(sale, source));
+  save();
+  flushSave();
+  resetCartAfterSale();
+  showNewSale(sale);
+  if (drawerWanted(sale)) openDrawer('auto');
+  return sale;
+}

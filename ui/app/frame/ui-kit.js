@@ -1,0 +1,97 @@
+// Toasts and the single modal dialog in #modal.
+/* global $, esc, document, setTimeout, currentUser, loginActive, dbLocked, renderLogin */
+
+// Shows "msg" as plain text for 3.2 s; error toasts get the class "err".
+function toast(msg, isErr = false) {
+  const host = $('#toast');
+  if (!host) return;
+  const el = document.createElement('div');
+  el.className = isErr ? 'toast err' : 'toast';
+  el.textContent = String(msg ?? '');
+  host.appendChild(el);
+  setTimeout(() => el.remove(), 3200);
+}
+
+// Removes the toasts on screen; "keepErrors" leaves the error toasts.
+function clearToasts(keepErrors) {
+  const host = $('#toast');
+  if (!host) return;
+  for (const el of [...host.querySelectorAll('.toast')]) {
+    if (!keepErrors || !el.classList.contains('err')) el.remove();
+  }
+}
+
+// Markup of a dialog title with its close button. "title" is plain text.
+function titleX(title) {
+  return titleXHtml(esc(title));
+}
+
+// As titleX, for a title the caller has already built as escaped markup.
+function titleXHtml(markup) {
+  return `<h2 class="has-x"><span>${markup}</span>` +
+    '<button type="button" class="modal-x" data-close="1" aria-label="Fechar" title="Fechar (Esc)">×</button></h2>';
+}
+
+function clearModalHandlers(m) {
+  m.onclick = null;
+  m.oninput = null;
+  m.onchange = null;
+  m.onkeydown = null;
+}
+
+// Replaces whatever dialog is open with one holding "html" (markup the caller
+// escaped). Returns #modal; the caller assigns its onclick/oninput/onchange/
+// onkeydown, which the next openModal or closeModal discards.
+function openModal(html) {
+  const m = $('#modal');
+  clearModalHandlers(m);
+  m.innerHTML = `<div class="modal-box">${html}</div>`;
+  m.classList.remove('hidden');
+  m.onmousedown = (ev) => {
+    if (ev.target === m) closeModal();
+  };
+  const first = m.querySelector('input:not([type="hidden"]), select');
+  if (first) first.focus();
+  return m;
+}
+
+function closeModal() {
+  const m = $('#modal');
+  if (!m) return;
+  m.classList.add('hidden');
+  m.innerHTML = '';
+  clearModalHandlers(m);
+  // The sign-in layer lives in #modal too: a dialog closed while nobody is
+  // signed in (backdrop, Escape, Cancelar) must not leave an empty page.
+  if (!currentUser && loginActive && !dbLocked) renderLogin();
+}
+
+function modalOpen() {
+  const m = $('#modal');
+  return !!m && !m.classList.contains('hidden');
+}
+
+// Yes/no question. Resolves true for the OK button, false for "Cancelar";
+// a dialog closed any other way never settles.
+function confirmBox(msg, okLabel = 'Confirmar') {
+  return new Promise((resolve) => {
+    const m = openModal('<h2>Confirmar</h2>' +
+      `<p>${esc(msg)}</p>` +
+      '<div class="modal-actions"><button type="button" class="btn" data-close="1">Cancelar</button>' +
+      `<button type="button" class="btn primary" data-ok="1">${esc(okLabel)}</button></div>`);
+    m.onclick = (ev) => {
+      const b = ev.target.closest('[data-ok], [data-close]');
+      if (!b) return;
+      closeModal();
+      resolve(b.hasAttribute('data-ok'));
+    };
+  });
+}
+
+// One listener per event type on "root", dispatching on data-action.
+function onAction(root, type, actions) {
+  root.addEventListener(type, (ev) => {
+    const el = ev.target.closest('[data-action]');
+    if (el && root.contains(el) && actions[el.dataset.action]) actions[el.dataset.action](el, ev);
+  });
+}
