@@ -1,8 +1,8 @@
 // The sales screen: layout, the search field's keys, the client field and the buttons.
-/* global $, db, cart, esc, norm, digitsOf, toast, go, onAction, openSession, findClient, findProduct,
-   isKit, parseQuery, clientLabel, lastSale, addToCart, setQty, clearCart, cancelExchange, deleteHeld,
+/* global $, db, cart, esc, norm, digitsOf, toast, go, openSession, findClient, findProduct,
+   isKit, parseQuery, clientLabel, lastSale, qtyOf, addToCart, setQty, clearCart, cancelExchange, deleteHeld,
    drawCart, drawResults, boxSize, suspendSale, pdvQuery:writable, pdvSel:writable,
-   pdvResults, heldOpen:writable, parseIntSafe, window,
+   pdvResults, heldOpen:writable, parseIntSafe, window, document,
    deliveryBoxHtml, heldPanelHtml, fillDeliveryFromClient, openPayment, resumeHeld, bindDeliveryBox, showReceipt */
 
 const FULL_CODE_DIGITS = 8;
@@ -187,13 +187,48 @@ const PDV_CLICKS = {
   cancelExchange: () => cancelExchange(),
 };
 
+// A line's quantity field applied to its line. A barcode reader firing into
+// the field types a whole code: such a number is refused and the line keeps
+// its units.
+function applyQtyField(el) {
+  const id = el.dataset.qty;
+  const digits = String(el.value ?? '').replace(/\D/g, '');
+  if (digits.length >= FULL_CODE_DIGITS) {
+    el.value = String(qtyOf(id));
+    toast(`Quantidade inválida: ${digits} parece um código de barras. A linha continua com ${qtyOf(id)}.`, true);
+    return;
+  }
+  setQty(id, parseIntSafe(el.value));
+}
+
+function applyDiscountField(el) {
+  cart.discountRaw = el.value.trim();
+  drawCart();
+}
+
+// The cart field being typed in, applied now when it holds something the
+// cart does not: F4 and the totals' buttons come before the field's own
+// change event, and they must act on the cart the screen shows.
+function applyFocusedCartField() {
+  const el = document.activeElement;
+  if (!el || !el.closest || !el.closest('.pdv-screen')) return;
+  if (el.dataset.qty) {
+    if (String(el.value).trim() !== String(qtyOf(el.dataset.qty))) applyQtyField(el);
+  } else if (el.id === 'pdv_discount' && el.value.trim() !== cart.discountRaw) {
+    applyDiscountField(el);
+  }
+}
+
+function cartFieldFocused() {
+  const el = document.activeElement;
+  return !!el && (!!(el.dataset && el.dataset.qty) || el.id === 'pdv_discount');
+}
+
 function onPDVChange(ev) {
   const el = ev.target;
-  if (el.dataset.qty) setQty(el.dataset.qty, parseIntSafe(el.value));
-  else if (el.id === 'pdv_discount') {
-    cart.discountRaw = el.value.trim();
-    drawCart();
-  } else if (el.id === 'pdv_service') {
+  if (el.dataset.qty) applyQtyField(el);
+  else if (el.id === 'pdv_discount') applyDiscountField(el);
+  else if (el.id === 'pdv_service') {
     cart.service = el.checked;
     drawCart();
   } else if (el.id === 'pdv_client') onClientChange(el);
@@ -204,8 +239,16 @@ function onPDVChange(ev) {
   }
 }
 
+// The totals' buttons act on the cart with the field being typed in applied.
+function onPDVClick(ev) {
+  const el = ev.target.closest('[data-action]');
+  if (!el || !ev.currentTarget.contains(el) || !PDV_CLICKS[el.dataset.action]) return;
+  if (el.closest('#pdv_totals')) applyFocusedCartField();
+  PDV_CLICKS[el.dataset.action](el, ev);
+}
+
 function bindPDV(root) {
-  onAction(root, 'click', PDV_CLICKS);
+  root.addEventListener('click', onPDVClick);
   root.addEventListener('change', onPDVChange);
   const q = $('#q', root);
   q.addEventListener('input', () => {
@@ -219,6 +262,12 @@ function bindPDV(root) {
   // A click on a result must not take the focus away from the field first.
   $('#pdv_results', root).addEventListener('mousedown', (ev) => {
     if (!ev.target.closest('input')) ev.preventDefault();
+  });
+  // Pressing a totals button must not blur the field being typed in: the
+  // blur's redraw would replace the button under the pointer and the click
+  // would be lost. The click applies the field instead (onPDVClick).
+  $('#pdv_totals', root).addEventListener('mousedown', (ev) => {
+    if (ev.target.closest('button') && cartFieldFocused()) ev.preventDefault();
   });
 }
 
