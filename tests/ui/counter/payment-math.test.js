@@ -140,3 +140,48 @@ test('CreditSplit: the exchange credit pays first, the excess goes back in cash'
     assert.deepEqual(plain(P.creditSplit(credit, total)), want, `${credit} vs ${total}`);
   }
 });
+
+test('SameCharge: the same total and the same units of the same products', () => {
+  const calc = (total, lines) => ({ total, lines: lines.map(([id, qty]) => ({ id, qty })) });
+  const base = calc(10000, [['a', 1], ['b', 2]]);
+  const cases = [
+    [calc(10000, [['a', 1], ['b', 2]]), true],
+    [calc(9000, [['a', 1], ['b', 2]]), false],
+    [calc(10000, [['a', 3], ['b', 2]]), false],
+    [calc(10000, [['a', 1]]), false],
+    [calc(10000, [['a', 1], ['c', 2]]), false],
+  ];
+  for (const [other, want] of cases) assert.equal(P.sameCharge(base, other), want, JSON.stringify(other));
+});
+
+test('ScanBurst: a whole code and Enter without a pause is a reader, a person is not', () => {
+  const keys = (n, gap, start = 1000) => Array.from({ length: n }, (_, i) => start + i * gap);
+  const cases = [
+    // [digit key instants, Enter instant, taken as a reader]
+    [keys(13, 8), 1000 + 12 * 8 + 8, true],
+    [keys(8, 50), 1000 + 7 * 50 + 50, true],
+    [keys(7, 8), 1000 + 6 * 8 + 8, false],
+    [keys(13, 120), 1000 + 12 * 120 + 120, false],
+    [keys(13, 8), 1000 + 12 * 8 + 400, false],
+    [[1000, 1400, ...keys(11, 8, 1408)], 1408 + 10 * 8 + 8, false],
+    [[], 1000, false],
+  ];
+  for (const [stamps, enter, want] of cases) {
+    assert.equal(P.scanBurst(stamps, enter, 8), want, JSON.stringify([stamps, enter]));
+  }
+});
+
+test('ChangeNeedsConfirm: change above R$ 1.000,00 or above ten times the total', () => {
+  const cases = [
+    // [change, total, asks]
+    [5000, 10000, false],
+    [100000, 50000, false],
+    [100001, 50000, true],
+    [78912344428, 1250, true],
+    [9500, 500, true],
+    [5000, 500, false],
+    [1, 0, true],
+    [0, 0, false],
+  ];
+  for (const [change, total, want] of cases) assert.equal(P.changeNeedsConfirm(change, total), want, `${change} / ${total}`);
+});

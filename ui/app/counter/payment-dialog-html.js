@@ -98,8 +98,11 @@ function payFootHtml(st) {
   const client = cart.clientId ? findClient(cart.clientId) : null;
   const changeLabel = st.credit.excess > 0 ? '<b>Dinheiro a devolver ao cliente</b>' : 'Troco';
   return '<div class="pay-figures">' + payRow('Falta', '', '', 'pay_missing') +
-    payRow(changeLabel, '', '', 'pay_change') +
+    payRow(changeLabel, '', 'change', 'pay_change') +
     '<p id="pay_warn" class="bad hidden">Troco só pode ser dado sobre pagamento em dinheiro.</p>' +
+    '<div id="pay_confirm" class="pay-confirm hidden"><p id="pay_confirm_text"></p>' +
+    '<button type="button" class="btn" data-action="payFix">Corrigir valor</button>' +
+    '<button type="button" class="btn danger" data-action="payConfirm">Confirmar troco</button></div>' +
     (client ? `<p class="pay-client">${esc(`Cliente: ${client.name}`)}</p>` : '') + '</div>' +
     '<div class="pay-actions"><button type="button" class="btn" data-action="payBack">Voltar</button>' +
     '<button type="button" class="btn primary" id="pay_finish" data-action="payFinish">Concluir venda</button></div>';

@@ -2,7 +2,8 @@
 /* global $, cart, toast, openModal, closeModal, onAction, cartCalc, drawCart, payMethods, parseMoney,
    parseIntSafe, paymentBlock, cartCredit, initialPayments, payFigures, proposedAmount, paymentsSum,
    paymentEntry, keypadText, quickAddText, paymentHtml, moneyFieldText, feeFieldText, pixPanelHtml,
-   copyPixCode, setCustomerPay, finishSale, brl */
+   copyPixCode, setCustomerPay, finishSale, brl, applyFocusedCartField, sameCharge, scanBurst,
+   changeNeedsConfirm, FULL_CODE_DIGITS, SCAN_GAP_MS */
 
 // The open dialog's state, or null: the cart computed at opening ("calc"),
 // the exchange credit, the chosen method id, people sharing the bill, the
@@ -10,8 +11,10 @@
 // redraw ("typed"), and the instalments and fee typed for the method drawn.
 let payState = null;
 
-// Opens the payment dialog for the cart, after its checks.
+// Opens the payment dialog for the cart, after its checks. The cart field
+// being typed in counts: F4 may come before its change event.
 function openPayment() {
+  applyFocusedCartField();
   const calc = cartCalc();
   const block = paymentBlock(calc);
   if (block) {
@@ -98,6 +101,7 @@ function refreshPayment() {
   $('#pay_change', box).textContent = brl(f.change + payState.credit.excess);
   $('#pay_warn', box).classList.toggle('hidden', !f.overCash);
   $('#pay_finish', box).disabled = !f.canFinish;
+  $('#pay_confirm', box).classList.add('hidden');
   const pix = $('#pay_pix', box);
   if (pix) pix.innerHTML = pixPanelHtml(f.pending);
   else setCustomerPay(null);
@@ -119,8 +123,36 @@ function addPartialPayment() {
   drawPayment();
 }
 
-function finishPayment() {
+// The cart now against the one the dialog shows. When they differ the
+// dialog is drawn again with the new figures and nothing is stored.
+function cartStillShown() {
+  const fresh = cartCalc();
+  if (sameCharge(payState.calc, fresh)) return true;
+  const credit = cartCredit(fresh.total);
+  payState.calc = fresh;
+  payState.credit = credit;
+  payState.payments = initialPayments(credit).concat(payState.payments.filter((p) => p.method !== 'troca'));
+  drawPayment();
+  toast('O carrinho mudou: confira o novo total antes de concluir.', true);
+  return false;
+}
+
+// Asks, inside the dialog, to confirm change that no note handed over explains.
+function askChange(change) {
+  const box = payBox();
+  $('#pay_confirm_text', box).textContent = `Troco de ${brl(change)}: confira o valor recebido antes de concluir.`;
+  $('#pay_confirm', box).classList.remove('hidden');
+}
+
+// Finishes the sale; "confirmed" says a large change was confirmed.
+function finishPayment(confirmed = false) {
   readCardFields();
+  if (!cartStillShown()) return;
+  const f = currentFigures();
+  if (!confirmed && f.canFinish && changeNeedsConfirm(f.change, payState.calc.total)) {
+    askChange(f.change);
+    return;
+  }
   const sale = finishSale({ ...payState, m: payMethod(), pending: pendingAmount() });
   if (sale) payState = null;
 }
@@ -155,11 +187,54 @@ const PAY_CLICKS = {
     closeModal();
   },
   payFinish: () => finishPayment(),
+  payConfirm: () => finishPayment(true),
+  payFix: () => {
+    $('#pay_confirm').classList.add('hidden');
+    amountField().focus();
+    amountField().select();
+  },
 };
 
+// The digit keys typed in the amount field without a pause, with the text
+// the field held before the first of them.
+let payBurst = { before: '', at: [] };
+
+function trackAmountKey(ev) {
+  const at = payBurst.at;
+  if (!/^\d$/.test(ev.key)) {
+    payBurst = { before: '', at: [] };
+    return;
+  }
+  if (at.length === 0 || ev.timeStamp - at[at.length - 1] > SCAN_GAP_MS) {
+    payBurst = { before: ev.target.value, at: [] };
+  }
+  payBurst.at.push(ev.timeStamp);
+}
+
+// A code read by the barcode reader into the amount field is not an amount:
+// the field gets back what it held before.
+function dropScannedCode() {
+  const field = amountField();
+  field.value = payBurst.before;
+  payBurst = { before: '', at: [] };
+  payState.typed = false;
+  refreshPayment();
+  field.select();
+  toast('Código de barras lido no campo do valor: não é um valor. Para lançar o produto, volte ao carrinho.', true);
+}
+
 function onPaymentKey(ev) {
-  if (ev.key !== 'Enter' || ev.target.id !== 'pay_amount') return;
+  if (ev.target.id !== 'pay_amount') return;
+  if (ev.key !== 'Enter') {
+    trackAmountKey(ev);
+    return;
+  }
   ev.preventDefault();
+  if (scanBurst(payBurst.at, ev.timeStamp, FULL_CODE_DIGITS)) {
+    dropScannedCode();
+    return;
+  }
+  payBurst = { before: '', at: [] };
   if (currentFigures().canFinish) finishPayment();
   else toast('Valor insuficiente.', true);
 }

@@ -107,3 +107,33 @@ function keypadText(text, key, fresh) {
 function quickAddText(text, reais) {
   return centsMask(String(Math.max(0, parseMoney(text)) + reais * 100));
 }
+
+// Whether computed carts "a" and "b" (cartCalc) charge the same: the same
+// total and the same units of the same products.
+function sameCharge(a, b) {
+  if (a.total !== b.total || a.lines.length !== b.lines.length) return false;
+  return a.lines.every((l, i) => l.id === b.lines[i].id && l.qty === b.lines[i].qty);
+}
+
+// Longest pause between two keys of a barcode reader, in ms; a person
+// typing digits leaves well over 100 ms between keys.
+const SCAN_GAP_MS = 50;
+
+// Whether digit keys at the instants "stamps" (ms) and Enter at "enterAt"
+// came from a barcode reader: at least "minDigits" keys and no pause
+// between them, nor before Enter, longer than a reader leaves.
+function scanBurst(stamps, enterAt, minDigits) {
+  if (stamps.length < minDigits) return false;
+  const all = [...stamps, enterAt];
+  for (let i = 1; i < all.length; i++) if (all[i] - all[i - 1] > SCAN_GAP_MS) return false;
+  return true;
+}
+
+// Change above this, or above ten times the total, is more than any note
+// handed over explains: it is confirmed before the sale is finished.
+const CHANGE_CONFIRM_CENTS = 100000;
+const CHANGE_CONFIRM_TIMES = 10;
+
+function changeNeedsConfirm(change, total) {
+  return change > CHANGE_CONFIRM_CENTS || change > CHANGE_CONFIRM_TIMES * Math.max(0, total);
+}
