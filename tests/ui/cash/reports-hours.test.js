@@ -90,6 +90,16 @@ test('RepPromotions: list price from the line, the product or the price charged;
   assert.equal(r.repPromoNote(p), '2 vendas com promoção (95% do faturamento). "Deixou de ganhar" é estimado pelo preço sem promoção.');
 });
 
+test('RepPromotions: a stored list price not above the price charged falls back to the product', () => {
+  const products = [{ id: 'p1', name: 'Gin', price: 3990 }];
+  const doc = docOf([
+    sale('s1', at(14, 10), 6980, [pay('pix', 6980)], { items: [
+      item('p1', 'Gin', 2, 3490, 2000, { promo: true, listPrice: 3490 })] }),
+  ], products);
+  const r = loadReports(doc);
+  assert.equal(r.repPromotions(doc.sales, 6980).total.foregone, 1000);
+});
+
 test('RepPromotions: none, and one sale, in the note; no share without revenue', () => {
   const r = loadReports();
   const none = r.repPromotions([sale('s', at(14, 10), 100, [], { items: [item('a', 'A', 1, 100, 0)] })], 0);

@@ -108,6 +108,33 @@ test('CartCalc: lines carry wholesale, promotion and free units', () => {
   assert.equal(c.subtotal, 4000);
 });
 
+test('CartCalc: the list price is the price without promotion', () => {
+  const doc = emptyDoc();
+  doc.settings = { categoryPromos: [{ id: 'cp', category: 'Vinhos', pct: 20 }] };
+  doc.products.push(
+    { id: 'pp', name: 'Gin', price: 3990, promo: { kind: 'price', price: 3490 }, stock: 99 },
+    { id: 'cat', name: 'Tinto', price: 10000, category: 'Vinhos', stock: 99 },
+    { id: 'wc', name: 'Rosé', price: 2000, wholesalePrice: 1900, wholesaleMin: 6, category: 'Vinhos', stock: 99 },
+    { id: 'wp', name: 'Água', price: 300, wholesalePrice: 250, wholesaleMin: 6, promo: { kind: 'price', price: 200 }, stock: 99 },
+    { id: 'no', name: 'Gelo', price: 500, stock: 99 },
+  );
+  const cases = [
+    // [product, qty, price, listPrice, promo]
+    ['pp', 1, 3490, 3990, true],
+    ['cat', 1, 8000, 10000, true],
+    ['wc', 2, 1600, 2000, true],
+    ['wc', 6, 1600, 1900, true],
+    ['wp', 6, 200, 250, true],
+    ['no', 1, 500, 500, false],
+  ];
+  for (const [id, qty, price, listPrice, promo] of cases) {
+    const P = loadPos(doc);
+    P.cart.items = [{ id, qty }];
+    const l = P.cartCalc().lines[0];
+    assert.deepEqual([l.price, l.listPrice, l.promo], [price, listPrice, promo], `${id} × ${qty}`);
+  }
+});
+
 test('LastSale skips cancelled sales and returns', () => {
   const P = cartOf(100, 1);
   P.db.sales = [

@@ -3,8 +3,10 @@
 
 // The price a promotion line would have had without the promotion: the
 // line's own list price, else the product's price now, else what it cost.
+// A list price not above the price charged tells nothing: older sales
+// stored the promotional price there.
 function repListPrice(it) {
-  if (Number(it.listPrice) > 0) return Number(it.listPrice);
+  if (Number(it.listPrice) > 0 && Number(it.listPrice) > (Number(it.price) || 0)) return Number(it.listPrice);
   const p = findProduct(it.productId);
   if (p && Number(p.price) > 0) return Number(p.price);
   return Number(it.price) || 0;

@@ -1,5 +1,5 @@
 // The cart's lines and totals, discount caps per role and the service charge.
-/* global db, cart, currentUser, findProduct, unitPrice, bundleFree, wholesaleOn, isWholesale, isPromo,
+/* global db, cart, currentUser, findProduct, unitPrice, bundleFree, basePrice, isWholesale, isPromo,
    parseMoney, pctOf, isRet */
 
 // Percent of the subtotal each role may give; the administrator has no cap.
@@ -63,11 +63,21 @@ function cartLine(item, p) {
   const free = bundleFree(p, q);
   return {
     ...item, p, price, free,
-    listPrice: wholesaleOn(p, q) ? Number(p.wholesalePrice) : price,
+    listPrice: basePrice(p, q),
     total: price * (q - free),
     wholesale: isWholesale(p, q),
     promo: isPromo(p, q) || free > 0,
   };
+}
+
+// Discount, delivery fee, service and total over "subtotal" for the fields
+// of cart "c" or of a held sale, which keeps the same ones.
+function chargesOf(c, subtotal) {
+  const discount = discountOf(c.discountRaw, subtotal);
+  const fee = c.delivery ? Math.max(0, parseMoney(c.feeRaw)) : 0;
+  const servicePct = serviceOn(c) ? servicePctSetting() : 0;
+  const service = pctOf(subtotal - discount, servicePct);
+  return { discount, fee, service, servicePct, total: subtotal - discount + fee + service };
 }
 
 // The cart's lines and totals; the one place they are worked out.
