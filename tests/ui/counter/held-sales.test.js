@@ -42,12 +42,47 @@ test('Holding and resuming gives back the same cart', async () => {
   assert.deepEqual(plain(cartOf(P).items), []);
   assert.equal(cartOf(P).clientId, 'cl', 'the client stays');
   cartOf(P).clientId = '';
+  const openedAt = P.db.heldSales[0].at;
   await P.resumeHeld(P.db.heldSales[0].id);
-  assert.deepEqual(plain(cartOf(P)), before);
+  assert.deepEqual(plain(cartOf(P)), { ...before, openedAt });
   assert.deepEqual(plain(P.db.heldSales), []);
   assert.deepEqual(plain(P.rec.audits), ['Suspendeu uma comanda', 'Retomou uma comanda']);
   assert.deepEqual(plain(P.rec.screens), ['pdv']);
   assert.deepEqual(plain(P.rec.toasts.at(-1)), ['Comanda retomada.', false]);
+});
+
+test('A tab held again keeps the time it was opened; a cleared cart starts afresh', async () => {
+  const P = shop([{ id: 'h1', at: 1000, nick: 'João', label: 'João', items: [{ id: 'g', qty: 1 }] }]);
+  await P.resumeHeld('h1');
+  P.addToCart('c', 1);
+  P.doSuspend(false);
+  assert.equal(P.db.heldSales[0].at, 1000, 'the second round keeps the opening time');
+  await P.resumeHeld(P.db.heldSales[0].id);
+  P.resetCartLines();
+  P.addToCart('c', 1);
+  P.doSuspend(false);
+  assert.ok(P.db.heldSales[0].at > 1000, 'a new sale held after clearing is a new tab');
+});
+
+test('Resuming puts each line through the stock rule', async () => {
+  const cases = [
+    // [stock of "c", allowNegativeStock, units of "c" in the cart, error toast]
+    [0, false, 0, 'Estoque insuficiente de "Cerveja" (disponível: 0).'],
+    [1, false, 1, 'Estoque insuficiente de "Cerveja" (disponível: 1).'],
+    [3, false, 3, null],
+    [0, true, 3, null],
+  ];
+  for (const [stock, negative, want, err] of cases) {
+    const P = shop([{ id: 'h1', at: 1, table: 2, label: 'Mesa 2', items: [{ id: 'c', qty: 3 }, { id: 'g', qty: 1 }] }]);
+    P.db.products[0].stock = stock;
+    P.db.settings.allowNegativeStock = negative;
+    await P.resumeHeld('h1');
+    const tag = `stock ${stock}, negative ${negative}`;
+    assert.equal(P.qtyOf('c'), want, tag);
+    assert.equal(P.qtyOf('g'), 1, tag);
+    const errors = P.rec.toasts.filter(([, isErr]) => isErr).map(([msg]) => msg);
+    assert.deepEqual(errors, err ? [err] : [], tag);
+  }
 });
 
 test('Resuming over a cart with lines asks first; "no" changes nothing', async () => {

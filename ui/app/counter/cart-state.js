@@ -4,7 +4,7 @@ function emptyCart() {
   return {
     items: [], nick: '', table: 0, exchange: null, discountRaw: '', clientId: '',
     delivery: false, cep: '', address: '', district: '', feeRaw: '', zoneId: '', delivererId: '',
-    dphone: '', service: null, cod: false,
+    dphone: '', service: null, cod: false, openedAt: 0,
   };
 }
 

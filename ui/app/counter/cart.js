@@ -83,6 +83,7 @@ function resetCartLines() {
   cart.exchange = null;
   cart.discountRaw = '';
   cart.service = null;
+  cart.openedAt = 0;
 }
 
 async function clearCart() {

@@ -1,6 +1,6 @@
 // Holding the cart as a held sale (comanda) and taking it up again, and the table count.
 /* global db, cart:writable, emptyCart, currentUser, uid, audit, save, findClient, toast, esc, openModal,
-   closeModal, confirmBox, go, serviceOn, view, redrawPDV */
+   closeModal, confirmBox, go, serviceOn, view, redrawPDV, setQty, qtyOf */
 
 // Tables configured: floored, capped at 60; 0 = no tables.
 function tablesCount() {
@@ -31,8 +31,9 @@ function doSuspend(auto) {
     table = 0;
     toast('Essa mesa já tem outra comanda: a venda foi guardada sem mesa.', true);
   }
+  // A tab keeps the time it was opened through every round it is resumed.
   const held = {
-    id: uid(), at: Date.now(), userId: currentUser ? currentUser.id : '', nick: cart.nick,
+    id: uid(), at: cart.openedAt || Date.now(), userId: currentUser ? currentUser.id : '', nick: cart.nick,
     label: heldLabel(table, cart.nick, cart.clientId),
     items: cart.items.map((i) => ({ id: i.id, qty: i.qty })),
     discountRaw: cart.discountRaw, clientId: cart.clientId, delivery: !!cart.delivery,
@@ -104,15 +105,17 @@ function suspendSale(auto) {
   };
 }
 
-// Copies held sale "h" into the cart; an exchange in progress stays.
+// Copies held sale "h" into the cart, its lines left out; an exchange in
+// progress stays. Returns the lines, to be added under the stock rule.
 function cartFromHeld(h) {
   Object.assign(cart, {
-    items: (h.items || []).map((i) => ({ id: i.id, qty: Number(i.qty) || 0 })).filter((i) => i.qty > 0),
+    items: [], openedAt: Number(h.at) || 0,
     nick: h.nick || '', table: h.table || 0, discountRaw: h.discountRaw || '', clientId: h.clientId || '',
     delivery: !!h.delivery, address: h.address || '', feeRaw: h.feeRaw || '', zoneId: h.zoneId || '',
     delivererId: h.delivererId || '', dphone: h.dphone || '', district: h.district || '', cod: !!h.cod,
     service: typeof h.service === 'boolean' ? h.service : null,
   });
+  return (h.items || []).map((i) => ({ id: i.id, qty: Number(i.qty) || 0 })).filter((i) => i.qty > 0);
 }
 
 // Puts held sale "id" back into the cart, after asking when the cart has lines.
@@ -124,11 +127,14 @@ async function resumeHeld(id) {
   // Another click may have taken it while the question was open.
   const i = db.heldSales.indexOf(h);
   if (i < 0) return;
-  cartFromHeld(h);
+  const lines = cartFromHeld(h);
   db.heldSales.splice(i, 1);
   audit('Retomou uma comanda');
   save();
   closeModal();
   go('pdv');
   toast('Comanda retomada.');
+  // Stock sold since the tab was held is gone: each line goes through the
+  // same check as a line added by hand.
+  for (const l of lines) setQty(l.id, qtyOf(l.id) + l.qty);
 }

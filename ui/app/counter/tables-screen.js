@@ -69,6 +69,7 @@ function openTable(n) {
   }
   cart.table = n;
   cart.nick = '';
+  cart.openedAt = Date.now();
   audit(`Abriu a mesa ${n}`);
   save();
   go('pdv');
