@@ -33,6 +33,27 @@ test('HeldTotal follows the prices and promotions of today', () => {
   assert.equal(P.heldTotal(h), 4100, 'a promotion switched off no longer applies');
 });
 
+test('HeldOwed: the tab with its own discount, delivery fee and service charge', () => {
+  const cases = [
+    // [held fields, settings, owed] over 3 beers at 10,00 and one ice at 5,00
+    [{ service: true }, {}, 3850],
+    [{ service: true }, { servicePct: 12 }, 3920],
+    [{ service: false }, { serviceDefault: true }, 3500],
+    [{}, { serviceDefault: true }, 3850],
+    [{ service: true, discountRaw: '10%' }, {}, 3465],
+    [{ delivery: true, feeRaw: '7,00', discountRaw: '5,00' }, {}, 3700],
+    [{ delivery: false, feeRaw: '7,00' }, {}, 3500],
+  ];
+  for (const [fields, settings, owed] of cases) {
+    const P = shop({ held: [{ id: 'h', table: 1, at: NOW, items: [{ id: 'c', qty: 3 }, { id: 'g', qty: 1 }], ...fields }] });
+    Object.assign(P.db.settings, settings);
+    const tag = JSON.stringify([fields, settings]);
+    assert.equal(P.heldOwed(P.db.heldSales[0]), owed, tag);
+    assert.equal(P.tableCard(1, NOW).total, owed, tag);
+    assert.equal(P.tablesSummary().amount, owed, tag);
+  }
+});
+
 test('Ages: texts for the panel and the cards, and the warn/bad marks', () => {
   const cases = [
     // [minutes ago, panel, card, mark]

@@ -36,9 +36,9 @@ function servicePctSetting() {
   return v > 0 && v <= 30 ? v : SERVICE_PCT_DEFAULT;
 }
 
-// The cart's own choice when made, else the shop's default.
-function serviceOn() {
-  if (cart.service !== null && cart.service !== undefined) return !!cart.service;
+// The choice of cart "c" (or of a held sale) when made, else the shop's default.
+function serviceOn(c = cart) {
+  if (c.service !== null && c.service !== undefined) return !!c.service;
   return !!(db && db.settings && db.settings.serviceDefault);
 }
 
@@ -88,15 +88,11 @@ function cartCalc() {
     if (p) lines.push(cartLine(item, p));
   }
   const subtotal = lines.reduce((t, l) => t + l.total, 0);
-  const discount = discountOf(cart.discountRaw, subtotal);
-  const fee = cart.delivery ? Math.max(0, parseMoney(cart.feeRaw)) : 0;
-  const servicePct = serviceOn() ? servicePctSetting() : 0;
-  const service = pctOf(subtotal - discount, servicePct);
+  const { discount, fee, service, servicePct, total } = chargesOf(cart, subtotal);
   const limitPct = discountLimitPct();
   const maxDiscount = limitPct === null ? subtotal : pctOf(subtotal, limitPct);
   return {
-    lines, subtotal, discount, fee, service, servicePct,
-    total: subtotal - discount + fee + service,
+    lines, subtotal, discount, fee, service, servicePct, total,
     limitPct, maxDiscount, overLimit: discount > maxDiscount,
   };
 }

@@ -1,5 +1,5 @@
 // Held sales and tables worked out: totals at today's prices, ages, previews and the table map.
-/* global db, cart, findProduct, cartLine, cartCalc, fmtDate, tablesCount, heldOfTable */
+/* global db, cart, findProduct, cartLine, cartCalc, chargesOf, fmtDate, tablesCount, heldOfTable */
 
 const HELD_WARN_MIN = 30;
 const HELD_BAD_MIN = 120;
@@ -16,6 +16,12 @@ function heldTotal(h) {
     const p = findProduct(i.id);
     return p ? t + cartLine({ id: i.id, qty: Number(i.qty) || 0 }, p).total : t;
   }, 0);
+}
+
+// What the tab owes: its lines at today's prices with its own discount,
+// delivery fee and service charge, as the cart will charge it.
+function heldOwed(h) {
+  return chargesOf(h, heldTotal(h)).total;
 }
 
 // Whole minutes from "at" to "now", never below 0.
@@ -82,7 +88,7 @@ function tablesTop() {
 function tablesSummary() {
   const onTables = db.heldSales.filter((h) => h.table);
   const atCounter = counterTable();
-  const amount = onTables.reduce((t, h) => t + heldTotal(h), 0) + (atCounter ? cartCalc().total : 0);
+  const amount = onTables.reduce((t, h) => t + heldOwed(h), 0) + (atCounter ? cartCalc().total : 0);
   return {
     occupied: onTables.length + (atCounter ? 1 : 0),
     top: tablesTop(),
@@ -98,7 +104,7 @@ function tableCard(n, now) {
   if (!h) return { n, kind: 'free' };
   const minutes = heldMinutes(h.at, now);
   return {
-    n, kind: 'held', total: heldTotal(h), units: heldUnits(h), nick: h.nick || '',
+    n, kind: 'held', total: heldOwed(h), units: heldUnits(h), nick: h.nick || '',
     age: tableAgeText(h.at, now), cls: heldAgeClass(minutes),
   };
 }

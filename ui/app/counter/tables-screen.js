@@ -1,6 +1,6 @@
 // The tables screen: the map of tables, opening one, and the dialog of an occupied table.
 /* global $, db, cart, esc, brl, toast, openModal, closeModal, confirmBox, titleX, onAction, go, goAnchor,
-   audit, save, view, currentUser, tablesCount, heldOfTable, tableLabel, heldTotal, heldUnits,
+   audit, save, view, currentUser, tablesCount, heldOfTable, tableLabel, heldOwed, heldUnits,
    tablesSummary, tableCard, transferTargets, resumeHeld, Date */
 
 function tablesNoneHtml() {
@@ -90,7 +90,7 @@ function tableDialogHtml(n, h) {
       targets.map((k) => `<option value="${esc(k)}">${esc(`Mesa ${k}`)}</option>`).join('') + '</select></label>'
     : '';
   return titleX(tableLabel(n, h.nick)) +
-    `<p>${esc(`${heldUnits(h)} item(ns) · ${brl(heldTotal(h))}. Retome para lançar mais itens ou fechar a conta.`)}</p>` +
+    `<p>${esc(`${heldUnits(h)} item(ns) · ${brl(heldOwed(h))}. Retome para lançar mais itens ou fechar a conta.`)}</p>` +
     '<div class="table-dialog">' +
     '<button type="button" class="btn primary" data-action="resume">Retomar (lançar itens / fechar a conta)</button>' +
     move +
