@@ -1,5 +1,5 @@
 // The receipt dialog shown after a sale and from the sale lists.
-/* global $, esc, openModal, closeModal, titleX, isRet, receiptHtml, printReceipt, printThermal, escposSale,
+/* global $, esc, brl, openModal, closeModal, titleX, isRet, receiptHtml, printReceipt, printThermal, escposSale,
    sendReceiptWhatsApp, go, view, showRomaneio */
 
 function receiptTitle(sale, isNew) {
@@ -33,12 +33,22 @@ function receiptActions(sale, isNew) {
   };
 }
 
+// Right after a sale, the cash to hand back in type as large as the total's,
+// for the cashier at arm's length.
+function receiptChangeHtml(sale, isNew) {
+  const back = sale.exch ? Number(sale.exch.back) || 0 : 0;
+  const cash = (Number(sale.change) || 0) + back;
+  if (!isNew || cash <= 0) return '';
+  return `<div class="sum-row rc-change"><span>${esc(back > 0 ? 'Dinheiro a devolver ao cliente' : 'Troco')}</span>` +
+    `<b>${esc(brl(cash))}</b></div>`;
+}
+
 // Shows the receipt of "sale"; "isNew" right after finishing it.
 function showReceipt(sale, isNew = false) {
   // The screen behind is drawn first, so that a dialog closed with Escape
   // leaves it current too.
   if (isNew) go(view);
-  const m = openModal(titleX(receiptTitle(sale, isNew)) +
+  const m = openModal(titleX(receiptTitle(sale, isNew)) + receiptChangeHtml(sale, isNew) +
     `<div class="receipt-view">${receiptHtml(sale)}</div>` + receiptButtons(sale, isNew));
   const actions = receiptActions(sale, isNew);
   m.onclick = (ev) => {
