@@ -250,6 +250,12 @@ function onPDVClick(ev) {
 function bindPDV(root) {
   root.addEventListener('click', onPDVClick);
   root.addEventListener('change', onPDVChange);
+  // Enter commits a quantity, as a barcode reader's Enter does.
+  $('#pdv_lines', root).addEventListener('keydown', (ev) => {
+    if (ev.key !== 'Enter' || !ev.target.dataset.qty) return;
+    ev.preventDefault();
+    applyQtyField(ev.target);
+  });
   const q = $('#q', root);
   q.addEventListener('input', () => {
     pdvQuery = q.value;
