@@ -216,8 +216,8 @@ test('catalog screens', async (t) => {
   await t.test('turnover: sold units, coverage, status and the stalled capital', async () => {
     await openView(driver, 'turnover', '.turnover-screen');
     assert.deepStrictEqual(await rows(driver), [
-      ['Cerveja Long Neck', '45', '1.50', '9', '6 d', 'REPÕE LOGO'],
-      ['Cerveja Lata', '40', '1.33', '20', '15 d', 'OK'],
+      ['Cerveja Long Neck', '45', '1,50', '9', '6 d', 'REPÕE LOGO'],
+      ['Cerveja Lata', '40', '1,33', '20', '15 d', 'OK'],
       ['Vinho Tinto', '0', '—', '10', '—', 'ENCALHE'],
       ['Vodka', '0', '—', '4', '—', 'ENCALHE']]);
     assert.strictEqual(await pageValue(driver, "document.querySelector('[data-card=\"stalled\"]').textContent"), '2');
@@ -225,7 +225,7 @@ test('catalog screens', async (t) => {
     await driver.executeScript("const s = document.querySelector('#to_days'); s.value = '60';" +
       "s.dispatchEvent(new Event('change', { bubbles: true }));");
     await waitPage(driver, 'turnoverDays === 60');
-    assert.deepStrictEqual((await rows(driver)).find((r) => r[0] === 'Vodka').slice(1, 3), ['9', '0.15']);
+    assert.deepStrictEqual((await rows(driver)).find((r) => r[0] === 'Vodka').slice(1, 3), ['9', '0,15']);
     await screenshot(driver, 'catalog-turnover-1280x860');
   });
 
