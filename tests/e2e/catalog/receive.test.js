@@ -120,7 +120,7 @@ test('purchase receiving as the administrator', async (t) => {
     assert.strictEqual(await pageValue(driver, "document.querySelector('#nfe_bills').checked"), true);
     await setField(driver, line(3, 'choice'), 'agua');
     assert.strictEqual(await pageValue(driver,
-      `document.querySelector('${line(3, 'price')}').classList.contains('hidden')`), true);
+      `document.querySelector('${line(3, 'price')}').closest('.nfe-price').classList.contains('hidden')`), true);
     await screenshot(driver, 'receive-nfe-review');
     await clearToasts(driver);
     await driver.findElement(By.css('#modal [data-import]')).click();
