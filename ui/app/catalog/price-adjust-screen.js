@@ -34,7 +34,9 @@ function pricingPreviewHtml(plan) {
 }
 
 async function pricingApply(root, main) {
-  const plan = pricingPlan(root).filter((x) => !x.skip);
+  const all = pricingPlan(root);
+  if (all.length === 0) return toast('Sem produtos.', true);
+  const plan = all.filter((x) => !x.skip);
   if (plan.length === 0) return toast('Nenhum produto teria preço novo.', true);
   if (!(await confirmBox(`Aplicar reajuste em ${plan.length} produto(s)?`, 'Aplicar'))) return;
   // Worked out again on the document as it is now: a reload while the
