@@ -19,6 +19,7 @@ const RESTOCK_FILES = [
   'ui/app/cash/thermal-print.js',
   'ui/app/catalog/stock-calc.js',
   'ui/app/cash/suppliers-calc.js',
+  'ui/app/catalog/turnover.js',
   'ui/app/catalog/restock-calc.js',
   'ui/app/catalog/restock-order.js',
 ];
