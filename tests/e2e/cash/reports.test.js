@@ -142,8 +142,8 @@ test('reports screen', async (t) => {
     assert.deepStrictEqual(await toasts(driver), [`Arquivo salvo em: ${file}`]);
     const lines = fs.readFileSync(file, 'utf8').split('\r\n');
     assert.strictEqual(lines[0], 'Numero;Data;Cliente;Itens;Subtotal;Desconto;Taxa;Total;Formas;Servico');
-    assert.match(lines[1], /^2;\d\d\/\d\d\/\d{4}, 00:00;Consumidor;6;30\.00;0\.00;0\.00;30\.00;Dinheiro;0\.00$/);
-    assert.match(lines[2], /^3;\d\d\/\d\d\/\d{4}, 00:00;Consumidor;1;50\.00;0\.00;0\.00;50\.00;PIX\+Débito;0\.00$/);
+    assert.match(lines[1], /^2;\d\d\/\d\d\/\d{4}, 06:00;Consumidor;6;30\.00;0\.00;0\.00;30\.00;Dinheiro;0\.00$/);
+    assert.match(lines[2], /^3;\d\d\/\d\d\/\d{4}, 06:00;Consumidor;1;50\.00;0\.00;0\.00;50\.00;PIX\+Débito;0\.00$/);
     assert.strictEqual(lines.length, 3);
   });
 
