@@ -9,6 +9,7 @@ const FINANCE_FILES = [
   'ui/app/counter/payment-methods.js',
   'ui/app/cash/business-day.js',
   'ui/app/catalog/csv-export.js',
+  'ui/app/cash/bills-calc.js',
   'ui/app/cash/closings.js',
   'ui/app/cash/finance-dre.js',
   'ui/app/cash/finance-flow.js',

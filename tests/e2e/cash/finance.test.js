@@ -49,19 +49,21 @@ test('finance screens', async (t) => {
   const { app, driver } = await startSignedIn(t);
   await seedFinance(driver);
 
-  await t.test('the income statement of today', async () => {
+  await t.test('the income statement of today, with the card fee of the credit sale', async () => {
     await openView(driver, 'financeiro', '.dre-screen');
-    assert.strictEqual(await statCards(driver),
-      'FaturamentoR$ 137,00|CMV (custo)R$ 70,00|Lucro brutoR$ 67,00|Despesas pagasR$ 20,00|Resultado (DRE)R$ 47,00');
+    // 3 % of the R$ 100,00 credit sale.
+    assert.strictEqual(await statCards(driver), 'FaturamentoR$ 137,00|CMV (custo)R$ 70,00|Lucro brutoR$ 67,00|' +
+      'Taxas de cartãoR$ 3,00|Despesas pagasR$ 20,00|Resultado (DRE)R$ 44,00');
     assert.deepStrictEqual(await rowsOf(driver, '.dre-lines'), [
       ['Receita de vendas', 'R$ 137,00'], ['(−) Custo das mercadorias (CMV)', 'R$ 70,00'], ['Lucro bruto', 'R$ 67,00'],
-      ['(−) Despesas pagas no período', 'R$ 20,00'], ['Resultado líquido', 'R$ 47,00'], ['Margem bruta', '49%']]);
+      ['(−) Taxas de cartão', 'R$ 3,00'], ['(−) Despesas pagas no período', 'R$ 20,00'], ['Resultado líquido', 'R$ 44,00'],
+      ['Margem bruta', '49%']]);
     await dropToasts(driver);
     await screenshot(driver, 'finance-dre-1280x800');
   });
 
   await t.test('the statement period: an emptied "De" keeps its date, a day without sales has no margin', async () => {
-    const todayKey = await pageValue(driver, 'today()');
+    const todayKey = await pageValue(driver, 'businessDate()');
     await setField(driver, '#dre_from', '');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#dre_from').value"), todayKey);
     await setField(driver, '#dre_from', '2000-01-01');
@@ -97,7 +99,8 @@ test('finance screens', async (t) => {
     await click(driver, '.flow-screen [data-action="csv"]');
     await waitPage(driver, "[...document.querySelectorAll('#toast .toast')].some((e) => e.textContent.startsWith('Arquivo salvo em: '))");
     const file = path.join(app.dataHome, 'com.tarvo.pdv', 'exports', 'fluxo-de-caixa.csv');
-    const todayKey = await pageValue(driver, 'today()');
+    // The day rows are business days: before 06:00 the sales belong to the day before.
+    const todayKey = await pageValue(driver, 'businessDate()');
     assert.deepStrictEqual(fs.readFileSync(file, 'utf8').split('\r\n'),
       ['Dia;Entradas;Saidas;SaldoDoDia;Acumulado', `${todayKey};42.00;20.00;22.00;22.00`]);
     await setField(driver, '#fl_from', '2000-01-01');

@@ -21,13 +21,13 @@ const FIELDS = "[document.getElementById('rp_from').value, document.getElementBy
 const toasts = (driver) => pageValue(driver,
   "[...document.querySelectorAll('#toast .toast')].map((e) => e.textContent.replace(/\\u00a0/g, ' '))");
 
-// Yesterday one Pix sale; today, in the first seconds after midnight, a
-// cash sale with change by Ana and a split sale in promotion by Gil; an
-// open drawer; one product under its minimum.
+// Yesterday one Pix sale; today, in the first seconds after the business
+// day began at 06:00, a cash sale with change by Ana and a split sale in
+// promotion by Gil; an open drawer; one product under its minimum.
 async function seedDay(driver, adminId) {
   const r = await inPage(driver, `async () => {
     const DAY = 86400000;
-    const t0 = localMidnight(Date.now());
+    const t0 = bizDayStart(Date.now());
     const admin = db.users.find((u) => u.id === ${JSON.stringify(adminId)});
     admin.commissionPct = 5;
     db.settings.permissions = { acts: { gerente: ['cancelar', 'devolver'] } };
@@ -78,8 +78,8 @@ test('reports screen', async (t) => {
   const exportsDir = path.join(app.dataHome, 'com.tarvo.pdv', 'exports');
   await seedDay(driver, admin.id);
   await settled(driver);
-  const todayKey = await pageValue(driver, 'today()');
-  const yesterdayKey = await pageValue(driver, 'isoDay(new Date(localMidnight(Date.now()) - 43200000))');
+  const todayKey = await pageValue(driver, 'businessDate()');
+  const yesterdayKey = await pageValue(driver, 'isoDay(bizDayStart(Date.now()) - 43200000)');
 
   await t.test("today's figures, sections and notes", async () => {
     await inPage(driver, "async () => { go('reports'); }");
@@ -96,7 +96,7 @@ test('reports screen', async (t) => {
     assert.strictEqual(await rows(driver, 'rep-promo'), 'Vodka 1L;1;—;R$ 50,00;R$ 10,00;R$ 20,00');
     assert.strictEqual(await pageValue(driver, text("document.querySelector('#rp_promo .rep-note').textContent")),
       '1 venda com promoção (63% do faturamento). "Deixou de ganhar" é estimado pelo preço sem promoção.');
-    assert.strictEqual(await rows(driver, 'rep-hours'), '00h pico;2;R$ 80,00;');
+    assert.strictEqual(await rows(driver, 'rep-hours'), '06h pico;2;R$ 80,00;');
     assert.strictEqual(await rows(driver, 'rep-abc'), 'A;Vodka 1L;1;R$ 50,00;63%|C;Cerveja lata;6;R$ 30,00;100%');
     assert.match(await rows(driver, 'rep-sales'),
       /^#3;.+;PIX \+ Débito;R\$ 50,00;VerDevolver itemTrocar itemCancelar\|#2;.+;Dinheiro;R\$ 30,00;Ver.*Cancelar$/);
@@ -142,8 +142,8 @@ test('reports screen', async (t) => {
     assert.deepStrictEqual(await toasts(driver), [`Arquivo salvo em: ${file}`]);
     const lines = fs.readFileSync(file, 'utf8').split('\r\n');
     assert.strictEqual(lines[0], 'Numero;Data;Cliente;Itens;Subtotal;Desconto;Taxa;Total;Formas;Servico');
-    assert.match(lines[1], /^2;\d\d\/\d\d\/\d{4}, 00:00;Consumidor;6;30\.00;0\.00;0\.00;30\.00;Dinheiro;0\.00$/);
-    assert.match(lines[2], /^3;\d\d\/\d\d\/\d{4}, 00:00;Consumidor;1;50\.00;0\.00;0\.00;50\.00;PIX\+Débito;0\.00$/);
+    assert.match(lines[1], /^2;\d\d\/\d\d\/\d{4}, 06:00;Consumidor;6;30\.00;0\.00;0\.00;30\.00;Dinheiro;0\.00$/);
+    assert.match(lines[2], /^3;\d\d\/\d\d\/\d{4}, 06:00;Consumidor;1;50\.00;0\.00;0\.00;50\.00;PIX\+Débito;0\.00$/);
     assert.strictEqual(lines.length, 3);
   });
 

@@ -216,8 +216,8 @@ test('catalog screens', async (t) => {
   await t.test('turnover: sold units, coverage, status and the stalled capital', async () => {
     await openView(driver, 'turnover', '.turnover-screen');
     assert.deepStrictEqual(await rows(driver), [
-      ['Cerveja Long Neck', '45', '1.50', '9', '6 d', 'REPÕE LOGO'],
-      ['Cerveja Lata', '40', '1.33', '20', '15 d', 'OK'],
+      ['Cerveja Long Neck', '45', '1,50', '9', '6 d', 'REPÕE LOGO'],
+      ['Cerveja Lata', '44', '1,47', '20', '14 d', 'OK'],
       ['Vinho Tinto', '0', '—', '10', '—', 'ENCALHE'],
       ['Vodka', '0', '—', '4', '—', 'ENCALHE']]);
     assert.strictEqual(await pageValue(driver, "document.querySelector('[data-card=\"stalled\"]').textContent"), '2');
@@ -225,19 +225,21 @@ test('catalog screens', async (t) => {
     await driver.executeScript("const s = document.querySelector('#to_days'); s.value = '60';" +
       "s.dispatchEvent(new Event('change', { bubbles: true }));");
     await waitPage(driver, 'turnoverDays === 60');
-    assert.deepStrictEqual((await rows(driver)).find((r) => r[0] === 'Vodka').slice(1, 3), ['9', '0.15']);
+    assert.deepStrictEqual((await rows(driver)).find((r) => r[0] === 'Vodka').slice(1, 3), ['9', '0,15']);
     await screenshot(driver, 'catalog-turnover-1280x860');
   });
 
-  await t.test('price adjustment: preview of a markup without cost, then +10 % on a category', async () => {
+  await t.test('price adjustment: a markup keeps a product without cost and prices a kit on its parts, then +10 % on a category', async () => {
     await openView(driver, 'pricing', '.pricing-screen');
     await driver.executeScript("document.querySelector('#pr_cat').value = 'Cervejas';" +
       "document.querySelector('#pr_mode').value = 'markup';");
     await typeInto(driver, '#pr_value', '100');
     await click(driver, '[data-action="preview"]');
-    assert.deepStrictEqual(await rows(driver), [['Cerveja Lata', 'R$ 4,50', 'R$ 5,40'],
-      ['Cerveja Long Neck', 'R$ 6,50', 'R$ 0,00'], ['Combo', 'R$ 8,00', 'R$ 0,00']]);
-    assert.strictEqual(await pageValue(driver, "document.querySelector('.pricing-count').textContent"), '3 produto(s).');
+    // The kit's cost is its two cans at R$ 2,70.
+    assert.deepStrictEqual(await rows(driver), [['Cerveja Long Neck', 'R$ 6,50', 'mantido: sem custo cadastrado'],
+      ['Cerveja Lata', 'R$ 4,50', 'R$ 5,40'], ['Combo', 'R$ 8,00', 'R$ 10,80']]);
+    assert.strictEqual(await pageValue(driver, "document.querySelector('.pricing-count').textContent"),
+      '2 produto(s) com preço novo; 1 produto(s) ficam como estão.');
     await screenshot(driver, 'catalog-pricing-1280x860');
     await driver.executeScript("document.querySelector('#pr_cat').value = 'Gelo';");
     await click(driver, '[data-action="apply"]');

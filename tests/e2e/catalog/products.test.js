@@ -196,6 +196,27 @@ test('products screen', async (t) => {
     const row = (await rows()).find((r) => r[0].startsWith('Combo'));
     assert.match(row[0], /^Combo Vodka \+ Gelo KIT 2000000000022/);
     assert.deepStrictEqual(row.slice(2, 6), ['R$ 30,00', 'R$ 45,00', '—', '12']);
+    assert.deepStrictEqual(await pageValue(driver, `[...document.querySelectorAll('.products-screen tr[data-id="${kit.id}"] button')]
+      .map((b) => b.dataset.action)`), ['edit', 'remove'], 'a kit takes goods in on its components only');
+  });
+
+  await t.test('on a 1366x768 screen the product form keeps "Salvar" in view', async () => {
+    await driver.manage().window().setRect({ width: 1366, height: 768 });
+    assert.deepStrictEqual(await pageValue(driver, '[innerWidth, innerHeight]'), [1366, 768], 'the window took the size');
+    await click('.products-screen [data-action="add"]');
+    await formOpen();
+    const inView = () => pageValue(driver, `(() => {
+      const b = [...document.querySelectorAll('#product_form button[type="submit"]')][0];
+      const r = b.getBoundingClientRect();
+      return r.bottom <= innerHeight && document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2) === b;
+    })()`);
+    assert.strictEqual(await inView(), true, 'at the top of the form');
+    await driver.executeScript("document.querySelector('#modal .modal-box').scrollTop = 300;");
+    assert.strictEqual(await inView(), true, 'scrolled half way');
+    await screenshot(driver, 'product-form-1366x768');
+    await click('#product_form [data-close]');
+    await formClosed();
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
   });
 
   await t.test('editing sets up doses, refuses a loop and keeps stock and id', async () => {

@@ -120,7 +120,7 @@ test('purchase receiving as the administrator', async (t) => {
     assert.strictEqual(await pageValue(driver, "document.querySelector('#nfe_bills').checked"), true);
     await setField(driver, line(3, 'choice'), 'agua');
     assert.strictEqual(await pageValue(driver,
-      `document.querySelector('${line(3, 'price')}').classList.contains('hidden')`), true);
+      `document.querySelector('${line(3, 'price')}').closest('.nfe-price').classList.contains('hidden')`), true);
     await screenshot(driver, 'receive-nfe-review');
     await clearToasts(driver);
     await driver.findElement(By.css('#modal [data-import]')).click();
@@ -212,6 +212,48 @@ test('purchase receiving as the administrator', async (t) => {
     assert.deepStrictEqual(big, { ok: 'Arquivo grande demais para uma nota (limite 5 MB).' });
     const after = await stored(driver);
     assert.deepStrictEqual(after, before);
+  });
+
+  await t.test('entity bombs, external entities and other encodings: refused, or read by their declaration', async () => {
+    const before = await stored(driver);
+    await openReceive(driver);
+    // Nested entities, "levels" deep, each ten of the one below, used in an item name.
+    const bomb = (levels) => {
+      let decl = '<!ENTITY e0 "ha">';
+      for (let i = 1; i < levels; i++) decl += `<!ENTITY e${i} "${`&e${i - 1};`.repeat(10)}">`;
+      return XML.replace('<?xml version="1.0" encoding="UTF-8"?>', `<?xml version="1.0"?><!DOCTYPE nfeProc [${decl}]>`)
+        .replace('CERVEJA LATA 350ML CX12', `&e${levels - 1};`);
+    };
+    const external = XML.replace('<?xml version="1.0" encoding="UTF-8"?>',
+      '<?xml version="1.0"?><!DOCTYPE nfeProc [<!ENTITY x SYSTEM "file:///etc/passwd">]>').replace('LIMAO TAITI KG', '&x;');
+    for (const [content, label] of [[bomb(3), 'three levels'], [bomb(9), 'nine levels'], [external, 'external entity']]) {
+      await clearToasts(driver);
+      const t0 = Date.now();
+      await chooseFile(driver, content);
+      await waitPage(driver, "document.querySelectorAll('#toast .toast').length > 0");
+      assert.ok(Date.now() - t0 < 5000, `${label} answered at once`);
+      assert.deepStrictEqual(await lastToast(driver), ['O arquivo não é um XML válido.', true], label);
+    }
+    // The same invoice written in ISO-8859-1, and one that says UTF-8 but is not.
+    const latin = XML.replace('encoding="UTF-8"', 'encoding="ISO-8859-1"').replace('LIMAO TAITI KG', 'SÃO JOÃO LIMÃO');
+    const bytes = (text, encoding) => JSON.stringify([...Buffer.from(text, encoding)]);
+    const openBytes = (text, encoding) => inPage(driver, `async () => {
+      openNfeFile(new File([new Uint8Array(${bytes(text, encoding)})], 'nota.xml', { type: 'text/xml' })); }`);
+    await clearToasts(driver);
+    await openBytes(latin, 'latin1');
+    await waitPage(driver, "!!document.querySelector('#modal .nfe-items')");
+    assert.match(await modalText(driver), /SÃO JOÃO LIMÃO/);
+    assert.doesNotMatch(await modalText(driver), /\uFFFD/);
+    await driver.findElement(By.css('#modal [data-close]')).click();
+    await waitPage(driver, modalHidden);
+    await openBytes(XML.replace('LIMAO TAITI KG', 'SÃO JOÃO'), 'latin1');
+    await waitPage(driver, "document.querySelectorAll('#toast .toast').length > 0");
+    assert.deepStrictEqual(await lastToast(driver), ['O arquivo não está em UTF-8, como o XML declara.', true]);
+    await clearToasts(driver);
+    await openBytes(XML.replace('encoding="UTF-8"', 'encoding="UTF-16"'), 'latin1');
+    await waitPage(driver, "document.querySelectorAll('#toast .toast').length > 0");
+    assert.deepStrictEqual(await lastToast(driver), ['Codificação do XML não suportada: UTF-16. Use UTF-8 ou ISO-8859-1.', true]);
+    assert.deepStrictEqual(await stored(driver), before);
   });
 
   // The margin check belongs to the catalogue code; stand-ins that record what they are given show how

@@ -19,10 +19,10 @@ test('DefaultClosingsPeriod: the 30 days ending today', () => {
 test('ClosingRows: both ends of the period count, open sessions never', () => {
   const c = loadCash();
   const sessions = [
-    { id: 'before', openedAt: 1, closedAt: at(2026, 12, 9, 23, 59, 59, 999) },
-    { id: 'first', openedAt: 1, closedAt: at(2026, 12, 10) },
-    { id: 'last', openedAt: 1, closedAt: at(2026, 12, 12, 23, 59, 59, 999) },
-    { id: 'after', openedAt: 1, closedAt: at(2026, 12, 13) },
+    { id: 'before', openedAt: 1, closedAt: at(2026, 12, 10, 5, 59, 59, 999) },
+    { id: 'first', openedAt: 1, closedAt: at(2026, 12, 10, 6) },
+    { id: 'last', openedAt: 1, closedAt: at(2026, 12, 13, 5, 59, 59, 999) },
+    { id: 'after', openedAt: 1, closedAt: at(2026, 12, 13, 6) },
     { id: 'open', openedAt: at(2026, 12, 11) },
     { id: 'mid', openedAt: 1, closedAt: at(2026, 12, 11, 12) },
   ];

@@ -44,11 +44,19 @@ test('CashReportHtml: the full Z lists the drawer, the count and the difference 
   assert.match(html, /<div class="store">Adega<\/div>/);
 });
 
-test('CashReportHtml: a later cancellation moves the Z difference, not the stored expectation', () => {
+test('CashReportHtml: a reprinted Z is the closing as it was; a later cancellation is a note below', () => {
   const { c, session } = shop({ counted: 31500, expectedAtClose: 32000, closedAt: CLOSED });
+  const unchanged = c.cashReportHtml(session, c.sessionSummary(session), true, false, CLOSED);
+  assert.doesNotMatch(unchanged, /Depois do fechamento/);
   c.db.sales[0].canceled = true;
-  const html = c.cashReportHtml(session, c.sessionSummary(session), true, false, CLOSED);
-  assert.deepEqual(rows(html).slice(-3), [['GAVETA', 'R$ 70,00'], ['Contado', 'R$ 315,00'], ['Diferença', '+R$ 245,00']]);
+  const x = c.sessionSummary(session);
+  const html = c.cashReportHtml(session, x, true, false, CLOSED);
+  assert.deepEqual(rows(html).slice(-3), [['GAVETA', 'R$ 320,00'], ['Contado', 'R$ 315,00'], ['Diferença', '-R$ 5,00']]);
+  const later = x.expected - 32000;
+  assert.ok(later < 0);
+  const sp = (s) => s.replace(/\u00a0/g, ' ');
+  assert.ok(sp(plainText(html)).includes('Depois do fechamento, cancelamentos e devoluções de vendas desta sessão ' +
+    `mudaram a gaveta em ${sp(c.signedBrl(later))}. Os valores acima são os do fechamento.`), plainText(html));
   assert.equal(session.expectedAtClose, 32000);
 });
 

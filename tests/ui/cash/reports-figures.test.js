@@ -10,7 +10,7 @@ const { loadReports, emptyDoc, weekDoc, sale, pay, item, at, plain } = require('
 test('ReportFigures: two days of sales, a return and cancellations', () => {
   const r = loadReports(weekDoc());
   const f = r.reportFigures(r.db, '2026-12-14', '2026-12-15');
-  assert.deepEqual([f.start, f.end], [at(14, 0), at(16, 0) - 1]);
+  assert.deepEqual([f.start, f.end], [at(14, 6), at(16, 6) - 1]);
   // Canceled sales are out, the return is in and lowers every sum, but is no sale.
   assert.deepEqual(f.sales.map((s) => s.id), ['s1', 's2', 's3', 'r1']);
   assert.deepEqual([f.count, f.revenue, f.cost, f.ticket], [3, 10500, 6700, 3500]);
@@ -31,14 +31,14 @@ test('ReportFigures: two days of sales, a return and cancellations', () => {
   assert.equal(f.canceledTotal, 2800);
 });
 
-test('ReportFigures: the period runs from midnight of the first day to the end of the last', () => {
+test('ReportFigures: the period runs from 06:00 of the first day to 06:00 after the last', () => {
   const doc = emptyDoc();
   const cases = [
-    ['before', at(13, 23, 59, 59, 999), false],
-    ['first instant', at(14, 0), true],
+    ['before', at(14, 5, 59, 59, 999), false],
+    ['first instant', at(14, 6), true],
     ['night of the 15th', at(15, 3), true],
-    ['last instant', at(15, 23, 59, 59, 999), true],
-    ['after', at(16, 0), false],
+    ['last instant', at(16, 5, 59, 59, 999), true],
+    ['after', at(16, 6), false],
   ];
   doc.sales = cases.map(([id, when]) => sale(id, when, 100, [pay('pix', 100)]));
   const r = loadReports(doc);
@@ -49,11 +49,11 @@ test('ReportFigures: the period runs from midnight of the first day to the end o
 test('ReportFigures: the previous period is a stretch of the same length just before', () => {
   const doc = emptyDoc();
   doc.sales = [
-    sale('d6', at(6, 23, 59), 7000, [pay('pix', 7000)]),
-    sale('d7', at(7, 0), 700, [pay('pix', 700)]),
-    sale('d13', at(13, 0), 1300, [pay('pix', 1300)]),
+    sale('d6', at(7, 5, 59), 7000, [pay('pix', 7000)]),
+    sale('d7', at(7, 6), 700, [pay('pix', 700)]),
+    sale('d13', at(13, 6), 1300, [pay('pix', 1300)]),
     sale('x13', at(13, 12), 9999, [pay('pix', 9999)], { canceled: true }),
-    sale('d13b', at(13, 23, 59, 59, 999), 200, [pay('pix', 200)], { service: 100, total: 300 }),
+    sale('d13b', at(14, 5, 59, 59, 999), 200, [pay('pix', 200)], { service: 100, total: 300 }),
     sale('d14', at(14, 9), 3000, [pay('pix', 3000)]),
     sale('d20', at(20, 9), 1000, [pay('pix', 1000)]),
   ];
@@ -97,14 +97,15 @@ test('ReportFigures: exchange credit is left out only when it cancels out', () =
   }
 });
 
-test('RepAbc: classes at 80 % and 95 %, a lone product is C, products without revenue are out', () => {
+test('RepAbc: classes at 80 % and 95 %, a lone product is C, products without revenue last in C', () => {
   const cases = [
-    ['70/20/10', [7000, 2000, 1000], ['A', 'B', 'C']],
-    ['exactly 80 and 95', [8000, 1500, 500], ['A', 'B', 'C']],
-    ['past 80 is already B', [7999, 1501, 500], ['A', 'B', 'C']],
-    ['one product', [1000], ['C']],
-    ['two halves', [500, 500], ['A', 'C']],
-    ['nothing sold', [0], []],
+    ['70/20/10', [7000, 2000, 1000], ['A', 'B', 'C', 'C']],
+    ['exactly 80 and 95', [8000, 1500, 500], ['A', 'B', 'C', 'C']],
+    ['past 80 is already B', [7999, 1501, 500], ['A', 'B', 'C', 'C']],
+    ['one product', [1000], ['C', 'C']],
+    ['two halves', [500, 500], ['A', 'C', 'C']],
+    ['a free gift', [1000, 0], ['C', 'C', 'C']],
+    ['nothing sold', [0], ['C', 'C']],
   ];
   const r = loadReports();
   for (const [name, revenues, want] of cases) {
@@ -112,7 +113,10 @@ test('RepAbc: classes at 80 % and 95 %, a lone product is C, products without re
     rows.push({ productId: 'gone', name: 'Devolvido', units: -1, revenue: -300 });
     const abc = r.repAbc(rows);
     assert.deepEqual(abc.map((x) => x.cls), want, name);
-    if (abc.length) assert.equal(abc[abc.length - 1].share, 1, name);
+    assert.equal(abc[abc.length - 1].productId, 'gone', name);
+    const sold = revenues.some((v) => v > 0);
+    for (const x of abc) assert.ok(x.share <= 1, `${name}: ${x.productId} share ${x.share}`);
+    assert.equal(abc[abc.length - 1].share, sold ? 1 : 0, name);
   }
 });
 

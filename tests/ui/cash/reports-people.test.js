@@ -86,7 +86,7 @@ test('RepOperators: a closing without a stored expectation is worked out again; 
   doc.sessions = [
     { id: 'a', openedBy: 'g', opening: 1000, moves: [], closedAt: at(14, 22), closedBy: 'g', counted: 1200 },
     { id: 'b', openedBy: 'g', opening: 1000, moves: [], closedAt: at(14, 23), closedBy: 'g' },
-    { id: 'c', openedBy: 'g', opening: 1000, moves: [], closedAt: at(16, 1), closedBy: 'g', counted: 0 },
+    { id: 'c', openedBy: 'g', opening: 1000, moves: [], closedAt: at(16, 7), closedBy: 'g', counted: 0 },
   ];
   const r = loadReports(doc);
   const rows = r.repOperators(periodOf(r), doc.sessions);

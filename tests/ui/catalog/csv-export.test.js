@@ -27,11 +27,11 @@ function withHost(answer) {
   return { ...t, calls };
 }
 
-test('csv: cells quoted only for quotes, semicolons and line feeds', () => {
+test('csv: cells quoted only for quotes, semicolons, carriage returns and line feeds', () => {
   const { ctx } = load(null);
   assert.equal(ctx.csv([['a;b', 'x"y', 3, undefined]]), '"a;b";"x""y";3;');
   assert.equal(ctx.csv([['linha\nnova', null, 'vírgula, ok', 'cr\rsó'], [0, false, '']]),
-    '"linha\nnova";;vírgula, ok;cr\rsó\r\n0;false;');
+    '"linha\nnova";;vírgula, ok;"cr\rsó"\r\n0;false;');
   assert.equal(ctx.csv([]), '');
 });
 
@@ -93,4 +93,29 @@ test('saveText: a refusal gives the error toast and no path', async () => {
   assert.equal(await ctx.saveText('x.csv', 'a'), null);
   assert.deepEqual(toasts, [['Falha ao salvar arquivo.', true]]);
   assert.equal(errors.length, 1);
+});
+
+// An independent reader: Python's csv module, given the exported text.
+function readWithPython(text) {
+  const { execFileSync } = require('child_process');
+  const script = 'import csv, io, json, sys\n' +
+    'rows = list(csv.reader(io.StringIO(sys.stdin.read(), newline=""), delimiter=";"))\n' +
+    'print(json.dumps(rows))';
+  const python = require('fs').existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
+  return JSON.parse(execFileSync(python, ['-c', script], { input: text, encoding: 'utf8' }));
+}
+
+test('csv: a spreadsheet reads every cell back as stored; formulas are defused, numbers keep their sign', () => {
+  const { ctx } = load(null);
+  const texts = ['=HYPERLINK("http://x";"clique")', '+SOMA(1;2)', '-menos', '@SUM(A1)', 'a;b', 'aspas "x"',
+    'cr\rno meio', 'lf\nno meio', 'crlf\r\nfim', ' =espaço antes', 'Café', ''];
+  const numbers = [ctx.csvReais(-150), ctx.csvReais(250), -3, '-2.5', '+7'];
+  const rows = [texts, numbers];
+  const back = readWithPython(ctx.csv(rows));
+  const formula = /^[=+\-@]/;
+  assert.deepEqual(back[0].map((s, i) => (formula.test(texts[i]) ? s.replace(/^'/, '') : s)), texts);
+  for (const [i, s] of back[0].entries()) {
+    assert.equal(formula.test(s), false, `cell ${i} would run as a formula: ${s}`);
+  }
+  assert.deepEqual(back[1], ['-1.50', '2.50', '-3', '-2.5', '+7']);
 });

@@ -49,6 +49,20 @@ test('renaming moves every product; deleting is refused while they carry the nam
   assert.deepEqual(plain(C.namesRemove(C.db, 'brands', 'Norte')), { error: 'Há produtos com essa marca.' });
 });
 
+test('a renamed category carries its promotions and a running inventory; a brand rename touches neither', () => {
+  const C = loadCatalog({ products: products(), categories: ['Cerveja', 'Vinho'],
+    settings: { categoryPromos: [{ id: 'c1', category: 'Cerveja', pct: 10 }, { id: 'c2', category: 'Vinho', pct: 5 }] },
+    inventory: { category: 'Cerveja', counts: {} } });
+  C.namesRename(C.db, 'categories', 'Cerveja', 'Cervejas');
+  assert.deepEqual(C.db.settings.categoryPromos.map((cp) => cp.category), ['Cervejas', 'Vinho']);
+  assert.equal(C.db.inventory.category, 'Cervejas');
+  C.namesRename(C.db, 'brands', 'Norte', 'Cervejas');
+  assert.deepEqual(C.db.settings.categoryPromos.map((cp) => cp.category), ['Cervejas', 'Vinho']);
+  const plainDoc = loadCatalog({ products: products(), categories: ['Cerveja'] });
+  assert.deepEqual(plain(plainDoc.namesRename(plainDoc.db, 'categories', 'Cerveja', 'Gelada')),
+    { name: 'Gelada', changed: true }, 'no settings or inventory: nothing else to carry');
+});
+
 test('renaming onto an existing name merges the two', () => {
   const C = loadCatalog({ products: products(), categories: ['Cerveja', 'Destilado', 'Cerveja'] });
   C.namesRename(C.db, 'categories', 'Destilado', 'Cerveja');

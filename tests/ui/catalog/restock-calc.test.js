@@ -88,6 +88,29 @@ test('what counts as sold: kits, doses, returns, cancellations and old sales', (
   assert.strictEqual(lines.a.suggested, 5); // ceil(9 × 15 / 30) = 4.5 → 5
 });
 
+test('turnover counts the same units sold as the suggestions over the same days', () => {
+  const products = [
+    { id: 'a', name: 'A', stock: 4 }, { id: 'b', name: 'B', stock: 7 }, { id: 'idle', name: 'Parado', stock: 3, cost: 100 },
+    { id: 'kit', name: 'Combo', isKit: true, kit: [{ id: 'a', qty: 2 }, { id: 'b' }] },
+    { id: 'bottle', name: 'Garrafa', stock: 2, cost: 5000, dose: { productId: 'dose', count: 20 } },
+    { id: 'dose', name: 'Dose', stock: 0 },
+  ];
+  const sales = [sale(1, [['kit', 5]]), sale(2, [['dose', 30]]), sale(4, [['a', -3]], { ret: true }),
+    sale(5, [['b', 9]], { canceled: true }), sale(20, [['b', 2]]), sale(40, [['a', 50]])];
+  for (const days of [30, 60]) {
+    R.use({ products, sales });
+    Object.assign(R.restockParams, { window: days });
+    const suggested = Object.fromEntries(R.restockRows(NOW).map((l) => [l.product.id, l.perDay * days]));
+    const turnover = R.turnoverFigures(R.db, days, NOW);
+    const sold = Object.fromEntries(turnover.rows.map((r) => [r.product.id, r.sold]));
+    for (const [id, units] of Object.entries(suggested)) {
+      assert.ok(Math.abs(sold[id] - units) < 1e-9, `${days} days, ${id}: ${sold[id]} against ${units}`);
+    }
+    assert.deepStrictEqual(turnover.rows.filter((r) => r.status === 'encalhe').map((r) => r.product.id), ['idle'], `${days}`);
+    assert.strictEqual(turnover.idle, 300, `${days}: only the product that did not sell is idle capital`);
+  }
+});
+
 test('kits inside kits are followed three levels deep and no further', () => {
   const products = [
     { id: 'a', name: 'A', stock: 0 },

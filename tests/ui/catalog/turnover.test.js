@@ -18,32 +18,36 @@ test('45 sold in 30 days: 1.50 a day; 20 in stock cover 13 d, 9 cover 6 d and ca
   const sales = [sale(1, [{ productId: 'a', qty: 40 }]), sale(29, [{ productId: 'a', qty: 5 }, { productId: 'b', qty: 45 }])];
   const { rows, C } = figures([{ id: 'a', name: 'A', stock: 20 }, { id: 'b', name: 'B', stock: 9 }], sales);
   assert.equal(rows.a.sold, 45);
-  assert.equal(C.turnoverPerDayText(rows.a.perDay), '1.50');
+  assert.equal(C.turnoverPerDayText(rows.a.perDay), '1,50');
   assert.equal(C.turnoverCoverageText(rows.a.coverage), '13 d');
   assert.equal(rows.a.status, 'ok');
   assert.equal(rows.b.coverage, 6);
   assert.equal(rows.b.status, 'repõe logo');
 });
 
-test('what counts as sold: period, cancellations, returns and kits', () => {
+test('what counts as sold: period, cancellations, returns, kits and doses', () => {
   const sales = [
     sale(2, [{ productId: 'a', qty: 10 }]),
     sale(3, [{ productId: 'a', qty: 7 }], { canceled: true }),
     sale(1, [{ productId: 'a', qty: -2 }], { ret: { of: 'x' } }),
     sale(31, [{ productId: 'a', qty: 50 }]),
     sale(1, [{ productId: 'kit', qty: 3 }]),
+    sale(1, [{ productId: 'd', qty: 15 }]),
   ];
   const products = [
     { id: 'a', name: 'A', stock: 4 }, { id: 'c', name: 'C', stock: 5 },
     { id: 'kit', name: 'Kit', isKit: true, kit: [{ id: 'c', qty: 2 }] },
+    { id: 'g', name: 'Garrafa', stock: 2, dose: { productId: 'd', count: 10 } }, { id: 'd', name: 'Dose', stock: 0 },
   ];
   const { rows, f } = figures(products, sales);
   assert.equal(rows.a.sold, 8);
-  assert.equal(rows.c.sold, 0, 'a kit sale does not count for its components');
+  assert.equal(rows.c.sold, 6, 'a kit sale counts for its components');
+  assert.equal(rows.g.sold, 1.5, 'doses count as a share of their bottle');
   assert.equal(rows.kit, undefined, 'kits are not listed');
+  assert.equal(rows.d, undefined, 'a product sold by the dose is not listed');
   const longer = figures(products, sales, 60);
   assert.equal(longer.rows.a.sold, 58);
-  assert.deepEqual(f.rows.map((r) => r.product.id), ['a', 'c']);
+  assert.deepEqual(f.rows.map((r) => r.product.id), ['a', 'c', 'g']);
 });
 
 test('stalled stock: status, count and capital at cost; coverage without sales', () => {

@@ -7,6 +7,9 @@ const BIZ_DAY_CUT = 6;
 
 const SETTLE_DAY_MS = 86400000;
 
+// Said beside every pair of period fields.
+const BUSINESS_DAY_HINT = '<span class="muted period-hint">Cada dia vai das 06:00 às 06:00 do dia seguinte.</span>';
+
 // Start instant (epoch ms) of the business day holding instant "ts". The
 // day before is found on the calendar, not by taking 24 hours away, so a
 // day that lost or gained an hour to daylight saving still starts at 06:00.
@@ -28,6 +31,22 @@ function isoDay(date) {
 
 function today() {
   return isoDay(new Date());
+}
+
+// The date of the business day holding instant "now" (YYYY-MM-DD): until
+// 06:00 it is still the day before. Every "today" of the sales figures
+// reads this one.
+function businessDate(now = Date.now()) {
+  return isoDay(bizDayStart(now));
+}
+
+// [start, end] (epoch ms, end included) of the business days "from" to
+// "to" (YYYY-MM-DD, both included): from 06:00 of the first day to just
+// before 06:00 of the day after the last.
+function businessBounds(from, to) {
+  const [fy, fm, fd] = String(from).split('-').map(Number);
+  const [ty, tm, td] = String(to).split('-').map(Number);
+  return { start: new Date(fy, fm - 1, fd, BIZ_DAY_CUT).getTime(), end: new Date(ty, tm - 1, td + 1, BIZ_DAY_CUT).getTime() - 1 };
 }
 
 // Fee of a payment in centavos, halves upward, always on its full amount.

@@ -1,5 +1,5 @@
 // Closed cash sessions of a period: rows, totals and the CSV export.
-/* global db, sessionSummary, fmtDate, fmtElapsed, csvReais, isoDay */
+/* global db, sessionSummary, fmtDate, fmtElapsed, csvReais, isoDay, businessBounds */
 
 const CLOSINGS_PERIOD_DAYS = 30;
 
@@ -10,12 +10,6 @@ function defaultClosingsPeriod(now) {
   return { from: isoDay(from), to: isoDay(d) };
 }
 
-// Local midnight of "from" and the last millisecond of "to", as epoch ms.
-function periodBounds(from, to) {
-  const [fy, fm, fd] = from.split('-').map(Number);
-  const [ty, tm, td] = to.split('-').map(Number);
-  return { start: new Date(fy, fm - 1, fd).getTime(), end: new Date(ty, tm - 1, td + 1).getTime() - 1 };
-}
 
 function userName(id) {
   const u = id ? (db.users || []).find((x) => x.id === id) : null;
@@ -42,7 +36,7 @@ function closingRow(s) {
 
 // The sessions closed inside the period, newest closing first.
 function closingRows(sessions, from, to) {
-  const { start, end } = periodBounds(from, to);
+  const { start, end } = businessBounds(from, to);
   return (sessions || []).filter((s) => s.closedAt && s.closedAt >= start && s.closedAt <= end)
     .sort((a, b) => b.closedAt - a.closedAt).map(closingRow);
 }

@@ -1,6 +1,6 @@
 // The business day's figures for the dashboard: sales, comparisons, best sellers, bills and stock to watch.
 /* global DAY_MS, bizDayStart, isoDay, localMidnight, saleNet, netByMethod, isLowStock, openSession,
-   sessionSummary, blindClose */
+   sessionSummary, blindClose, billOverdue */
 
 const DASH_BEST_MAX = 5;
 const DASH_EXPIRY_DAYS = 30;
@@ -91,7 +91,7 @@ function dashBills(payables, todayKey) {
   const amount = (p) => p.amount;
   return {
     open: dashCountTotal(open, amount),
-    overdue: dashCountTotal(open.filter((p) => String(p.due || '') !== '' && String(p.due) < todayKey), amount),
+    overdue: dashCountTotal(open.filter((p) => billOverdue(p, todayKey)), amount),
     dueToday: dashCountTotal(open.filter((p) => p.due === todayKey), amount),
   };
 }

@@ -1,5 +1,5 @@
 // The income statement of a period, on an accrual basis: revenue, cost of goods, bills paid.
-/* global periodBounds, saleNet */
+/* global businessBounds, saleNet, saleInflows */
 
 // Sales not canceled with "at" inside the period; returns count, lowering every figure.
 function periodSales(sales, start, end) {
@@ -21,19 +21,30 @@ function paidBetween(payables, start, end) {
     .reduce((t, p) => t + (Number(p.amount) || 0), 0);
 }
 
-// {revenue, cmv, gross, expenses, result, margin} of the days "from" to
-// "to" (YYYY-MM-DD, both included); margin is a whole percent, or null
-// without revenue.
+// The card companies' fees on the payments of "sales", as the cash flow
+// counts them.
+function salesCardFees(sales) {
+  let fees = 0;
+  for (const s of sales) {
+    for (const f of saleInflows(s)) fees += Number(f.fee) || 0;
+  }
+  return fees;
+}
+
+// {revenue, cmv, gross, cardFees, expenses, result, margin} of the
+// business days "from" to "to" (YYYY-MM-DD, both included); margin is a
+// whole percent, or null without revenue.
 function dreFigures(doc, from, to) {
-  const { start, end } = periodBounds(from, to);
+  const { start, end } = businessBounds(from, to);
   const sales = periodSales(doc.sales, start, end);
   const revenue = sales.reduce((t, s) => t + saleNet(s), 0);
   const cmv = salesCost(sales);
   const gross = revenue - cmv;
+  const cardFees = salesCardFees(sales);
   const expenses = paidBetween(doc.payables, start, end);
   return {
-    revenue, cmv, gross, expenses,
-    result: gross - expenses,
+    revenue, cmv, gross, cardFees, expenses,
+    result: gross - cardFees - expenses,
     margin: revenue ? Math.round((gross / revenue) * 100) : null,
   };
 }

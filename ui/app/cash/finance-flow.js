@@ -1,5 +1,5 @@
 // The cash flow of a period: what came in and went out day by day, card money still to come, open bills.
-/* global periodBounds, saleInflows, isoDay, csvReais, SETTLE_DAY_MS */
+/* global businessBounds, businessDate, billOverdue, saleInflows, isoDay, csvReais, SETTLE_DAY_MS */
 
 function flowBucket() {
   return { n: 0, amount: 0 };
@@ -35,7 +35,7 @@ function flowOpenBills(payables, now) {
   for (const p of payables || []) {
     if (p.paidAt) continue;
     const due = String(p.due || '');
-    const key = due < todayKey ? 'overdue' : due <= d7 ? 'd7' : due <= d30 ? 'd30' : 'later';
+    const key = billOverdue(p, todayKey) ? 'overdue' : due <= d7 ? 'd7' : due <= d30 ? 'd30' : 'later';
     flowAdd(out[key], Number(p.amount) || 0);
   }
   return out;
@@ -54,10 +54,11 @@ function flowDayRows(days) {
 // Everything the cash flow screen shows for the days "from" to "to"
 // (YYYY-MM-DD, both included), seen at instant "now".
 function flowData(doc, from, to, now) {
-  const { start, end } = periodBounds(from, to);
+  const { start, end } = businessBounds(from, to);
   const inside = (t) => Number(t) >= start && Number(t) <= end;
   const days = {};
-  const day = (t) => days[isoDay(t)] || (days[isoDay(t)] = { inflow: 0, outflow: 0 });
+  // Rows by business day, as the period itself runs.
+  const day = (t) => days[businessDate(t)] || (days[businessDate(t)] = { inflow: 0, outflow: 0 });
   const byMethod = {};
   const all = [];
   let fees = 0;

@@ -1,5 +1,5 @@
 // The X (reading) and Z (closing) report as receipt markup.
-/* global db, esc, brl, fmtDate, methodName, signedBrl */
+/* global db, esc, brl, fmtDate, methodName, signedBrl, reportDrawer */
 
 function rcRow(label, value) {
   return `<div class="row"><span>${esc(label)}</span><span>${esc(value)}</span></div>`;
@@ -11,19 +11,28 @@ function rcMethodRows(x) {
   return entries.map(([m, v]) => rcRow(methodName(m), brl(v))).join('');
 }
 
+// The note under a reprinted closing whose sales changed after it closed.
+function rcLaterNote(later) {
+  return `<div class="meta">Depois do fechamento, cancelamentos e devoluções de vendas desta sessão mudaram a gaveta em ` +
+    `${esc(signedBrl(later))}. Os valores acima são os do fechamento.</div>`;
+}
+
 function rcFullBody(session, x, isZ) {
+  const drawer = reportDrawer(session, x);
   let t = rcRow('Abertura', fmtDate(session.openedAt)) + rcRow('Troco inicial', brl(session.opening)) +
     '<hr><div class="item">VENDAS POR FORMA</div>' + rcMethodRows(x);
   if (x.receiptsCash !== 0 || x.receiptsOther !== 0) {
     t += rcRow('Receb. clientes (dinheiro)', brl(x.receiptsCash)) +
       rcRow('Receb. clientes (outros)', brl(x.receiptsOther));
   }
-  t += rcRow('Suprimentos', brl(x.supply)) + rcRow('Sangrias', '− ' + brl(x.bleed)) + '<hr>' +
+  t += '<hr><div class="item">MOVIMENTOS DA GAVETA</div>' +
+    rcRow('Suprimentos', brl(x.supply)) + rcRow('Sangrias', '− ' + brl(x.bleed)) + '<hr>' +
     rcRow('Nº de vendas', x.nSales) + rcRow('Faturamento', brl(x.revenue)) +
-    `<div class="total"><span>GAVETA</span><span>${esc(brl(x.expected))}</span></div>`;
-  if (isZ && typeof session.counted === 'number') {
-    t += rcRow('Contado', brl(session.counted)) + rcRow('Diferença', signedBrl(session.counted - x.expected));
+    `<div class="total"><span>GAVETA</span><span>${esc(brl(drawer.expected))}</span></div>`;
+  if (isZ && drawer.diff !== null) {
+    t += rcRow('Contado', brl(session.counted)) + rcRow('Diferença', signedBrl(drawer.diff));
   }
+  if (isZ && drawer.later !== 0) t += rcLaterNote(drawer.later);
   return t;
 }
 

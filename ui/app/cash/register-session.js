@@ -63,6 +63,18 @@ function storedDifference(s) {
   return s.counted - s.expectedAtClose;
 }
 
+// The drawer of session "s" as a report shows it, with "x" its summary
+// worked out now: {expected, diff, later}. A closed session keeps the
+// expectation and difference of its closing; "later" is what changes made
+// after the closing (a cancelled or returned sale) moved the drawer since,
+// 0 when nothing did.
+function reportDrawer(s, x) {
+  const closed = !!s.closedAt && typeof s.expectedAtClose === 'number';
+  const expected = closed ? s.expectedAtClose : x.expected;
+  const diff = typeof s.counted === 'number' ? s.counted - expected : null;
+  return { expected, diff, later: closed ? x.expected - s.expectedAtClose : 0 };
+}
+
 // Class of a difference: a loss in red, a gain in green, nothing at 0.
 function diffClass(diff) {
   if (diff < 0) return 'bad';

@@ -1,5 +1,5 @@
 // The reports' base figures of a period: its sales, revenue and cost, the previous period, methods, products, ABC and cancellations.
-/* global periodBounds, saleNet, netByMethod, isLowStock, stockAvail, dashSum, dashItems, dashProductTotals,
+/* global businessBounds, saleNet, netByMethod, isLowStock, stockAvail, dashSum, dashItems, dashProductTotals,
    dashPctChange */
 
 const REP_BEST_MAX = 10;
@@ -54,17 +54,22 @@ function repAbc(rows) {
   const sold = rows.filter((r) => r.revenue > 0).sort((a, b) => b.revenue - a.revenue);
   const total = dashSum(sold, (r) => r.revenue);
   let run = 0;
-  return sold.map((r) => {
+  const ranked = sold.map((r) => {
     run += r.revenue;
     const cls = run * 100 <= total * REP_ABC_A ? 'A' : run * 100 <= total * REP_ABC_B ? 'B' : 'C';
     return { ...r, cls, share: total > 0 ? run / total : 0 };
   });
+  // A free gift or a product that only came back is still a product of the
+  // period: class C at the bottom, adding nothing to the running share.
+  const rest = rows.filter((r) => !(r.revenue > 0)).sort((a, b) => b.revenue - a.revenue)
+    .map((r) => ({ ...r, cls: 'C', share: total > 0 ? 1 : 0 }));
+  return ranked.concat(rest);
 }
 
 // Everything the reports screen counts for the period "from" .. "to"
 // (YYYY-MM-DD, local, both days whole) over document "doc".
 function reportFigures(doc, from, to) {
-  const { start, end } = periodBounds(from, to);
+  const { start, end } = businessBounds(from, to);
   const all = Array.isArray(doc.sales) ? doc.sales : [];
   const sales = repSalesBetween(all, start, end);
   const items = dashItems(sales);

@@ -1,6 +1,6 @@
 // The reports screen's head, cards and the sections on payment methods, products, sellers and operators.
 /* global esc, brl, canAct, methodName, userName, dashStatHtml, dashListHtml, dashLowRowHtml, dashSignedPct,
-   repCommissionTotal */
+   repCommissionTotal, BUSINESS_DAY_HINT */
 
 // A percent with a decimal comma: 2.5 -> "2,5%".
 function repPctText(n, decimals = null) {
@@ -24,7 +24,7 @@ function repHeadHtml(rep) {
     ? '<button type="button" class="btn" data-action="productsCsv">Produtos CSV</button>' : '';
   return '<div class="page-head"><h1>Relatórios</h1><div class="head-tools rep-period">' +
     `<label>De<input type="date" id="rp_from" value="${esc(rep.from)}"></label>` +
-    `<label>Até<input type="date" id="rp_to" value="${esc(rep.to)}"></label>` +
+    `<label>Até<input type="date" id="rp_to" value="${esc(rep.to)}"></label>${BUSINESS_DAY_HINT}` +
     `<button type="button" class="btn" data-action="salesCsv">Vendas CSV</button>${products}</div></div>`;
 }
 

@@ -1,11 +1,12 @@
 // The reports screen ("Relatórios"): the sales of a chosen period analysed, with the sale actions and exports.
-/* global db, onAction, today, repLowStock, reportFigures, repSellers, repOperators, repPromotions,
+/* global db, onAction, businessDate, repLowStock, reportFigures, repSellers, repOperators, repPromotions,
    repHours, repWeekdays, repHeadHtml, repCardsHtml, repMethodsHtml, repSellersHtml, repOpsHtml, repPromoHtml,
    repHoursHtml, repAbcHtml, repLatestHtml, repCanceledHtml, showReceipt, returnItemDialog, exchangeDialog,
    cancelSaleDialog, exportSalesCsv, exportProductsCsv */
 
-// The period shown, as calendar dates; both become today the first time
-// the screen is drawn, and the menu's "Vendas do dia" sets both to today.
+// The period shown, as business dates; both become the business day of now
+// the first time the screen is drawn, and the menu's "Vendas do dia" sets
+// both to it.
 const rep = { from: '', to: '' };
 
 function reportsHtml(f) {
@@ -23,8 +24,8 @@ function repSaleOf(el) {
 
 // Draws the reports screen into "main".
 function renderReports(main) {
-  if (!rep.from) rep.from = today();
-  if (!rep.to) rep.to = today();
+  if (!rep.from) rep.from = businessDate();
+  if (!rep.to) rep.to = businessDate();
   const f = reportFigures(db, rep.from, rep.to);
   main.innerHTML = reportsHtml(f);
   const root = main.firstElementChild;

@@ -1,6 +1,6 @@
 // Thermal receipts and reports as ESC/POS bytes (code page 850), sent raw
 // through the host, and the cash-drawer pulse.
-/* global invoke, db, toast, brl, fmtDate, methodName, isRet, retGross, blindClose, audit, console */
+/* global invoke, db, toast, brl, fmtDate, methodName, isRet, retGross, blindClose, audit, console, reportDrawer */
 
 const POS_W = 32;
 const POS_SEP = '-'.repeat(POS_W) + '\n';
@@ -121,13 +121,18 @@ function escposCash(session, summary, isZ) {
       t += posRow('Receb. clientes $', brl(summary.receiptsCash));
       t += posRow('Receb. clientes out', brl(summary.receiptsOther));
     }
-    t += posRow('Suprimentos', brl(summary.supply)) + posRow('Sangrias', '-' + brl(summary.bleed)) + POS_SEP;
+    t += POS_SEP + 'MOVIMENTOS DA GAVETA\n' +
+      posRow('Suprimentos', brl(summary.supply)) + posRow('Sangrias', '-' + brl(summary.bleed)) + POS_SEP;
   }
+  const drawer = reportDrawer(session, summary);
   t += posRow('N vendas', summary.nSales) + posRow('Faturamento', brl(summary.revenue));
-  if (!blind) t += ESC_BOLD + posRow('GAVETA', brl(summary.expected)) + ESC_BOLD_OFF;
+  if (!blind) t += ESC_BOLD + posRow('GAVETA', brl(drawer.expected)) + ESC_BOLD_OFF;
   if (isZ && typeof session.counted === 'number') {
     t += posRow('Contado', brl(session.counted));
-    if (!blind) t += posRow('Diferenca', brl(session.counted - summary.expected));
+    if (!blind) t += posRow('Diferenca', brl(drawer.diff));
+  }
+  if (isZ && !blind && drawer.later !== 0) {
+    t += 'Depois do fechamento, cancelamentos e\ndevolucoes mudaram a gaveta em ' + brl(drawer.later) + '.\n';
   }
   return t + '\n\n\n' + ESC_CUT;
 }

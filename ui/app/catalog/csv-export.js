@@ -2,11 +2,18 @@
 // the host into the exports folder, or downloaded outside the program.
 /* global invoke, db, toast, fmtDate, findClient, methodName, document, Blob, URL, console */
 
+// A text a spreadsheet would read as a formula (=, +, - or @ first) gets an
+// apostrophe in front; numbers, money included, keep their sign.
+function csvSafeText(s) {
+  if (!/^[=+\-@]/.test(s) || /^[-+]?\d+(?:[.,]\d+)?$/.test(s)) return s;
+  return `'${s}`;
+}
+
 // A cell: the text of its value (nothing for a missing one), quoted only
-// when it holds a double quote, a semicolon or a line feed.
+// when it holds a double quote, a semicolon, a carriage return or a line feed.
 function csvCell(v) {
-  const s = v === undefined || v === null ? '' : String(v);
-  return /[";\n]/.test(s) ? `"${s.replace(/"/g, '""')}"` : s;
+  const s = v === undefined || v === null ? '' : csvSafeText(String(v));
+  return /[";\r\n]/.test(s) ? `"${s.replace(/"/g, '""')}"` : s;
 }
 
 // Rows (lists of values) as CSV text; no line break after the last row.

@@ -64,6 +64,22 @@ function bottleOfDose(p) {
   return products.find((b) => b !== p && b.id !== p.id && doseCfg(b) && doseCfg(b).productId === p.id) || null;
 }
 
+// Adds "qty" units sold of "p" to "units" (a Map by product id): a kit
+// passes them on to its components, a dose counts as a fraction of its
+// package.
+function addSoldUnits(units, p, qty, depth = 1) {
+  if (!p) return;
+  if (isKit(p)) {
+    if (depth > KIT_MAX_DEPTH) return;
+    for (const line of p.kit) addSoldUnits(units, findProduct(line.id), qty * kitLineQty(line), depth + 1);
+    return;
+  }
+  const pkg = bottleOfDose(p);
+  const id = pkg ? pkg.id : p.id;
+  const n = pkg ? qty / Number(pkg.dose.count) : qty;
+  units.set(id, (units.get(id) || 0) + n);
+}
+
 // Units that closed packages of this product's package would give.
 function potentialDoses(p) {
   const b = bottleOfDose(p);

@@ -74,7 +74,18 @@ function namesRename(doc, kind, old, raw) {
   for (const p of docProducts(doc)) {
     if (p && p[k.field] === old) p[k.field] = name;
   }
+  if (kind === 'categories') renameCategoryUses(doc, old, name);
   return { name, changed: true };
+}
+
+// The category promotions and a running inventory follow a renamed
+// category; left on the old name they would silently stop applying.
+function renameCategoryUses(doc, old, name) {
+  const promos = doc.settings && Array.isArray(doc.settings.categoryPromos) ? doc.settings.categoryPromos : [];
+  for (const cp of promos) {
+    if (cp && cp.category === old) cp.category = name;
+  }
+  if (doc.inventory && doc.inventory.category === old) doc.inventory.category = name;
 }
 
 // Takes "name" out of the list. Returns {error} while a product carries it.

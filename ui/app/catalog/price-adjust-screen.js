@@ -17,23 +17,31 @@ function pricingPlan(root) {
   return adjustPlan(db.products, $('#pr_cat', root).value, $('#pr_mode', root).value, $('#pr_value', root).value);
 }
 
+function pricingRowHtml(x) {
+  const next = x.skip ? `<span class="muted">mantido: ${esc(x.skip)}</span>` : `<b>${esc(brl(x.next))}</b>`;
+  return `<tr><td>${esc(x.product.name)}</td><td class="num">${esc(brl(x.old))}</td><td class="num">${next}</td></tr>`;
+}
+
 function pricingPreviewHtml(plan) {
   if (plan.length === 0) return '<p class="empty">Sem produtos.</p>';
-  const rows = plan.slice(0, ADJUST_PREVIEW_MAX).map((x) =>
-    `<tr><td>${esc(x.product.name)}</td><td class="num">${esc(brl(x.old))}</td>` +
-    `<td class="num"><b>${esc(brl(x.next))}</b></td></tr>`).join('');
+  // The products that keep their price come first, so none is hidden by the cut.
+  const shown = [...plan.filter((x) => x.skip), ...plan.filter((x) => !x.skip)].slice(0, ADJUST_PREVIEW_MAX);
+  const skipped = plan.filter((x) => x.skip).length;
   return '<div class="table-wrap"><table class="tbl"><thead><tr><th>Produto</th><th class="num">Atual</th>' +
-    `<th class="num">Novo</th></tr></thead><tbody>${rows}</tbody></table></div>` +
-    `<p class="muted pricing-count">${esc(plan.length)} produto(s).</p>`;
+    `<th class="num">Novo</th></tr></thead><tbody>${shown.map(pricingRowHtml).join('')}</tbody></table></div>` +
+    `<p class="muted pricing-count">${esc(plan.length - skipped)} produto(s) com preço novo` +
+    (skipped ? `; ${esc(skipped)} produto(s) ficam como estão.` : '.') + '</p>';
 }
 
 async function pricingApply(root, main) {
-  const plan = pricingPlan(root);
-  if (plan.length === 0) return toast('Sem produtos.', true);
+  const all = pricingPlan(root);
+  if (all.length === 0) return toast('Sem produtos.', true);
+  const plan = all.filter((x) => !x.skip);
+  if (plan.length === 0) return toast('Nenhum produto teria preço novo.', true);
   if (!(await confirmBox(`Aplicar reajuste em ${plan.length} produto(s)?`, 'Aplicar'))) return;
   // Worked out again on the document as it is now: a reload while the
   // question was up replaces every record.
-  const now = pricingPlan(root);
+  const now = pricingPlan(root).filter((x) => !x.skip);
   for (const x of now) x.product.price = x.next;
   audit(`Reajuste de preços em ${now.length} produto(s)`);
   save();

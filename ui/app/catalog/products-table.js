@@ -1,5 +1,5 @@
 // The rows of the products table: badges, prices, stock and the row actions.
-/* global esc, brl, isKit, productCost, stockAvail, stockClass, promoActive, promoLabel, prodPromoHasContent */
+/* global esc, brl, isKit, productCost, stockAvail, potentialDoses, stockClass, promoActive, promoLabel, prodPromoHasContent */
 
 // The promotion badge of "p", or the empty text without a promotion.
 function prodPromoBadge(p, now) {
@@ -25,20 +25,26 @@ function prodWholesaleCell(p) {
   return `<td class="num">${esc(brl(ws))}<div class="muted">a partir de ${esc(Number(p.wholesaleMin) || 0)}</div></td>`;
 }
 
+// The units on hand; a dose also counts what its closed packages still
+// hold, as the stock screen does, so full packages never read as missing.
 function prodStockCell(p) {
   const have = stockAvail(p);
+  const packed = potentialDoses(p);
+  const total = have + packed;
   const min = Number(p.minStock) || 0;
   let cls = '';
-  if (have <= 0) cls = 'bad';
-  else if (have <= min) cls = 'warn';
-  const low = have <= min ? ' <span class="badge warn">baixo</span>' : '';
-  return `<td class="num"><span class="${cls}">${esc(have)}</span>${low}</td>`;
+  if (total <= 0) cls = 'bad';
+  else if (total <= min) cls = 'warn';
+  const low = total <= min ? ' <span class="badge warn">baixo</span>' : '';
+  const more = packed > 0 ? `<div class="muted">+${esc(packed)} em embalagens fechadas</div>` : '';
+  return `<td class="num"><span class="${cls}">${esc(have)}</span>${low}${more}</td>`;
 }
 
 function prodActionsCell(p) {
   const id = esc(p.id);
   return '<td class="actions">' +
-    `<button type="button" class="btn small" data-action="entry" data-id="${id}">Entrada</button> ` +
+    // A kit keeps no stock of its own: goods come in on its components.
+    (isKit(p) ? '' : `<button type="button" class="btn small" data-action="entry" data-id="${id}">Entrada</button> `) +
     `<button type="button" class="btn small" data-action="edit" data-id="${id}">Editar</button> ` +
     `<button type="button" class="btn small danger" data-action="remove" data-id="${id}">Excluir</button></td>`;
 }

@@ -2,7 +2,7 @@
 /* global $, db, esc, brl, fmtDate, toast, openModal, closeModal, titleX, confirmBox, save, audit, go, inputMoney,
    parseMoney, isKit, findProduct, productsByName, billDueText, matchNfeItem, nfeSupplierOf,
    nfePriorImport, parseNfe, applyNfe, nfeLinesProblem, NFE_NEW_PRODUCT, FileReader, document,
-   marginAlert, marginDialog */
+   marginAlert, marginDialog, nfeDecode, Uint8Array */
 
 const NFE_MAX_BYTES = 5 * 1024 * 1024;
 const NFE_QTY_FORMAT = new Intl.NumberFormat('pt-BR', { maximumFractionDigits: 4 });
@@ -22,7 +22,7 @@ function nfeSupplierLineHtml(inv) {
 function nfeChoiceHtml(i, chosen, choices) {
   const opt = (v, label) => `<option value="${esc(v)}"${v === chosen ? ' selected' : ''}>${esc(label)}</option>`;
   return `<select data-line="${esc(i)}" data-field="choice">${opt('', '— escolher produto —')}` +
-    `${opt(NFE_NEW_PRODUCT, '➕ Criar produto novo')}${choices.map((p) => opt(p.id, p.name)).join('')}</select>`;
+    `${opt(NFE_NEW_PRODUCT, '+ Criar produto novo')}${choices.map((p) => opt(p.id, p.name)).join('')}</select>`;
 }
 
 function nfeItemRowHtml(item, i, choices, doc) {
@@ -32,8 +32,8 @@ function nfeItemRowHtml(item, i, choices, doc) {
   const frac = item.fractional ? '<span class="warn"> · quantidade fracionada: confira</span>' : '';
   const hidePrice = chosen === NFE_NEW_PRODUCT ? '' : ' hidden';
   return `<tr data-row="${esc(i)}"><td>${esc(item.name)}<div class="muted">${esc(info)}${frac}</div></td>` +
-    `<td>${nfeChoiceHtml(i, chosen, choices)}<input class="nfe-price${hidePrice}" data-field="price" data-money ` +
-    `inputmode="numeric" placeholder="Preço de venda" title="Preço de venda" value="${esc(inputMoney(Math.round(item.cost * 1.5)))}"></td>` +
+    `<td>${nfeChoiceHtml(i, chosen, choices)}<label class="nfe-price${hidePrice}">Preço de venda ` +
+    `<input data-field="price" data-money inputmode="numeric" value="${esc(inputMoney(Math.round(item.cost * 1.5)))}"></label></td>` +
     `<td><input type="number" min="1" step="1" data-field="qty" title="Quantidade em unidades" value="${esc(item.qty)}"></td>` +
     `<td><input data-field="cost" data-money inputmode="numeric" title="Custo unitário" value="${esc(inputMoney(item.cost))}"></td></tr>`;
 }
@@ -121,12 +121,14 @@ function openNfeFile(file) {
   if (file.size > NFE_MAX_BYTES) return toast('Arquivo grande demais para uma nota (limite 5 MB).', true);
   const reader = new FileReader();
   reader.onload = () => {
-    const inv = parseNfe(String(reader.result ?? ''));
+    const read = nfeDecode(new Uint8Array(reader.result));
+    if (read.error) return toast(read.error, true);
+    const inv = parseNfe(read.text);
     if (inv.error) return toast(inv.error, true);
     return openNfeImport(inv);
   };
   reader.onerror = () => toast('Não foi possível ler o arquivo.', true);
-  reader.readAsText(file, 'utf-8');
+  reader.readAsArrayBuffer(file);
 }
 
 // Lets the user pick the invoice's XML file and opens its review.

@@ -1,8 +1,13 @@
 // Reading a purchase invoice's XML (NF-e) with the web view's XML parser into the texts the invoice maths reads.
-/* global DOMParser, nfeInvoiceFrom */
+/* global DOMParser, TextDecoder, nfeInvoiceFrom */
 
 const NFE_NOT_XML = 'O arquivo não é um XML válido.';
 const NFE_NOT_NFE = 'Este XML não é uma NF-e (modelo 55). Cupom de consumidor (NFC-e) e outros documentos não servem para entrada de compra.';
+const NFE_MAX_CHARS = 5 * 1024 * 1024;
+// The encodings an invoice's XML declaration may name; Latin-1 is read as
+// Windows-1252, its superset, as browsers do.
+const NFE_ENCODINGS = { 'utf-8': 'utf-8', utf8: 'utf-8', 'iso-8859-1': 'windows-1252', latin1: 'windows-1252',
+  'windows-1252': 'windows-1252', cp1252: 'windows-1252' };
 const NFE_PROD_TAGS = ['cProd', 'cEAN', 'cEANTrib', 'xProd', 'uCom', 'qCom', 'uTrib', 'qTrib', 'vProd', 'vDesc'];
 
 // Elements named "name" in any namespace under "root".
@@ -15,9 +20,12 @@ function nfeFirst(root, name) {
 }
 
 // The trimmed text of the first "name" under "root"; empty when missing.
+// Control characters (a line break written as &#13; among them) become
+// spaces: they belong in no name, code or number.
 function nfeText(root, name) {
   const el = nfeFirst(root, name);
-  return el ? String(el.textContent ?? '').trim() : '';
+  // eslint-disable-next-line no-control-regex -- the control characters are what is removed
+  return el ? String(el.textContent ?? '').replace(/[\u0000-\u001f\u007f-\u009f]/g, ' ').trim() : '';
 }
 
 function nfeTexts(root, names) {
@@ -32,11 +40,35 @@ function nfeRawItem(det) {
   return { ...nfeTexts(prod, NFE_PROD_TAGS), nLote: nfeText(rastro, 'nLote'), dVal: nfeText(rastro, 'dVal') };
 }
 
-// The XML document of "text", or null when it is not well-formed.
+// The text of an invoice file's "bytes" (an ArrayBuffer or byte array) in
+// the encoding its XML declaration names (UTF-8 when it names none):
+// {text} or {error}. A file that does not decode cleanly is refused rather
+// than read with replacement characters.
+function nfeDecode(bytes) {
+  const head = new TextDecoder('windows-1252').decode(bytes.slice(0, 200));
+  const m = /^\uFEFF?\s*<\?xml[^>]*\sencoding\s*=\s*["']([^"']+)["']/i.exec(head);
+  const name = m ? m[1].trim().toLowerCase() : 'utf-8';
+  const encoding = NFE_ENCODINGS[name];
+  if (!encoding) return { error: `Codificação do XML não suportada: ${m[1].trim()}. Use UTF-8 ou ISO-8859-1.` };
+  let text;
+  try {
+    text = new TextDecoder(encoding, { fatal: encoding === 'utf-8' }).decode(bytes);
+  } catch {
+    return { error: 'O arquivo não está em UTF-8, como o XML declara.' };
+  }
+  if (text.includes('\uFFFD')) return { error: 'O arquivo tem caracteres ilegíveis.' };
+  return { text };
+}
+
+// The XML document of "text", or null when it is not well-formed. An
+// invoice never carries a DOCTYPE: one (or an entity declaration) is
+// refused before parsing, so no entity is ever expanded.
 function nfeXmlDoc(text) {
+  const s = String(text ?? '');
+  if (s.length > NFE_MAX_CHARS || /<!DOCTYPE|<!ENTITY/i.test(s)) return null;
   let doc = null;
   try {
-    doc = new DOMParser().parseFromString(String(text ?? ''), 'application/xml');
+    doc = new DOMParser().parseFromString(s, 'application/xml');
   } catch {
     return null;
   }

@@ -1,5 +1,5 @@
 // Purchase suggestions: units sold per product, what to buy to cover the chosen days and the minimum, grouped by supplier.
-/* global db, DAY_MS, KIT_MAX_DEPTH, findProduct, findSupplier, isKit, kitLineQty, bottleOfDose, packSizeOf,
+/* global db, DAY_MS, findProduct, findSupplier, isKit, addSoldUnits, bottleOfDose, packSizeOf,
    productCost, repSalesBetween, dashItems, NAME_COLLATOR */
 
 // Choices of the screen's head.
@@ -18,27 +18,12 @@ function restockSetParam(key, value) {
   restockParams.qty = {};
 }
 
-// Adds "qty" units sold of "p" to "units" (by product id): a kit passes them
-// on to its components, a dose counts as a fraction of its package.
-function restockCountItem(units, p, qty, depth) {
-  if (!p) return;
-  if (isKit(p)) {
-    if (depth > KIT_MAX_DEPTH) return;
-    for (const line of p.kit) restockCountItem(units, findProduct(line.id), qty * kitLineQty(line), depth + 1);
-    return;
-  }
-  const pkg = bottleOfDose(p);
-  const id = pkg ? pkg.id : p.id;
-  const n = pkg ? qty / Number(pkg.dose.count) : qty;
-  units.set(id, (units.get(id) || 0) + n);
-}
-
 // Units sold per product id over the "window" days up to "now"; returns
 // lower the counts through their negative quantities.
 function restockUnitsSold(window, now) {
   const units = new Map();
   const sales = repSalesBetween(db.sales, now - window * DAY_MS, now);
-  for (const it of dashItems(sales)) restockCountItem(units, findProduct(it.productId), Number(it.qty) || 0, 1);
+  for (const it of dashItems(sales)) addSoldUnits(units, findProduct(it.productId), Number(it.qty) || 0);
   return units;
 }
 

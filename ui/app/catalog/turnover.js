@@ -1,11 +1,12 @@
 // Stock turnover and coverage over the last 30, 60 or 90 days.
-/* global isKit, NAME_COLLATOR, DAY_MS */
+/* global isKit, bottleOfDose, addSoldUnits, findProduct, NAME_COLLATOR, DAY_MS */
 
 const TURNOVER_PERIODS = [30, 60, 90];
 const TURNOVER_SOON_DAYS = 7;
 
 // Units sold per product id by the sales not cancelled and not older than
-// "days"; returns (negative quantities) lower them, kits count as kits.
+// "days"; returns (negative quantities) lower them. A kit counts for its
+// components and a dose for its package, as in the purchase suggestions.
 function turnoverSold(sales, days, now) {
   const since = now - days * DAY_MS;
   const sold = new Map();
@@ -13,7 +14,7 @@ function turnoverSold(sales, days, now) {
     if (!s || s.canceled || !(Number(s.at) >= since)) continue;
     for (const it of Array.isArray(s.items) ? s.items : []) {
       if (!it || !it.productId) continue;
-      sold.set(it.productId, (sold.get(it.productId) || 0) + (Number(it.qty) || 0));
+      addSoldUnits(sold, findProduct(it.productId), Number(it.qty) || 0);
     }
   }
   return sold;
@@ -32,12 +33,13 @@ function turnoverRow(p, sold, days) {
   return { product: p, sold, perDay, stock, coverage, status };
 }
 
-// Rows of every product that is not a kit, most sold first (ties by name),
-// with the "stalled" count and the cost of their stock.
+// Rows of every product that is neither a kit nor sold by the dose, most
+// sold first (ties by name), with the "stalled" count and the cost of their
+// stock.
 function turnoverFigures(doc, days, now) {
   const sold = turnoverSold(doc.sales, days, now);
   const rows = (doc.products || [])
-    .filter((p) => p && !isKit(p))
+    .filter((p) => p && !isKit(p) && !bottleOfDose(p))
     .sort((a, b) => NAME_COLLATOR.compare(String(a.name ?? ''), String(b.name ?? '')))
     .map((p) => turnoverRow(p, sold.get(p.id) || 0, days))
     .sort((a, b) => b.sold - a.sold);
@@ -47,7 +49,7 @@ function turnoverFigures(doc, days, now) {
 }
 
 function turnoverPerDayText(perDay) {
-  return perDay === 0 ? '—' : perDay.toFixed(2);
+  return perDay === 0 ? '—' : perDay.toFixed(2).replace('.', ',');
 }
 
 function turnoverCoverageText(coverage) {

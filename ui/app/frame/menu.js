@@ -1,8 +1,9 @@
 // The top menu bar: drawing, mouse and keyboard, the menu actions and global keys.
 /* global $, esc, MENU, MENU_KEYS, visibleMenuItems, view, go, goAnchor, logout, lockScreen,
    closeModal, modalOpen, openModal, titleX, toast, clearToasts, can, currentUser, loginActive,
-   escposTestPage, db, today, footClock, updateInfo, rep, heldOpen:writable, document,
-   showAbout, showOnboarding, openSupport, showDiagnostics, showUpdates, openCustomerDisplay, printThermal */
+   escposTestPage, db, footClock, updateInfo, rep, heldOpen:writable, document,
+   showAbout, showOnboarding, openSupport, showDiagnostics, showUpdates, openCustomerDisplay, printThermal,
+   businessDate */
 
 const UPDATE_DOT = '<span class="upd-dot" title="Há versão nova"></span>';
 
@@ -130,7 +131,7 @@ function menuAction(action) {
       return go('pdv');
     case 'testprint': return printThermal(escposTestPage());
     case 'salesday':
-      if (typeof rep !== 'undefined' && rep) rep.from = rep.to = today();
+      if (typeof rep !== 'undefined' && rep) rep.from = rep.to = businessDate();
       return goAnchor('reports', 'rp_sales');
     case 'canceled': return goAnchor('reports', 'rp_canceled');
     case 'audit': return goAnchor('users', 'sec_audit');
