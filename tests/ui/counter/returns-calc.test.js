@@ -31,6 +31,45 @@ test('ReturnAmount: the paid price, the discount shared out in proportion', () =
   }
 });
 
+test('ReturnAmount: the returns of a sale add up to what its goods were paid, never more', () => {
+  const tenOff = { items: [{ productId: 'b', name: 'Cerveja', cost: 600, qty: 3, price: 1000 }], subtotal: 3000,
+    discount: 1000, total: 2000, payments: [{ method: 'dinheiro', amount: 2000 }] };
+  const cents = { items: [{ productId: 'c', name: 'Bala', cost: 0, qty: 100, price: 1 }], subtotal: 100,
+    discount: 50, total: 50, payments: [{ method: 'dinheiro', amount: 50 }] };
+  const units = (n, i = 0) => Array.from({ length: n }, () => ({ [i]: 1 }));
+  const cases = [
+    // [name, sale changes, returns one after another (line -> units), paid price of the goods]
+    ['3 x 10,00 with 10,00 off, one at a time', tenOff, units(3), 2000],
+    ['the same, two and then one', tenOff, [{ 0: 2 }, { 0: 1 }], 2000],
+    ['the same, one and then two', tenOff, [{ 0: 1 }, { 0: 2 }], 2000],
+    ['100 x 0,01 with 0,50 off, one at a time', cents, units(100), 50],
+    ['3 x 10,00 with 3,00 off and a free unit', {}, [...units(3), { 1: 1 }], 2700],
+    ['fee and service stay out', { fee: 800, service: 300, total: 3800 }, units(3), 2700],
+  ];
+  for (const [name, changes, steps, paid] of cases) {
+    const doc = emptyDoc();
+    const sale = beerSale(changes);
+    doc.sales = [sale];
+    const P = loadReturns(doc);
+    const amounts = [];
+    steps.forEach((qty, k) => {
+      const amount = P.returnAmount(sale, qty);
+      assert.ok(amount <= P.refundRoom(sale).dinheiro, `${name}: return ${k + 1} fits what the cash took in`);
+      amounts.push(amount);
+      const lines = Object.entries(qty).map(([i, n]) => ({ i: Number(i), qty: n }));
+      doc.sales.push({ ...returnOf(sale, lines, [{ method: 'dinheiro', amount: -amount }], -amount), id: `r${k}` });
+      const sum = amounts.reduce((t, a) => t + a, 0);
+      assert.ok(sum <= paid, `${name}: ${sum} after return ${k + 1}`);
+    });
+    assert.equal(amounts.reduce((t, a) => t + a, 0), paid, `${name}: ${amounts.join(' + ')}`);
+  }
+  const doc = emptyDoc();
+  const sale = beerSale(tenOff);
+  doc.sales = [sale];
+  const P = loadReturns(doc);
+  assert.equal(P.returnAmount(sale, { 0: 1 }), 667, 'a return that leaves units keeps the proportional price');
+});
+
 test('RetDiscount: what the return did not refund of the sale discount', () => {
   const P = loadReturns();
   const r = { items: [{ qty: -1, price: 1000 }, { qty: -1, price: 0 }], total: -900 };
@@ -75,6 +114,22 @@ test('RefundRoom: cash net of change, less earlier refunds; methods by most room
   assert.deepEqual(plain(P.refundMethods(P.refundRoom(sale))), ['credito']);
 });
 
+test('RefundRoom: what exchange credit paid goes back in cash, never as credit', () => {
+  const credit = (amount) => ({ method: 'troca', amount });
+  const cash = (amount) => ({ method: 'dinheiro', amount });
+  const doc = emptyDoc();
+  const paidWithCredit = beerSale({ id: 'b', total: 2000, subtotal: 2000, discount: 0, change: 0,
+    payments: [credit(1500), cash(500)] });
+  const source = beerSale({ id: 'a' });
+  doc.sales = [paidWithCredit, source, returnOf(source, [{ i: 0, qty: 1 }], [credit(-900)], -900)];
+  const P = loadReturns(doc);
+  assert.deepEqual(plain(P.refundRoom(paidWithCredit)), { dinheiro: 2000 });
+  assert.deepEqual(plain(P.refundMethods(P.refundRoom(paidWithCredit))), ['dinheiro']);
+  assert.deepEqual(plain(P.refundRoom(source)), { dinheiro: 1800 }, 'credit already given is not paid again');
+  doc.sales.push({ ...returnOf(paidWithCredit, [{ i: 0, qty: 1 }], [cash(-1200)], -1200), id: 'r2' });
+  assert.deepEqual(plain(P.refundRoom(paidWithCredit)), { dinheiro: 800 });
+});
+
 test('CancelRefund: the cash of a sale of a drawer that is no longer open', () => {
   const cases = [
     // [sale changes, open session id, refund]
@@ -84,6 +139,10 @@ test('CancelRefund: the cash of a sale of a drawer that is no longer open', () =
     [{ payments: [{ method: 'dinheiro', amount: 5000 }], change: 2300 }, 's2', 2700],
     [{ payments: [{ method: 'pix', amount: 2700 }] }, 's2', 0],
     [{ payments: [{ method: 'dinheiro', amount: 500 }], change: 900 }, 's2', 0],
+    // Exchange credit never reached a drawer: it goes back in cash, whichever drawer is open.
+    [{ payments: [{ method: 'troca', amount: 1500 }, { method: 'dinheiro', amount: 1200 }] }, 's1', 1500],
+    [{ payments: [{ method: 'troca', amount: 1500 }, { method: 'dinheiro', amount: 1200 }] }, 's2', 2700],
+    [{ payments: [{ method: 'troca', amount: 2700 }] }, '', 2700],
   ];
   for (const [changes, openId, want] of cases) {
     const P = loadReturns();

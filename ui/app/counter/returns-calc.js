@@ -39,11 +39,16 @@ function readReturnQty(raw, max) {
 }
 
 // What each method can still give back: what the sale took in it (change
-// off the cash) plus the negative payments of its earlier returns.
+// off the cash) plus the negative payments of its earlier returns. Exchange
+// credit is no money to hand back: what it paid goes back in cash.
 function refundRoom(sale) {
   const room = netByMethod(sale);
   for (const r of saleReturns(sale)) {
     for (const p of r.payments || []) room[p.method] = (room[p.method] || 0) + (Number(p.amount) || 0);
+  }
+  if ('troca' in room) {
+    room.dinheiro = (room.dinheiro || 0) + room.troca;
+    delete room.troca;
   }
   return room;
 }
@@ -57,9 +62,9 @@ function hasUnits(qty) {
   return Object.values(qty || {}).some((u) => Number(u) > 0);
 }
 
-// The paid price of the units in "qty" (line index -> units): the sale's
-// discount shared out in proportion; service and delivery fee stay.
-function returnAmount(sale, qty) {
+// The paid price of the units in "qty" (line index -> units), the sale's
+// discount shared out in proportion and rounded.
+function paidShare(sale, qty) {
   let gross = 0;
   for (const [i, units] of Object.entries(qty || {})) {
     const line = (sale.items || [])[Number(i)];
@@ -69,6 +74,34 @@ function returnAmount(sale, qty) {
   if (!(subtotal > 0)) return gross;
   // gross x (1 - discount / subtotal) in whole numbers, so a half centavo rounds upward.
   return roundDiv(gross * Math.max(0, subtotal - (Number(sale.discount) || 0)), subtotal);
+}
+
+// What is still to be refunded for the goods of "sale": their paid price
+// less what its returns gave back, never below 0.
+function refundLeft(sale) {
+  const every = {};
+  (sale.items || []).forEach((line, i) => {
+    every[i] = Number(line.qty) || 0;
+  });
+  const given = saleReturns(sale).reduce((t, r) => t - (Number(r.total) || 0), 0);
+  return Math.max(0, paidShare(sale, every) - given);
+}
+
+// True when, after "qty", no paid unit of "sale" is left to return.
+function takesLastUnits(sale, qty) {
+  const done = returnedByLine(sale);
+  return (sale.items || []).every((line, i) => !((Number(line.price) || 0) > 0) ||
+    (Number(line.qty) || 0) - (done[i] || 0) - (Number(qty && qty[i]) || 0) <= 0);
+}
+
+// The refund of the units in "qty": their paid price, held to what is left
+// to refund; the return that takes the last paid units gets exactly what is
+// left, so the returns of a sale add up to what its goods were paid.
+// Service and delivery fee are never refunded.
+function returnAmount(sale, qty) {
+  const left = refundLeft(sale);
+  if (hasUnits(qty) && takesLastUnits(sale, qty)) return left;
+  return Math.min(paidShare(sale, qty), left);
 }
 
 // List value of a return record's items (negative).
@@ -86,13 +119,29 @@ function saleCash(sale) {
   return Math.max(0, netByMethod(sale).dinheiro || 0);
 }
 
+// The exchange credit that paid "sale", never below 0.
+function saleCredit(sale) {
+  return Math.max(0, netByMethod(sale).troca || 0);
+}
+
+// Cash handed back by the returns of "sale".
+function cashRefunded(sale) {
+  let out = 0;
+  for (const r of saleReturns(sale)) {
+    for (const p of r.payments || []) if (p.method === 'dinheiro') out -= Number(p.amount) || 0;
+  }
+  return out;
+}
+
 // Cash to hand back when cancelling "sale": its cash when the drawer that
-// took it is no longer the open one ("openId", '' without one), else 0. Cash
-// on delivery a courier has not brought back never reached a drawer.
+// took it is no longer the open one ("openId", '' without one), plus the
+// exchange credit that paid it, which no drawer ever took in. Cash on
+// delivery a courier has not brought back never reached a drawer.
 function cancelRefund(sale, openId) {
   const d = sale.delivery;
   const cash = d && d.cod && !d.settled ? 0 : saleCash(sale);
-  return cash > 0 && (!openId || sale.sessionId !== openId) ? cash : 0;
+  const earlier = cash > 0 && (!openId || sale.sessionId !== openId) ? cash : 0;
+  return earlier + saleCredit(sale);
 }
 
 // The lines of "qty" (line index -> units) as {i, qty} in ascending line

@@ -1,6 +1,6 @@
 // The cancel dialog: the whole sale undone, with its reason.
 /* global $, esc, brl, toast, openModal, closeModal, titleX, fmtDate, currentUser, canAct, openSession,
-   saleCash, cancelBlock, cancelRefundNow, cancelSale */
+   saleCredit, cancelBlock, cancelRefundNow, cancelSale */
 
 // Why the signed-in operator cannot cancel "sale" now ('' when they can).
 // Only a manager with the act "cancelar" or the administrator cancels.
@@ -10,15 +10,25 @@ function cancelDialogBlock(sale) {
   }
   const block = cancelBlock(sale);
   if (block) return block;
-  if (cancelRefundNow(sale) > 0 && !openSession()) {
-    return `Abra o caixa para registrar a devolução de ${brl(saleCash(sale))} em dinheiro desta venda.`;
+  const refund = cancelRefundNow(sale);
+  if (refund > 0 && !openSession()) {
+    return `Abra o caixa para registrar a devolução de ${brl(refund)} em dinheiro desta venda.`;
   }
   return '';
 }
 
+// The point on the cash handed back: exchange credit goes back in cash too.
+function cancelCashPoint(sale, refund) {
+  if (!(refund > 0)) return '';
+  const credit = saleCredit(sale);
+  const why = credit > 0 ? `Paga com ${brl(credit)} de crédito de troca, que volta ao cliente em dinheiro: ` +
+    `será registrada uma retirada de ${brl(refund)} no caixa aberto (devolução em dinheiro).`
+    : `Venda de um caixa já fechado: será registrada uma retirada de ${brl(refund)} no caixa aberto (devolução em dinheiro).`;
+  return `<li>${esc(why)}</li>`;
+}
+
 function cancelDialogHtml(sale, refund) {
-  const cash = refund > 0 ? `<li>Venda de um caixa já fechado: será registrada uma retirada de ${esc(brl(refund))} ` +
-    'no caixa aberto (devolução em dinheiro).</li>' : '';
+  const cash = cancelCashPoint(sale, refund);
   return titleX(`Cancelar venda #${sale.number}`) +
     `<p class="muted">Total ${esc(brl(sale.total))} · ${esc(fmtDate(sale.at))}</p>` +
     `<ul class="ret-points"><li>O estoque dos itens será devolvido.</li>${cash}</ul>` +

@@ -1,7 +1,7 @@
 // The return dialog: items of a sale back to stock or to loss, with the money refunded in a chosen method.
 /* global $, esc, brl, toast, openModal, closeModal, titleX, fmtDate, methodName, openSession, canReturn,
    returnRows, refundRoom, refundMethods, returnAmount, hasUnits, registerReturn, returnTableHtml,
-   returnDestHtml, returnReasonHtml, typedReturnQty, returnToStock, returnReasonOf */
+   returnDestHtml, returnReasonHtml, typedReturnQty, returnToStock, returnReasonOf, saleCredit */
 
 // Why "sale" cannot take a return now ('' when it can).
 function returnBlock(sale) {
@@ -27,12 +27,15 @@ function returnDialogHtml(sale, rows, methods) {
     '<button type="button" class="btn primary" data-ok="1">Registrar devolução</button></div>';
 }
 
-// The hint under the summary for "amount" refunded in "method".
-function refundHintText(amount, method, room) {
+const REFUND_CASH_HINT = 'O dinheiro sai do caixa aberto: a devolução fica registrada nele e baixa o dinheiro esperado.';
+
+// The hint under the summary for "amount" of "sale" refunded in "method".
+function refundHintText(sale, amount, method, room) {
   const left = room[method] || 0;
   if (amount > left) return `Esta forma só tem ${brl(left)} a devolver. Escolha outra ou devolva menos.`;
-  if (method === 'dinheiro') return 'O dinheiro sai do caixa aberto (retirada registrada).';
-  return 'Registra a devolução no caixa; o estorno em si (cartão, Pix) você faz fora do sistema.';
+  if (method !== 'dinheiro') return 'Registra a devolução no caixa; o estorno em si (cartão, Pix) você faz fora do sistema.';
+  if (saleCredit(sale) > 0) return `O que foi pago com crédito de troca volta em dinheiro. ${REFUND_CASH_HINT}`;
+  return REFUND_CASH_HINT;
 }
 
 // Opens the return dialog of "sale"; "done" runs after a recorded return.
@@ -52,7 +55,7 @@ function returnItemDialog(sale, done) {
     const f = figures();
     $('#ret_sum', m).textContent = hasUnits(f.qty) ? `Valor a devolver: ${brl(f.amount)}` :
       'Informe a quantidade de pelo menos um item.';
-    $('#ret_hint', m).textContent = refundHintText(f.amount, method(), room);
+    $('#ret_hint', m).textContent = refundHintText(sale, f.amount, method(), room);
   };
   const confirm = () => {
     const f = figures();
