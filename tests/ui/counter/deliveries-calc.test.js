@@ -91,19 +91,23 @@ test('the deliveries list leaves out canceled sales and, when open only, deliver
   assert.deepEqual(D.deliverySales(true).map((s) => s.id), ['b', 'c', 'a']);
 });
 
-test('today per courier counts deliveries and sums their fees', () => {
-  const now = new Date(2026, 11, 15, 14, 0).getTime();
-  const yesterday = new Date(2026, 11, 14, 23, 0).getTime();
+test('today per courier counts the deliveries of the business day and sums their fees', () => {
+  const at = (d, h, m = 0) => new Date(2026, 11, d, h, m).getTime();
   const sales = [
-    { id: 'a', at: now, fee: 500, delivery: { status: 'entregue', deliverer: 'Rafa' } },
-    { id: 'b', at: now, fee: 700, delivery: { status: 'pendente', deliverer: 'Rafa' } },
-    { id: 'c', at: now, fee: 0, delivery: { status: 'pendente' } },
-    { id: 'd', at: yesterday, fee: 900, delivery: { status: 'pendente', deliverer: 'Rafa' } },
-    { id: 'e', at: now, fee: 900, delivery: { status: 'pendente', deliverer: 'Ana' }, canceled: true },
+    { id: 'a', at: at(15, 14), fee: 500, delivery: { status: 'entregue', deliverer: 'Rafa' } },
+    { id: 'b', at: at(15, 23), fee: 700, delivery: { status: 'pendente', deliverer: 'Rafa' } },
+    { id: 'c', at: at(16, 0, 20), fee: 0, delivery: { status: 'pendente' } },
+    { id: 'd', at: at(15, 5, 59), fee: 900, delivery: { status: 'pendente', deliverer: 'Rafa' } },
+    { id: 'e', at: at(15, 14), fee: 900, delivery: { status: 'pendente', deliverer: 'Ana' }, canceled: true },
+    { id: 'f', at: at(16, 6), fee: 300, delivery: { status: 'pendente', deliverer: 'Rafa' } },
   ];
   const D = loadDeliveries({ sales });
-  assert.deepEqual(plain(D.todayByCourier('2026-12-15')),
-    [{ name: 'Rafa', count: 2, fees: 1200 }, { name: 'Sem entregador', count: 1, fees: 0 }]);
+  // At 00:33 the night's deliveries still belong to the day that began at 06:00.
+  for (const now of [at(16, 0, 33), at(15, 6), at(16, 5, 59)]) {
+    assert.deepEqual(plain(D.todayByCourier(D.bizDayStart(now))),
+      [{ name: 'Rafa', count: 2, fees: 1200 }, { name: 'Sem entregador', count: 1, fees: 0 }], String(new Date(now)));
+  }
+  assert.deepEqual(plain(D.todayByCourier(D.bizDayStart(at(16, 9)))), [{ name: 'Rafa', count: 1, fees: 300 }]);
 });
 
 test('the notice follows the status, with the first name and the courier', () => {

@@ -29,6 +29,25 @@ test('a courier owes the cash of an unsettled cash-on-delivery sale, net of chan
   assert.equal(D.codPendingAll(), 11000);
 });
 
+test('goods refused at the door: the courier owes the cash less what its returns paid back in cash', () => {
+  const sale = codSale('a', 1, 9600, [cash(10000)], { deliverer: 'Rafa', status: 'entregue' });
+  const back = (id, payments) => ({ id, ret: { of: 'a', lines: [] }, payments, total: -1500, items: [] });
+  const cases = [
+    ['no return', [], 9600],
+    ['the refused item refunded in cash', [back('r1', [cash(-1500)])], 8100],
+    ['refunded by Pix: the courier still brings the cash', [back('r1', [pix(-1500)])], 9600],
+    ['turned into exchange credit', [back('r1', [{ method: 'troca', amount: -1500 }])], 9600],
+    ['exchange credit with cash handed back', [back('r1', [{ method: 'troca', amount: -1000 }, cash(-500)])], 9100],
+    ['two cash returns', [back('r1', [cash(-1500)]), back('r2', [cash(-8100)])], 0],
+    ['more than the cash', [back('r1', [cash(-9000)]), back('r2', [cash(-1500)])], 0],
+  ];
+  for (const [name, returns, owed] of cases) {
+    const D = loadDeliveries({ sales: [sale, ...returns] });
+    assert.equal(D.codOwed(sale), owed, name);
+    assert.equal(D.codPendingAll(), owed, `${name}: the return itself owes nothing`);
+  }
+});
+
 test('the cash with couriers is grouped by name, delivered apart from on the way', () => {
   const sales = [
     codSale('a', 1, 5000, [cash(5000)], { deliverer: 'Rafa', status: 'entregue' }),

@@ -1,6 +1,6 @@
 // Deliveries: zones and couriers, the address and extras of a new delivery,
 // status steps, the lists of the deliveries screen and the customer notice.
-/* global db, cart, norm, brl, findClient, isoDay */
+/* global db, cart, norm, brl, findClient, bizDayStart */
 
 // The next step of each status: where it goes and the button that takes it there.
 const NEXT_STATUS = {
@@ -74,11 +74,12 @@ function deliverySales(all) {
     .sort((a, b) => (Number(b.at) || 0) - (Number(a.at) || 0));
 }
 
-// Deliveries of calendar day "day" per courier name: [{name, count, fees}].
-function todayByCourier(day) {
+// Deliveries of the business day starting at "dayStart" (bizDayStart) per
+// courier name: [{name, count, fees}].
+function todayByCourier(dayStart) {
   const groups = new Map();
   for (const s of deliverySales(true)) {
-    if (isoDay(Number(s.at) || 0) !== day) continue;
+    if (bizDayStart(Number(s.at) || 0) !== dayStart) continue;
     const name = s.delivery.deliverer || 'Sem entregador';
     const g = groups.get(name) || { name, count: 0, fees: 0 };
     g.count += 1;

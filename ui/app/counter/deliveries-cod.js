@@ -1,13 +1,14 @@
 // Cash on delivery: what each courier still has to bring back, and the
 // settlement that records what he brought.
-/* global db, brl, netByMethod */
+/* global db, brl, saleCash, cashRefunded */
 
 // Cash that sale "sale" still owes through its courier, in centavos: the
-// cash paid net of change, for an unsettled cash-on-delivery sale.
+// cash paid net of change, less the cash its returns handed back (goods
+// refused at the door), for an unsettled cash-on-delivery sale.
 function codOwed(sale) {
   const d = sale && sale.delivery;
   if (!d || !d.cod || d.settled || sale.canceled) return 0;
-  return Math.max(0, Number(netByMethod(sale).dinheiro) || 0);
+  return Math.max(0, saleCash(sale) - cashRefunded(sale));
 }
 
 function codTotal(list) {

@@ -1,6 +1,6 @@
 // The deliveries screen: cash with couriers, today per courier, and the list
 // of deliveries with their courier, next step, notice, slip and receipt.
-/* global db, esc, brl, onAction, save, findClient, currentUser, whenText, today, deliverySales, todayByCourier,
+/* global db, esc, brl, onAction, save, findClient, currentUser, whenText, bizDayStart, deliverySales, todayByCourier,
    deliverers, codByCourier, codTotal, NEXT_STATUS, advanceDelivery, setDeliveryCourier, settleModal,
    showRomaneio, notifyDelivery, deliveryConfig, showReceipt, Date */
 
@@ -37,7 +37,7 @@ function codCashHtml() {
 }
 
 function todayHtml() {
-  const groups = deliverers().length > 0 ? todayByCourier(today()) : [];
+  const groups = deliverers().length > 0 ? todayByCourier(bizDayStart(Date.now())) : [];
   if (groups.length === 0) return '';
   const rows = groups.map((g) => `<tr><td>${esc(g.name)}</td><td class="num">${esc(g.count)}</td>` +
     `<td class="num">${esc(brl(g.fees))}</td></tr>`);
