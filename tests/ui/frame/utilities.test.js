@@ -70,7 +70,7 @@ test('uid is base-36 time plus four characters', () => {
 test('maskPhone and maskDoc follow the typed digits', () => {
   const phones = [
     ['', ''], ['1', '(1'], ['11', '(11'], ['119', '(11) 9'], ['1199998888', '(11) 9999-8888'],
-    ['11987654321', '(11) 98765-4321'], ['1198765432199', '(11) 98765-4321'], ['(11) 9999-8', '(11) 9999-8'],
+    ['11987654321', '(11) 98765-4321'], ['(11) 9999-8', '(11) 9999-8'],
   ];
   for (const [input, want] of phones) assert.equal(ctx.maskPhone(input), want, `maskPhone(${input})`);
   const docs = [
@@ -86,6 +86,29 @@ test('phoneValid and docValid accept blanks and complete numbers', () => {
   for (const bad of ['(11) 9999', '55119876543210']) assert.ok(!ctx.phoneValid(bad), bad);
   for (const ok of ['', '529.982.247-25', '11.222.333/0001-81']) assert.ok(ctx.docValid(ok), ok);
   for (const bad of ['529.982.247-24', '111.111.111-11', '123']) assert.ok(!ctx.docValid(bad), bad);
+});
+
+test('a phone with the country code or a trunk zero is masked as DDD + number, a longer one is never cut', () => {
+  const cases = [
+    // [typed, masked, what is wrong with it]
+    ['+55 11 98765-4321', '(11) 98765-4321', ''],
+    ['55 11 9876-5432', '(11) 9876-5432', ''],
+    ['0 11 98765-4321', '(11) 98765-4321', ''],
+    ['011 3333-4444', '(11) 3333-4444', ''],
+    ['00 55 11 98765 4321', '(11) 98765-4321', ''],
+    ['(55) 99876-5432', '(55) 99876-5432', ''],
+    ['(11) 3333-4444', '(11) 3333-4444', ''],
+    ['11 98765-43210', '119876543210', 'Telefone com números demais: digite só DDD + número.'],
+    ['+55 11 98765-43210', '55119876543210', 'Telefone com números demais: digite só DDD + número.'],
+    ['1198765432199', '1198765432199', 'Telefone com números demais: digite só DDD + número.'],
+    ['98765-4321', '(98) 7654-321', 'Telefone incompleto: digite DDD + número.'],
+    ['', '', ''],
+  ];
+  for (const [typed, masked, problem] of cases) {
+    assert.equal(ctx.maskPhone(typed), masked, `maskPhone(${typed})`);
+    assert.equal(ctx.maskPhone(masked), masked, `maskPhone keeps ${masked}`);
+    assert.equal(ctx.phoneProblem(typed), problem, `phoneProblem(${typed})`);
+  }
 });
 
 test('cpfValid and cnpjValid agree with an independent validator', () => {

@@ -1,10 +1,10 @@
 // Chat links: the host opens the click-to-chat page with a ready message.
-/* global invoke, errText, toast, digitsOf */
+/* global invoke, errText, toast, phoneDigits */
 
-// True when "phone" holds 10 to 13 digits (DDD + number, maybe with 55).
+// True when "phone" is DDD + number, maybe with 55 or a trunk zero in front.
 function waPhoneOk(phone) {
-  const n = digitsOf(phone).length;
-  return n >= 10 && n <= 13;
+  const n = phoneDigits(phone).length;
+  return n >= 10 && n <= 11;
 }
 
 // Opens the chat with "text" for "phone" in the default browser. True when

@@ -1,5 +1,5 @@
 // Whether the cart may go to payment, and the exchange credit it starts with.
-/* global db, cart, openSession, phoneValid, pctText, creditSplit */
+/* global db, cart, openSession, phoneValid, phoneDigits, pctText, creditSplit */
 
 // Why the payment dialog cannot open for the computed cart "calc": null when
 // it can; {msg: ''} when nothing is to happen; {msg, drop} otherwise, where
@@ -11,7 +11,8 @@ function paymentBlock(calc) {
     return { msg: 'Informe o endereço da entrega.' };
   }
   if (cart.delivery && !phoneValid(cart.dphone)) {
-    return { msg: 'WhatsApp do cliente incompleto: DDD + número (ou deixe vazio).' };
+    const long = phoneDigits(cart.dphone).length > 11;
+    return { msg: `WhatsApp do cliente ${long ? 'com números demais' : 'incompleto'}: DDD + número (ou deixe vazio).` };
   }
   if (!openSession()) return { msg: 'Abra o caixa para vender.' };
   if (cart.exchange && !exchangeSource()) {

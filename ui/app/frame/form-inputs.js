@@ -1,5 +1,5 @@
 // Document-wide input rules: money fields, phone/document masks, length caps.
-/* global centsMask, parseMoney, maskPhone, maskDoc, phoneValid, docValid, parseIntSafe, toast,
+/* global centsMask, parseMoney, maskPhone, maskDoc, phoneValid, phoneProblem, docValid, parseIntSafe, toast,
    setTimeout, clearTimeout, Event */
 
 const DEFAULT_MAX_LEN = 120;
@@ -10,8 +10,8 @@ function markBad(el, flag) {
 }
 
 const MASK_RULES = {
-  phone: { mask: maskPhone, ok: phoneValid, msg: 'Telefone incompleto: digite DDD + número.' },
-  doc: { mask: maskDoc, ok: docValid, msg: 'CPF ou CNPJ inválido. Confira os números.' },
+  phone: { mask: maskPhone, ok: phoneValid, msg: phoneProblem },
+  doc: { mask: maskDoc, ok: docValid, msg: () => 'CPF ou CNPJ inválido. Confira os números.' },
 };
 
 // Checks the masked fields of "form" in order; the first invalid one gets the
@@ -26,7 +26,7 @@ function maskedOk(form) {
     }
     markBad(el, true);
     el.focus();
-    toast(rule.msg, true);
+    toast(rule.msg(el.value), true);
     return false;
   }
   return true;

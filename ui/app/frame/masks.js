@@ -5,9 +5,21 @@ function digitsOf(v) {
   return String(v ?? '').replace(/\D/g, '');
 }
 
-// "(11) 9999-8888" for 10 digits, "(11) 99999-8888" for 11, partial while typing.
+// The digits of a phone as DDD + number: the country code 55 in front of 10
+// or 11 digits, and trunk zeros in front of 10 or 11 digits, are dropped.
+// Anything else comes back as typed, so a number too long is never cut.
+function phoneDigits(text) {
+  const d = digitsOf(text);
+  const rest = d.replace(/^0+/, '');
+  if ((rest.length === 12 || rest.length === 13) && rest.startsWith('55')) return rest.slice(2);
+  return rest.length === 10 || rest.length === 11 ? rest : d;
+}
+
+// "(11) 9999-8888" for 10 digits, "(11) 99999-8888" for 11, partial while
+// typing; more digits than a phone holds are shown bare, uncut.
 function maskPhone(text) {
-  const d = digitsOf(text).slice(0, 11);
+  const d = phoneDigits(text);
+  if (d.length > 11) return d;
   if (d.length === 0) return '';
   if (d.length <= 2) return '(' + d;
   const mid = d.length === 11 ? 5 : 4;
@@ -64,11 +76,17 @@ function cnpjValid(text) {
   return true;
 }
 
-// Blank, or 10 to 13 digits.
+// What is wrong with phone "text": '' when blank or DDD + number (10 or 11
+// digits once a country code or trunk zero is dropped), else the reason.
+function phoneProblem(text) {
+  if (String(text ?? '').trim() === '') return '';
+  const n = phoneDigits(text).length;
+  if (n > 11) return 'Telefone com números demais: digite só DDD + número.';
+  return n >= 10 ? '' : 'Telefone incompleto: digite DDD + número.';
+}
+
 function phoneValid(text) {
-  if (String(text ?? '').trim() === '') return true;
-  const n = digitsOf(text).length;
-  return n >= 10 && n <= 13;
+  return phoneProblem(text) === '';
 }
 
 // Blank, or the digits of a valid CPF or CNPJ.
