@@ -8,6 +8,7 @@ function fakeEl(value = '') {
   const classes = new Set();
   return {
     value,
+    isConnected: true,
     textContent: '',
     classList: { toggle: (c, on) => (on ? classes.add(c) : classes.delete(c)), contains: (c) => classes.has(c) },
   };
@@ -54,6 +55,16 @@ test('cepAuto drops an answer for a code changed meanwhile and shows failures', 
   release();
   await pending;
   assert.deepEqual(found, []);
+
+  // The form was closed before the answer came: nothing is filled, no hint written.
+  const closed = fakeEl('04538133');
+  const closedHint = fakeEl();
+  const gone = slow.cepAuto(closed, closedHint, (r) => found.push(r));
+  closed.isConnected = false;
+  release();
+  await gone;
+  assert.deepEqual(found, []);
+  assert.equal(closedHint.textContent, 'Buscando o CEP…');
 
   const failing = loadClients({ host: () => Promise.reject('CEP não encontrado.') });
   const f2 = fakeEl('99999999');

@@ -30,29 +30,47 @@ function cepSay(field, hint, text, isError) {
   field.classList.toggle('bad', !!isError);
 }
 
+// The asker of a look-up as it stands now: {field, hint}, or null once it is
+// gone. By default the field itself, while it is on the page.
+function cepAsker(field, hint) {
+  return () => (field.isConnected ? { field, hint } : null);
+}
+
 // Runs on every change of "field": masks it and, at 8 digits not asked
-// before, looks the code up; onFound(result, say) gets the answer unless
-// the field changed meanwhile. say(text, isError) writes "hint".
-async function cepAuto(field, hint, onFound) {
+// before, looks the code up. The answer goes to onFound(result, say) only
+// while the asker ("live"(), see cepAsker) still holds those digits;
+// say(text, isError) writes its hint.
+async function cepAuto(field, hint, onFound, live = cepAsker(field, hint)) {
   field.value = maskCep(field.value);
   const digits = digitsOf(field.value);
-  const say = (text, isError) => cepSay(field, hint, text, isError);
   if (digits.length < 8) {
     cepAsked.delete(field);
-    return say('', false);
+    return cepSay(field, hint, '', false);
   }
   if (cepAsked.get(field) === digits) return;
   cepAsked.set(field, digits);
-  say('Buscando o CEP…', false);
+  cepSay(field, hint, 'Buscando o CEP…', false);
   let result;
+  let failure;
+  let failed = false;
   try {
     result = await cepLookup(digits);
   } catch (e) {
+    failure = e;
+    failed = true;
+  }
+  const now = live();
+  const still = now && digitsOf(now.field.value) === digits;
+  if (failed) {
     if (cepAsked.get(field) === digits) cepAsked.delete(field);
-    if (digitsOf(field.value) === digits) say(errText(e), true);
+    if (still) {
+      cepAsked.delete(now.field);
+      cepSay(now.field, now.hint, errText(failure), true);
+    }
     return;
   }
-  if (digitsOf(field.value) !== digits) return;
+  if (!still) return;
+  const say = (text, isError) => cepSay(now.field, now.hint, text, isError);
   say('', false);
   onFound(result, say);
 }

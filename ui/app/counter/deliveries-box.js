@@ -1,6 +1,6 @@
 // The delivery box of the sales screen: postal code, zone and fee, address,
 // chat phone, courier and cash on delivery, all kept in the cart.
-/* global $, cart, esc, brl, inputMoney, maskCep, maskPhone, cepAuto, cepRemember, findClient, zones,
+/* global $, cart, esc, brl, inputMoney, digitsOf, maskCep, maskPhone, cepAuto, cepRemember, findClient, zones,
    deliverers, zoneForDistrict, drawCart */
 
 // The last hint worth keeping across redraws, for the code and address it
@@ -71,11 +71,41 @@ function applyZone(z, clearFee) {
   drawCart();
 }
 
-// A postal-code answer: district, street into the address, the district's zone.
-function onCepFound(r, say) {
+// What a postal code put into the cart (a look-up's answer or the client's
+// record), so that a changed code takes it out again:
+// {cart, digits, district, zoneId, feeRaw}.
+let dlvFilled = null;
+
+function fillNote(digits, zone) {
+  dlvFilled = { cart, digits, district: cart.district, zoneId: zone ? zone.id : '', feeRaw: cart.feeRaw };
+}
+
+// The code in the box is no longer the one that filled the district: the
+// district goes, and so do the zone and fee it brought while they stand.
+function dropStaleFill(digits) {
+  const f = dlvFilled;
+  if (!f || f.digits === digits) return;
+  dlvFilled = null;
+  if (f.cart !== cart) return;
+  if (cart.district === f.district) cart.district = '';
+  if (f.zoneId && cart.zoneId === f.zoneId) applyZone(null, cart.feeRaw === f.feeRaw);
+}
+
+// The box that asked for "ask", as it stands now, or null when the cart it
+// belonged to is gone (sold, emptied, replaced) or holds another code.
+function askingBox(ask) {
+  if (cart !== ask.cart || cart.items !== ask.items || digitsOf(cart.cep) !== ask.digits) return null;
+  const field = $('#dl_cep');
+  return field ? { field, hint: $('#dl_cep_hint') } : null;
+}
+
+// A postal-code answer for "ask" (the cart as it was when the code was
+// typed): the district; the street into the address and the district's
+// zone with its fee, unless the operator changed them since.
+function onCepFound(r, say, ask) {
   cart.district = String(r.district || '');
   const addr = $('#dl_address');
-  if (r.street) {
+  if (r.street && cart.address === ask.address) {
     cart.address = `${r.street}, `;
     if (addr) {
       addr.value = cart.address;
@@ -83,22 +113,26 @@ function onCepFound(r, say) {
       addr.setSelectionRange(addr.value.length, addr.value.length);
     }
   }
-  const z = zoneForDistrict(cart.district);
+  const zoneFree = cart.zoneId === ask.zoneId && cart.feeRaw === ask.feeRaw;
+  const z = zoneFree ? zoneForDistrict(cart.district) : null;
   if (z) applyZone(z, false);
-  else if (cart.zoneId) applyZone(null, true);
+  else if (zoneFree && cart.zoneId) applyZone(null, true);
+  fillNote(ask.digits, z);
   const place = [r.city, r.uf].filter(Boolean).join('/');
   let text = [cart.district, place].filter(Boolean).join(' · ');
   if (z) text += ' · taxa do bairro aplicada';
-  else if (zones().length > 0 && cart.district) text += ' · bairro sem taxa cadastrada: digite a taxa';
+  else if (zoneFree && zones().length > 0 && cart.district) text += ' · bairro sem taxa cadastrada: digite a taxa';
   say(text, false);
   keepHint(text);
 }
 
 function cepInput(field) {
   const hint = $('#dl_cep_hint');
-  const run = cepAuto(field, hint, onCepFound);
-  cart.cep = field.value;
-  return run;
+  cart.cep = maskCep(field.value);
+  const digits = digitsOf(cart.cep);
+  dropStaleFill(digits);
+  const ask = { cart, items: cart.items, digits, address: cart.address, zoneId: cart.zoneId, feeRaw: cart.feeRaw };
+  return cepAuto(field, hint, (r, say) => onCepFound(r, say, ask), () => askingBox(ask));
 }
 
 // Completes the empty phone and address of the delivery from the chosen client.
@@ -115,6 +149,7 @@ function fillDeliveryFromClient() {
       cart.zoneId = z.id;
       cart.feeRaw = inputMoney(z.fee);
     }
+    if (digitsOf(cart.cep).length === 8) fillNote(digitsOf(cart.cep), z);
     keepHint([cart.district, String(c.city ?? '').trim(), 'endereço do cadastro',
       z ? 'taxa do bairro aplicada' : ''].filter(Boolean).join(' · '));
   }
