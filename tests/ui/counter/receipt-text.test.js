@@ -53,3 +53,32 @@ test('a shop without a name signs as "Loja"', () => {
     assert.equal(t.split('\n')[0], '*Loja*');
   }
 });
+
+test('a receipt too long for the chat keeps its head, totals, payments and closing, and shortens the items', () => {
+  const ctx = loadReceipts();
+  const items = (n) => Array.from({ length: n }, (_, i) => ({ name: `Cerveja Long Neck Puro Malte ${i + 1}`, qty: 2, price: 799 }));
+  const sale = (n) => ({ number: 42, at: AT, items: items(n), subtotal: n * 1598, discount: 100, fee: 700, service: 0,
+    total: n * 1598 + 600, change: 400, payments: [{ method: 'pix', amount: 1000 }, { method: 'dinheiro', amount: n * 1598 }] });
+  const lineOf = (it) => `${it.qty} x ${it.name}: ${nb(ctx.brl(it.qty * it.price))}`;
+  for (const n of [1, 20, 31, 60, 400]) {
+    const text = nb(ctx.receiptText(sale(n)));
+    const lines = text.split('\n');
+    const tail = lines.slice(lines.indexOf('Desconto: -R$ 1,00') - 1);
+    assert.deepEqual(lines.slice(0, 4), ['*Adega Teste*', 'Venda nº 0042', ctx.fmtDate(AT), ''], `${n}: head`);
+    assert.deepEqual(tail.slice(-5), [nb(`PIX: ${ctx.brl(1000)}`), nb(`Dinheiro: ${ctx.brl(n * 1598)}`),
+      'Troco: R$ 4,00', '', 'Obrigado pela preferência!'], `${n}: payments and closing`);
+    assert.ok(tail.includes(nb(`*Total: ${ctx.brl(n * 1598 + 600)}*`)), `${n}: total`);
+    assert.ok(text.length <= 1500, `${n}: ${text.length} characters`);
+    const shown = lines.slice(4, lines.length - tail.length);
+    const full = items(n).map(lineOf);
+    if (shown.length === n) {
+      assert.deepEqual(shown, full, `${n}: every item`);
+      continue;
+    }
+    const k = shown.length - 1;
+    assert.deepEqual(shown.slice(0, k), full.slice(0, k), `${n}: the first items in order`);
+    assert.equal(shown[k], `… e mais ${n - k} itens`, `${n}: the count of the rest`);
+    const oneMore = text.length + full[k].length + 1 + String(n - k - 1).length - String(n - k).length;
+    assert.ok(oneMore > 1500, `${n}: as many items as fit`);
+  }
+});
