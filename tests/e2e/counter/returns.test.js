@@ -136,7 +136,8 @@ test('returns, exchanges and cancellations', async (t) => {
     assert.strictEqual(await shown('#ret_sum'), 'Valor a devolver: R$ 27,00');
     await type('.ret-qty[data-line="0"]', '1');
     assert.strictEqual(await shown('#ret_sum'), 'Valor a devolver: R$ 9,00');
-    assert.strictEqual(await shown('#ret_hint'), 'O dinheiro sai do caixa aberto (retirada registrada).');
+    assert.strictEqual(await shown('#ret_hint'),
+      'O dinheiro sai do caixa aberto: a devolução fica registrada nele e baixa o dinheiro esperado.');
     await type('#ret_reason', 'ok');
     await click('#modal [data-ok]');
     assert.deepStrictEqual(await lastToast(), ['Informe o motivo da devolução.', true]);
@@ -215,19 +216,16 @@ test('returns, exchanges and cancellations', async (t) => {
     assert.deepStrictEqual(await lastToast(), ['Esta venda já foi cancelada.', true]);
   });
 
-  await t.test('the refund is held to what each method took in', async () => {
+  await t.test('the new sale of an exchange refunds its credit in cash, never as credit', async () => {
     await openOn(5, 'returnItemDialog(sale, () => {})');
     await waitPage(driver, "!!document.querySelector('#modal .ret-table')");
     assert.deepStrictEqual(await pageValue(driver, "[...document.querySelectorAll('#ret_method option')]" +
-      '.map((o) => o.value)'), ['troca', 'dinheiro']);
-    await driver.executeScript(`const s = document.querySelector('#ret_method'); s.value = 'dinheiro';
-      s.dispatchEvent(new Event('change', { bubbles: true }));`);
+      '.map((o) => o.value)'), ['dinheiro']);
     await type('.ret-qty[data-line="0"]', '1');
     await type('#ret_reason', 'Derreteu');
-    assert.strictEqual(await shown('#ret_hint'), 'Esta forma só tem R$ 6,00 a devolver. Escolha outra ou devolva menos.');
-    await click('#modal [data-ok]');
-    assert.deepStrictEqual(await lastToast(),
-      ['Valor maior do que foi pago nessa forma. Escolha outra ou devolva menos.', true]);
+    assert.strictEqual(await shown('#ret_sum'), 'Valor a devolver: R$ 15,00');
+    assert.strictEqual(await shown('#ret_hint'), 'O que foi pago com crédito de troca volta em dinheiro. ' +
+      'O dinheiro sai do caixa aberto: a devolução fica registrada nele e baixa o dinheiro esperado.');
     await click('#modal [data-close]');
     assert.strictEqual((await stored()).sales.some((s) => s.ret && s.ret.ofNumber === 5), false);
   });
