@@ -92,6 +92,15 @@ async function exchangeFor(n, ...queries) {
   return lastNumber();
 }
 
+// A bag of ice sold for cash, then exchanged for two beers: the credit
+// pays for the ice's worth, cash for the rest. Gives the new sale's number.
+async function iceExchangedForBeer() {
+  await ringUp('gelo');
+  await payCart(driver);
+  await closeDialog();
+  return exchangeFor(await lastNumber(), '2*cerveja');
+}
+
 test('money after the sale', async (t) => {
   const started = await startSignedIn(t, { width: 1280, height: 860 });
   driver = started.driver;
@@ -135,12 +144,8 @@ test('money after the sale', async (t) => {
   });
 
   await t.test('cancelling the new sale of an exchange gives the credit back in cash', async () => {
-    await ringUp('gelo');
-    await payCart(driver);
-    await closeDialog();
-    const source = await lastNumber();
+    const n = await iceExchangedForBeer();
     drawer += price('p2');
-    const n = await exchangeFor(source, '2*cerveja');
     const credit = price('p2');
     const cashPart = 2 * price('p1') - credit;
     drawer += cashPart;
@@ -165,12 +170,8 @@ test('money after the sale', async (t) => {
   });
 
   await t.test('returning the new sale of an exchange refunds its credit in cash', async () => {
-    await ringUp('gelo');
-    await payCart(driver);
-    await closeDialog();
-    const source = await lastNumber();
+    const n = await iceExchangedForBeer();
     drawer += price('p2');
-    const n = await exchangeFor(source, '2*cerveja');
     drawer += 2 * price('p1') - price('p2');
     const r = await returnThroughDialog(n, 0, 2, 'Não gostou');
     assert.deepStrictEqual(r.methods, ['dinheiro']);
