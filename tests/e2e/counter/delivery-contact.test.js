@@ -36,11 +36,18 @@ function cepService() {
       res.end(JSON.stringify(body));
     };
     if (code === KNOWN) answer(PAULISTA);
-    else if (code === LATE) held.push(() => answer(PAULISTA));
+    else if (code === LATE) held.push({ since: Date.now(), send: () => answer(PAULISTA) });
     else if (code === BROKEN) answer({ message: 'falhou' }, 500);
     else answer({ erro: true });
   });
-  const release = () => held.splice(0).forEach((send) => send());
+  // Sends the held answers; gives how long the oldest one waited, in ms.
+  const release = () => {
+    const now = Date.now();
+    return held.splice(0).reduce((most, h) => {
+      h.send();
+      return Math.max(most, now - h.since);
+    }, 0);
+  };
   return { server, release, waiting: () => held.length };
 }
 
@@ -72,6 +79,11 @@ async function iceForDelivery() {
   await waitPage(driver, 'cart.items.length === 1');
   await click('#pdv_delivery');
   await waitPage(driver, "!!document.querySelector('.pdv-delivery #dl_cep')");
+}
+
+// Each case starts on an empty sales screen, whatever the case before left.
+async function freshStart() {
+  await inPage(driver, "async () => { closeModal(); Object.assign(cart, emptyCart()); go('pdv'); }");
 }
 
 // Pays the cart in cash with the amount offered and closes the receipt.
@@ -125,6 +137,7 @@ test('a delivery\'s address and phone', async (t) => {
   const codTotals = [];
 
   await t.test('a failed or unknown code takes out the district and zone the last code filled', async () => {
+    await freshStart();
     await iceForDelivery();
     await click('#dl_cod');
     const filled = async () => {
@@ -157,17 +170,21 @@ test('a delivery\'s address and phone', async (t) => {
   });
 
   await t.test('an answer that comes after the sale never reaches the next customer\'s cart', async () => {
+    await freshStart();
     await iceForDelivery();
-    await type('#dl_cep', LATE);
-    await driver.wait(() => cep.waiting() === 1, 5000);
-    assert.strictEqual(await hint(), 'Buscando o CEP…');
     await type('#dl_address', 'Rua Um, 1');
-    await payAndClose();
+    await type('#dl_cep', LATE);
+    await driver.wait(() => cep.waiting() === 1, 15000);
+    assert.strictEqual(await hint(), 'Buscando o CEP…');
+    await payCart(driver);
+    // The sale is finished and the cart is the next customer's. The host
+    // waits 8 s for the service; an answer later than that would prove nothing.
+    assert.ok(cep.release() < 7000, 'the answer reached the host in time');
+    await driver.sleep(1000);
+    await click('#modal .receipt-actions [data-close]');
+    await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
     await iceForDelivery();
     await type('#dl_address', 'Rua Nova, 5');
-    cep.release();
-    // The host hands the answer to the page; give it time to land anywhere.
-    await driver.sleep(1000);
     assert.deepStrictEqual([await value('#dl_address'), await value('#dl_zone'), await value('#dl_fee'),
       await pageValue(driver, 'cart.district')], ['Rua Nova, 5', '', '', '']);
     await payAndClose();
@@ -181,14 +198,15 @@ test('a delivery\'s address and phone', async (t) => {
   });
 
   await t.test('a late answer keeps the address typed meanwhile and brings only district and zone', async () => {
+    await freshStart();
     await iceForDelivery();
     await click('#dl_cod');
     await type('#dl_cep', LATE);
-    await driver.wait(() => cep.waiting() === 1, 5000);
+    await driver.wait(() => cep.waiting() === 1, 15000);
     await type('#dl_address', 'Alameda Santos, 200 ap 31');
-    cep.release();
+    assert.ok(cep.release() < 7000, 'the answer reached the host in time');
     await waitPage(driver, nb("document.querySelector('#dl_cep_hint').textContent") +
-      " === 'Bela Vista · São Paulo/SP · taxa do bairro aplicada'");
+      " === 'Bela Vista · São Paulo/SP · taxa do bairro aplicada'", 15000);
     assert.deepStrictEqual([await value('#dl_address'), await value('#dl_zone'), await value('#dl_fee')],
       ['Alameda Santos, 200 ap 31', 'z1', '7,00']);
     await payAndClose();
@@ -204,6 +222,7 @@ test('a delivery\'s address and phone', async (t) => {
   });
 
   await t.test('phones typed in any usual form are stored as DDD + number and open the chat there', async () => {
+    await freshStart();
     const rows = [
       // [typed, shown and stored, chat number]
       ['+55 11 98765-4321', '(11) 98765-4321', '5511987654321'],
