@@ -361,7 +361,8 @@ const HELP_GUIDES = [
       { h: 'Regras', p: 'Dinheiro está sempre ligado. Só o dinheiro dá troco.' },
       { h: 'Na hora de cobrar', p: 'As formas aparecem na ordem definida; dá para usar mais de uma na mesma venda.' },
       { h: 'Prazo de recebimento', p: 'Quantos dias a maquininha leva para pagar: o fluxo de caixa usa esse prazo.' },
-      { h: 'QR Code do Pix', ol: ['Em Ajustes, informe a chave Pix da loja.', 'Na venda, escolha Pix: o QR Code com o valor aparece na tela e na tela do cliente.'] },
+      { h: 'QR Code do Pix', ol: ['Em Ajustes, informe a chave Pix da loja.', 'Na venda, escolha Pix: o QR Code com o valor aparece na tela e na tela do cliente.',
+        'Se o QR Code não aparece, confira se a chave Pix está informada em Ajustes e se a forma Pix está ativa.'] },
       { h: 'O nome que o banco mostra', p: 'É o nome da loja, sem acentos, cortado no tamanho que o Pix aceita.' },
       { h: 'Chave de telefone', p: 'Digite com +55 e o DDD, por exemplo +5511999998888.' },
       { h: 'Importante', p: 'Confira no aplicativo do banco se o Pix caiu antes de entregar a mercadoria.' },
@@ -375,7 +376,9 @@ const HELP_GUIDES = [
     blocks: [
       { h: 'Configurar a impressora térmica', ol: ['Instale a impressora no computador.', 'Em <b>Ajustes → Impressora térmica</b>, escolha-a na lista.',
         'Clique em <b>Testar impressora</b>.'] },
-      { p: 'Se a gaveta de dinheiro estiver ligada na impressora, ela abre sozinha nas vendas em dinheiro.' },
+      { p: 'Se a gaveta de dinheiro estiver ligada na impressora, ela abre sozinha nas vendas em dinheiro. ' +
+        'Se a gaveta não abre, confira o cabo dela na impressora, escolha o pino certo (2 ou 5) em ' +
+        '<b>Ajustes → Impressora térmica</b> e clique em <b>Testar gaveta</b>.' },
       { h: 'Duas formas de imprimir', p: '<b>Térmica</b> manda direto para a impressora de cupom; <b>Imprimir</b> abre a janela de impressão do computador, para qualquer impressora.' },
       { h: 'Reimprimir', ol: ['Abra a venda nos relatórios.', 'Clique em <b>Ver</b> e depois em <b>Térmica</b> ou <b>Imprimir</b>.'] },
       { tip: 'Se nada sai, confira se a impressora está ligada, com papel, e escolhida em Ajustes.' },
@@ -458,7 +461,7 @@ const HELP_GUIDES = [
         'Confira se o código está cadastrado no produto.'] },
       { h: 'Esqueci o PIN do administrador', p: 'Na tela de entrada, use <b>Esqueci o PIN</b> e digite a chave de recuperação gerada em Ajustes.' },
       { h: 'Não consigo registrar vendas', p: 'Veja se o caixa está aberto e se o aviso do Início aponta problema no disco ou no banco de dados.' },
-      { h: 'Algo deu errado e preciso de suporte', ol: ['Abra <b>Ajuda → Diagnóstico</b> e clique em <b>Copiar</b>.',
+      { h: 'Algo deu errado e preciso de suporte', ol: ['Peça ao administrador ou ao gerente (só eles abrem o Diagnóstico) que abra <b>Ajuda → Diagnóstico</b> e clique em <b>Copiar</b>.',
         'Clique em <b>Falar com o suporte</b> e cole o diagnóstico na conversa.'] },
     ],
     go: [['Falar com o suporte', 'a:support'], ['Abrir Diagnóstico', 'a:diag'], ['Testar impressora', 'a:testprint']],

@@ -30,6 +30,7 @@ const HelpSearch = (() => {
     atualizacao: ['atualizar', 'versao'], lento: ['travando', 'problema', 'desempenho'], erro: ['problema', 'falha'],
     problema: ['erro', 'falha', 'nao funciona'], entrega: ['delivery', 'endereco', 'taxa'], delivery: ['entrega'],
     caixa: ['sangria', 'suprimento', 'fechamento', 'abertura'], sangria: ['caixa', 'retirada'],
+    suprimento: ['caixa', 'sangria'], gaveta: ['gaveta de dinheiro', 'impressora', 'pino'],
     cadastrar: ['cadastro', 'novo'], importar: ['planilha', 'excel', 'csv', 'xml'],
     planilha: ['excel', 'csv', 'xlsx', 'importar'], excel: ['planilha', 'csv', 'xlsx'],
     dose: ['garrafa', 'avulsa', 'cigarro solto'],
@@ -122,19 +123,23 @@ const HelpSearch = (() => {
     return (from > 0 ? '…' : '') + text.slice(from, to).trim() + (to < text.length ? '…' : '');
   }
 
+  // A section whose heading holds a word of the question comes before one
+  // that only holds it in its text, however often.
   function sectionsOf(entry, ts, phrase) {
     const out = [];
     for (const b of entry.blocks) {
       let score = 0;
+      let headed = false;
       for (const t of ts) {
         score += 12 * hit(b.hN, t);
+        headed = headed || b.hN.includes(t.w);
         const h = hit(b.tN, t);
         if (h > 0) score += h * (3 + Math.min(4, count(b.tN, t)));
       }
       if (phrase && `${b.hN} ${b.tN}`.includes(phrase)) score += 20;
-      if (score > 0) out.push({ b, score });
+      if (score > 0) out.push({ b, score, headed });
     }
-    return out.sort((x, y) => y.score - x.score || x.b.bi - y.b.bi);
+    return out.sort((x, y) => y.headed - x.headed || y.score - x.score || x.b.bi - y.b.bi);
   }
 
   function rank(index, ts, phrase, required) {
@@ -154,8 +159,52 @@ const HelpSearch = (() => {
     return out;
   }
 
+  // Every normalised word of five letters or more in the guides, with the
+  // number of times it appears; made once per index.
+  const vocabularies = new WeakMap();
+  function vocabulary(index) {
+    if (!vocabularies.has(index)) {
+      const counts = new Map();
+      for (const e of index) {
+        const all = [e.titleN, e.summN, e.kwN, ...e.blocks.flatMap((b) => [b.hN, b.tN])].join(' ');
+        for (const word of all.split(/[^a-z0-9+-]+/)) {
+          if (word.length >= 5) counts.set(word, (counts.get(word) || 0) + 1);
+        }
+      }
+      vocabularies.set(index, counts);
+    }
+    return vocabularies.get(index);
+  }
+
+  // One edit apart: a letter changed, added or left out, or two neighbours
+  // swapped ("sangira" for "sangria").
+  function oneEdit(a, b) {
+    if (a === b || Math.abs(a.length - b.length) > 1) return false;
+    let i = 0;
+    while (i < a.length && i < b.length && a[i] === b[i]) i++;
+    if (a.length === b.length) {
+      if (a.slice(i + 1) === b.slice(i + 1)) return true;
+      return a[i] === b[i + 1] && a[i + 1] === b[i] && a.slice(i + 2) === b.slice(i + 2);
+    }
+    const [long, short] = a.length > b.length ? [a, b] : [b, a];
+    return long.slice(i + 1) === short.slice(i);
+  }
+
+  // A word of five letters or more that no guide holds is read as the
+  // guides' most frequent word one edit away from it, with its synonyms.
+  function corrected(index, t) {
+    if (t.w.length < 5) return t;
+    const vocab = vocabulary(index);
+    if ([...vocab.keys()].some((word) => word.includes(t.w))) return t;
+    let best = null;
+    for (const [word, n] of vocab) {
+      if (oneEdit(t.w, word) && (!best || n > best.n)) best = { word, n };
+    }
+    return best ? terms(best.word)[0] : t;
+  }
+
   function search(index, question) {
-    const ts = terms(question);
+    const ts = terms(question).map((t) => corrected(index, t));
     if (!ts.length) return [];
     const phrase = ts.length >= 2 ? ts.map((t) => t.w).join(' ') : null;
     let found = rank(index, ts, phrase, ts.length);
@@ -164,9 +213,10 @@ const HelpSearch = (() => {
       .map(({ id, score, sections }) => ({ id, score, sections }));
   }
 
-  function highlightWords(question) {
+  // "index": when given, a typo is marked as the word it was read as.
+  function highlightWords(question, index) {
     const words = [];
-    for (const t of terms(question)) {
+    for (const t of terms(question).map((term) => (index ? corrected(index, term) : term))) {
       for (const w of [t.w, ...t.alts]) if (w.length >= 2 && !words.includes(w)) words.push(w);
     }
     return words.sort((a, b) => b.length - a.length);

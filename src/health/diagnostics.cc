@@ -1,6 +1,7 @@
 #include "health/diagnostics.h"
 
 #include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -50,6 +51,7 @@ Result<Json> diagnostics(Platform& app, Db& db, AuthState& auth, std::string_vie
   Result<DbFacts> facts = db.with([](Connection& c) { return db_facts(c); });
   if (!facts.ok()) return facts.error();
 
+  std::optional<std::string> engine = app.engine_version();
   fs::path db_file = dir.value() / kDatabaseFileName;
   uint64_t bytes = size_or_zero(db_file) + size_or_zero(fs::path(db_file.string() + "-wal"));
   return Json{{"version", std::string(version)},
@@ -58,7 +60,8 @@ Result<Json> diagnostics(Platform& app, Db& db, AuthState& auth, std::string_vie
               {"autoBackups", autos.size()},
               {"lastAutoBackupAt", autos.empty() ? Json() : Json(autos.front().ts)},
               {"integrity", facts.value().integrity},
-              {"schemaVersion", facts.value().schema}};
+              {"schemaVersion", facts.value().schema},
+              {"engine", engine ? Json(*engine) : Json(nullptr)}};
 }
 
 }  // namespace pdv

@@ -14,7 +14,8 @@ class Db;
 class Platform;
 
 // {version, dataDir, dbBytes (the database and its WAL), autoBackups,
-// lastAutoBackupAt (ms or null), integrity, schemaVersion}. Only an
+// lastAutoBackupAt (ms or null), integrity, schemaVersion, engine (the web
+// engine's version, null without a window)}. Only an
 // administrator or a manager may ask; fails on the data and backups folders
 // and on any database failure, with their texts.
 Result<Json> diagnostics(Platform& app, Db& db, AuthState& auth, std::string_view version);

@@ -12,6 +12,7 @@
 #include "store/database.h"
 #include "store/db_checks.h"
 #include "store/db_state.h"
+#include "store/sqlite.h"
 #include "telemetry/error_report_queue.h"
 #include "util/files.h"
 #include "util/platform.h"
@@ -51,10 +52,13 @@ std::string integrity_text(Db& db) {
   return r.ok() ? r.value() : r.error().text();
 }
 
-uint64_t file_bytes(const fs::path& path) {
-  std::error_code ec;
-  uintmax_t size = fs::file_size(path, ec);
-  return ec ? 0 : static_cast<uint64_t>(size);
+// Whether the shop holds the data automatic backups are written for; a
+// database that cannot be asked shows as the integrity problem instead.
+bool holds_business_data(Db& db) {
+  Result<int64_t> rows = db.with([](Connection& c) {
+    return c.query_int64("SELECT (SELECT COUNT(*) FROM products) + (SELECT COUNT(*) FROM sales)");
+  });
+  return rows.ok() && rows.value() > 0;
 }
 
 // The file's change time in ms since 1970; none when unknown or earlier.
@@ -109,7 +113,7 @@ std::vector<HealthIssue> health_issues(const HealthFacts& f) {
   } else if (f.free_bytes && *f.free_bytes < kDiskLowBytes) {
     out.push_back({"disk", "warn", kDiskLowText});
   }
-  if (f.db_bytes > kSmallDatabaseBytes) {
+  if (f.has_business_data) {
     if (!f.newest_backup) {
       out.push_back({"backup_none", "warn", kBackupNoneText});
     } else if (f.changed_at &&
@@ -135,7 +139,7 @@ Result<Json> health_check(Platform& app, Db& db, AuthState& auth, ExtBackupState
   HealthFacts facts;
   facts.integrity = integrity_text(db);
   fs::path db_file = dir.value() / kDatabaseFileName;
-  facts.db_bytes = file_bytes(db_file);
+  facts.has_business_data = holds_business_data(db);
   facts.free_bytes = free_space(dir.value());
   facts.write_failed = probe_fails(dir.value());
   facts.changed_at = later(changed_ms(db_file), changed_ms(fs::path(db_file.string() + "-wal")));

@@ -21,8 +21,6 @@ class Platform;
 // Below this much free space the disk is "bad"; below kDiskLowBytes "warn".
 inline constexpr uint64_t kDiskFullBytes = 209715200;
 inline constexpr uint64_t kDiskLowBytes = 1073741824;
-// A database up to this size is a new shop: no backup problems yet.
-inline constexpr uint64_t kSmallDatabaseBytes = 262144;
 // A change later than this after the newest automatic backup makes it stale.
 inline constexpr int64_t kBackupStaleMs = 86400000;
 
@@ -38,7 +36,7 @@ struct HealthFacts {
   std::string integrity;                  // "ok" when the database is sound
   bool write_failed = false;              // the probe file could not be written
   std::optional<uint64_t> free_bytes;     // none when the system did not say
-  uint64_t db_bytes = 0;                  // the database file alone
+  bool has_business_data = false;         // products or sales are stored
   std::optional<int64_t> changed_at;      // ms of the later of the file and its WAL
   std::optional<uint64_t> newest_backup;  // ms of the newest automatic backup
   bool ext_configured = false;            // an external folder is set
@@ -47,7 +45,9 @@ struct HealthFacts {
 };
 
 // The problems "facts" show, in the fixed order: integrity, write, disk,
-// backup_none or backup_stale, ext_folder or ext_fail.
+// backup_none or backup_stale, ext_folder or ext_fail. A shop without
+// products and sales has no backup problem: automatic backups start with
+// the first of them, whatever the size of the database file.
 std::vector<HealthIssue> health_issues(const HealthFacts& facts);
 
 // Runs the self-tests and answers [{code, level, text}, ...]; each problem

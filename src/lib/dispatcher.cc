@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "telemetry/error_log.h"
-#include "telemetry/panic_hook.h"
 #include "util/platform.h"
 
 namespace pdv {
@@ -24,13 +23,14 @@ const CommandSpec* Dispatcher::find(const std::string& name) const {
   return nullptr;
 }
 
-// Bodies do not throw; a stray exception (from a library) is a host fault:
-// it goes to the error log, and the page still gets an answer instead of
+// Bodies do not throw; a stray exception (from a library) fails that one
+// command: it goes to the error log as a command error (the process goes
+// on, so it is no panic), and the page still gets an answer instead of
 // waiting forever.
 Result<Json> Dispatcher::stray_exception(const CommandSpec& spec, const char* what) {
   std::string text = "Erro interno: " + std::string(spec.name);
   Result<std::filesystem::path> data = ctx_.app.data_dir();
-  if (data.ok()) log_error(error_log_path(data.value()), kPanicKind, text + ": " + what);
+  if (data.ok()) log_error(error_log_path(data.value()), kCommandErrorKind, text + ": " + what);
   return Error::Internal(text);
 }
 

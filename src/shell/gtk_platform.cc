@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include "lib/app_identity.h"
 #include "shell/main_thread.h"
@@ -115,6 +116,12 @@ void GtkPlatform::destroy_window(const std::string& label) {
 void GtkPlatform::emit_event(const std::string& event, const Json& payload) {
   std::string text = canonical_text(payload);
   on_main([this, event, text] { shell_.deliver_event(event, text, ""); });
+}
+
+std::optional<std::string> GtkPlatform::engine_version() {
+  return std::to_string(webkit_get_major_version()) + "." +
+         std::to_string(webkit_get_minor_version()) + "." +
+         std::to_string(webkit_get_micro_version());
 }
 
 }  // namespace pdv

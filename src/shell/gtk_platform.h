@@ -30,6 +30,8 @@ class GtkPlatform : public Platform {
   Status open_window(const std::string& label) override;
   void destroy_window(const std::string& label) override;
   void emit_event(const std::string& event, const Json& payload) override;
+  // The WebKitGTK library's own version numbers.
+  std::optional<std::string> engine_version() override;
 
  private:
   Result<std::optional<std::filesystem::path>> pick(const std::string& title, bool folder,

@@ -8,10 +8,14 @@
 #include <cstring>
 #include <optional>
 
+#include "lib/app_identity.h"
 #include "shell/app_context.h"
 #include "shell/shell.h"
+#include "telemetry/error_log.h"
 #include "update/update_commands.h"
+#include "update/update_program.h"
 #include "update/update_replace.h"
+#include "util/platform.h"
 
 namespace {
 
@@ -48,6 +52,12 @@ bool env_on(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The check an update makes before it puts this file in place: the
+  // program starts and tells its version, and nothing else happens.
+  if (argc == 2 && std::strcmp(argv[1], pdv::kSelfCheckFlag) == 0) {
+    std::printf("%s\n", pdv::kVersion);
+    return 0;
+  }
   pdv::ShellOptions options;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
@@ -62,9 +72,10 @@ int main(int argc, char** argv) {
     // version in this process's place.
     std::string path = self.value().string();
     argv[0] = path.data();
-    pdv::Status started = pdv::start_program(path, argv);
-    std::fprintf(stderr, "pdv-tarvo: a nova versão não pôde ser iniciada: %s\n",
-                 started.error().text().c_str());
+    pdv::Result<std::filesystem::path> data = pdv::xdg_data_dir(pdv::kAppIdentifier);
+    pdv::Status started = pdv::start_updated_program(
+        path, argv, data.ok() ? pdv::error_log_path(data.value()) : std::filesystem::path());
+    std::fprintf(stderr, "pdv-tarvo: %s\n", started.error().text().c_str());
     return 1;
   }
   return code;

@@ -20,6 +20,10 @@ inline constexpr uintmax_t kErrorLogRotateBytes = 524288;
 inline constexpr size_t kErrorLogKindMax = 20;
 inline constexpr size_t kErrorLogMessageMax = 2000;
 
+// The kind of a command that failed with an unexpected exception: the
+// command answered its error and the program went on.
+inline constexpr char kCommandErrorKind[] = "comando";
+
 // "data_dir"/logs/erros.log.
 std::filesystem::path error_log_path(const std::filesystem::path& data_dir);
 

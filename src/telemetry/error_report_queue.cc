@@ -67,24 +67,20 @@ size_t scrub_digits(const std::u32string& in, size_t i, std::u32string& out) {
 
 char32_t ascii_lower(char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; }
 
-// The folder name after each "\users\" (any case) becomes "<u>".
-std::u32string scrub_user_folders(const std::u32string& in) {
-  static const std::u32string kUsers = U"\\users\\";
-  std::u32string out;
-  size_t i = 0;
-  while (i < in.size()) {
-    bool match = i + kUsers.size() <= in.size();
-    for (size_t k = 0; match && k < kUsers.size(); ++k) match = ascii_lower(in[i + k]) == kUsers[k];
-    if (!match) {
-      out.push_back(in[i++]);
-      continue;
-    }
-    out.append(in, i, kUsers.size());
-    i += kUsers.size();
-    while (i < in.size() && in[i] != U'\\' && in[i] != U'/' && in[i] != U'"' && in[i] != U'\'') ++i;
-    out += U"<u>";
+// A stack frame as WebKit writes it, "function@url:line:column" or
+// "function@[native code]": what follows the "@" at in[i] is a place in
+// code, not an e-mail domain.
+bool frame_place_at(const std::u32string& in, size_t i) {
+  static const std::u32string kNative = U"[native code]";
+  if (in.compare(i, kNative.size(), kNative) == 0) return true;
+  size_t k = i;
+  auto letter = [](char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); };
+  if (k >= in.size() || !letter(in[k])) return false;
+  while (k < in.size() && (letter(in[k]) || is_ascii_digit(in[k]) || in[k] == U'+' ||
+                           in[k] == U'-' || in[k] == U'.')) {
+    ++k;
   }
-  return out;
+  return k + 1 < in.size() && in[k] == U':' && in[k + 1] == U'/';
 }
 
 uint64_t fnv1a(uint64_t h, std::string_view bytes) {
@@ -129,12 +125,14 @@ std::string clean_report_kind(std::string_view kind) {
   return out;
 }
 
-std::string scrub_report_message(std::string_view message) {
+std::string scrub_report_message(std::string_view message, const PersonalPaths& personal) {
   // Control characters become spaces and broken bytes U+FFFD, as in the log.
-  std::u32string in = utf8_to_code_points(clean_log_field(message, SIZE_MAX));
+  // The data folder goes first: the digit rule could change its path.
+  std::u32string in =
+      hide_data_dirs(utf8_to_code_points(clean_log_field(message, SIZE_MAX)), personal);
   std::u32string out;
   for (size_t i = 0; i < in.size();) {
-    if (in[i] == U'@' && !out.empty()) {
+    if (in[i] == U'@' && !out.empty() && !frame_place_at(in, i + 1)) {
       i = scrub_email(in, i, out);
     } else if (is_ascii_digit(in[i])) {
       i = scrub_digits(in, i, out);
@@ -142,7 +140,7 @@ std::string scrub_report_message(std::string_view message) {
       out.push_back(in[i++]);
     }
   }
-  out = scrub_user_folders(out);
+  out = hide_user_folders(out, personal);
   if (out.size() > kReportMessageMax) out.resize(kReportMessageMax);
   return code_points_to_utf8(out);
 }
@@ -194,7 +192,7 @@ void queue_error_report(const std::filesystem::path& data_dir, std::string_view 
       return;
     }
     std::string k = clean_report_kind(kind);
-    std::string msg = scrub_report_message(message);
+    std::string msg = scrub_report_message(message, personal_paths_of(data_dir));
     Json line = {{"at", error_log_now_ms()}, {"fp", report_fingerprint(k, msg)}, {"kind", k},
                  {"msg", msg}};
     append_to_error_queue(data_dir, canonical_text(line) + "\n");

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "telemetry/personal_paths.h"
+
 namespace pdv {
 
 // A report is dropped while the queue file is larger than this.
@@ -34,10 +36,12 @@ std::timed_mutex& error_queue_mutex();
 // The kind's ASCII letters, digits, "_" and "-", at most 20 of them.
 std::string clean_report_kind(std::string_view kind);
 
-// The message with control characters made spaces, e-mail addresses made
-// "<email>", runs of 8 or more digits "<num>", the folder name after
-// "\users\" "<u>", cut to 600 characters. Always valid UTF-8.
-std::string scrub_report_message(std::string_view message);
+// The message with control characters made spaces, the data folder's path
+// "<dados>", e-mail addresses "<email>" (a stack frame "function@url" is
+// none), runs of 8 or more digits "<num>", the user's folder name and every
+// path part that is a user name "<u>" (hide_user_folders), cut to 600
+// characters. Always valid UTF-8.
+std::string scrub_report_message(std::string_view message, const PersonalPaths& personal = {});
 
 // 16 lower-case hex digits of FNV-1a 64 over the cleaned kind, "|" and the
 // scrubbed message with digit runs folded to "#" and ASCII letters in lower

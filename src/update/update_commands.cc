@@ -70,14 +70,19 @@ Result<std::filesystem::path> write_pre_update_backup(Platform& app, Db& db,
   return file;
 }
 
-// Downloads the package and checks its signature; nothing is written.
+// Downloads the package and checks its signature and what the signature
+// vouches for; nothing is written.
 Result<std::string> verified_package(const UpdateRelease& release, const UpdatePublicKey& key,
-                                     const FeedFetch& download) {
+                                     const std::string& current, const FeedFetch& download) {
   if (release.url.empty()) {
     return Error::NotFound(std::string("o manifesto não traz pacote para ") + kUpdatePlatform);
   }
   if (release.signature.empty()) {
     return Error::Denied("o pacote não tem assinatura; nada foi instalado.");
+  }
+  if (!update_address_secure(release.url)) {
+    return Error::Denied("o endereço do pacote precisa começar com https:// (http só vale para "
+                         "este computador); nada foi instalado.");
   }
   HttpGetAnswer answer = download(release.url);
   if (!answer.answered) return Error::Internal("o pacote não pôde ser baixado");
@@ -85,25 +90,28 @@ Result<std::string> verified_package(const UpdateRelease& release, const UpdateP
     return Error::Internal("o servidor respondeu " + std::to_string(answer.status) +
                            " ao baixar o pacote");
   }
-  Status verified = verify_update_signature(key, answer.body, release.signature);
-  if (!verified.ok()) return verified.error();
+  Result<std::string> trusted = verify_update_signature(key, answer.body, release.signature);
+  if (!trusted.ok()) return trusted.error();
+  Status vouched = check_signed_release(trusted.value(), release.version, current);
+  if (!vouched.ok()) return vouched.error();
   return std::move(answer.body);
 }
 
 // True when the restart was asked for; false when the platform could not
 // end this process (the new program is in place all the same).
 Result<bool> install_package(Platform& app, const UpdateRelease& release, const UpdatePublicKey& key,
-                       const UpdateInstallRequest& request) {
+                             const UpdateInstallRequest& request) {
   FeedFetch download = request.download ? request.download : [](const std::string& url) {
     return http_download(url, kMaxUpdatePackageBytes, kUpdateDownloadTimeoutMs);
   };
-  Result<std::string> package = verified_package(release, key, download);
+  Result<std::string> package = verified_package(release, key, request.check.current, download);
   if (!package.ok()) return package.error();
   Result<std::filesystem::path> exe =
       request.executable.empty() ? own_executable() : Result<std::filesystem::path>(request.executable);
   if (!exe.ok()) return exe.error();
-  Status replaced = replace_executable(exe.value(), package.value());
-  if (!replaced.ok()) return replaced.error();
+  Status installed =
+      install_program(exe.value(), package.value(), release.version, request.self_check_timeout_ms);
+  if (!installed.ok()) return installed.error();
   if (request.restart) {
     request.restart();
     return true;

@@ -9,6 +9,7 @@
 
 #include "update/update_endpoint.h"
 #include "update/update_feed.h"
+#include "update/update_program.h"
 #include "util/epoch_clock.h"
 #include "util/json.h"
 #include "util/result.h"
@@ -52,6 +53,8 @@ struct UpdateInstallRequest {
   EpochClock now_ms = system_epoch_ms;
   // Given the backup file; empty: copy_to_external_if_configured.
   std::function<void(const std::filesystem::path&)> copy_external = nullptr;
+  // How long the new program's self-check may take.
+  int self_check_timeout_ms = kSelfCheckTimeoutMs;
   // Ends this process so the new version starts; empty: asks the platform
   // to exit with kUpdateRestartCode.
   std::function<void()> restart = nullptr;
@@ -59,11 +62,12 @@ struct UpdateInstallRequest {
 
 // Writes "backups/pre-update-{current}-{ms}.json" (the stored document with
 // the PIN hashes, as a manual backup), downloads this platform's package,
-// verifies its signature with the build's key and only then replaces the
-// executable (written beside it, flushed, renamed over it) and restarts.
-// REQUIRES role admin. A missing or bad signature changes nothing on the
-// program; failures after the backup read "Falha ao instalar a
-// atualização: {}".
+// verifies its signature with the build's key and that the signed version
+// and platform are the manifest's, and only then installs it
+// (install_program: a program for this computer that starts and tells that
+// version, the previous one kept beside it) and restarts.
+// REQUIRES role admin. A refused package changes nothing on the program;
+// failures after the backup read "Falha ao instalar a atualização: {}".
 Result<Json> update_install(Platform& app, Db& db, AuthState& auth, ExtBackupState& ext,
                             const UpdateInstallRequest& request);
 

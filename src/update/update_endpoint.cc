@@ -87,10 +87,14 @@ UpdateFeedConfig update_feed_config() {
   return feed;
 }
 
+bool update_address_secure(std::string_view url) {
+  return starts_with(url, "https://") || local_http(url);
+}
+
 bool valid_update_endpoint(std::string_view text) {
   std::string url = trim_unicode_space(text);
   if (url.empty() || url.size() > kMaxUpdateEndpointBytes) return false;
-  if (!starts_with(url, "https://") && !local_http(url)) return false;
+  if (!update_address_secure(url)) return false;
   for (char32_t cp : utf8_to_code_points(url)) {
     if (is_space_or_control(cp)) return false;
   }

@@ -38,6 +38,11 @@ UpdateFeedConfig update_feed_config();
 // or control character.
 bool valid_update_endpoint(std::string_view text);
 
+// Whether "url" may be fetched for updates: https, or plain http only to
+// this computer ("http://localhost" or "http://127.0.0.1" where the host
+// ends). Holds for the feed, whatever gave its address, and for packages.
+bool update_address_secure(std::string_view url);
+
 // The effective endpoint: the built-in address, else the trimmed, non-blank
 // "endpoint" text of "update-config.json", else none. Never fails.
 std::optional<std::string> update_endpoint(Platform& app, const UpdateFeedConfig& feed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <vector>
 
 #include "update/update_endpoint.h"
 #include "util/json.h"
@@ -83,7 +84,47 @@ Result<UpdateRelease> parse_manifest(const std::string& body) {
   return release;
 }
 
+// -1, 0 or 1: "a" before, equal to or after "b", both numeric identifiers
+// without leading zeros.
+int compare_numeric(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+std::vector<std::string> dot_ids(const std::string& s) {
+  std::vector<std::string> ids;
+  size_t start = 0;
+  for (size_t end; (end = s.find('.', start)) != std::string::npos; start = end + 1) {
+    ids.push_back(s.substr(start, end - start));
+  }
+  ids.push_back(s.substr(start));
+  return ids;
+}
+
+// Pre-release order: a release without one comes after any with one;
+// identifiers compare one by one, numbers numerically and below words.
+int compare_pre(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return a.empty() == b.empty() ? 0 : a.empty() ? 1 : -1;
+  std::vector<std::string> x = dot_ids(a), y = dot_ids(b);
+  for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
+    bool xn = numeric_id(x[i]), yn = numeric_id(y[i]);
+    int c = xn && yn ? compare_numeric(x[i], y[i]) : xn != yn ? (xn ? -1 : 1) : x[i].compare(y[i]);
+    if (c != 0) return c < 0 ? -1 : 1;
+  }
+  return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
+}
+
 }  // namespace
+
+bool version_is_newer(const std::string& offered, const std::string& running) {
+  std::optional<SemVer> a = parse_semver(offered), b = parse_semver(running);
+  if (!a || !b) return false;
+  for (auto part : {&SemVer::major, &SemVer::minor, &SemVer::patch}) {
+    int c = compare_numeric(*a.*part, *b.*part);
+    if (c != 0) return c > 0;
+  }
+  return compare_pre(a->pre, b->pre) > 0;
+}
 
 std::optional<SemVer> parse_semver(const std::string& text) {
   std::string_view s = text;
@@ -112,6 +153,10 @@ std::optional<SemVer> parse_semver(const std::string& text) {
 
 Result<std::optional<UpdateRelease>> Updater::check(const FeedFetch& fetch) const {
   HttpGetAnswer answer = fetch(endpoint_);
+  if (answer.too_large) {
+    return Error::Invalid("o manifesto de versões é grande demais (mais de " +
+                          std::to_string(kHttpGetMaxBody / 1024) + " KB)");
+  }
   if (!answer.answered) return Error::Internal("o servidor de atualizações não respondeu");
   if (answer.status < 200 || answer.status > 299) {
     return Error::Internal("o servidor de atualizações respondeu " +
@@ -119,10 +164,7 @@ Result<std::optional<UpdateRelease>> Updater::check(const FeedFetch& fetch) cons
   }
   Result<UpdateRelease> release = parse_manifest(answer.body);
   if (!release.ok()) return release.error();
-  std::optional<SemVer> running = parse_semver(current_);
-  if (running && *running == *parse_semver(release.value().version)) {
-    return std::optional<UpdateRelease>();
-  }
+  if (!version_is_newer(release.value().version, current_)) return std::optional<UpdateRelease>();
   return std::optional<UpdateRelease>(release.value());
 }
 
@@ -131,6 +173,7 @@ Result<Updater> build_updater(Platform& app, const UpdateFeedConfig& feed,
   std::optional<std::string> endpoint = update_endpoint(app, feed);
   if (!endpoint) return Error::Invalid("O endereço de atualizações ainda não foi configurado.");
   if (!url_parses(*endpoint)) return Error::Invalid("Endereço de atualizações inválido.");
+  if (!update_address_secure(*endpoint)) return Error::Denied(kInsecureFeedText);
   Result<UpdatePublicKey> key = decode_update_public_key(feed.public_key);
   if (!key.ok()) {
     std::string text = key.error().text();

@@ -20,6 +20,8 @@ class Platform;
 // The manifest's entry for this build.
 inline constexpr char kUpdatePlatform[] = "linux-x86_64";
 inline constexpr long kUpdateFeedTimeoutMs = 30000;
+inline constexpr char kInsecureFeedText[] =
+    "O endereço de atualizações precisa começar com https:// (http só vale para este computador).";
 
 // Gets one address; the real one is http_get.
 using FeedFetch = std::function<HttpGetAnswer(const std::string& url)>;
@@ -41,14 +43,18 @@ struct SemVer {
 };
 std::optional<SemVer> parse_semver(const std::string& text);
 
+// True when "offered" comes after "running" in semantic-version order
+// (build metadata does not count); false when either does not parse.
+bool version_is_newer(const std::string& offered, const std::string& running);
+
 class Updater {
  public:
   Updater(std::string endpoint, UpdatePublicKey key, std::string current)
       : endpoint_(std::move(endpoint)), key_(key), current_(std::move(current)) {}
 
   // Reads the manifest and answers the release it offers when its version
-  // differs from the running one (lower ones too), or none. Fails with the
-  // reason the manifest could not be read.
+  // is newer than the running one, or none: an older or equal version is
+  // never offered. Fails with the reason the manifest could not be read.
   Result<std::optional<UpdateRelease>> check(const FeedFetch& fetch) const;
 
   const std::string& endpoint() const { return endpoint_; }
@@ -62,7 +68,8 @@ class Updater {
 
 // The updater of the effective endpoint. Fails with
 // "O endereço de atualizações ainda não foi configurado." without one,
-// "Endereço de atualizações inválido." when it is not an address, and
+// "Endereço de atualizações inválido." when it is not an address,
+// kInsecureFeedText when it is plain http to another computer, and
 // "A chave pública de atualização deste aplicativo ainda não foi
 // configurada." when the build's key is missing or broken.
 Result<Updater> build_updater(Platform& app, const UpdateFeedConfig& feed,

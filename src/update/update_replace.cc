@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <system_error>
 
+#include "telemetry/error_log.h"
+#include "update/update_program.h"
 #include "util/files.h"
 
 namespace pdv {
@@ -40,7 +43,58 @@ void sync_folder(const std::filesystem::path& dir) {
   ::close(fd);
 }
 
+constexpr char kNothingInstalled[] = "; nada foi instalado.";
+
+// The running program stays reachable at "previous": a second name for the
+// same file, or a copy where the folder allows no second name.
+Status keep_previous(const std::filesystem::path& executable,
+                     const std::filesystem::path& previous) {
+  if (::unlink(previous.c_str()) != 0 && errno != ENOENT) return Error::Internal(os_error_text(errno));
+  if (::link(executable.c_str(), previous.c_str()) == 0) return Status::Ok();
+  std::error_code ec;
+  std::filesystem::copy_file(executable, previous, ec);
+  if (ec) return Error::Internal(ec.message());
+  return Status::Ok();
+}
+
 }  // namespace
+
+std::filesystem::path previous_program_path(const std::filesystem::path& executable) {
+  std::filesystem::path previous = executable;
+  previous += ".previous";
+  return previous;
+}
+
+Status install_program(const std::filesystem::path& executable, std::string_view bytes,
+                       const std::string& version, int timeout_ms) {
+  Status header = check_program_header(bytes);
+  if (!header.ok()) return Error::Invalid(header.error().text() + kNothingInstalled);
+  std::filesystem::path temp = executable;
+  temp += ".update-new";
+  Status ready = write_synced(temp, bytes);
+  if (ready.ok()) {
+    Status starts = check_program_starts(temp, version, timeout_ms);
+    if (!starts.ok()) ready = Error::Invalid(starts.error().text() + kNothingInstalled);
+  }
+  std::filesystem::path previous = previous_program_path(executable);
+  if (ready.ok()) {
+    Status kept = keep_previous(executable, previous);
+    if (!kept.ok()) {
+      ready = Error::Internal("o programa atual não pôde ser guardado: " + kept.error().text() +
+                              kNothingInstalled);
+    }
+  }
+  if (ready.ok() && ::rename(temp.c_str(), executable.c_str()) != 0) {
+    ready = Error::Internal(os_error_text(errno));
+    ::unlink(previous.c_str());
+  }
+  if (!ready.ok()) {
+    ::unlink(temp.c_str());
+    return ready;
+  }
+  sync_folder(executable.parent_path());
+  return Status::Ok();
+}
 
 Result<std::filesystem::path> own_executable() {
   std::error_code ec;
@@ -74,6 +128,29 @@ Status replace_executable(const std::filesystem::path& executable, std::string_v
 Status start_program(const std::filesystem::path& program, char** argv) {
   ::execv(program.c_str(), argv);
   return Error::Internal(os_error_text(errno));
+}
+
+}  // namespace pdv
+
+namespace pdv {
+
+Status start_updated_program(const std::filesystem::path& executable, char** argv,
+                             const std::filesystem::path& error_log) {
+  Status starts = check_program_starts(executable, "", kSelfCheckTimeoutMs);
+  if (starts.ok()) starts = start_program(executable, argv);
+  std::filesystem::path previous = previous_program_path(executable);
+  if (::rename(previous.c_str(), executable.c_str()) != 0) {
+    return Error::Internal("a nova versão não iniciou (" + starts.error().text() +
+                           ") e o programa anterior não pôde ser posto de volta: " +
+                           os_error_text(errno));
+  }
+  sync_folder(executable.parent_path());
+  std::string text = "A nova versão não iniciou (" + starts.error().text() +
+                     "); o programa anterior foi posto de volta.";
+  if (!error_log.empty()) log_error(error_log, "update", text);
+  std::fprintf(stderr, "pdv-tarvo: %s\n", text.c_str());
+  Status again = start_program(executable, argv);
+  return Error::Internal("o programa anterior também não iniciou: " + again.error().text());
 }
 
 }  // namespace pdv

@@ -1,8 +1,11 @@
-// Putting a verified program file in place of the running executable.
+// Putting a verified program file in place of the running executable, with
+// the previous one kept beside it, and starting the new one after an
+// install, or the previous one again when the new one does not start.
 #ifndef PDV_UPDATE_UPDATE_REPLACE_H_
 #define PDV_UPDATE_UPDATE_REPLACE_H_
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "util/result.h"
@@ -12,16 +15,37 @@ namespace pdv {
 // This process's executable, as the system names it.
 Result<std::filesystem::path> own_executable();
 
+// Where the program that an install replaced is kept: "executable" with
+// ".previous" after its name.
+std::filesystem::path previous_program_path(const std::filesystem::path& executable);
+
 // Writes "bytes" to a new file beside "executable" (mode 0755), flushes it
 // to disk, renames it over "executable" and flushes the folder, so the path
 // holds either the old program or the whole new one. On failure the
 // temporary file is removed and "executable" is untouched.
-// REQUIRES: "bytes" passed the signature check.
 Status replace_executable(const std::filesystem::path& executable, std::string_view bytes);
+
+// Installs "bytes" as the program at "executable": refuses them unless they
+// are a program for this computer (check_program_header) that, written
+// beside it, starts and says it is "version" within "timeout_ms"; then keeps
+// the running program at previous_program_path and puts the new one in its
+// place (replace_executable). Every refusal leaves "executable" as it was
+// and ends with "; nada foi instalado.".
+// REQUIRES: "bytes" passed the signature check.
+Status install_program(const std::filesystem::path& executable, std::string_view bytes,
+                       const std::string& version, int timeout_ms);
 
 // Runs "program" with "argv" in this process's place. Returns only when it
 // could not be started, with the system's reason.
 Status start_program(const std::filesystem::path& program, char** argv);
+
+// Starts the freshly installed program at "executable" in this process's
+// place. When it does not pass its self-check or cannot be started, the
+// previous program is put back at that path and started instead; what
+// happened is written to "error_log" (kind "update"; nothing when empty) and
+// to standard error. Returns only when neither could be started.
+Status start_updated_program(const std::filesystem::path& executable, char** argv,
+                             const std::filesystem::path& error_log);
 
 }  // namespace pdv
 

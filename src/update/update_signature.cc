@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "update/update_feed.h"
+
 namespace pdv {
 namespace {
 
@@ -61,6 +63,23 @@ std::optional<SignatureFile> parse_signature_file(std::string_view base64_text) 
   return SignatureFile{*sig, lines[2].substr(kTrusted.size()), *global};
 }
 
+// The value of "name:" among the blank- or TAB-separated fields of the
+// trusted comment.
+std::optional<std::string> trusted_field(std::string_view comment, std::string_view name) {
+  size_t start = 0;
+  while (start < comment.size()) {
+    size_t end = comment.find_first_of(" \t", start);
+    if (end == std::string_view::npos) end = comment.size();
+    std::string_view field = comment.substr(start, end - start);
+    if (field.size() > name.size() && field.substr(0, name.size()) == name &&
+        field[name.size()] == ':') {
+      return std::string(field.substr(name.size() + 1));
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Result<UpdatePublicKey> decode_update_public_key(std::string_view base64_text) {
@@ -80,8 +99,8 @@ Result<UpdatePublicKey> decode_update_public_key(std::string_view base64_text) {
   return key;
 }
 
-Status verify_update_signature(const UpdatePublicKey& key, std::string_view package,
-                               std::string_view signature_base64) {
+Result<std::string> verify_update_signature(const UpdatePublicKey& key, std::string_view package,
+                                            std::string_view signature_base64) {
   if (sodium_init() < 0) return Error::Internal("libsodium indisponível");
   if (signature_base64.find_first_not_of(" \r\n\t") == std::string_view::npos) {
     return Error::Denied(kNoSignature);
@@ -113,6 +132,28 @@ Status verify_update_signature(const UpdatePublicKey& key, std::string_view pack
   if (crypto_sign_verify_detached(file->global_sig.data(), global.data(), global.size(),
                                   key.key.data()) != 0) {
     return Error::Denied(kBadSignature);
+  }
+  return file->trusted;
+}
+
+Status check_signed_release(std::string_view trusted_comment, const std::string& version,
+                            const std::string& current) {
+  std::optional<std::string> signed_version = trusted_field(trusted_comment, "version");
+  std::optional<std::string> platform = trusted_field(trusted_comment, "platform");
+  if (!signed_version || !platform) {
+    return Error::Denied("a assinatura não diz a versão e a plataforma do pacote; nada foi instalado.");
+  }
+  if (*signed_version != version) {
+    return Error::Denied("a versão assinada (" + *signed_version + ") não é a do manifesto (" +
+                         version + "); nada foi instalado.");
+  }
+  if (*platform != kUpdatePlatform) {
+    return Error::Denied("o pacote assinado é para outra plataforma (" + *platform +
+                         "); nada foi instalado.");
+  }
+  if (!version_is_newer(*signed_version, current)) {
+    return Error::Denied("a versão assinada (" + *signed_version + ") não é mais nova que a " +
+                         "instalada (" + current + "); nada foi instalado.");
   }
   return Status::Ok();
 }

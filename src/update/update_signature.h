@@ -25,10 +25,18 @@ Result<UpdatePublicKey> decode_update_public_key(std::string_view base64_text);
 // Checks "package" against "signature_base64", the base64 of a minisign
 // signature file: the Ed25519 signature (of the bytes, or of their
 // BLAKE2b-512 hash) made with "key", and the signature over the trusted
-// comment. Any mismatch, a missing signature or another key fails with a
-// Portuguese text; nothing else is done.
-Status verify_update_signature(const UpdatePublicKey& key, std::string_view package,
-                               std::string_view signature_base64);
+// comment. Answers the trusted comment. Any mismatch, a missing signature
+// or another key fails with a Portuguese text; nothing else is done.
+Result<std::string> verify_update_signature(const UpdatePublicKey& key, std::string_view package,
+                                            std::string_view signature_base64);
+
+// What the signature vouches for: the trusted comment's fields
+// "version:{v}" and "platform:{p}" (among others, separated by blanks or
+// TABs). Refused unless the signed version is the manifest's "version" and
+// newer than "current", and the signed platform is this build's. Every
+// refusal ends with "; nada foi instalado.".
+Status check_signed_release(std::string_view trusted_comment, const std::string& version,
+                            const std::string& current);
 
 }  // namespace pdv
 

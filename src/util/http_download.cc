@@ -8,12 +8,16 @@ namespace {
 struct Sink {
   std::string* body;
   size_t max;
+  bool overflow = false;
 };
 
 size_t keep_up_to(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   size_t n = size * count;
-  if (sink->body->size() + n > sink->max) return 0;  // stops the transfer
+  if (sink->body->size() + n > sink->max) {
+    sink->overflow = true;
+    return 0;  // stops the transfer
+  }
   sink->body->append(data, n);
   return n;
 }
@@ -38,6 +42,7 @@ HttpGetAnswer http_get_limited(const std::string& url, size_t max_bytes, long ti
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
   } else {
     answer.body.clear();
+    answer.too_large = sink.overflow;
   }
   curl_easy_cleanup(curl);
   curl_slist_free_all(headers);

@@ -8,6 +8,7 @@ namespace pdv {
 
 struct HttpGetAnswer {
   bool answered = false;  // false: no connection, name or TLS failure, time-out, body too large
+  bool too_large = false;  // the body went past the size limit (answered is then false)
   long status = 0;        // the final status after redirects, when answered
   std::string body;
 };

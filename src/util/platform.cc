@@ -26,6 +26,8 @@ void Platform::emit_event(const std::string&, const Json&) {}
 
 PrinterSpooler& Platform::spooler() { return system_spooler(); }
 
+std::optional<std::string> Platform::engine_version() { return std::nullopt; }
+
 Result<std::filesystem::path> xdg_data_dir(const std::string& identifier) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / identifier;

@@ -62,6 +62,10 @@ class Platform {
 
   // The print system for raw jobs; by default this machine's.
   virtual PrinterSpooler& spooler();
+
+  // The version of the web engine that shows the pages ("2.44.3"); none
+  // without a window.
+  virtual std::optional<std::string> engine_version();
 };
 
 inline constexpr char kNoWindowText[] = "Operação indisponível sem janela.";

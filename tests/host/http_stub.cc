@@ -36,6 +36,15 @@ bool read_request(int c, std::string& path, std::string& body) {
   return true;
 }
 
+void write_all(int c, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::send(c, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 HttpStub::HttpStub(int status) : status_(status) {
@@ -58,6 +67,11 @@ HttpStub::~HttpStub() {
 }
 
 std::string HttpStub::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void HttpStub::serve_file(const std::string& path, const std::string& body) {
+  std::lock_guard<std::mutex> lock(mu_);
+  files_[path] = body;
+}
 
 std::vector<std::string> HttpStub::bodies() {
   std::lock_guard<std::mutex> lock(mu_);
@@ -82,9 +96,16 @@ void HttpStub::serve() {
         paths_.push_back(path);
         bodies_.push_back(body);
       }
-      std::string answer = "HTTP/1.1 " + std::to_string(status_) +
-                           " X\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-      (void)::write(c, answer.data(), answer.size());
+      std::string answer;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        auto file = files_.find(path);
+        int status = file == files_.end() ? status_ : 200;
+        std::string content = file == files_.end() ? "ok" : file->second;
+        answer = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
+                 std::to_string(content.size()) + "\r\nConnection: close\r\n\r\n" + content;
+      }
+      write_all(c, answer);
     }
     ::close(c);
   }

@@ -26,6 +26,26 @@ test('help, first steps, about and support', async (t) => {
     assert.strictEqual(await pageValue(driver, "document.activeElement.id"), 'help_q');
   });
 
+  await t.test('the search field shows its whole placeholder', async () => {
+    const fits = await pageValue(driver, `(() => {
+      const f = document.querySelector('#help_q');
+      const cs = getComputedStyle(f);
+      const ctx = document.createElement('canvas').getContext('2d');
+      ctx.font = cs.font;
+      const room = f.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight);
+      return [ctx.measureText(f.placeholder).width, room];
+    })()`);
+    assert.ok(fits[0] <= fits[1], `placeholder ${fits[0]}px in ${fits[1]}px`);
+  });
+
+  await t.test('a typo finds the guide it meant, with the word marked', async () => {
+    await driver.findElement(By.css('#help_q')).sendKeys('sangira');
+    await waitPage(driver, "document.querySelector('.help-article h2').textContent === 'Caixa do dia'");
+    assert.ok((await marks(driver)).includes('sangria'), JSON.stringify(await marks(driver)));
+    await driver.executeScript(
+      "const f = document.querySelector('#help_q'); f.value = ''; f.dispatchEvent(new Event('input'));");
+  });
+
   await t.test('a question opens the best guide with its words marked', async () => {
     await driver.findElement(By.css('#help_q')).sendKeys('promoções');
     await waitPage(driver, "document.querySelector('.help-article h2').textContent === 'Promoções e combos'");
@@ -69,6 +89,10 @@ test('help, first steps, about and support', async (t) => {
     assert.strictEqual(await pageValue(driver, "document.querySelector('#modal h3').textContent"), 'Novidades da versão 0.2.13');
     assert.strictEqual(await pageValue(driver, "document.querySelectorAll('#modal .about-news li').length"), 6);
     assert.match(await pageValue(driver, "document.querySelector('#modal .about-tbl').textContent"), /Loja\s*Adega Teste/);
+    // What leaves the computer, with the switch's state as the host has it.
+    const privacy = await pageValue(driver, "document.querySelector('#modal .about-privacy').textContent");
+    assert.match(privacy, /o programa envia sozinho ao suporte um relatório técnico/);
+    assert.match(privacy, /Ajuda → Diagnóstico → Desligar envio\. Agora o envio está ligado\./);
   });
 
   await t.test('the support chat opens with the prepared message', async () => {

@@ -29,6 +29,9 @@ function signingKey(id) {
   };
 }
 
+// Eight lines of notes: the notice shows the first six, the dialog all.
+const NOTES = 'Pix mais rápido\n\nNovo relatório <b>\nLinha 3\nLinha 4\nLinha 5\nLinha 6\nLinha 7\nLinha 8';
+
 // Serves "/latest.json" (offering "version") and "/pkg".
 async function startFeed(version, signature) {
   const pkg = Buffer.from('not really a program');
@@ -36,7 +39,7 @@ async function startFeed(version, signature) {
     const port = server.address().port;
     if (req.url === '/latest.json') {
       res.setHeader('Content-Type', 'application/json');
-      res.end(JSON.stringify({ version, notes: 'Pix mais rápido\n\nNovo relatório <b>', pub_date: '2026-12-15T12:00:00Z',
+      res.end(JSON.stringify({ version, notes: NOTES, pub_date: '2026-12-15T12:00:00Z',
         platforms: { 'linux-x86_64': { url: `http://127.0.0.1:${port}/pkg`, signature: signature(pkg) } } }));
     } else if (req.url === '/pkg') {
       res.end(pkg);
@@ -53,6 +56,18 @@ const status = (driver) => pageValue(driver,
   "(() => { const s = document.querySelector('#upd_status'); return s ? [s.textContent, s.className] : null; })()");
 const waitStatus = (driver, re) => waitPage(driver,
   `(() => { const s = document.querySelector('#upd_status'); return !!s && ${re}.test(s.textContent); })()`, 15000);
+// The contrast ratio of the status line's text on what is behind it (its
+// own background, else the dialog's).
+const statusContrast = (driver) => pageValue(driver, `(() => {
+  const rgb = (c) => c.match(/[\\d.]+/g).map(Number);
+  const lum = ([r, g, b]) => [r, g, b].map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
+    .reduce((s, v, i) => s + v * [0.2126, 0.7152, 0.0722][i], 0);
+  const s = document.querySelector('#upd_status');
+  let back = getComputedStyle(s).backgroundColor;
+  if (rgb(back)[3] === 0) back = getComputedStyle(document.querySelector('#modal .modal-box')).backgroundColor;
+  const [a, b] = [lum(rgb(getComputedStyle(s).color)), lum(rgb(back))].sort((x, y) => y - x);
+  return (a + 0.05) / (b + 0.05);
+})()`);
 const click = (driver, action) => driver.findElement(By.css(`#modal [data-action="${action}"]`)).click();
 
 test('software updates', async (t) => {
@@ -86,6 +101,7 @@ test('software updates', async (t) => {
     await waitStatus(driver, /https/);
     assert.deepStrictEqual(await status(driver),
       ['O endereço deve começar com https:// e não ter espaços.', 'upd-status err']);
+    assert.ok(await statusContrast(driver) >= 4.5, 'the error line must be readable');
     await field.clear();
     await field.sendKeys(`  ${feed.url} `);
     await click(driver, 'updSave');
@@ -99,7 +115,7 @@ test('software updates', async (t) => {
     await waitStatus(driver, /Nova versão/);
     assert.strictEqual((await status(driver))[0], 'Nova versão 0.3.0 disponível (instalada: 0.2.13).');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#modal .upd-notes').innerHTML"),
-      'Pix mais rápido<br>Novo relatório &lt;b&gt;');
+      'Pix mais rápido<br>Novo relatório &lt;b&gt;<br>Linha 3<br>Linha 4<br>Linha 5<br>Linha 6<br>Linha 7<br>Linha 8');
     const buttons = await pageValue(driver, "[...document.querySelectorAll('#upd_actions button')].map((b) => b.textContent)");
     assert.deepStrictEqual(buttons, ['Agora não', 'Instalar e reiniciar']);
     await screenshot(driver, 'updates-found');
@@ -130,6 +146,7 @@ test('software updates', async (t) => {
       /Nova versão 0\.3\.0 disponível\. Atualize quando o caixa estiver fechado\./);
     assert.strictEqual(await pageValue(driver, "!!document.querySelector('#topmenu .upd-dot')"), true);
     assert.match(await pageValue(driver, "document.querySelector('#modal').textContent"), /Nova versão 0\.3\.0/);
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#modal .upd-notes').innerHTML.split('<br>').length"), 6);
     await click(driver, 'updLater');
     await inPage(driver, 'async () => { await runUpdateCheck(); return true; }');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#modal').classList.contains('hidden')"), true);

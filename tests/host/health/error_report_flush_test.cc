@@ -11,6 +11,7 @@
 #include "health/install_identity.h"
 #include "http_stub.h"
 #include "loopback.h"
+#include "telemetry/error_log.h"
 #include "telemetry/error_report_queue.h"
 #include "testutil.h"
 #include "util/files.h"
@@ -161,6 +162,48 @@ TEST(InstallationId, StaysTheSameForOneDataFolder) {
   EXPECT_EQ(first, installation_id(dir.path()).value());
   test::TempDir other;
   EXPECT_NE(first, installation_id(other.path()).value());
+}
+
+// What reaches the report service from a shop whose user is "mariasouza":
+// a page error with WebKit's stack frames and a host error naming the data
+// folder.
+TEST(ErrorReportFlush, ALoopbackServiceGetsFunctionNamesAndNoUserName) {
+  test::TempDir dir;
+  std::filesystem::path home = dir.path() / "home" / "mariasouza";
+  std::filesystem::path data = home / ".local" / "share" / "com.tarvo.pdv";
+  std::filesystem::create_directories(data);
+  test::ScopedEnv user("USER", "mariasouza");
+  test::ScopedEnv login("LOGNAME", "mariasouza");
+  test::ScopedEnv home_env("HOME", home.string());
+  std::filesystem::path log = error_log_path(data);
+  log_error(log, "promise",
+            "Error: gaveta travada\nabrirGaveta@pdv://app/app.js:812:11\n"
+            "fecharVenda@pdv://app/app.js:640:5\nglobal code@pdv://app/app.js:1:1");
+  log_error(log, "host-panic",
+            "falha ao gravar " + (data / "backups" / "auto" / "auto-1.json").string() + ": sem espaço");
+  log_error(log, "js", "não abriu " + (home / "Documentos" / "loja.csv").string());
+
+  test::HttpStub service(200);
+  test::FakePlatform app{data};
+  test::TempDir machine;
+  std::filesystem::path machine_id = machine.path() / "machine-id";
+  ASSERT_OK(write_whole_file(machine_id, "0123456789abcdef0123456789abcdef\n"));
+  FlushRequest request{"0.2.13", service.base_url(), machine_id,
+                       [](const std::string& url, const std::string& json) {
+                         return http_post_json(url, json, 5000);
+                       }};
+  Result<Json> sent = error_report_flush(app, request);
+  ASSERT_OK(sent);
+  EXPECT_EQ(Json(3), sent.value());
+  ASSERT_EQ(1u, service.bodies().size());
+  std::string body = service.bodies()[0];
+  EXPECT_EQ(std::string::npos, body.find("mariasouza")) << body;
+  Json items = parse_json(body).value().at("items");
+  EXPECT_EQ("Error: gaveta travada abrirGaveta@pdv://app/app.js:812:11 "
+            "fecharVenda@pdv://app/app.js:640:5 global code@pdv://app/app.js:1:1",
+            items[0].at("msg"));
+  EXPECT_EQ("falha ao gravar <dados>/backups/auto/auto-1.json: sem espaço", items[1].at("msg"));
+  EXPECT_EQ("não abriu " + dir.path().string() + "/home/<u>/Documentos/loja.csv", items[2].at("msg"));
 }
 
 // The program's own sender over HTTP on loopback.

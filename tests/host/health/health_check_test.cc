@@ -38,7 +38,7 @@ HealthFacts sound() {
   HealthFacts f;
   f.integrity = "ok";
   f.free_bytes = kDiskLowBytes * 10;
-  f.db_bytes = kSmallDatabaseBytes + 1;
+  f.has_business_data = true;
   f.changed_at = 5'000'000;
   f.newest_backup = 5'000'000;
   return f;
@@ -59,21 +59,22 @@ TEST(HealthIssues, EachRuleAtItsBoundaries) {
       {"free exactly 200 MiB", [](HealthFacts& f) { f.free_bytes = kDiskFullBytes; }, {"disk:warn"}},
       {"free exactly 1 GiB", [](HealthFacts& f) { f.free_bytes = kDiskLowBytes; }, {}},
       {"free space unknown", [](HealthFacts& f) { f.free_bytes.reset(); }, {}},
-      {"no backup, big database", [](HealthFacts& f) { f.newest_backup.reset(); }, {"backup_none:warn"}},
-      {"no backup, small database",
+      {"no backup, products or sales stored", [](HealthFacts& f) { f.newest_backup.reset(); },
+       {"backup_none:warn"}},
+      {"no backup, an empty shop",
        [](HealthFacts& f) {
          f.newest_backup.reset();
-         f.db_bytes = kSmallDatabaseBytes;
+         f.has_business_data = false;
        },
        {}},
       {"changed exactly one day after the backup",
        [](HealthFacts& f) { f.changed_at = 5'000'000 + kBackupStaleMs; }, {}},
       {"one millisecond more", [](HealthFacts& f) { f.changed_at = 5'000'000 + kBackupStaleMs + 1; },
        {"backup_stale:warn"}},
-      {"stale but small",
+      {"stale but an empty shop",
        [](HealthFacts& f) {
          f.changed_at = 5'000'000 + kBackupStaleMs + 1;
-         f.db_bytes = 100;
+         f.has_business_data = false;
        },
        {}},
       {"change time unknown", [](HealthFacts& f) { f.changed_at.reset(); }, {}},
@@ -119,19 +120,8 @@ class HealthCheckCommand : public ::testing::Test {
  protected:
   test::BackupFixture f;
 
-  // Makes the database file larger than a new shop's.
-  void grow_database() {
-    std::string products;
-    for (int i = 0; i < 400; ++i) {
-      if (i) products += ",";
-      products += R"({"id":"p)" + std::to_string(i) + R"(","name":")" + std::string(900, 'x') + R"("})";
-    }
-    f.store(R"({"products":[)" + products + R"(],"settings":{}})");
-    ASSERT_GT(fs::file_size(f.data() / "pdv-tarvo.db") + fs::file_size(f.data() / "pdv-tarvo.db-wal"),
-              kSmallDatabaseBytes);
-    Status s = f.db.with([](Connection& c) { return c.exec("PRAGMA wal_checkpoint(TRUNCATE)"); });
-    ASSERT_TRUE(s.ok());
-  }
+  // One product: what starts the automatic backups.
+  void add_product() { f.store(R"({"products":[{"id":"p1","name":"Cachaça"}],"settings":{}})"); }
 
   Json check() {
     Result<Json> r = health_check(f.app, f.db, f.auth, f.ext);
@@ -156,9 +146,24 @@ TEST_F(HealthCheckCommand, ANewShopIsSoundAndTheProbeLeavesNothing) {
   EXPECT_FALSE(fs::exists(f.data() / ".health-probe"));
 }
 
+// A new shop's database file is already above 256 KiB, and no automatic
+// backup is written before the first product or sale.
+TEST_F(HealthCheckCommand, AnEmptyShopIsNotWarnedAboutBackupsWhateverItsFileSize) {
+  f.sign_in("admin");
+  Status grown = f.db.with([](Connection& c) {
+    return c.exec("CREATE TABLE filler(x); INSERT INTO filler VALUES (zeroblob(300000));"
+                  "PRAGMA wal_checkpoint(TRUNCATE)");
+  });
+  ASSERT_OK(grown);
+  ASSERT_GT(fs::file_size(f.data() / "pdv-tarvo.db"), 262144u);
+  EXPECT_EQ(std::vector<std::string>{}, codes(check()));
+  add_product();
+  EXPECT_EQ(std::vector<std::string>{"backup_none:warn"}, codes(check()));
+}
+
 TEST_F(HealthCheckCommand, BackupsMissingThenStaleThenFresh) {
   f.sign_in("admin");
-  grow_database();
+  add_product();
   EXPECT_EQ(std::vector<std::string>{"backup_none:warn"}, codes(check()));
   f.put_file(f.auto_dir() / "auto-1000.json", "{}");
   EXPECT_EQ(std::vector<std::string>{"backup_stale:warn"}, codes(check()));
@@ -219,6 +224,7 @@ TEST_F(HealthCheckCommand, DiagnosticsSumsUpTheFolderAndTheDatabase) {
   EXPECT_EQ(1700000500000, j.at("lastAutoBackupAt"));
   EXPECT_EQ("ok", j.at("integrity"));
   EXPECT_EQ(2, j.at("schemaVersion"));
+  EXPECT_TRUE(j.at("engine").is_null()) << "no window, no web engine";
 }
 
 TEST_F(HealthCheckCommand, DiagnosticsWithoutBackupsSaysNull) {

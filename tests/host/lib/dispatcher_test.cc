@@ -141,9 +141,11 @@ TEST(Dispatch, AnswersBodyErrorsAndStrayExceptionsAsText) {
   Fixture f;
   EXPECT_EQ("Quantidade inválida: 0", f.call("fails", "{}").error().text());
   EXPECT_EQ("Erro interno: throws", f.call("throws", "{}").error().text());
-  // The stray exception is a host fault in the error log.
+  // The stray exception is logged as the command error it is: the process
+  // goes on, so it is no host panic.
   std::string log = read_whole_file(home.path() / "com.tarvo.pdv" / "logs" / "erros.log").value();
-  EXPECT_NE(std::string::npos, log.find("\thost-panic\tErro interno: throws: ")) << log;
+  EXPECT_NE(std::string::npos, log.find("\tcomando\tErro interno: throws: ")) << log;
+  EXPECT_EQ(std::string::npos, log.find("host-panic")) << log;
 }
 
 TEST(Dispatch, AsynchronousCommandsDecodeAndAnswerFromAWorker) {

@@ -49,6 +49,42 @@ TEST(ScrubReportMessage, RemovesPersonalData) {
   EXPECT_EQ("\xEF\xBF\xBD", scrub_report_message("\xFF"));
 }
 
+TEST(ScrubReportMessage, KeepsTheUserOutOfLinuxPaths) {
+  PersonalPaths ana;
+  ana.data_dirs = {U"/srv/lojas/ana-pdv/com.tarvo.pdv"};
+  ana.user_names = {U"ana"};
+  struct {
+    const char* message;
+    const char* want;
+  } cases[] = {
+      {"/home/ana/.local/share/x.db falhou", "/home/<u>/.local/share/x.db falhou"},
+      {"abrir /media/ana/PENDRIVE/PDV-Tarvo-backup", "abrir /media/<u>/PENDRIVE/PDV-Tarvo-backup"},
+      {"'/run/media/joao/HD'", "'/run/media/<u>/HD'"},
+      {"termina em /home/", "termina em /home/<u>"},
+      {"/srv/lojas/ana-pdv/com.tarvo.pdv/logs/erros.log: sem espaço", "<dados>/logs/erros.log: sem espaço"},
+      {"file:///mnt/ana/pdv.db", "file:///mnt/<u>/pdv.db"},
+      {"C:\\dados\\ana\\x", "C:\\dados\\<u>\\x"},
+      {"ana abriu o caixa", "ana abriu o caixa"},
+      {"/srv/banana/anais/x", "/srv/banana/anais/x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.want, scrub_report_message(c.message, ana)) << c.message;
+}
+
+TEST(ScrubReportMessage, KeepsTheFunctionNamesOfStackFrames) {
+  struct {
+    const char* message;
+    const char* want;
+  } cases[] = {
+      {"renderDash@pdv://app/app.js:120:15", "renderDash@pdv://app/app.js:120:15"},
+      {"x is null\nfecharCaixa@pdv://app/app.js:12:3\nglobal code@pdv://app/app.js:1:1",
+       "x is null fecharCaixa@pdv://app/app.js:12:3 global code@pdv://app/app.js:1:1"},
+      {"forEach@[native code]", "forEach@[native code]"},
+      {"abrir@file:///home/ana/app.js:3:9", "abrir@file:///home/<u>/app.js:3:9"},
+      {"escreva para ana@loja.com.br: falhou", "escreva para <email>: falhou"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.want, scrub_report_message(c.message)) << c.message;
+}
+
 TEST(ReportFingerprint, FoldsDigitsAndCaseButNotKinds) {
   EXPECT_EQ("f86d56e0fd8d86e7", report_fingerprint("JsError", "item 12 falhou"));
   EXPECT_EQ(report_fingerprint("JsError", "item 12 falhou"),

@@ -22,12 +22,33 @@ TEST(ParseSemver, ComparesEveryField) {
   EXPECT_FALSE(*parse_semver("1.0.0-rc.1") == *parse_semver("1.0.0"));
 }
 
-TEST(UpdateCheck, AnswersWhatTheFeedOffers) {
+TEST(VersionIsNewer, FollowsSemanticVersionOrder) {
+  struct {
+    const char* offered;
+    const char* running;
+    bool newer;
+  } cases[] = {
+      {"0.2.14", "0.2.13", true},       {"0.2.13", "0.2.13", false},
+      {"0.2.9", "0.2.13", false},       {"0.2.13", "0.2.9", true},
+      {"1.0.0", "0.99.99", true},       {"1.0.0-rc.1", "1.0.0", false},
+      {"1.0.0", "1.0.0-rc.1", true},    {"1.0.0-rc.10", "1.0.0-rc.9", true},
+      {"1.0.0-rc.1", "1.0.0-beta", true}, {"1.0.0-alpha.1", "1.0.0-alpha", true},
+      {"1.0.0-alpha", "1.0.0-1", true}, {"1.0.0+b", "1.0.0+a", false},
+      {"lixo", "0.2.13", false},        {"0.3.0", "lixo", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.newer, version_is_newer(c.offered, c.running)) << c.offered << " vs " << c.running;
+  }
+}
+
+TEST(UpdateCheck, OffersOnlyANewerVersion) {
   struct {
     const char* offered;
     bool available;
-  } cases[] = {{"0.2.13", false}, {"0.2.14", true}, {"0.2.12", true}, {"0.2.13+rebuild", true},
-               {"0.3.0-beta.1", true}};
+  } cases[] = {{"0.2.13", false},        {"0.2.14", true},        {"0.3.0-beta.1", true},
+               {"0.10.0", true},         {"1.0.0", true},         {"0.2.12", false},
+               {"0.2.9", false},         {"0.2.13+rebuild", false}, {"0.2.13-rc.1", false},
+               {"0.1.99", false}};
   for (const auto& c : cases) {
     UpdateFixture f;
     f.sign_in("operador");
@@ -88,6 +109,14 @@ TEST(UpdateCheck, FailureTexts) {
   EXPECT_EQ("Endereço de atualizações inválido.",
             update_check(f.app, f.auth, from_file).error().text());
 
+  // A plain-http feed on another computer, however its address was given.
+  f.put_file(f.data() / kUpdateConfigName, R"({"endpoint":"http://feed.example/latest.json"})");
+  EXPECT_EQ(kInsecureFeedText, update_check(f.app, f.auth, from_file).error().text());
+  UpdateCheckRequest built_in_http = req;
+  built_in_http.feed.builtin = "http://localhost.example.com/latest.json";
+  EXPECT_EQ(kInsecureFeedText, update_check(f.app, f.auth, built_in_http).error().text());
+  EXPECT_TRUE(f.feed.asked.empty());
+
   struct { const char* body; const char* text; } bad[] = {
       {nullptr, "Não foi possível consultar atualizações: o servidor de atualizações respondeu 404"},
       {"{", "Não foi possível consultar atualizações: o manifesto de versões não é um JSON válido"},
@@ -110,6 +139,12 @@ TEST(UpdateCheck, ReadsTheFeedOverHttp) {
   EXPECT_EQ("Não foi possível consultar atualizações: o servidor de atualizações respondeu 503",
             update_check(f.app, f.auth, req).error().text());
   EXPECT_EQ(std::vector<std::string>{"/latest.json"}, stub.paths());
+
+  // A manifest far beyond what a feed needs is refused for its size.
+  stub.serve_file("/latest.json", std::string(2 * 1024 * 1024, ' '));
+  EXPECT_EQ("Não foi possível consultar atualizações: o manifesto de versões é grande demais "
+            "(mais de 256 KB)",
+            update_check(f.app, f.auth, req).error().text());
 }
 
 }  // namespace

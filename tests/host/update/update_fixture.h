@@ -23,6 +23,9 @@ inline std::string to_base64(const std::string& bytes) {
   return out;
 }
 
+// The trusted comment of a signed 0.3.0 for this platform.
+inline const std::string kTrusted030 = "timestamp:1765843200\tversion:0.3.0\tplatform:linux-x86_64";
+
 // One Ed25519 key pair in minisign's file forms.
 struct SigningKey {
   unsigned char pk[crypto_sign_PUBLICKEYBYTES];
@@ -48,9 +51,11 @@ struct SigningKey {
     return std::string(reinterpret_cast<const char*>(sig), sizeof sig);
   }
 
-  // What the feed gives: base64 of the signature file of "package"; with
-  // "prehash" the BLAKE2b-512 hash of the package is signed ("ED").
-  std::string signature_of(const std::string& package, bool prehash = false) const {
+  // What the feed gives: base64 of the signature file of "package" with
+  // "trusted" as its trusted comment; with "prehash" the BLAKE2b-512 hash of
+  // the package is signed ("ED").
+  std::string signature_of(const std::string& package, bool prehash = false,
+                           const std::string& trusted = kTrusted030) const {
     std::string signed_bytes = package;
     if (prehash) {
       unsigned char h[crypto_generichash_BYTES_MAX];
@@ -59,7 +64,6 @@ struct SigningKey {
       signed_bytes.assign(reinterpret_cast<const char*>(h), sizeof h);
     }
     std::string sig = sign_raw(signed_bytes);
-    std::string trusted = "timestamp:1765843200\tfile:pdv-tarvo";
     std::string global = sign_raw(sig + trusted);
     return to_base64("untrusted comment: signature from minisign secret key\n" +
                      to_base64((prehash ? "ED" : "Ed") + key_id + sig) + "\ntrusted comment: " + trusted + "\n" +

@@ -15,8 +15,10 @@
 namespace pdv::test {
 namespace {
 
-constexpr char kOldProgram[] = "#!old program\n";
-constexpr char kNewProgram[] = "\x7f" "ELF new program bytes";
+// The running program and the one the feed offers: real programs of this
+// machine that tell their versions, 0.2.13 and 0.3.0.
+const std::string kOldProgram = file_text(PDV_FAKE_OLD);
+const std::string kNewProgram = file_text(PDV_FAKE_NEW);
 
 struct InstallFixture : UpdateFixture {
   std::filesystem::path exe = dir.path() / "bin" / "pdv-tarvo";
@@ -69,7 +71,10 @@ TEST(UpdateInstall, BacksUpVerifiesReplacesAndRestarts) {
   std::string backup = file_text(f.backup());
   EXPECT_NE(std::string::npos, backup.find(R"("pinHash":"$argon2id$)")) << backup;
   EXPECT_NE(std::string::npos, backup.find("Cachaça"));
-  EXPECT_EQ((std::vector<std::string>{"pdv-tarvo"}), f.names_in(f.exe.parent_path()));
+  // The replaced program stays beside the new one, to go back to.
+  EXPECT_EQ((std::vector<std::string>{"pdv-tarvo", "pdv-tarvo.previous"}),
+            f.names_in(f.exe.parent_path()));
+  EXPECT_EQ(kOldProgram, file_text(previous_program_path(f.exe)));
   EXPECT_EQ((std::vector<std::string>{kFeedUrl, kPackageUrl}), f.feed.asked);
 }
 
@@ -79,7 +84,7 @@ TEST(UpdateInstall, AcceptsPrehashedSignatures) {
   ASSERT_OK(f.install());
   EXPECT_EQ(kNewProgram, file_text(f.exe));
   f.put_file(f.exe, kOldProgram);
-  f.offer(std::string(kNewProgram) + "!", f.key.signature_of(kNewProgram, true));
+  f.offer(kNewProgram + "!", f.key.signature_of(kNewProgram, true));
   EXPECT_FALSE(f.install().ok());
   EXPECT_EQ(kOldProgram, file_text(f.exe));
 }
@@ -108,13 +113,28 @@ TEST(UpdateInstall, AnUncheckedPackageChangesNothing) {
   } cases[] = {
       {"no signature", kNewProgram, "",
        "Falha ao instalar a atualização: o pacote não tem assinatura; nada foi instalado."},
-      {"tampered", std::string(kNewProgram) + "!", good,
+      {"tampered", kNewProgram + "!", good,
        "Falha ao instalar a atualização: a assinatura do pacote não confere; nada foi instalado."},
       {"garbage", kNewProgram, "bm9wZQ==",
        "Falha ao instalar a atualização: a assinatura do pacote não confere; nada foi instalado."},
       {"other key", kNewProgram, other.signature_of(kNewProgram),
        "Falha ao instalar a atualização: o pacote foi assinado com outra chave; nada foi "
        "instalado."},
+      {"signature without version", kNewProgram,
+       f.key.signature_of(kNewProgram, false, "timestamp:1765843200\tfile:pdv-tarvo"),
+       "Falha ao instalar a atualização: a assinatura não diz a versão e a plataforma do pacote; "
+       "nada foi instalado."},
+      {"an older build signed, offered as new", kNewProgram,
+       f.key.signature_of(kNewProgram, false, "version:0.2.12 platform:linux-x86_64"),
+       "Falha ao instalar a atualização: a versão assinada (0.2.12) não é a do manifesto (0.3.0); "
+       "nada foi instalado."},
+      {"signed for another platform", kNewProgram,
+       f.key.signature_of(kNewProgram, false, "version:0.3.0 platform:windows-x86_64"),
+       "Falha ao instalar a atualização: o pacote assinado é para outra plataforma "
+       "(windows-x86_64); nada foi instalado."},
+      {"program that tells another version", kOldProgram, f.key.signature_of(kOldProgram),
+       "Falha ao instalar a atualização: o programa baixado diz ser a versão 0.2.13, não a 0.3.0; "
+       "nada foi instalado."},
   };
   for (const auto& c : cases) {
     f.offer(c.package, c.signature);
@@ -190,7 +210,7 @@ TEST(UpdateReplace, AFullDiskLeavesTheOldProgramAndNoTemporaryFile) {
   rlimit small = old_limit;
   small.rlim_cur = 4096;
   ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
-  Status s = replace_executable(exe, std::string(64 * 1024, 'x'));
+  Status s = install_program(exe, kNewProgram, "0.3.0", kSelfCheckTimeoutMs);
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   ::sigaction(SIGXFSZ, &old_action, nullptr);
   EXPECT_FALSE(s.ok());

@@ -13,7 +13,7 @@ function load({ db = {}, user = null } = {}) {
 }
 
 const SUMMARY = { version: '0.2.13', dataDir: '/home/ana/.local/share/com.tarvo.pdv', dbBytes: 5 * 1048576 + 52429,
-  autoBackups: 3, lastAutoBackupAt: Date.UTC(2026, 11, 14, 12, 0), integrity: 'ok', schemaVersion: 2 };
+  autoBackups: 3, lastAutoBackupAt: Date.UTC(2026, 11, 14, 12, 0), integrity: 'ok', schemaVersion: 2, engine: '2.44.3' };
 
 test('sizes below 1 MiB in KB, from 1 MiB in MB with one decimal', () => {
   const c = load();
@@ -29,7 +29,7 @@ test('rows with the host, in order', () => {
   });
   const errors = Array.from({ length: 30 }, (_, i) => `${Date.UTC(2026, 11, 15, 10, i)}\tjs\terro ${i}\tem app.js`);
   const rows = c.diagRows({ summary: SUMMARY, ext: { path: '/media/pen', lastError: 'disco cheio' }, errors,
-    reportsOn: true, ua: 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko)', now: 0 });
+    reportsOn: true, now: 0 });
   const map = Object.fromEntries(rows);
   assert.deepStrictEqual(Array.from(rows, (r) => r[0]), ['Aplicativo', 'Perfil logado', 'Pasta de dados', 'Banco de dados',
     'Backups automáticos', 'Cópia externa', 'Cadastros', 'Movimento', 'Impressora térmica', 'Bloqueio por inatividade',
@@ -46,7 +46,7 @@ test('rows with the host, in order', () => {
   assert.strictEqual(map['Bloqueio por inatividade'], 'desativado');
   assert.doesNotMatch(map['Formas de pagamento ativas'], /Crédito/);
   assert.match(map['Formas de pagamento ativas'], /^Dinheiro, /);
-  assert.strictEqual(map['Navegador embutido (WebKitGTK)'], '605.1.15');
+  assert.strictEqual(map['Navegador embutido (WebKitGTK)'], '2.44.3');
   assert.strictEqual(map['Erros registrados'], '30 (os mais recentes abaixo)');
   assert.strictEqual(map['Envio de erros técnicos ao suporte'], 'ligado (sem dados pessoais)');
 
@@ -60,7 +60,7 @@ test('rows with the host, in order', () => {
 
 test('browser mode, nobody signed in, reports state unknown', () => {
   const c = load({ db: { settings: { idleLockMinutes: 20 } } });
-  const rows = c.diagRows({ summary: null, ext: null, errors: [], reportsOn: null, ua: 'Edg/120.0.2210.91', now: 0 });
+  const rows = c.diagRows({ summary: null, ext: null, errors: [], reportsOn: null, now: 0 });
   const map = Object.fromEntries(rows);
   assert.strictEqual(map['Aplicativo'], 'PDV Tarvo (modo navegador)');
   assert.strictEqual(map['Perfil logado'], '—');
@@ -68,15 +68,15 @@ test('browser mode, nobody signed in, reports state unknown', () => {
     'Envio de erros técnicos ao suporte']) assert.ok(!(gone in map), gone);
   assert.strictEqual(map['Impressora térmica'], '(padrão do sistema)');
   assert.strictEqual(map['Bloqueio por inatividade'], '20 min');
-  assert.strictEqual(map['Navegador embutido (WebKitGTK)'], '120.0.2210.91');
+  assert.strictEqual(map['Navegador embutido (WebKitGTK)'], '—');
   assert.strictEqual(map['Erros registrados'], 'nenhum');
   assert.ok(!c.diagCopyText(rows, []).includes('ERROS RECENTES'));
 });
 
 test('external copy and backups in each state', () => {
   const c = load();
-  const ext = (e) => Object.fromEntries(c.diagRows({ summary: { ...SUMMARY, autoBackups: 0 }, ext: e, errors: [],
-    reportsOn: false, ua: '', now: 0 }));
+  const ext = (e) => Object.fromEntries(c.diagRows({ summary: { ...SUMMARY, autoBackups: 0, engine: null }, ext: e, errors: [],
+    reportsOn: false, now: 0 }));
   assert.strictEqual(ext(null)['Cópia externa'], 'não configurada');
   assert.strictEqual(ext({ path: null })['Cópia externa'], 'não configurada');
   assert.strictEqual(ext({ path: '/p' })['Cópia externa'], '/p · aguardando a próxima cópia');

@@ -111,3 +111,16 @@ test('the support message and the news of a version', () => {
   assert.match(c.aboutHtml('0.2.12'), /<h3>Novidades da versão 0\.2\.12<\/h3><ul class="about-news"><li>Romaneio mais claro: &quot;paga com&quot;/);
   assert.match(c.aboutHtml(null), /modo navegador \(sem versão do aplicativo\)/);
 });
+
+test('the about dialog says what leaves the computer and how to turn it off', () => {
+  const c = load();
+  const cases = [[true, 'Agora o envio está ligado.'], [false, 'Agora o envio está desligado.'], [null, null]];
+  for (const [on, state] of cases) {
+    const html = c.aboutHtml('0.2.13', on);
+    assert.doesNotMatch(html, /Nada é enviado/, String(on));
+    assert.match(html, /o programa envia sozinho ao suporte um relatório técnico/, String(on));
+    assert.match(html, /o administrador usa Ajuda → Diagnóstico → Desligar envio\./, String(on));
+    if (state) assert.ok(html.includes(state), String(on));
+    else assert.doesNotMatch(html, /Agora o envio/);
+  }
+});

@@ -78,3 +78,87 @@ test('highlight words: term words and synonyms, longest first, no repeats', () =
   assert.deepStrictEqual(plainJson(S.highlightWords('promoções')), ['promocao', 'desconto', 'oferta', 'leve']);
   assert.deepStrictEqual(plainJson(S.highlightWords('a')), []);
 });
+
+// Questions a shop owner types, typos included, against the real guides.
+test('realistic questions put the right guide first', () => {
+  const { HelpSearch, HELP_GUIDES } = loadScripts(['ui/helpsearch.js', 'ui/help-data.js']);
+  const index = HelpSearch.build(HELP_GUIDES);
+  const cases = [
+    ['pix nao aparece', 'formas-de-pagamento'],
+    ['gaveta nao abre', 'impressora-e-cupom'],
+    ['sangira', 'caixa-do-dia'],
+    ['bakup', 'backup-e-computador-novo'],
+    ['como faço sangria', 'caixa-do-dia'],
+    ['suprimento', 'caixa-do-dia'],
+    ['backup', 'backup-e-computador-novo'],
+    ['senha', 'operadores-pin-permissoes'],
+    ['esqueci o pin', 'solucao-de-problemas'],
+    ['impressora nao imprime', 'solucao-de-problemas'],
+    ['promoção', 'promocoes-e-combos'],
+    ['cadastrar produto', 'cadastrar-produtos'],
+    ['nota fiscal xml', 'entrada-de-estoque-e-compras'],
+    ['fechar o caixa', 'caixa-do-dia'],
+    ['leitor de codigo de barras', 'solucao-de-problemas'],
+    ['dose', 'dose-de-bebida'],
+    ['mesa', 'vendas-alem-do-basico'],
+    ['devolver um item', 'vendas-alem-do-basico'],
+    ['trocar produto', 'vendas-alem-do-basico'],
+    ['atualizar', 'atualizacao'],
+    ['curva abc', 'como-ler-relatorios'],
+    ['etiqueta', 'reajuste-e-etiquetas'],
+    ['reajuste de preço', 'reajuste-e-etiquetas'],
+    ['inventario', 'inventario-perdas-validade'],
+    ['validade', 'inventario-perdas-validade'],
+    ['fluxo de caixa', 'contas-e-resultado'],
+    ['forma de pagamento', 'formas-de-pagamento'],
+    ['taxa do cartão', 'formas-de-pagamento'],
+    ['backup na nuvem', 'backup-na-nuvem'],
+    ['computador novo', 'backup-e-computador-novo'],
+    ['atalhos', 'atalhos-do-teclado'],
+    ['entrega', 'vendas-alem-do-basico'],
+    ['comanda', 'vendas-alem-do-basico'],
+    ['relatorio', 'como-ler-relatorios'],
+    ['declaração do mei', 'declaracao-mei'],
+    ['categoria', 'categorias-e-marcas'],
+    ['fornecedor', 'fornecedores'],
+    ['aniversariante', 'clientes'],
+    ['planilha', 'cadastrar-produtos'],
+    ['movimentação de estoque', 'movimentacoes-de-estoque'],
+    ['diagnostico', 'solucao-de-problemas'],
+    ['glossario', 'glossario'],
+    ['leve 3 pague 2', 'promocoes-e-combos'],
+    ['primeiro acesso', 'primeiros-passos'],
+  ];
+  for (const [q, want] of cases) {
+    const found = HelpSearch.search(index, q);
+    assert.strictEqual(found.length ? found[0].id : null, want, q);
+  }
+  assert.strictEqual(HelpSearch.search(index, 'pix nao aparece')[0].sections[0].label, 'QR Code do Pix');
+});
+
+test('a word of five letters or more is read through one typo; a shorter one is not', () => {
+  const index = S.build([...GUIDES, { id: 'backup', title: 'Backup', summary: '', keywords: '', blocks: [] }]);
+  const cases = [
+    ['sangira', 'caixa'],    // two letters swapped
+    ['bakup', 'backup'],     // one left out
+    ['backupp', 'backup'],   // one too many
+    ['sangrya', 'caixa'],    // one changed
+    ['gavet', 'caixa'],      // a word of the guides that begins so is no typo
+  ];
+  for (const [q, want] of cases) assert.strictEqual(S.search(index, q)[0]?.id, want, q);
+  assert.strictEqual(S.search(index, 'pixx').length, 0, 'four letters: no guess');
+  assert.strictEqual(S.search(index, 'sgnaria').length, 0, 'two edits away');
+});
+
+test('a section whose heading holds the word comes before one that only mentions it', () => {
+  const index = S.build([{ id: 'g', title: 'G', summary: '', keywords: '', blocks: [
+    { h: 'Outro assunto', p: 'troco troco troco troco, e o troco de novo' },
+    { h: 'Troco', p: 'Conte.' },
+  ] }]);
+  assert.deepStrictEqual(Array.from(S.search(index, 'troco')[0].sections, (x) => x.label), ['Troco', 'Outro assunto']);
+});
+
+test('a typo is marked as the word it was read as', () => {
+  assert.deepStrictEqual(plainJson(S.highlightWords('sangira', INDEX)), ['retirada', 'sangria', 'caixa']);
+  assert.deepStrictEqual(plainJson(S.highlightWords('sangira')), ['sangira']);
+});

@@ -46,16 +46,18 @@ function load({ answers = [FOUND], role = 'admin', sessions = [], items = [], mo
   return { ctx, calls, store, state };
 }
 
-test('notes: trimmed, empty lines dropped, first six kept', () => {
+test('notes: trimmed, empty lines dropped; the notice keeps six, the dialog all', () => {
   const { ctx } = load();
   const cases = [
     [null, []],
     ['', []],
     ['  \n \n', []],
     ['\n a \r\n\n b \n', ['a', 'b']],
-    ['1\n2\n3\n4\n5\n6\n7\n8', ['1', '2', '3', '4', '5', '6']],
+    ['1\n2\n3\n4\n5\n6\n7\n8', ['1', '2', '3', '4', '5', '6', '7', '8']],
   ];
   for (const [notes, want] of cases) assert.deepStrictEqual([...ctx.updateNotesLines(notes)], want, String(notes));
+  assert.deepStrictEqual([...ctx.updateNotesLines('1\n2\n3\n4\n5\n6\n7\n8', ctx.UPDATE_NOTE_LINES)],
+    ['1', '2', '3', '4', '5', '6']);
   assert.strictEqual(ctx.updateNotesHtml('<b>\nx', ctx.esc), '<p class="upd-notes">&lt;b&gt;<br>x</p>');
 });
 

@@ -49,7 +49,19 @@ function aboutNews(version) {
   return (version && Object.prototype.hasOwnProperty.call(WHATS_NEW, version)) ? WHATS_NEW[version] : [];
 }
 
-function aboutHtml(version) {
+// What leaves this computer, said as it is. "reportsOn": the error-report
+// switch (true, false, or null when unknown).
+function aboutPrivacyHtml(reportsOn) {
+  const state = reportsOn === true ? ' Agora o envio está ligado.'
+    : reportsOn === false ? ' Agora o envio está desligado.' : '';
+  return '<p class="muted about-privacy">Seus dados (vendas, clientes, produtos) ficam neste computador. ' +
+    'Quando há um erro, o programa envia sozinho ao suporte um relatório técnico: a versão, o tipo e o texto ' +
+    'do erro (sem e-mails, números longos nem nomes de pastas pessoais) e um código deste computador e desta ' +
+    'instalação. Para desligar, o administrador usa Ajuda → Diagnóstico → Desligar envio.' + state +
+    ' Para saber de versões novas, o programa também consulta o endereço de atualizações.</p>';
+}
+
+function aboutHtml(version, reportsOn) {
   const store = String((db && db.settings && db.settings.storeName) || '').trim();
   const ver = version
     ? `${esc(version)}${invoke ? ' · <a href="#" data-action="abUpdates">verificar atualizações</a>' : ''}`
@@ -66,12 +78,14 @@ function aboutHtml(version) {
     `<table class="tbl about-tbl"><tbody><tr><th>Versão</th><td>${ver}</td></tr>` +
     `<tr><th>Loja</th><td>${esc(store || '—')}</td></tr><tr><th>Suporte</th><td>${support}</td></tr>` +
     `<tr><th>Site e guias</th><td>${esc(ABOUT_SITE)}</td></tr></tbody></table>${newsHtml}` +
-    '<p class="muted">Seus dados ficam neste computador. Nada é enviado sem você pedir.</p>' + button;
+    aboutPrivacyHtml(reportsOn) + button;
 }
 
 async function showAbout() {
   const version = await hostVersion();
-  const m = openModal(aboutHtml(version));
+  const reportsOn = invoke
+    ? await invoke('error_report_get', {}).then((v) => (typeof v === 'boolean' ? v : null), () => null) : null;
+  const m = openModal(aboutHtml(version, reportsOn));
   m.onclick = (ev) => {
     const el = ev.target.closest('[data-action]');
     if (el && el.dataset.action === 'abUpdates') {

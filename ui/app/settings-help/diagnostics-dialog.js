@@ -1,11 +1,11 @@
 // The diagnostics dialog of the Help menu: the host's summary, the
 // document's figures and the newest errors, ready to paste to support.
 /* global invoke, esc, openModal, closeModal, titleX, toast, errText, currentUser, reportError,
-   copyText, diagRows, diagErrorLines, diagCopyText, navigator */
+   copyText, diagRows, diagErrorLines, diagCopyText */
 
 // The four host answers; without the host none is asked.
 async function diagInfo() {
-  const info = { summary: null, ext: null, errors: [], reportsOn: null, ua: navigator.userAgent, now: Date.now() };
+  const info = { summary: null, ext: null, errors: [], reportsOn: null, now: Date.now() };
   if (!invoke) return info;
   info.summary = await invoke('diagnostics', {});
   info.ext = await invoke('external_backup_get', {}).catch(() => null);
@@ -28,13 +28,21 @@ function diagHtml(rows, lines, info) {
     '<button type="button" class="btn primary" data-action="diagCopy">Copiar</button></div>';
 }
 
-async function diagSendTest() {
+// "button": shows that the send is under way (a service that does not
+// answer takes its whole time-out) and cannot be pressed twice meanwhile.
+async function diagSendTest(button) {
+  const label = button.textContent;
+  button.disabled = true;
+  button.textContent = 'Enviando…';
   reportError('teste', 'Teste manual de envio de erros (Diagnóstico)');
   try {
     const n = Number(await invoke('error_report_flush', {})) || 0;
     toast(n > 0 ? `Envio de teste concluído (${n} tipo(s) de erro enviados).` : 'Nada para enviar.');
   } catch (e) {
     toast(`Não foi possível enviar agora: ${errText(e)}`, true);
+  } finally {
+    button.disabled = false;
+    button.textContent = label;
   }
 }
 
@@ -60,7 +68,7 @@ async function showDiagnostics() {
   const text = diagCopyText(rows, info.errors);
   const m = openModal(diagHtml(rows, diagErrorLines(info.errors), info));
   const actions = {
-    diagTest: diagSendTest,
+    diagTest: (el) => { if (!el.disabled) diagSendTest(el); },
     diagToggle: () => diagToggle(info.reportsOn),
     diagCopy: async () => {
       if (await copyText(text)) toast('Diagnóstico copiado.');
@@ -69,7 +77,7 @@ async function showDiagnostics() {
   };
   m.onclick = (ev) => {
     const el = ev.target.closest('[data-action]');
-    if (el && actions[el.dataset.action]) actions[el.dataset.action]();
+    if (el && actions[el.dataset.action]) actions[el.dataset.action](el);
     else if (ev.target.closest('[data-close]')) closeModal();
   };
 }

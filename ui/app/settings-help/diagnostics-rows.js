@@ -11,12 +11,6 @@ function diagSizeText(bytes) {
   return `${(Math.round((n / 1048576) * 10) / 10).toFixed(1)} MB`;
 }
 
-// The engine's version from the user-agent text.
-function diagEngineVersion(ua) {
-  const m = /Edg\/([\d.]+)/.exec(ua) || /AppleWebKit\/([\d.]+)/.exec(ua);
-  return m ? m[1] : '—';
-}
-
 // An error-log line "ms\tkind\trest…" as "date [kind] rest".
 function diagErrorLine(line) {
   const f = String(line ?? '').split('\t');
@@ -65,7 +59,7 @@ function diagDocumentRows() {
 }
 
 // The rows, label and value, in the dialog's order. "info": { summary
-// (none without the host), ext, errors (lines), reportsOn (true/false/null), ua, now }.
+// (none without the host), ext, errors (lines), reportsOn (true/false/null), now }.
 function diagRows(info) {
   const who = currentUser ? `${currentUser.name} (${ROLE_LABEL[currentUser.role] || currentUser.role})` : '—';
   const errors = info.errors || [];
@@ -76,7 +70,9 @@ function diagRows(info) {
   ];
   if (info.summary) rows.push(['Cópia externa', diagExtText(info.ext)]);
   rows.push(...diagDocumentRows(),
-    ['Navegador embutido (WebKitGTK)', diagEngineVersion(String(info.ua ?? ''))],
+    // The host asks the engine library itself: the user-agent text carries a
+    // number WebKit froze long ago.
+    ['Navegador embutido (WebKitGTK)', (info.summary && info.summary.engine) || '—'],
     ['Agora', fmtDate(info.now)],
     ['Erros registrados', errors.length ? `${errors.length} (os mais recentes abaixo)` : 'nenhum']);
   if (info.reportsOn === true || info.reportsOn === false) {

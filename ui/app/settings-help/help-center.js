@@ -146,7 +146,7 @@ function helpMarkNode(node, ranges) {
 // Marks the search words of "q" in "root"; a text whose accent-free form
 // changes length is left alone.
 function helpHighlight(root, q) {
-  const words = HelpSearch.highlightWords(q);
+  const words = HelpSearch.highlightWords(q, helpIndex);
   if (!words.length) return;
   const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
   const nodes = [];

@@ -2,7 +2,7 @@
 // dashboard banner.
 /* global HOST, invoke, currentUser, db, dbLocked, cart, view, go, esc, openModal, closeModal,
    titleX, modalOpen, openSession, renderTopMenu, localStorage, document, setInterval,
-   updateIsNew, updateNotesHtml, showUpdates */
+   updateIsNew, updateNotesHtml, UPDATE_NOTE_LINES, showUpdates */
 
 // The last check answer that found a version; it stays until the program ends.
 let updateInfo = null;
@@ -58,7 +58,7 @@ function updateNoticeHtml(info, admin) {
   const open = admin ? '<button type="button" class="btn primary" data-action="updOpen">Ver e atualizar</button>' : '';
   return titleX(`Nova versão ${info.version}`) +
     `<p>Você está na versão ${esc(info.current)}. Suas vendas e cadastros continuam como estão.</p>` +
-    updateNotesHtml(info.notes, esc) + `<p class="muted">${esc(advice)}</p>` +
+    updateNotesHtml(info.notes, esc, UPDATE_NOTE_LINES) + `<p class="muted">${esc(advice)}</p>` +
     '<div class="modal-actions"><button type="button" class="btn" data-action="updLater">Depois</button>' +
     `${open}</div>`;
 }
