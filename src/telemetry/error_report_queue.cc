@@ -67,9 +67,8 @@ size_t scrub_digits(const std::u32string& in, size_t i, std::u32string& out) {
 
 char32_t ascii_lower(char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; }
 
-// A stack frame as WebKit writes it, "function@url:line:column" or
-// "function@[native code]": what follows the "@" at in[i] is a place in
-// code, not an e-mail domain.
+// What follows a frame's "@": an address with its scheme, or the mark of
+// the engine's own code.
 bool frame_place_at(const std::u32string& in, size_t i) {
   static const std::u32string kNative = U"[native code]";
   if (in.compare(i, kNative.size(), kNative) == 0) return true;
@@ -81,6 +80,15 @@ bool frame_place_at(const std::u32string& in, size_t i) {
     ++k;
   }
   return k + 1 < in.size() && in[k] == U':' && in[k + 1] == U'/';
+}
+
+// A stack frame as WebKit writes it, "function@url:line:column",
+// "function@[native code]", or "function@" and the line's end for code
+// without an address: the "@" at in[i] ends a function name, not the local
+// part of an e-mail address. "out" holds what comes before it.
+bool frame_at(const std::u32string& in, size_t i, const std::u32string& out) {
+  bool named = !out.empty() && is_local_part(out.back());
+  return (named && (i + 1 == in.size() || in[i + 1] == U' ')) || frame_place_at(in, i + 1);
 }
 
 uint64_t fnv1a(uint64_t h, std::string_view bytes) {
@@ -132,7 +140,7 @@ std::string scrub_report_message(std::string_view message, const PersonalPaths& 
       hide_data_dirs(utf8_to_code_points(clean_log_field(message, SIZE_MAX)), personal);
   std::u32string out;
   for (size_t i = 0; i < in.size();) {
-    if (in[i] == U'@' && !out.empty() && !frame_place_at(in, i + 1)) {
+    if (in[i] == U'@' && !out.empty() && !frame_at(in, i, out)) {
       i = scrub_email(in, i, out);
     } else if (is_ascii_digit(in[i])) {
       i = scrub_digits(in, i, out);

@@ -30,6 +30,8 @@ test('health check and diagnostics', async (t) => {
     assert.strictEqual(rows['Cópia externa'], 'não configurada');
     assert.strictEqual(rows['Erros registrados'], '1 (os mais recentes abaixo)');
     assert.strictEqual(rows['Envio de erros técnicos ao suporte'], 'ligado (sem dados pessoais)');
+    // The library's own version, not the number frozen in its user-agent text.
+    assert.match(rows['Navegador embutido (WebKitGTK)'], /^2\.\d+\.\d+$/);
     const errors = await pageValue(driver, "[...document.querySelectorAll('#modal .diag-errors div')].map((d) => d.textContent)");
     assert.strictEqual(errors.length, 1);
     assert.match(errors[0], /\[js\] x is undefined @ app\.js:10:5$/);

@@ -79,6 +79,9 @@ TEST(ScrubReportMessage, KeepsTheFunctionNamesOfStackFrames) {
       {"x is null\nfecharCaixa@pdv://app/app.js:12:3\nglobal code@pdv://app/app.js:1:1",
        "x is null fecharCaixa@pdv://app/app.js:12:3 global code@pdv://app/app.js:1:1"},
       {"forEach@[native code]", "forEach@[native code]"},
+      // Code without an address: the name and the line's end; a frame
+      // without a name is a lone "@".
+      {"x\nconferirGaveta@\n@\nfecharCaixa@", "x conferirGaveta@ <email> fecharCaixa@"},
       {"abrir@file:///home/ana/app.js:3:9", "abrir@file:///home/<u>/app.js:3:9"},
       {"escreva para ana@loja.com.br: falhou", "escreva para <email>: falhou"},
   };
