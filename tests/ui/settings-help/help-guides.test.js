@@ -124,3 +124,11 @@ test('the about dialog says what leaves the computer and how to turn it off', ()
     else assert.doesNotMatch(html, /Agora o envio/);
   }
 });
+
+test('the troubleshooting guide says who may open the diagnostics', () => {
+  const c = load();
+  const guide = c.HELP_GUIDES.find((g) => g.id === 'solucao-de-problemas');
+  const block = guide.blocks.find((b) => b.h === 'Algo deu errado e preciso de suporte');
+  // The host answers the diagnostics to an administrator or a manager only.
+  assert.match(block.ol[0], /administrador ou ao gerente \(só eles abrem o Diagnóstico\)/);
+});
