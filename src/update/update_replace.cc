@@ -110,21 +110,6 @@ Result<std::filesystem::path> own_executable() {
   return std::filesystem::path(text);
 }
 
-Status replace_executable(const std::filesystem::path& executable, std::string_view bytes) {
-  std::filesystem::path temp = executable;
-  temp += ".update-new";
-  Status written = write_synced(temp, bytes);
-  if (written.ok() && ::rename(temp.c_str(), executable.c_str()) != 0) {
-    written = Error::Internal(os_error_text(errno));
-  }
-  if (!written.ok()) {
-    ::unlink(temp.c_str());
-    return written;
-  }
-  sync_folder(executable.parent_path());
-  return Status::Ok();
-}
-
 Status start_program(const std::filesystem::path& program, char** argv) {
   ::execv(program.c_str(), argv);
   return Error::Internal(os_error_text(errno));

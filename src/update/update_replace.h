@@ -19,18 +19,14 @@ Result<std::filesystem::path> own_executable();
 // ".previous" after its name.
 std::filesystem::path previous_program_path(const std::filesystem::path& executable);
 
-// Writes "bytes" to a new file beside "executable" (mode 0755), flushes it
-// to disk, renames it over "executable" and flushes the folder, so the path
-// holds either the old program or the whole new one. On failure the
-// temporary file is removed and "executable" is untouched.
-Status replace_executable(const std::filesystem::path& executable, std::string_view bytes);
-
 // Installs "bytes" as the program at "executable": refuses them unless they
-// are a program for this computer (check_program_header) that, written
-// beside it, starts and says it is "version" within "timeout_ms"; then keeps
-// the running program at previous_program_path and puts the new one in its
-// place (replace_executable). Every refusal leaves "executable" as it was
-// and ends with "; nada foi instalado.".
+// are a program for this computer (check_program_header) that, written to a
+// new file beside it (mode 0755, flushed to disk), starts and says it is
+// "version" within "timeout_ms"; then keeps the running program at
+// previous_program_path and renames the new file over "executable", so the
+// path holds either the old program or the whole new one. Any failure
+// removes the new file and leaves "executable" as it was; a refusal of the
+// file ends with "; nada foi instalado.".
 // REQUIRES: "bytes" passed the signature check.
 Status install_program(const std::filesystem::path& executable, std::string_view bytes,
                        const std::string& version, int timeout_ms);

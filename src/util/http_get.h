@@ -8,9 +8,9 @@ namespace pdv {
 
 struct HttpGetAnswer {
   bool answered = false;  // false: no connection, name or TLS failure, time-out, body too large
-  bool too_large = false;  // the body went past the size limit (answered is then false)
   long status = 0;        // the final status after redirects, when answered
   std::string body;
+  bool too_large = false;  // the body went past the size limit (answered is then false)
 };
 
 // Bodies larger than this are not read to the end: the answer counts as none.

@@ -191,10 +191,12 @@ TEST(UpdateInstall, NoPackageForThisPlatform) {
   EXPECT_EQ(kOldProgram, file_text(f.exe));
 }
 
-TEST(ReplaceExecutable, LeavesTheOldFileWhenTheFolderIsGone) {
+TEST(InstallProgram, FailsWhenTheFolderIsGone) {
   TempDir dir;
-  Status s = replace_executable(dir.path() / "nada" / "pdv-tarvo", "x");
+  Status s = install_program(dir.path() / "nada" / "pdv-tarvo", kNewProgram, "0.3.0",
+                             kSelfCheckTimeoutMs);
   EXPECT_FALSE(s.ok());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "nada"));
 }
 
 TEST(UpdateReplace, AFullDiskLeavesTheOldProgramAndNoTemporaryFile) {
@@ -218,11 +220,11 @@ TEST(UpdateReplace, AFullDiskLeavesTheOldProgramAndNoTemporaryFile) {
   EXPECT_EQ(std::vector<std::string>{"pdv-tarvo"}, BackupFixture::names_in(dir.path()));
 }
 
-TEST(UpdateReplace, AFailedRenameLeavesNoTemporaryFile) {
+TEST(UpdateReplace, APathThatCannotBeReplacedLeavesNoTemporaryFile) {
   TempDir dir;
   std::filesystem::path exe = dir.path() / "pdv-tarvo";
   BackupFixture::put_file(exe / "ocupado", "x");  // a folder that is not empty cannot be replaced
-  EXPECT_FALSE(replace_executable(exe, kNewProgram).ok());
+  EXPECT_FALSE(install_program(exe, kNewProgram, "0.3.0", kSelfCheckTimeoutMs).ok());
   EXPECT_EQ(std::vector<std::string>{"pdv-tarvo"}, BackupFixture::names_in(dir.path()));
 }
 
