@@ -8,6 +8,7 @@ const CASH_FILES = [
   'ui/app/frame/cents-math.js',
   'ui/app/counter/payment-methods.js',
   'ui/app/cash/business-day.js',
+  'ui/app/cash/sales-by-day.js',
   'ui/app/frame/status-badges.js',
   'ui/app/catalog/csv-export.js',
   'ui/app/cash/register-session.js',

@@ -14,6 +14,7 @@ const CATALOG_FILES = [
   'ui/app/catalog/kits-stock.js',
   'ui/app/counter/search.js',
   'ui/app/cash/business-day.js',
+  'ui/app/cash/sales-by-day.js',
   'ui/app/cash/bills-calc.js',
   'ui/app/cash/dashboard-figures.js',
   'ui/app/catalog/names.js',

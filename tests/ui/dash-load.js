@@ -15,6 +15,7 @@ const DASH_FILES = [
   'ui/app/counter/payment-methods.js',
   'ui/app/catalog/kits-stock.js',
   'ui/app/cash/business-day.js',
+  'ui/app/cash/sales-by-day.js',
   'ui/app/cash/bills-calc.js',
   'ui/app/cash/dashboard-figures.js',
   'ui/app/cash/dashboard-summary.js',

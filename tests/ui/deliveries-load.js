@@ -12,6 +12,7 @@ const DELIVERY_FILES = [
   'ui/app/frame/lookups.js',
   'ui/app/counter/cart-state.js',
   'ui/app/cash/business-day.js',
+  'ui/app/cash/sales-by-day.js',
   'ui/app/counter/returns-calc.js',
   'ui/app/cash/thermal-print.js',
   'ui/app/counter/receipt-html.js',

@@ -10,6 +10,7 @@ const ENGINE_FILES = [
   'ui/app/counter/pricing.js',
   'ui/app/catalog/kits-stock.js',
   'ui/app/cash/business-day.js',
+  'ui/app/cash/sales-by-day.js',
 ];
 
 function digitsCheck(d, n, weights) {
@@ -44,6 +45,13 @@ function loadEngines(doc) {
     db: doc || { products: [], sales: [], sessions: [], receipts: [], stockMoves: [], users: [], settings: {} },
     uid: () => `id${++seq}`,
     findProduct: (id) => ctx.db.products.find((p) => p.id === id),
+    // The catalogue indexes: one built afresh for every lookup.
+    productIndexFresh: () => false,
+    productIndexStamp: (fill) => {
+      const ix = {};
+      fill(ix, ctx.db.products || []);
+      return ix;
+    },
     parseIntSafe: (v) => {
       const n = parseInt(String(v ?? ''), 10);
       return Number.isFinite(n) && n > 0 ? n : 0;

@@ -94,6 +94,8 @@ function loadFrame(files, { host = null, clock = fakeClock(), globals = {} } = {
     setInterval: clock.setInterval,
     clearInterval: clock.clearInterval,
     console: con,
+    // The catalogue indexes' change mark, which the save bridge sets.
+    productsChanged: () => {},
     ...globals,
   });
   ctx.clock = clock;

@@ -9,6 +9,7 @@ const POS_FILES = [
   'ui/app/frame/masks.js',
   'ui/app/frame/cents-math.js',
   'ui/app/cash/business-day.js',
+  'ui/app/cash/sales-by-day.js',
   'ui/app/counter/payment-methods.js',
   'ui/app/counter/pricing.js',
   'ui/app/catalog/kits-stock.js',

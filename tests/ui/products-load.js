@@ -15,6 +15,7 @@ const PRODUCT_FILES = [
   'ui/app/catalog/kits-stock.js',
   'ui/app/counter/search.js',
   'ui/app/cash/business-day.js',
+  'ui/app/cash/sales-by-day.js',
   'ui/app/catalog/products-barcode.js',
   'ui/app/catalog/products-fields.js',
   'ui/app/catalog/products-promo.js',

@@ -12,6 +12,7 @@ const RESTOCK_FILES = [
   'ui/app/catalog/kits-stock.js',
   'ui/app/counter/search.js',
   'ui/app/cash/business-day.js',
+  'ui/app/cash/sales-by-day.js',
   'ui/app/cash/bills-calc.js',
   'ui/app/cash/dashboard-figures.js',
   'ui/app/cash/reports-figures.js',

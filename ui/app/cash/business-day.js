@@ -1,5 +1,5 @@
 // Business day, card settlement and the cash drawer's arithmetic.
-/* global db, methodKind, pctOf */
+/* global db, methodKind, pctOf, salesOfSession */
 
 // The business day starts at this local hour: a sale at 01:30 on Saturday
 // belongs to Friday.
@@ -118,7 +118,7 @@ function sumOfAmounts(list) {
 
 // What a cash-register session took in and what its drawer must hold.
 function sessionSummary(s) {
-  const sales = ((db && db.sales) || []).filter((x) => x.sessionId === s.id && !x.canceled);
+  const sales = salesOfSession((db && db.sales) || [], s.id).filter((x) => !x.canceled);
   const byMethod = {};
   for (const sale of sales) {
     for (const [m, v] of Object.entries(netByMethod(sale))) byMethod[m] = (byMethod[m] || 0) + v;

@@ -1,6 +1,6 @@
 // The business day's figures for the dashboard: sales, comparisons, best sellers, bills and stock to watch.
 /* global DAY_MS, bizDayStart, isoDay, localMidnight, saleNet, netByMethod, isLowStock, openSession,
-   sessionSummary, blindClose, billOverdue */
+   sessionSummary, blindClose, billOverdue, salesBetween */
 
 const DASH_BEST_MAX = 5;
 const DASH_EXPIRY_DAYS = 30;
@@ -24,7 +24,7 @@ function daysTo(date, now = Date.now()) {
 
 // Revenue of the sales not canceled with "at" from "a" to "b", both included.
 function dashRevenueBetween(sales, a, b) {
-  return dashSum(sales.filter((s) => !s.canceled && Number(s.at) >= a && Number(s.at) <= b), saleNet);
+  return dashSum(salesBetween(sales, a, b).filter((s) => !s.canceled), saleNet);
 }
 
 // Change of "value" over "base" in whole percent; null without a base above 0.
@@ -109,7 +109,7 @@ function dashExpiring(products, now) {
 function dashFigures(doc, now) {
   const from = bizDayStart(now);
   const all = Array.isArray(doc.sales) ? doc.sales : [];
-  const sales = all.filter((s) => !s.canceled && Number(s.at) >= from);
+  const sales = salesBetween(all, from, Infinity).filter((s) => !s.canceled);
   const count = sales.filter((s) => !s.ret).length;
   const items = dashItems(sales);
   const revenue = dashSum(sales, saleNet);

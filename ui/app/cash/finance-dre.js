@@ -1,9 +1,9 @@
 // The income statement of a period, on an accrual basis: revenue, cost of goods, bills paid.
-/* global businessBounds, saleNet, saleInflows */
+/* global businessBounds, saleNet, saleInflows, salesBetween */
 
 // Sales not canceled with "at" inside the period; returns count, lowering every figure.
 function periodSales(sales, start, end) {
-  return (sales || []).filter((s) => !s.canceled && Number(s.at) >= start && Number(s.at) <= end);
+  return salesBetween(sales, start, end).filter((s) => !s.canceled);
 }
 
 // Cost of the goods of "sales": cost × quantity of every item, in centavos.

@@ -1,6 +1,6 @@
 // The reports' base figures of a period: its sales, revenue and cost, the previous period, methods, products, ABC and cancellations.
 /* global businessBounds, saleNet, netByMethod, isLowStock, stockAvail, dashSum, dashItems, dashProductTotals,
-   dashPctChange */
+   dashPctChange, salesBetween */
 
 const REP_BEST_MAX = 10;
 const REP_ABC_A = 80;
@@ -18,7 +18,7 @@ function repLineCost(it) {
 // Sales not canceled with "at" from "start" to "end", both included;
 // returns are in (they lower the sums), in document order.
 function repSalesBetween(sales, start, end) {
-  return (sales || []).filter((s) => s && !s.canceled && Number(s.at) >= start && Number(s.at) <= end);
+  return salesBetween(sales, start, end).filter((s) => s && !s.canceled);
 }
 
 // Sum of netByMethod over "sales"; the exchange credit "troca" is left out

@@ -1,11 +1,16 @@
 // The inventory screen: starting a full count, and counting product by product.
 /* global $, db, esc, toast, save, flushSave, audit, currentUser, fmtDate, onAction, confirmBox, isKit,
    csv, saveText, printReceipt, catList, invScope, invScopeLabel, invStart, invSetCount,
-   invCountOf, invCountedIn, invRowMatches, invLocate, invCsvRows, invSheetHtml, invReview, signedQty,
-   stockStatHtml, Date */
+   invCountOf, invCountedIn, invRowMatches, invMatcher, invLocate, findProduct, pageRows, invCsvRows,
+   invSheetHtml, invReview, signedQty, stockStatHtml, Date */
 
 // Search text kept while the page lives.
 let invSearch = '';
+// The products of the count drawn: the scope of the inventory and those of
+// it that the search text "invShownFor" matches, in the table's order.
+let invScopeNow = [];
+let invShown = [];
+let invShownFor = '';
 
 
 function invStartHtml() {
@@ -70,43 +75,64 @@ function invRowHtml(inv, p) {
     (inv.blind ? '' : `<td class="num inv-diff"><span class="${diff.cls}">${esc(diff.text)}</span></td>`) + '</tr>';
 }
 
-function invTableHtml(inv, scope) {
+function invTableHtml(inv) {
   const heads = '<th>Produto</th>' + (inv.blind ? '' : '<th class="num">Sistema</th>') + '<th>Contado</th>' +
     (inv.blind ? '' : '<th class="num">Diferença</th>');
-  const shown = scope.some((p) => invRowMatches(p, invSearch));
   return `<div class="table-wrap"><table class="tbl inv-tbl"><thead><tr>${heads}</tr></thead>` +
-    `<tbody>${scope.map((p) => invRowHtml(inv, p)).join('')}</tbody></table></div>` +
-    `<p class="empty inv-none${shown ? ' hidden' : ''}">Nenhum produto.</p>`;
+    '<tbody id="inv_rows"></tbody></table></div><p class="empty inv-none hidden">Nenhum produto.</p>';
 }
 
 function invCountHtml(inv) {
-  const scope = invScope(inv);
+  const scope = invScopeNow;
   return `<section class="inventory-screen">${invHeadHtml()}${invCardsHtml(inv, scope)}${invNoteHtml(inv)}` +
     '<label class="inv-search" for="inv_search">Buscar ou ler código de barras (Enter localiza e vai para a contagem)' +
     `<input id="inv_search" placeholder="Nome ou código" value="${esc(invSearch)}"></label>` +
-    `${invTableHtml(inv, scope)}</section>`;
+    `${invTableHtml(inv)}</section>`;
 }
 
-function invFilterRows(root) {
-  let any = false;
-  for (const tr of root.querySelectorAll('.inv-tbl tbody tr')) {
-    const p = db.products.find((x) => x.id === tr.dataset.id);
-    const on = !!p && invRowMatches(p, invSearch);
-    tr.classList.toggle('hidden', !on);
-    any = any || on;
+// The products of the scope that the search text matches. A text that
+// only adds to the end of the last one can match no product that one left
+// out, so only those shown are tested again.
+function invMatching(text) {
+  const from = invShownFor.trim() && text.startsWith(invShownFor) ? invShown : invScopeNow;
+  return from.filter(invMatcher(text));
+}
+
+function sameList(a, b) {
+  return a.length === b.length && a.every((x, i) => x === b[i]);
+}
+
+// Draws the rows the search text matches, a page at a time; "force" draws
+// them again when they are the ones shown.
+function invFilterRows(root, force = false) {
+  const body = $('#inv_rows', root);
+  const shown = invMatching(invSearch);
+  invShownFor = invSearch;
+  if (force || !sameList(shown, invShown) || !body.pager) {
+    invShown = shown;
+    const inv = db.inventory;
+    pageRows(body, shown, (p) => invRowHtml(inv, p));
   }
-  $('.inv-none', root).classList.toggle('hidden', any);
+  $('.inv-none', root).classList.toggle('hidden', shown.length > 0);
+}
+
+// The count field of "p", drawn first when it is not yet; null when the
+// product is not in the table.
+function invFieldOf(root, p) {
+  const body = $('#inv_rows', root);
+  const row = body.pager ? body.pager.rowAt(invShown.indexOf(p)) : null;
+  return row ? row.querySelector('.inv-count') : null;
 }
 
 // Stores the count typed in "field" and updates its row and the counter.
 function invStoreField(root, field) {
   const inv = db.inventory;
-  const p = inv && db.products.find((x) => x.id === field.dataset.id);
+  const p = inv && findProduct(field.dataset.id);
   if (!p) return;
   const n = invSetCount(inv, p, field.value, Date.now());
   field.value = n === null ? '' : String(n);
   save();
-  const scope = invScope(inv);
+  const scope = invScopeNow;
   $('.inv-counted .value', root).textContent = `${invCountedIn(inv, scope)} de ${scope.length}`;
   const cell = field.closest('tr').querySelector('.inv-diff span');
   if (!cell) return;
@@ -123,21 +149,22 @@ function invFocusField(field) {
 
 function invLocateEnter(root, search) {
   if (!search.value.trim()) return;
-  const p = invLocate(invScope(db.inventory), search.value);
+  const p = invLocate(invScopeNow, search.value);
   if (!p) return toast('Produto não encontrado neste inventário.', true);
   invSearch = '';
   search.value = '';
   invFilterRows(root);
-  const field = [...root.querySelectorAll('.inv-count')].find((f) => f.dataset.id === p.id);
+  const field = invFieldOf(root, p);
   if (field) invFocusField(field);
   return undefined;
 }
 
 function invNextField(root, field) {
   invStoreField(root, field);
-  const fields = [...root.querySelectorAll('tr:not(.hidden) .inv-count')];
-  const next = fields[fields.indexOf(field) + 1];
-  if (next) invFocusField(next);
+  const at = invShown.findIndex((p) => p.id === field.dataset.id);
+  const next = at >= 0 ? invShown[at + 1] : null;
+  const nextField = next ? invFieldOf(root, next) : null;
+  if (nextField) invFocusField(nextField);
 }
 
 async function cancelInventory(main) {
@@ -182,6 +209,10 @@ function renderInventory(main) {
     onAction(root, 'click', { start: () => startInventory(root, main) });
     return;
   }
+  invScopeNow = invScope(db.inventory);
+  invShown = [];
+  invShownFor = '';
   main.innerHTML = invCountHtml(db.inventory);
+  invFilterRows(main.firstElementChild, true);
   bindInventoryCount(main.firstElementChild, main);
 }

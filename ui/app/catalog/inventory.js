@@ -1,5 +1,5 @@
 // The full inventory count: its scope, the counts, the review and applying it.
-/* global db, isKit, applyStockDelta, parseIntSafe, norm, esc, fmtDate, productsByName */
+/* global db, isKit, applyStockDelta, parseIntSafe, norm, esc, fmtDate, productsByName, searchKeysOf */
 
 const INV_ALL = 'Todos os produtos';
 
@@ -56,11 +56,21 @@ function invCountedIn(inv, scope) {
   return scope.filter((p) => invCountOf(inv, p.id)).length;
 }
 
-// The search rule of the count screen.
-function invRowMatches(p, text) {
+// The search rule of the count screen as a test of a product, the text
+// folded once.
+function invMatcher(text) {
   const t = String(text ?? '');
-  if (!t.trim()) return true;
-  return norm(p.name).includes(norm(t)) || String(p.barcode ?? '').includes(t.trim());
+  if (!t.trim()) return () => true;
+  const folded = norm(t);
+  const code = t.trim();
+  return (p) => {
+    const k = searchKeysOf(p);
+    return k.folded.includes(folded) || k.code.includes(code);
+  };
+}
+
+function invRowMatches(p, text) {
+  return invMatcher(text)(p);
 }
 
 // Enter in the search: the first product whose barcode is the text, else
@@ -68,8 +78,9 @@ function invRowMatches(p, text) {
 function invLocate(scope, text) {
   const t = String(text ?? '').trim();
   if (!t) return null;
-  return scope.find((p) => String(p.barcode ?? '') === t) ||
-    scope.find((p) => norm(p.name).includes(norm(t))) || null;
+  const folded = norm(t);
+  return scope.find((p) => searchKeysOf(p).code === t) ||
+    scope.find((p) => searchKeysOf(p).folded.includes(folded)) || null;
 }
 
 // The review of "inv": counted products with their differences (value at

@@ -1,5 +1,5 @@
 // Kits, doses, stock availability and the one writer of stock moves.
-/* global db, uid, findProduct, parseIntSafe, brl, roundDiv */
+/* global db, uid, findProduct, productIndexFresh, productIndexStamp, parseIntSafe, brl, roundDiv */
 
 // Kits inside kits are followed this many levels deep and no further, so a
 // stored kit that contains itself (directly or through other kits) cannot
@@ -57,11 +57,36 @@ function doseCfg(p) {
   return d.productId && Number(d.count) > 0 ? d : null;
 }
 
+// Positions of the products that open into each product id, in catalogue
+// order.
+let doseSourceCache = null;
+
+function fillDoseSources(ix, products) {
+  ix.byTarget = new Map();
+  products.forEach((b, i) => {
+    const d = doseCfg(b);
+    if (!d) return;
+    const list = ix.byTarget.get(d.productId);
+    if (list) list.push(i);
+    else ix.byTarget.set(d.productId, [i]);
+  });
+}
+
+function doseSourcesOf(id, rebuild) {
+  if (rebuild || !productIndexFresh(doseSourceCache)) doseSourceCache = productIndexStamp(fillDoseSources);
+  return doseSourceCache.byTarget.get(id) || [];
+}
+
 // The first other product that opens into this one by the unit, or null.
 function bottleOfDose(p) {
   if (!p) return null;
-  const products = (db && db.products) || [];
-  return products.find((b) => b !== p && b.id !== p.id && doseCfg(b) && doseCfg(b).productId === p.id) || null;
+  for (let pass = 0; pass < 2; pass++) {
+    const products = (db && db.products) || [];
+    const at = doseSourcesOf(p.id, pass > 0);
+    const stale = at.some((i) => !doseCfg(products[i]) || doseCfg(products[i]).productId !== p.id);
+    if (!stale) return at.map((i) => products[i]).find((b) => b !== p && b.id !== p.id) || null;
+  }
+  return null;
 }
 
 // Adds "qty" units sold of "p" to "units" (a Map by product id): a kit

@@ -1,6 +1,6 @@
 // The "Produtos" screen: the filtered catalogue table, deleting and the sample catalogue.
 /* global $, db, esc, save, go, view, toast, canAct, onAction, confirmBox, findProduct,
-   searchProducts, prodHeadHtml, prodBodyHtml, productForm, prodDemoList,
+   searchProducts, prodHeadHtml, prodBodyHtml, prodRowHtml, pageRows, productForm, prodDemoList,
    categoryPromosDialog, stockEntryForm */
 
 // The filter text; kept while the page lives.
@@ -19,7 +19,14 @@ function drawProducts() {
   const body = $('#prod_body');
   if (!body) return;
   const list = db.products.length ? searchProducts(productFilter) : [];
-  body.innerHTML = prodBodyHtml(list, db.products.length, canAct('custo'), new Date());
+  const showCost = canAct('custo');
+  const now = new Date();
+  if (list.length === 0) {
+    if (body.pager) body.pager.stop();
+    body.innerHTML = prodBodyHtml(list, db.products.length, showCost, now);
+    return;
+  }
+  pageRows(body, list, (p) => prodRowHtml(p, showCost, now));
 }
 
 async function removeProduct(p) {

@@ -1,6 +1,6 @@
 // Stock entries, single counts and losses, and the texts of stock moves.
 /* global db, uid, isKit, productCost, applyStockDelta, parseIntSafe, roundDiv, isoDay, norm,
-   localMidnight, byName, STOCK_MOVE_TYPES */
+   localMidnight, sortByName, firstSorted, STOCK_MOVE_TYPES */
 
 // Label of a move type; an unknown or missing type reads "Entrada".
 function moveLabel(type) {
@@ -36,12 +36,12 @@ function stockValue(products) {
 
 // Products in pt-BR name order (a copy).
 function productsByName(products) {
-  return products.slice().sort(byName);
+  return sortByName(products);
 }
 
 // Moves newest first (a copy), at most "max".
 function newestMoves(moves, max) {
-  return (moves || []).slice().sort((a, b) => (Number(b.at) || 0) - (Number(a.at) || 0)).slice(0, max);
+  return firstSorted(moves || [], max, (a, b) => (Number(b.at) || 0) - (Number(a.at) || 0));
 }
 
 // The due date offered for an entry's bill: "days" calendar days after "now".

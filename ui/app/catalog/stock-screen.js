@@ -2,7 +2,7 @@
 /* global db, esc, brl, fmtDate, can, canAct, go, onAction, findProduct, isKit, stockAvail,
    stockClass, productCost, potentialDoses, isLowStock, doseCfg, daysTo, promoDateText, moveLabel,
    signedQty, moveQtyClass, stockValue, productsByName, newestMoves, supplierName, stockEntryForm,
-   stockAdjustForm, stockLossForm, openBottleForm, loadDemo */
+   stockAdjustForm, stockLossForm, openBottleForm, loadDemo, pageRows */
 
 const STOCK_RECENT_MAX = 120;
 const STOCK_EXPIRY_WARN_DAYS = 30;
@@ -74,8 +74,18 @@ function stockProductsHtml() {
   const withCost = canAct('custo');
   const heads = '<th>Produto</th><th class="num">Sistema</th>' + (withCost ? '<th class="num">Custo</th>' : '') +
     '<th>Validade</th><th class="actions"></th>';
-  return '<h2>Contagem rápida por produto</h2>' +
-    stockTableHtml(heads, productsByName(db.products).map((p) => stockRowHtml(p, withCost)), 'Nenhum produto cadastrado.');
+  const title = '<h2>Contagem rápida por produto</h2>';
+  if (db.products.length === 0) return title + stockTableHtml(heads, [], 'Nenhum produto cadastrado.');
+  return `${title}<div class="table-wrap"><table class="tbl stock-tbl"><thead><tr>${heads}</tr></thead>` +
+    '<tbody id="stock_rows"></tbody></table></div>';
+}
+
+// Fills the table of products, drawn a page at a time as it scrolls.
+function drawStockRows(root) {
+  const body = root.querySelector('#stock_rows');
+  if (!body) return;
+  const withCost = canAct('custo');
+  pageRows(body, productsByName(db.products), (p) => stockRowHtml(p, withCost));
 }
 
 // One move row; "withCost" and "withSupplier" add those columns.
@@ -116,5 +126,6 @@ function bindStock(root) {
 function renderStock(main) {
   main.innerHTML = `<section class="stock-screen">${stockHeadHtml()}${stockCardsHtml()}${stockProductsHtml()}` +
     `<h2>Movimentações recentes</h2>${movesTableHtml(newestMoves(db.stockMoves, STOCK_RECENT_MAX), false)}</section>`;
+  drawStockRows(main.firstElementChild);
   bindStock(main.firstElementChild);
 }

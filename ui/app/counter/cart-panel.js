@@ -1,5 +1,6 @@
 // The sales screen's cart lines and totals panel.
-/* global $, db, cart, esc, brl, cartCalc, servicePctSetting, document, lastSale, drawResults, lastAdded, FLASH_MS, Date */
+/* global $, db, cart, esc, brl, cartCalc, servicePctSetting, document, lastSale, drawResults, lastAdded, FLASH_MS, Date,
+   drawCartLines */
 
 function lineBadge(l) {
   if (l.free > 0) return `<span class="badge ok">${esc(`${l.free} grátis`)}</span>`;
@@ -108,7 +109,7 @@ function drawCart() {
   const calc = cartCalc();
   const focused = document.activeElement && totals.contains(document.activeElement)
     ? document.activeElement.id : '';
-  lines.innerHTML = cartLinesHtml(calc);
+  drawCartLines(lines, calc);
   totals.innerHTML = totalsHtml(calc);
   if (focused && $(`#${focused}`)) $(`#${focused}`).focus();
   const last = lines.querySelector('tr.last');

@@ -1,5 +1,5 @@
 // The sales screen: layout, the search field's keys, the client field and the buttons.
-/* global $, db, cart, esc, norm, digitsOf, toast, go, openSession, findClient, findProduct,
+/* global $, db, cart, esc, norm, digitsOf, toast, go, openSession, findClient, findProduct, productByCode,
    isKit, parseQuery, clientLabel, lastSale, qtyOf, addToCart, setQty, clearCart, cancelExchange, deleteHeld,
    drawCart, drawResults, boxSize, suspendSale, pdvQuery:writable, pdvSel:writable,
    pdvResults, heldOpen:writable, parseIntSafe, window, document,
@@ -74,7 +74,7 @@ function unitsFor(p, qty, box) {
 }
 
 function pickByEnter(term) {
-  const exact = db.products.find((p) => String(p.barcode ?? '') !== '' && String(p.barcode) === term);
+  const exact = productByCode(term);
   if (exact) return exact;
   if (/^\d+$/.test(term) && term.length >= FULL_CODE_DIGITS) return null;
   return pdvResults[pdvSel] || null;

@@ -1,6 +1,6 @@
 // The sales screen's pop-up list of search results.
 /* global $, db, esc, brl, isKit, stockAvail, stockClass, unitPrice, bundleFree, promoActive,
-   categoryPromoFor, promoKind, highlightName, searchProducts, parseQuery, qtyOf, pdvQuery, pdvSel:writable,
+   categoryPromoFor, promoKind, highlightName, searchTop, parseQuery, qtyOf, pdvQuery, pdvSel:writable,
    pdvResults:writable, lastAdded, Date */
 
 const RESULTS_MAX = 60;
@@ -103,12 +103,12 @@ function resultsHtml() {
     return `<div class="pdv-res-empty"><b>${esc(`${qty}× — agora digite o produto`)}</b>` +
       `<span class="muted">${esc(`ex.: ${qty}*cerveja`)}</span></div>`;
   }
-  const found = searchProducts(term);
-  pdvResults = found.slice(0, RESULTS_MAX);
+  const found = searchTop(term, RESULTS_MAX);
+  pdvResults = found.list;
   if (pdvResults.length === 0) return '<div class="pdv-res-empty">Nada encontrado.</div>';
   pdvSel = Math.min(Math.max(0, pdvSel), pdvResults.length - 1);
   const digits = /^\d+$/.test(term);
-  return resultsBarHtml(found.length, pdvResults, qty) +
+  return resultsBarHtml(found.count, pdvResults, qty) +
     `<div class="pdv-res-list">${pdvResults.map((p, i) => resultCardHtml(p, i, term, digits)).join('')}</div>`;
 }
 

@@ -1,6 +1,7 @@
 // The business document in memory, its load, and the debounced whole-document save.
 /* global invoke, errText, footSave, renderFooter, toast, clearToasts, reportError,
-   endSession, renderLogin, go, view, localStorage, currentUser:writable, setTimeout, clearTimeout, console */
+   endSession, renderLogin, go, view, localStorage, currentUser:writable, setTimeout, clearTimeout, console,
+   productsChanged */
 
 const STORE_KEY = 'pdv-tarvo-v1';
 const SAVE_DELAY_MS = 120;
@@ -76,6 +77,7 @@ function loadLocal() {
 
 // Marks the document changed; the send goes 120 ms after the last call.
 function save() {
+  productsChanged();
   if (dbLocked) return;
   if (invoke) {
     saveDirty = true;

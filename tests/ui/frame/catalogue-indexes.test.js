@@ -1,0 +1,164 @@
+// The catalogue's indexes stay exact: after each change made the way the
+// screens make it, every lookup, search and stock figure equals the one
+// worked out from the rule over the whole catalogue.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { loadStock } = require('../stock-load.js');
+
+function product(i, more = {}) {
+  return { id: `p${i}`, name: `Produto ${['Cerveja', 'Água', 'Vinho', 'Licor'][i % 4]} ${i % 7}`, barcode: `789${i}`,
+    category: ['Cervejas', 'Águas', 'Vinhos', ''][i % 4], brand: i % 3 ? 'Serra' : '', stock: i % 5, minStock: 2,
+    cost: 100 + i, price: 500 + i, ...more };
+}
+
+function shop() {
+  let seq = 0;
+  const P = loadStock();
+  P.uid = () => `m${++seq}`;
+  const products = [];
+  for (let i = 0; i < 40; i++) products.push(product(i));
+  products.push({ id: 'dose', name: 'Dose de Cachaça', barcode: '', stock: 0, minStock: 3 });
+  products.push({ id: 'garrafa', name: 'Cachaça 1L', barcode: '7000', stock: 2, dose: { productId: 'dose', count: 20 } });
+  products.push({ id: 'kit', name: 'Kit Churrasco', barcode: '8000', isKit: true,
+    kit: [{ id: 'p1', qty: 2 }, { id: 'p2', qty: 1 }] });
+  P.db = { products, stockMoves: [], sales: [], settings: {} };
+  // The save bridge tells the indexes of every change.
+  P.save = () => P.productsChanged();
+  return P;
+}
+
+const norm = (v) => String(v ?? '').normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+const collator = new Intl.Collator('pt-BR');
+const byName = (a, b) => collator.compare(String(a.name ?? ''), String(b.name ?? ''));
+
+// The search ranking, product by product over the whole catalogue.
+function ruleScore(p, raw, t, tokens, digits) {
+  const code = String(p.barcode ?? '');
+  if (code !== '' && code === raw) return 1000;
+  if (digits && code.startsWith(raw)) return 600;
+  if (digits && code.includes(raw)) return 500;
+  const name = norm(p.name);
+  const hay = `${name} ${norm(p.category)} ${norm(p.brand)}`;
+  if (!tokens.every((k) => hay.includes(k))) return 0;
+  if (name.startsWith(t)) return 400;
+  const words = name.split(/[\s\-/.,()]+/).filter(Boolean);
+  if (tokens.every((k) => words.some((w) => w.startsWith(k)))) return 300;
+  if (tokens.every((k) => name.includes(k))) return 200;
+  return 100;
+}
+
+function ruleSearch(products, term) {
+  const raw = String(term).trim();
+  const t = norm(raw);
+  if (!t) return products.slice().sort(byName);
+  const tokens = t.split(/\s+/).filter(Boolean);
+  const digits = /^\d+$/.test(raw);
+  return products.map((p) => ({ p, s: ruleScore(p, raw, t, tokens, digits) })).filter((x) => x.s > 0)
+    .sort((a, b) => b.s - a.s || byName(a.p, b.p)).map((x) => x.p);
+}
+
+function ruleBottle(products, p) {
+  return products.find((b) => b !== p && b.id !== p.id && !b.isKit && b.dose && b.dose.productId === p.id &&
+    Number(b.dose.count) > 0) || null;
+}
+
+const TERMS = ['', 'cerveja', 'agua', 'produto 3', 'ce 1', '789', '7891', '78910', 'serra', 'cachaca', 'novo', '9999'];
+
+function assertExact(P, label) {
+  const products = P.db.products;
+  const ids = (list) => Array.from(list, (p) => p.id);
+  const codes = new Set(products.map((p) => String(p.barcode ?? '')).concat(['789', '7000', 'nada', '']));
+  for (const p of products) {
+    assert.equal(P.findProduct(p.id), products.find((x) => x.id === p.id), `${label}: findProduct ${p.id}`);
+    const bottle = ruleBottle(products, p);
+    assert.equal(P.bottleOfDose(p), bottle, `${label}: bottleOfDose ${p.id}`);
+    const closed = bottle ? Math.max(0, Number(bottle.stock) || 0) * Number(bottle.dose.count) : 0;
+    assert.equal(P.potentialDoses(p), closed, `${label}: potentialDoses ${p.id}`);
+  }
+  assert.equal(P.findProduct('gone'), undefined, `${label}: unknown id`);
+  for (const code of codes) {
+    const want = code === '' ? undefined : products.find((p) => String(p.barcode ?? '') === code);
+    assert.equal(P.productByCode(code), want, `${label}: productByCode ${code}`);
+  }
+  for (const term of TERMS) {
+    const want = ruleSearch(products, term);
+    assert.deepEqual(ids(P.searchProducts(term)), ids(want), `${label}: searchProducts "${term}"`);
+    const top = P.searchTop(term, 5);
+    assert.deepEqual([top.count, ids(top.list)], [want.length, ids(want.slice(0, 5))], `${label}: searchTop "${term}"`);
+  }
+  const subset = products.filter((p, i) => i % 3 === 0);
+  assert.deepEqual(ids(P.productsByName(subset)), ids(subset.slice().sort(byName)), `${label}: productsByName`);
+  const low = products.filter((p) => {
+    const b = ruleBottle(products, p);
+    const closed = b ? Math.max(0, Number(b.stock) || 0) * Number(b.dose.count) : 0;
+    return P.stockAvail(p) + closed <= (Number(p.minStock) || 0);
+  });
+  assert.deepEqual(ids(products.filter(P.isLowStock)), ids(low), `${label}: below the minimum`);
+}
+
+const CHANGES = [
+  ['a sale takes stock', (P) => {
+    P.applyStockDelta(P.findProduct('p3'), -2, { type: 'venda', note: 'Venda #1' });
+    P.applyStockDelta(P.findProduct('kit'), -1, { type: 'venda', note: 'Venda #1' });
+  }],
+  ['a return puts stock back', (P) => P.applyStockDelta(P.findProduct('p3'), 1, { type: 'estorno', note: 'Devolução' })],
+  ['import adds products at the end', (P) => P.db.products.push(product(100, { name: 'Água Tônica' }), product(101))],
+  ['undoing an import puts other records in the same places', (P) => {
+    const i = P.db.products.findIndex((p) => p.id === 'p100');
+    P.db.products[i] = product(100, { name: 'Novo Nome', barcode: '55501' });
+  }],
+  ['a barcode edited in place', (P) => {
+    P.findProduct('p5').barcode = '9999';
+    P.findProduct('p6').barcode = '';
+  }],
+  ['two products given the same code: the first one keeps it', (P) => { P.findProduct('p9').barcode = '7891'; }],
+  ['a product renamed', (P) => { P.findProduct('p7').name = 'Aguardente Novo'; }],
+  ['a product deleted from the screen', (P) => { P.db.products = P.db.products.filter((p) => p.id !== 'p2'); }],
+  ['one deleted and one added, the count unchanged', (P) => {
+    P.db.products.splice(P.db.products.findIndex((p) => p.id === 'p4'), 1);
+    P.db.products.push(product(200, { name: 'Cerveja Nova', barcode: '7894' }));
+  }],
+  ['a second package set up for the dose, and the first turned into a kit', (P) => {
+    P.db.products.push({ id: 'caixa', name: 'Cachaça caixa', barcode: '', stock: 1, dose: { productId: 'dose', count: 12 } });
+    const first = P.findProduct('garrafa');
+    first.isKit = true;
+    first.kit = [{ id: 'p1', qty: 1 }];
+  }],
+  ['a package opening into itself', (P) => { P.findProduct('caixa').dose = { productId: 'caixa', count: 2 }; }],
+  ['the document loaded again', (P) => { P.db = JSON.parse(JSON.stringify(P.db)); }],
+];
+
+test('CatalogueIndexes: every figure matches the whole-catalogue rule after each change', () => {
+  const P = shop();
+  assertExact(P, 'start');
+  for (const [label, change] of CHANGES) {
+    change(P);
+    P.save();
+    assertExact(P, label);
+  }
+});
+
+test('CatalogueIndexes: a lookup never answers a product that left its place, even before the save', () => {
+  const P = shop();
+  assertExact(P, 'start');
+  const cases = [
+    ['product replaced by another record', (db) => { db.products[3] = product(300, { barcode: '7893' }); }],
+    ['barcode taken away', (db) => { db.products[8].barcode = 'x8'; }],
+  ];
+  for (const [label, change] of cases) {
+    change(P.db);
+    assert.equal(P.findProduct('p3'), P.db.products.find((p) => p.id === 'p3'), `${label}: findProduct`);
+    assert.equal(P.productByCode('7893'), P.db.products.find((p) => p.barcode === '7893'), `${label}: 7893`);
+    assert.equal(P.productByCode('7898'), P.db.products.find((p) => p.barcode === '7898'), `${label}: 7898`);
+  }
+});
+
+test('NewestMoves: the first ones of a stable sort, newest first', () => {
+  const P = shop();
+  const moves = [5, 9, 1, 9, 0, 'x', 7, 9, 3].map((at, i) => ({ id: `m${i}`, at }));
+  const want = moves.slice().sort((a, b) => (Number(b.at) || 0) - (Number(a.at) || 0));
+  for (const max of [0, 1, 3, 8, 9, 20, Infinity]) {
+    assert.deepEqual(Array.from(P.newestMoves(moves, max), (m) => m.id), want.slice(0, max).map((m) => m.id), `max ${max}`);
+  }
+});
