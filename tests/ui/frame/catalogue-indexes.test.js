@@ -18,6 +18,8 @@ function shop() {
   P.uid = () => `m${++seq}`;
   const products = [];
   for (let i = 0; i < 40; i++) products.push(product(i));
+  // A sign that sorts before the letters by name but after them as plain text.
+  products.push({ id: 'til', name: 'Produto ~ Especial', barcode: '', stock: 9, minStock: 0 });
   products.push({ id: 'dose', name: 'Dose de Cachaça', barcode: '', stock: 0, minStock: 3 });
   products.push({ id: 'garrafa', name: 'Cachaça 1L', barcode: '7000', stock: 2, dose: { productId: 'dose', count: 20 } });
   products.push({ id: 'kit', name: 'Kit Churrasco', barcode: '8000', isKit: true,

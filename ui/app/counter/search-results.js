@@ -113,13 +113,18 @@ function resultsHtml() {
 }
 
 // Redraws the result list, keeping its scroll and showing the selection.
+// A list that would come out the same is left as it stands, as when the
+// first digits of a scanned code all find the same products.
 function drawResults() {
   const host = $('#pdv_results');
   if (!host) return;
   const list = host.querySelector('.pdv-res-list');
   const top = list ? list.scrollTop : 0;
   const html = resultsHtml();
-  host.innerHTML = html;
+  if (host.drawnHtml !== html) {
+    host.innerHTML = html;
+    host.drawnHtml = html;
+  }
   host.classList.toggle('hidden', html === '');
   const fresh = host.querySelector('.pdv-res-list');
   if (!fresh) return;

@@ -51,14 +51,41 @@ function rankedKeys(products) {
   const keys = products.map(searchKeysOf);
   if (keys.every((k) => k.rankRound === searchRankRound)) return keys;
   searchRankRound++;
-  const order = keys.map((k, i) => i).sort((a, b) => byName(products[a], products[b]));
-  let rank = 0;
-  order.forEach((i, n) => {
-    if (n > 0 && byName(products[order[n - 1]], products[i]) !== 0) rank++;
-    keys[i].rank = rank;
-    keys[i].rankRound = searchRankRound;
+  const ranks = nameRanks(products, keys);
+  keys.forEach((k, i) => {
+    k.rank = ranks[i];
+    k.rankRound = searchRankRound;
   });
   return keys;
+}
+
+// Dense ranks of "products" in byName order (equal names, equal ranks), or
+// null when "order" is not in that order.
+function ranksAlong(products, order) {
+  const ranks = new Array(products.length);
+  let rank = 0;
+  for (let n = 0; n < order.length; n++) {
+    const c = n > 0 ? byName(products[order[n - 1]], products[order[n]]) : 0;
+    if (c > 0) return null;
+    if (c < 0) rank++;
+    ranks[order[n]] = rank;
+  }
+  return ranks;
+}
+
+// The folded names compared as plain text nearly always give byName's
+// order at a fraction of its cost, so they are sorted first; the order is
+// kept when every neighbour pair holds under byName, which then holds for
+// the whole list.
+function nameRanks(products, keys) {
+  const order = keys.map((k, i) => i);
+  order.sort((a, b) => {
+    const x = keys[a].folded;
+    const y = keys[b].folded;
+    if (x !== y) return x < y ? -1 : 1;
+    return byName(products[a], products[b]);
+  });
+  return ranksAlong(products, order) || ranksAlong(products, order.sort((a, b) => byName(products[a], products[b])));
 }
 
 // "list" sorted as by byName, through the ranks when every product of it

@@ -49,7 +49,12 @@ let bkTimer = null;
 let saveInFlight = null;
 
 function parseDocument(text) {
-  const d = JSON.parse(text);
+  return documentOf(JSON.parse(text));
+}
+
+// The document "d" completed; the bridge hands over a value parsed from
+// the host's text, which nothing else holds, so it is taken as it is.
+function documentOf(d) {
   if (!d || typeof d !== 'object' || Array.isArray(d)) throw new Error('Documento de dados inválido.');
   return withDefaults(d);
 }
@@ -59,7 +64,7 @@ function parseDocument(text) {
 async function loadDb() {
   if (!invoke) return loadLocal();
   const answer = await invoke('load_db', {});
-  if (answer && typeof answer === 'object') return parseDocument(JSON.stringify(answer));
+  if (answer && typeof answer === 'object') return documentOf(answer);
   if (typeof answer !== 'string') throw new Error('Resposta inválida ao carregar os dados.');
   if (answer.trim() === '') return emptyDb();
   return parseDocument(answer);
