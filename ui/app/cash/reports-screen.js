@@ -2,7 +2,7 @@
 /* global db, onAction, businessDate, repLowStock, reportFigures, repSellers, repOperators, repPromotions,
    repHours, repWeekdays, repHeadHtml, repCardsHtml, repMethodsHtml, repSellersHtml, repOpsHtml, repPromoHtml,
    repHoursHtml, repAbcHtml, repLatestHtml, repCanceledHtml, showReceipt, returnItemDialog, exchangeDialog,
-   cancelSaleDialog, exportSalesCsv, exportProductsCsv */
+   cancelSaleDialog, exportSalesCsv, exportProductsCsv, drawAbcRows */
 
 // The period shown, as business dates; both become the business day of now
 // the first time the screen is drawn, and the menu's "Vendas do dia" sets
@@ -29,6 +29,7 @@ function renderReports(main) {
   const f = reportFigures(db, rep.from, rep.to);
   main.innerHTML = reportsHtml(f);
   const root = main.firstElementChild;
+  drawAbcRows(root, f.abc);
   const redraw = () => renderReports(main);
   onAction(root, 'click', {
     salesCsv: () => exportSalesCsv(f.sales),

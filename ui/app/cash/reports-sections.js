@@ -1,6 +1,6 @@
 // The reports screen's sections on promotions, hours and weekdays, the ABC curve, the latest and the canceled sales.
 /* global esc, brl, fmtDate, pad2, canAct, currentUser, canReturn, isRet, dashStatHtml, dashListHtml, dashPayNames,
-   repSectionHtml, repNameOf, repCell, REP_DAY_NAMES */
+   repSectionHtml, repNameOf, repCell, REP_DAY_NAMES, PAGE_ROWS, pageRows */
 
 const REP_LATEST_MAX = 30;
 
@@ -73,9 +73,17 @@ function repAbcRowHtml(r) {
     repCell(brl(r.revenue)) + repCell(`${Math.round(r.share * 100)}%`) + '</tr>';
 }
 
+// The ABC table with its first page of rows; drawAbcRows draws the rest
+// as the table scrolls.
 function repAbcHtml(rows) {
   return repSectionHtml('rp_abc', 'Curva ABC (por receita)', dashListHtml('rep-abc', '',
-    [['Classe'], ['Produto'], ['Qtd', 1], ['Receita', 1], ['% acum.', 1]], rows.map(repAbcRowHtml), 'Sem dados.'));
+    [['Classe'], ['Produto'], ['Qtd', 1], ['Receita', 1], ['% acum.', 1]], rows.slice(0, PAGE_ROWS).map(repAbcRowHtml),
+    'Sem dados.'));
+}
+
+function drawAbcRows(root, rows) {
+  const body = root.querySelector('.rep-abc tbody');
+  if (body && rows.length > PAGE_ROWS) pageRows(body, rows, repAbcRowHtml);
 }
 
 // "Cancelar" is hidden only from a manager without the act; the dialog
