@@ -1,0 +1,293 @@
+// Shop-scale benchmark: a catalogue of 20,000 products and three years of
+// sales (about 100,000) in the real program and web view. Each row prints
+// the figure, its goal and the ratio figure / goal (at most 1 meets it).
+// Screen figures are timed in the page from the event to the screen drawn
+// with its style and layout done; the keystrokes are key events dispatched
+// to the fields the way the keyboard sends them.
+'use strict';
+const { spawnSync } = require('child_process');
+const path = require('path');
+
+if (!process.env.PDV_BENCH_INNER) {
+  // A virtual display and a private session bus of our own.
+  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1920x1080x24', process.execPath, __filename],
+    { stdio: ['ignore', 'inherit', 'pipe'], env: { ...process.env, PDV_BENCH_INNER: '1' } });
+  if (r.status !== 0) process.stderr.write(r.stderr);
+  process.exit(r.status === null ? 1 : r.status);
+}
+
+const { startApp, inPage } = require(path.join(__dirname, '..', 'tests', 'e2e', 'harness'));
+const { seedAdmin, signIn, ADMIN_PIN } = require(path.join(__dirname, '..', 'tests', 'e2e', 'frame-helpers'));
+
+// Page helpers: the generated documents, a timer up to the drawn frame and
+// real key events.
+const PAGE_LIB = `
+const DAY = 86400000;
+function benchProducts(n) {
+  const cats = ['Cervejas', 'Destilados', 'Vinhos', 'Refrigerantes', 'Águas', 'Energéticos', 'Petiscos', 'Gelo'];
+  const kinds = ['Cerveja Pilsen', 'Cerveja Puro Malte', 'Vodka', 'Cachaça Ouro', 'Vinho Tinto Seco', 'Refrigerante Cola',
+    'Água Mineral', 'Energético', 'Amendoim Salgado', 'Gelo em Cubos', 'Whisky 12 anos', 'Gin Seco'];
+  const out = [];
+  for (let i = 0; i < n; i++) {
+    out.push({ id: 'p' + i, name: kinds[i % kinds.length] + ' ' + (350 + (i % 9) * 50) + 'ml nº ' + i,
+      barcode: String(7890000000000 + i * 7), category: cats[i % cats.length], brand: 'Distribuidora ' + (i % 40),
+      price: 450 + (i % 900), cost: 300, stock: 50 + (i % 200), minStock: i % 10, packSize: i % 3 ? 1 : 12,
+      isKit: false, promo: null, dose: null });
+  }
+  return out;
+}
+// "n" sales over the last three years up to now, a session a day.
+function benchSales(n, products, userId) {
+  const sales = [];
+  const sessions = [];
+  const now = Date.now();
+  const start = now - 3 * 365 * DAY;
+  const step = (now - start) / n;
+  for (let i = 0; i < n; i++) {
+    const at = Math.round(start + i * step);
+    const day = Math.floor((at - start) / DAY);
+    if (!sessions[day]) sessions[day] = { id: 'cs' + day, openedAt: at, openedBy: userId, opening: 10000, moves: [], counted: 0, expectedAtClose: 0, closedAt: at + 12 * 3600000, closedBy: userId };
+    const items = [];
+    for (let k = 0; k < 3; k++) {
+      const p = products[(i * 3 + k) % products.length];
+      items.push({ productId: p.id, name: p.name, qty: 1 + k, price: p.price, cost: p.cost });
+    }
+    const subtotal = items.reduce((t, it) => t + it.qty * it.price, 0);
+    sales.push({ id: 's' + i, number: i + 1, at, sessionId: 'cs' + day, items, subtotal, discount: 0, fee: 0,
+      service: 0, servicePct: 0, total: subtotal, change: 0, delivery: null, clientId: '', userId, commissionPct: 0,
+      payments: [i % 2 ? { method: 'credito', amount: subtotal, installments: 1, feePct: 2.99, days: 30 }
+        : { method: 'dinheiro', amount: subtotal }] });
+  }
+  const open = sessions.pop();
+  delete open.closedAt;
+  delete open.closedBy;
+  sessions.push(open);
+  return { sales, sessions: sessions.filter(Boolean) };
+}
+function frame() { return new Promise((r) => requestAnimationFrame(() => r())); }
+// Milliseconds from now until "act" has run and the page's style and
+// layout are done (a forced layout); the next frame is then let through,
+// outside the figure, since a hidden test window may hold its frames back.
+async function timed(act) {
+  const t = performance.now();
+  await act();
+  void document.body.offsetHeight;
+  const ms = performance.now() - t;
+  await frame();
+  return ms;
+}
+function key(el, k, type = 'keydown') {
+  el.dispatchEvent(new KeyboardEvent(type, { key: k, bubbles: true, cancelable: true }));
+}
+// Types "text" into "el" a key at a time, as the keyboard does.
+function typeKey(el, ch) {
+  key(el, ch);
+  el.value += ch;
+  el.dispatchEvent(new InputEvent('input', { bubbles: true, data: ch, inputType: 'insertText' }));
+  key(el, ch, 'keyup');
+}
+function stats(list) {
+  const s = list.slice().sort((a, b) => a - b);
+  return { median: s[Math.floor(s.length / 2)], p95: s[Math.min(s.length - 1, Math.floor(s.length * 0.95))] };
+}
+async function waitFor(test) {
+  for (;;) {
+    if (test()) return;
+    await new Promise((r) => setTimeout(r, 0));
+  }
+}
+`;
+
+const rows = [];
+function row(what, ms, goal, unit = 'ms') {
+  rows.push([what, ms, goal, unit]);
+  const ratio = ms / goal;
+  console.log(`${what.padEnd(74)} ${ms.toFixed(1).padStart(9)} ${unit}   goal ${String(goal).padStart(6)} ${unit}   ${ratio.toFixed(2)}x`);
+}
+
+async function page(driver, body) {
+  const r = await inPage(driver, `async () => { ${PAGE_LIB} ${body} }`);
+  if (r.err) throw new Error(r.err);
+  return r.ok;
+}
+
+async function counterRows(driver) {
+  const r = await page(driver, `
+    db.products = benchProducts(20000);
+    db.sales = [];
+    db.sessions = [{ id: 'cs0', openedAt: Date.now(), openedBy: currentUser.id, opening: 0, moves: [] }];
+    dbLocked = true;
+    go('pdv');
+    await frame();
+    const q = document.querySelector('#q');
+    const scans = [];
+    for (const i of [5, 7777, 15000, 19999, 123, 9000]) {
+      cart.items = [];
+      drawCart();
+      const code = db.products[i].barcode;
+      scans.push(await timed(async () => {
+        for (const ch of code) typeKey(q, ch);
+        key(q, 'Enter');
+      }));
+      if (!cart.items.some((it) => it.id === 'p' + i)) throw new Error('scan did not add p' + i);
+    }
+    const keys = [];
+    for (const word of ['cerveja pilsen', 'vodka 500', 'agua mineral', 'gin']) {
+      clearQuery(false);
+      for (const ch of word) keys.push(await timed(async () => typeKey(q, ch)));
+    }
+    clearQuery(false);
+    cart.items = db.products.slice(100, 200).map((p) => ({ id: p.id, qty: 1 }));
+    drawCart();
+    await frame();
+    const adds = [];
+    for (let i = 0; i < 20; i++) {
+      const id = 'p' + (300 + i);
+      adds.push(await timed(async () => addToCart(id, 1)));
+    }
+    return { scan: stats(scans), keys: stats(keys), adds: stats(adds) };
+  `);
+  row('sales screen: scanned 13-digit code + Enter, 20,000 products, line drawn (median)', r.scan.median, 50);
+  row('sales search: one keystroke to results drawn, 20,000 products (median)', r.keys.median, 25);
+  row('sales search: one keystroke to results drawn, 20,000 products (p95)', r.keys.p95, 50);
+  row('adding an item to a 100-line cart, drawn (median)', r.adds.median, 16);
+}
+
+async function catalogRows(driver) {
+  const r = await page(driver, `
+    const prod = await timed(async () => go('products'));
+    const f = document.querySelector('#prod_filter');
+    const keys = [];
+    for (const ch of 'cerveja 400') keys.push(await timed(async () => typeKey(f, ch)));
+    const stock = await timed(async () => go('stock'));
+    const inv = {};
+    const all = db.products;
+    for (const n of [1000, 3000, 20000]) {
+      db.products = all.slice(0, n);
+      db.inventory = null;
+      invStart(currentUser, '', true, Date.now());
+      go('inventory');
+      await frame();
+      const times = [];
+      for (const i of [n - 1, Math.floor(n / 2), 3, Math.floor(n / 3)]) {
+        const search = document.querySelector('#inv_search');
+        const code = db.products[i].barcode;
+        times.push(await timed(async () => {
+          search.focus();
+          for (const ch of code) typeKey(search, ch);
+          key(search, 'Enter');
+        }));
+        if (document.activeElement.dataset.id !== db.products[i].id) throw new Error('count field not focused');
+      }
+      inv[n] = stats(times).median;
+    }
+    db.products = all;
+    db.inventory = null;
+    return { prod, keys: stats(keys), stock, inv };
+  `);
+  row('products screen drawn, 20,000 products', r.prod, 200);
+  row('products filter: one keystroke, 20,000 products (median)', r.keys.median, 50);
+  row('stock screen drawn, 20,000 products', r.stock, 200);
+  for (const n of ['1000', '3000', '20000']) {
+    row(`inventory count: scanned code to its count field, ${Number(n).toLocaleString('en')} products (median)`, r.inv[n], 30);
+  }
+}
+
+// Stores the large document through save_db into the store that holds only
+// the administrator, then times a save of it with one sale changed.
+async function storeRows(driver) {
+  const r = await page(driver, `
+    const products = benchProducts(20000);
+    const { sales, sessions } = benchSales(100000, products, currentUser.id);
+    const doc = { ...db, products, sales, sessions, users: db.users, counters: { sale: sales.length, barcode: 0 } };
+    const json = JSON.stringify(doc);
+    let t = performance.now();
+    await invoke('save_db', { json });
+    const first = performance.now() - t;
+    let save = Infinity;
+    for (let run = 0; run < 3; run++) {
+      sales[run].discount += 1;
+      t = performance.now();
+      await invoke('save_db', { json: JSON.stringify(doc) });
+      save = Math.min(save, performance.now() - t);
+    }
+    return { first, save, mb: json.length / 1e6, sales: sales.length };
+  `);
+  row(`storing a whole ${r.mb.toFixed(0)} MB document into an empty store (save_db)`, r.first, 1500);
+  return r;
+}
+
+async function backOfficeRows(driver, admin, stored) {
+  await page(driver, 'await endSession(); renderLogin();');
+  const signIn = await page(driver, `
+    await waitFor(() => !!document.querySelector('#login_user'));
+    document.querySelector('#login_user').value = ${JSON.stringify(admin.id)};
+    document.querySelector('#login_pin').value = ${JSON.stringify(ADMIN_PIN)};
+    return timed(async () => {
+      document.querySelector('.login-box [data-action="enter"]').click();
+      await waitFor(() => currentUser && view === 'dash' && !!document.querySelector('.dash-screen'));
+    });
+  `);
+  row(`sign-in to the dashboard drawn, ${stored.sales.toLocaleString('en')} sales (${stored.mb.toFixed(0)} MB)`, signIn, 1200);
+  const r = await page(driver, `
+    const dash = [];
+    for (let i = 0; i < 5; i++) dash.push(await timed(async () => go('dash')));
+    const day = (n) => isoDay(new Date(Date.now() - n * DAY));
+    const report = async (days) => {
+      const list = [];
+      for (let i = 0; i < 3; i++) {
+        rep.from = day(days - 1);
+        rep.to = day(0);
+        list.push(await timed(async () => go('reports')));
+      }
+      return stats(list).median;
+    };
+    const year = await report(365);
+    const month = await report(30);
+    const flow = [];
+    for (let i = 0; i < 3; i++) {
+      flowPeriod = defaultFlowPeriod(Date.now());
+      flow.push(await timed(async () => go('fluxo')));
+    }
+    go('dash');
+    await frame();
+    const saves = [];
+    for (let i = 0; i < 3; i++) {
+      db.settings.storeName = 'Adega ' + i;
+      lastAutoBackup = 0;
+      saves.push(await timed(async () => {
+        save();
+        if (!(await flushSave())) throw new Error('save failed');
+      }));
+    }
+    return { dash: stats(dash).median, year, month, flow: stats(flow).median, setting: stats(saves).median };
+  `);
+  row('dashboard redraw, same document (median)', r.dash, 50);
+  row('reports, last 365 days (median)', r.year, 250);
+  row('reports, last 30 days (median)', r.month, 60);
+  row('cash flow, month to date (median)', r.flow, 150);
+  row('saving one changed setting, automatic backup included (median)', r.setting, +(1.5 * stored.save).toFixed(1));
+  console.log(`  (goal: 1.5x the one-changed-sale save_db of the same document, ${stored.save.toFixed(1)} ms)`);
+}
+
+async function main() {
+  const app = await startApp({ env: { PDV_BENCH: '1' } });
+  const { driver } = app;
+  await driver.manage().setTimeouts({ script: 1800000 });
+  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
+  try {
+    const admin = await seedAdmin(driver, 'Dona');
+    await signIn(driver, admin.id, ADMIN_PIN);
+    console.log('figure'.padStart(85) + '         goal         ratio');
+    await counterRows(driver);
+    await catalogRows(driver);
+    await page(driver, 'dbLocked = false; db.products = []; db.sales = []; db.sessions = []; db.inventory = null; cart.items = [];');
+    const stored = await storeRows(driver);
+    await backOfficeRows(driver, admin, stored);
+    console.log('first save after opening: see bench_store ("first save" against the simdjson parse, goal 2x)');
+  } finally {
+    await app.stop();
+  }
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });
