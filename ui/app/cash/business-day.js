@@ -76,15 +76,16 @@ function cardSchedule(sale, p) {
 
 // Money a sale brings in, on a cash basis: {at, method, gross, fee,
 // deferred}. Cash counts net of change and once; a card payment with a term
-// arrives when the card company pays.
-function saleInflows(sale) {
+// arrives when the card company pays. "kindOf" is methodKind or a lookup
+// of the same methods.
+function saleInflows(sale, kindOf = methodKind) {
   let change = Number(sale.change) || 0;
   const at = Number(sale.at) || 0;
   const out = [];
   for (const p of sale.payments || []) {
     const amount = Number(p.amount) || 0;
     const hasTerm = p.days !== undefined && p.days !== null;
-    if (hasTerm && methodKind(p.method) !== 'dinheiro' && amount > 0) {
+    if (hasTerm && kindOf(p.method) !== 'dinheiro' && amount > 0) {
       for (const part of cardSchedule(sale, p)) {
         out.push({ at: part.at, method: p.method, gross: part.gross, fee: part.fee, deferred: part.at > at });
       }

@@ -1,5 +1,5 @@
 // The cash flow of a period: what came in and went out day by day, card money still to come, open bills.
-/* global businessBounds, businessDate, billOverdue, saleInflows, isoDay, csvReais, SETTLE_DAY_MS */
+/* global businessBounds, businessDate, billOverdue, saleInflows, methodKindLookup, isoDay, csvReais, SETTLE_DAY_MS */
 
 function flowBucket() {
   return { n: 0, amount: 0 };
@@ -62,8 +62,9 @@ function flowData(doc, from, to, now) {
   const byMethod = {};
   const all = [];
   let fees = 0;
+  const kindOf = methodKindLookup();
   for (const sale of (doc.sales || []).filter((s) => !s.canceled)) {
-    for (const f of saleInflows(sale)) {
+    for (const f of saleInflows(sale, kindOf)) {
       all.push(f);
       if (!inside(f.at)) continue;
       byMethod[f.method] = (byMethod[f.method] || 0) + f.gross;

@@ -95,6 +95,14 @@ function methodKind(id) {
   return m ? m.kind : 'outro';
 }
 
+// methodKind over the methods as they stand now, their list made once, for
+// a pass over many sales.
+function methodKindLookup() {
+  const kinds = new Map();
+  for (const m of payMethods()) if (!kinds.has(m.id)) kinds.set(m.id, m.kind);
+  return (id) => (kinds.has(id) ? kinds.get(id) : 'outro');
+}
+
 // Whether a stored sale or legacy drawer receipt refers to the method; such
 // a method can only be disabled, never removed.
 function methodUsed(id) {
