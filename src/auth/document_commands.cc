@@ -1,5 +1,7 @@
 #include "auth/document_commands.h"
 
+#include "auth/admin_kept.h"
+#include "auth/opening_costs.h"
 #include "auth/save_permission.h"
 #include "auth/session.h"
 #include "store/db_state.h"
@@ -20,6 +22,59 @@ Result<std::optional<Json>> stored_settings(Connection& conn) {
   return std::optional<Json>(std::move(parsed).value());
 }
 
+// The rules that look at the save as a whole besides the change at hand:
+// the sent document is parsed only when one of them needs it, which a
+// save of sales and stock never does.
+class SaveRules {
+ public:
+  SaveRules(Connection& conn, std::string_view json, PermissionContext ctx)
+      : conn_(conn), json_(json), ctx_(ctx) {}
+
+  Status check(const std::string& key, const std::optional<Json>& old_value,
+               const std::optional<Json>& new_value) {
+    if (ctx_.role_code == kRoleOperator && key == "products" && !openings_ &&
+        product_cost_changed(old_value, new_value)) {
+      Status found = find_openings();
+      if (!found.ok()) return found;
+    }
+    Status allowed = check_save_permission(ctx_, key, old_value, new_value);
+    if (!allowed.ok() || key != "users" || admins_checked_) return allowed;
+    // Before the first operator row is written, so the tables still hold
+    // what was stored.
+    admins_checked_ = true;
+    Result<const Json*> doc = sent();
+    if (!doc.ok()) return doc.error();
+    return check_admin_kept(conn_, *doc.value());
+  }
+
+ private:
+  Result<const Json*> sent() {
+    if (!sent_) {
+      Result<Json> parsed = parse_json(json_);
+      if (!parsed.ok()) return parsed.error();
+      sent_ = std::move(parsed).value();
+    }
+    return &*sent_;
+  }
+
+  Status find_openings() {
+    Result<const Json*> doc = sent();
+    if (!doc.ok()) return doc.error();
+    Result<OpeningCosts> costs = opening_costs(conn_, *doc.value());
+    if (!costs.ok()) return costs.error();
+    openings_ = std::move(costs).value();
+    ctx_.opening_costs = &*openings_;
+    return Status::Ok();
+  }
+
+  Connection& conn_;
+  std::string_view json_;
+  PermissionContext ctx_;
+  std::optional<Json> sent_;
+  std::optional<OpeningCosts> openings_;
+  bool admins_checked_ = false;
+};
+
 }  // namespace
 
 Result<Json> load_db(Db& db, AuthState& auth) {
@@ -37,11 +92,11 @@ Result<Json> save_db(Db& db, AuthState& auth, const std::string& json) {
   Status saved = db.with([&](Connection& conn) -> Status {
     Result<std::optional<Json>> settings = stored_settings(conn);
     if (!settings.ok()) return settings.error();
-    PermissionContext ctx = permission_context(role, settings.value());
+    SaveRules rules(conn, json, permission_context(role, settings.value()));
     return write_document(conn, json,
-                          [&ctx](const std::string& key, const std::optional<Json>& old_value,
-                                 const std::optional<Json>& new_value) {
-                            return check_save_permission(ctx, key, old_value, new_value);
+                          [&rules](const std::string& key, const std::optional<Json>& old_value,
+                                   const std::optional<Json>& new_value) {
+                            return rules.check(key, old_value, new_value);
                           });
   });
   if (!saved.ok()) return saved.error();

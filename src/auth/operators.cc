@@ -23,7 +23,12 @@ Result<std::string> stored_store_name(Connection& conn) {
 }  // namespace
 
 Result<std::optional<Json>> user_by_id(Connection& conn, const std::string& id) {
-  Result<Statement> stmt = conn.prepare("SELECT data FROM users WHERE id = ?1");
+  return stored_record(conn, "users", id);
+}
+
+Result<std::optional<Json>> stored_record(Connection& conn, const std::string& table,
+                                          const std::string& id) {
+  Result<Statement> stmt = conn.prepare("SELECT data FROM " + table + " WHERE id = ?1");
   if (!stmt.ok()) return stmt.error();
   Status bound = stmt.value().bind_text(1, id);
   if (!bound.ok()) return bound.error();

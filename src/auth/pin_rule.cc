@@ -15,14 +15,6 @@ std::chrono::nanoseconds lock_length(uint32_t failures) {
 
 }  // namespace
 
-Status validate_pin(std::string_view pin) {
-  bool digits = std::all_of(pin.begin(), pin.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (pin.size() < 6 || pin.size() > 12 || !digits) {
-    return Error::Invalid("O PIN deve ter de 6 a 12 dígitos (só números).");
-  }
-  return Status::Ok();
-}
-
 Status check_attempt_throttle(AuthState& auth, const std::string& key) {
   MonotonicClock::time_point now = auth.now();
   std::lock_guard<std::mutex> lock(auth.attempts_mu);

@@ -6,16 +6,13 @@
 #include <string_view>
 
 #include "auth/auth_state.h"
+#include "util/pin_text.h"
 #include "util/result.h"
 #include "util/text_trim.h"
 
 namespace pdv {
 
 inline constexpr char kRecoveryAttemptKey[] = "__recovery__";
-
-// 6 to 12 ASCII digits, else "O PIN deve ter de 6 a 12 dígitos (só
-// números).". REQUIRES: "pin" is already trimmed.
-Status validate_pin(std::string_view pin);
 
 // Allowed, or "Muitas tentativas. Aguarde {} s." while the key is locked:
 // from the fifth failure on, 30 s doubled per further failure, at most

@@ -25,6 +25,12 @@ bool is_true(const std::optional<Json>& record, const char* member) {
   return it != record->end() && it->is_boolean() && it->get<bool>();
 }
 
+// The audit log only grows for everyone but the administrator: a new entry
+// passes, a changed or deleted one does not.
+bool audit_entry_added(const std::optional<Json>& old_value, const std::optional<Json>& new_value) {
+  return !old_value && new_value.has_value();
+}
+
 bool has_member(const std::optional<Json>& record, const char* member) {
   return record && record->is_object() && record->contains(member);
 }
@@ -113,12 +119,19 @@ Status sale_rules(const PermissionContext& ctx, const std::optional<Json>& old_v
   return Status::Ok();
 }
 
-// True when "stock" changed and nothing else but "cost" did.
-bool stock_and_cost_changed(const Json& old_value, const Json& new_value) {
-  if (!old_value.is_object() || !new_value.is_object()) return false;
-  const Json* was = member_of(&old_value, "stock");
-  const Json* now = member_of(&new_value, "stock");
-  if ((was == nullptr && now == nullptr) || (was && now && json_strict_equal(*was, *now))) return false;
+// True when an operator's change of product "old_value" sets the cost
+// that this save's bottle openings give it, touching nothing but "stock"
+// and "cost".
+bool opening_cost_change(const PermissionContext& ctx, const Json& old_value,
+                         const Json& new_value) {
+  if (ctx.opening_costs == nullptr || !old_value.is_object() || !new_value.is_object()) return false;
+  auto id = new_value.find("id");
+  auto cost = new_value.find("cost");
+  if (id == new_value.end() || !id->is_string() || cost == new_value.end() || !cost->is_number()) {
+    return false;
+  }
+  auto allowed = ctx.opening_costs->find(id->get<std::string>());
+  if (allowed == ctx.opening_costs->end() || cost->get<double>() != allowed->second) return false;
   Json a = old_value;
   Json b = new_value;
   for (const char* f : {"stock", "cost"}) {
@@ -139,7 +152,7 @@ Status operator_rules(const PermissionContext& ctx, const std::string& key,
       return Status::Ok();
     }
     // Opening a bottle at the counter also averages the dose product's cost.
-    if (change == Change::kChange && stock_and_cost_changed(*old_value, *new_value)) {
+    if (change == Change::kChange && opening_cost_change(ctx, *old_value, *new_value)) {
       return Status::Ok();
     }
     return refuse(key);
@@ -229,7 +242,7 @@ Status check_save_permission(const PermissionContext& ctx, const std::string& ke
                              const std::optional<Json>& new_value) {
   if (ctx.role_code == kRoleAdmin) return Status::Ok();
   if (key == "users" || key == "userSecrets") return refuse(key);
-  if (key == "auditLog" && old_value && new_value) return refuse(key);
+  if (key == "auditLog" && !audit_entry_added(old_value, new_value)) return refuse(key);
   if (ctx.role_code == kRoleManager) {
     if (key == "meta:settings") return manager_settings(old_value, new_value);
     if (key == "sales") return sale_rules(ctx, old_value, new_value);

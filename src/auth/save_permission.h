@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "auth/opening_costs.h"
 #include "auth/session.h"
 #include "util/json.h"
 #include "util/result.h"
@@ -23,6 +24,9 @@ struct PermissionContext {
   // settings.discountLimits, percent of the subtotal.
   double manager_discount_limit = 20;
   double operator_discount_limit = 5;
+  // The dose costs this save's bottle openings give (opening_costs); the
+  // only cost changes an operator may make. None until the save asks.
+  const OpeningCosts* opening_costs = nullptr;
 };
 
 // The context for "role_code" from the stored settings value (none when

@@ -11,6 +11,7 @@
 #include "store/user_secrets.h"
 #include "util/canonical_json.h"
 #include "util/pin_hash.h"
+#include "util/pin_text.h"
 
 namespace pdv {
 namespace {
@@ -74,7 +75,10 @@ std::vector<std::string> take_pins(const CanonicalMember& users,
     auto id = record.find("id");
     if (id == record.end() || !id->is_string()) continue;
     if (pin.is_string() && !pin.get_ref<const std::string&>().empty()) {
-      pending.push_back({id->get<std::string>(), pin.get<std::string>(), ""});
+      // Hashed as sign-in will compare it: trimmed. One that breaks the PIN
+      // rule is not kept, and the operator is left without a PIN.
+      Result<std::string> plain = trimmed_pin(pin.get_ref<const std::string&>());
+      if (plain.ok()) pending.push_back({id->get<std::string>(), std::move(plain).value(), ""});
     } else if (pin_hash.is_string()) {
       const std::string& h = pin_hash.get_ref<const std::string&>();
       if (h.size() >= 7 && h.rfind("$argon2", 0) == 0 && pin_hash_acceptable(h)) {

@@ -13,6 +13,7 @@
 #include "util/canonical_json.h"
 #include "util/files.h"
 #include "util/pin_hash.h"
+#include "util/pin_text.h"
 
 namespace pdv {
 namespace {
@@ -157,9 +158,17 @@ Status migrate_pins_to_user_secrets(Connection& conn) {
       Json pin = record.contains("pin") ? record["pin"] : Json();
       size_t removed = record.erase("pin") + record.erase("pinHash");
       if (removed == 0) continue;
-      if (pin.is_string() && !pin.get_ref<const std::string&>().empty()) {
-        Result<std::string> hash = hash_pin(pin.get_ref<const std::string&>());
+      // Trimmed as sign-in trims what is typed; a PIN that breaks the rule
+      // is dropped, and the first-PIN screen or the administrator gives one.
+      std::optional<std::string> plain;
+      if (pin.is_string()) {
+        Result<std::string> trimmed = trimmed_pin(pin.get_ref<const std::string&>());
         wipe_secret(pin.get_ref<std::string&>());
+        if (trimmed.ok()) plain = std::move(trimmed).value();
+      }
+      if (plain) {
+        Result<std::string> hash = hash_pin(*plain);
+        wipe_secret(*plain);
         if (!hash.ok()) return hash.error();
         Status stored = store_pin_hash(conn, id, hash.value());
         if (!stored.ok()) return stored;

@@ -34,7 +34,10 @@ TEST(CheckSavePermission, RuleMatrix) {
       {1, "userSecrets", nullptr, R"({"id":"u"})", "Sem permissão para alterar PINs."},
       {1, "auditLog", "{}", R"({"a":1})", "Sem permissão para alterar o registro de auditoria."},
       {1, "auditLog", nullptr, "{}", ""},
-      {2, "auditLog", "{}", nullptr, ""},
+      {0, "auditLog", "{}", nullptr, ""},
+      {1, "auditLog", "{}", nullptr, "Sem permissão para alterar o registro de auditoria."},
+      {2, "auditLog", "{}", nullptr, "Sem permissão para alterar o registro de auditoria."},
+      {2, "auditLog", nullptr, nullptr, "Sem permissão para alterar o registro de auditoria."},
       {1, "products", "{}", nullptr, ""},
       {1, "payables", nullptr, "{}", ""},
       {1, "meta:categories", "[]", "[1]", ""},
@@ -71,7 +74,8 @@ TEST(CheckSavePermission, RuleMatrix) {
       {2, "receipts", "{}", R"({"a":1})", "Sem permissão para alterar recebimentos."},
       {2, "stockMoves", nullptr, R"({"type":"venda"})", ""},
       {2, "stockMoves", nullptr, R"({"type":"abertura"})", ""},
-      {2, "products", R"({"stock":0,"cost":250,"price":5})", R"({"stock":20,"cost":300,"price":5})", ""},
+      {2, "products", R"({"stock":0,"cost":250,"price":5})", R"({"stock":20,"cost":300,"price":5})",
+       "Sem permissão para alterar produtos."},
       {2, "products", R"({"stock":0,"cost":250,"price":5})", R"({"stock":0,"cost":300,"price":5})",
        "Sem permissão para alterar produtos."},
       {2, "products", R"({"stock":0,"cost":250,"price":5})", R"({"stock":20,"cost":300,"price":6})",
@@ -101,6 +105,33 @@ TEST(CheckSavePermission, RuleMatrix) {
     EXPECT_EQ(c.want, text) << "role " << c.role << " " << c.key << " "
                             << (c.old_value ? c.old_value : "-") << " -> "
                             << (c.new_value ? c.new_value : "-");
+  }
+}
+
+TEST(CheckSavePermission, OperatorCostOnlyAsTheOpeningsGiveIt) {
+  const OpeningCosts openings = {{"d", 290}};
+  struct {
+    const char* old_value;
+    const char* new_value;
+    bool allowed;
+  } cases[] = {
+      {R"({"id":"d","stock":10,"cost":250})", R"({"id":"d","stock":50,"cost":290})", true},
+      {R"({"id":"d","stock":10,"cost":250})", R"({"id":"d","stock":49,"cost":290})", true},
+      {R"({"id":"d","stock":10,"cost":250})", R"({"id":"d","stock":50,"cost":291})", false},
+      {R"({"id":"d","stock":10,"cost":250})", R"({"id":"d","stock":50,"cost":"290"})", false},
+      {R"({"id":"d","stock":10,"cost":250})", R"({"id":"d","stock":50})", false},
+      {R"({"id":"d","stock":10,"cost":250,"price":5})", R"({"id":"d","stock":50,"cost":290,"price":6})",
+       false},
+      {R"({"id":"x","stock":10,"cost":250})", R"({"id":"x","stock":50,"cost":290})", false},
+  };
+  for (const auto& c : cases) {
+    PermissionContext ctx = permission_context(kRoleOperator, std::nullopt);
+    ctx.opening_costs = &openings;
+    Status got = check_save_permission(ctx, "products", j(c.old_value), j(c.new_value));
+    EXPECT_EQ(c.allowed, got.ok()) << c.new_value;
+    if (!got.ok()) {
+      EXPECT_EQ("Sem permissão para alterar produtos.", got.error().text()) << c.new_value;
+    }
   }
 }
 
