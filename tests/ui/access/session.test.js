@@ -22,7 +22,9 @@ function page(handlers = {}) {
       renderLogin: () => { seen.login++; },
       checkUpdateQuiet: () => {},
       footSave: () => {},
-      renderFooter: () => {},
+      renderFooter: () => { seen.footer = (seen.footer || 0) + 1; },
+      renderTopMenu: () => { seen.menu = (seen.menu || 0) + 1; },
+      closeDrops: () => {},
       clearToasts: () => {},
       reportError: () => {},
       sessionStorage: { setItem() {}, removeItem() {} },
@@ -44,6 +46,16 @@ test('audit puts entries first and keeps 800', () => {
   assert.equal(ctx.run('db.auditLog[0].action'), 'ação 800');
   assert.equal(ctx.run('db.auditLog[799].action'), 'ação 1');
   assert.equal(ctx.run('db.auditLog[0].name'), 'Ana');
+});
+
+test('the log cut to 800 is the administrator\'s alone; the others only add', () => {
+  for (const [role, want] of [['admin', 800], ['gerente', 801], ['operador', 801], ['', 801]]) {
+    const ctx = page();
+    ctx.run(`currentUser = { id: "u1", name: "Ana", role: ${JSON.stringify(role)} }`);
+    for (let i = 0; i < 801; i++) ctx.audit(`ação ${i}`);
+    assert.equal(ctx.run('db.auditLog.length'), want, role);
+    assert.equal(ctx.run('db.auditLog.at(-1).action'), want === 800 ? 'ação 1' : 'ação 0', role);
+  }
 });
 
 test('enterAs signs in, audits once and opens the dashboard', async () => {

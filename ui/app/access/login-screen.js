@@ -267,14 +267,23 @@ function selectWhole(el) {
   sel.addRange(range);
 }
 
+/* global keepModalOpen */
+
+// The check box and the button that alone close a shown key; the button
+// waits for the box.
+function recoveryKeyAckHtml(action, label) {
+  return '<label class="check"><input type="checkbox" id="rk_ok"> Anotei a chave em um lugar seguro</label>' +
+    `<div class="modal-actions"><button type="button" class="btn primary" data-action="${esc(action)}" disabled>` +
+    `${esc(label)}</button></div>`;
+}
+
 function showRecoveryKeyOnce(key) {
   const m = openModal('<h2>Anote a chave de recuperação</h2>' +
     '<p>Se um dia esquecer o PIN do administrador, é esta chave que devolve o acesso. Guarde em ' +
     'papel, fora deste computador. Ela <b>não será mostrada de novo</b>.</p>' +
     recoveryKeyBoxHtml(key) +
-    '<label class="check"><input type="checkbox" id="rk_ok"> Anotei a chave em um lugar seguro</label>' +
-    '<div class="modal-actions"><button type="button" class="btn primary" data-action="done" disabled>' +
-    'Concluir</button></div>');
+    recoveryKeyAckHtml('done', 'Concluir'));
+  keepModalOpen();
   m.onmousedown = null;
   m.onchange = (ev) => {
     if (ev.target.id === 'rk_ok') m.querySelector('[data-action="done"]').disabled = !ev.target.checked;
@@ -382,11 +391,14 @@ function generateRecoveryKeyFlow(onDone) {
     }
     done = true;
     m.onmousedown = null;
+    // The old key is gone now: this one must not be closed away unseen.
+    keepModalOpen();
     m.querySelector('.modal-box').innerHTML = '<h2>Anote esta chave</h2>' +
       '<p>Guarde em papel, fora deste computador. Ela não será mostrada de novo.</p>' +
-      recoveryKeyBoxHtml(key) +
-      '<div class="modal-actions"><button type="button" class="btn primary" data-action="finish">' +
-      'Anotei, concluir</button></div>';
+      recoveryKeyBoxHtml(key) + recoveryKeyAckHtml('finish', 'Anotei, concluir');
+    m.onchange = (ev) => {
+      if (ev.target.id === 'rk_ok') m.querySelector('[data-action="finish"]').disabled = !ev.target.checked;
+    };
     audit('Gerou a chave de recuperação do administrador');
     save();
   };
@@ -402,7 +414,7 @@ function generateRecoveryKeyFlow(onDone) {
     if (el.dataset.action === 'eye') toggleEye(el);
     if (el.dataset.action === 'generate') generate();
     if (el.dataset.action === 'selectKey') selectWhole(el);
-    if (el.dataset.action === 'finish') {
+    if (el.dataset.action === 'finish' && $('#rk_ok').checked) {
       closeModal();
       if (onDone) onDone();
     }

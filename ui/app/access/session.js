@@ -2,7 +2,8 @@
 /* global db:writable, invoke, emptyDb, cart:writable, emptyCart, flushSave, save, saveTimer:writable,
    saveDirty:writable, bkInfo:writable,
    bkTimer:writable, checkExtBackup, uid, toast, closeModal, go, renderLogin, idleMinutes, suspendSale,
-   sessionStorage, setTimeout, clearTimeout, setInterval, console, checkUpdateQuiet */
+   sessionStorage, setTimeout, clearTimeout, setInterval, console, checkUpdateQuiet, closeDrops,
+   renderFooter, renderTopMenu */
 
 const AUDIT_MAX = 800;
 const EXT_BACKUP_EVERY_MS = 5 * 60000;
@@ -12,11 +13,13 @@ let loginActive = false;
 let loginInfo = null;
 let idleTimer = null;
 
-// Newest first, at most 800 entries; travels with the next save.
+// Newest first; travels with the next save. The host lets only the
+// administrator drop entries, so only the administrator's entries cut the
+// list back to 800; until then it grows.
 function audit(action) {
   if (!currentUser) return;
   db.auditLog.unshift({ id: uid(), userId: currentUser.id, name: currentUser.name, action, at: Date.now() });
-  if (db.auditLog.length > AUDIT_MAX) db.auditLog.length = AUDIT_MAX;
+  if (currentUser.role === 'admin' && db.auditLog.length > AUDIT_MAX) db.auditLog.length = AUDIT_MAX;
   save();
 }
 
@@ -56,6 +59,10 @@ function enterAs(u, action) {
 async function endSession() {
   currentUser = null;
   setSessionUser(null);
+  // Nothing of the operator who left stays on screen behind the sign-in layer.
+  closeDrops();
+  renderFooter();
+  renderTopMenu();
   cart = emptyCart();
   clearTimeout(idleTimer);
   idleTimer = null;

@@ -1,11 +1,23 @@
 // The operators screen: list, PIN status, the form and the activity log.
 /* global $, esc, toast, openModal, closeModal, confirmBox, invoke, HOST, db, currentUser,
    ROLE_LABEL, save, flushSave, audit, uid, fmtDate, userCommissionPct, pinTrim, pinProblem,
-   parseCommissionPct, commissionField, onAction, console, view */
+   parseCommissionPct, commissionField, onAction, console, view, CSS */
 
 function commissionCell(u) {
   const pct = userCommissionPct(u);
   return pct ? String(pct).replace('.', ',') + '%' : '—';
+}
+
+// users_pin_status of the screen on show; null until it is known.
+let usersPinStatus = null;
+
+// The only administrator who can sign in: the host refuses a save that
+// demotes or deletes it, so the screen offers neither. Until the PIN status
+// is known every administrator counts as having a PIN.
+function isLastAdmin(u) {
+  const hasPin = (x) => !usersPinStatus || usersPinStatus[x.id] === true;
+  if (!u || u.role !== 'admin' || !hasPin(u)) return false;
+  return !(db.users || []).some((x) => x !== u && x.role === 'admin' && hasPin(x));
 }
 
 function userRowHtml(u) {
@@ -16,7 +28,8 @@ function userRowHtml(u) {
     `<td class="num">${esc(commissionCell(u))}</td>` +
     `<td class="pin-cell" data-pin-for="${esc(u.id)}">…</td>` +
     `<td class="actions"><button type="button" class="btn small" data-action="edit" data-id="${esc(u.id)}">Editar</button>` +
-    (me ? '' : `<button type="button" class="btn small danger" data-action="remove" data-id="${esc(u.id)}">Excluir</button>`) +
+    (me || isLastAdmin(u) ? ''
+      : `<button type="button" class="btn small danger" data-action="remove" data-id="${esc(u.id)}">Excluir</button>`) +
     '</td></tr>';
 }
 
@@ -28,6 +41,7 @@ function auditRowsHtml() {
 }
 
 function renderUsers(main) {
+  usersPinStatus = null;
   main.innerHTML = '<section class="users-screen"><div class="page-head"><h1>Operadores</h1>' +
     '<button type="button" class="btn primary" data-action="add">+ Novo operador</button></div>' +
     '<div class="table-wrap"><table class="tbl"><thead><tr><th>Nome</th><th>Perfil</th><th class="num">Comissão</th>' +
@@ -54,10 +68,15 @@ async function fillPinStatus(root) {
     console.error('users_pin_status', e);
     return;
   }
+  usersPinStatus = status || {};
   for (const cell of root.querySelectorAll('[data-pin-for]')) {
-    const has = status && status[cell.dataset.pinFor] === true;
+    const has = usersPinStatus[cell.dataset.pinFor] === true;
     cell.textContent = has ? '••••' : 'sem PIN — não consegue entrar';
     cell.classList.toggle('bad', !has);
+  }
+  for (const u of db.users || []) {
+    const remove = isLastAdmin(u) && root.querySelector(`[data-action="remove"][data-id="${CSS.escape(u.id)}"]`);
+    if (remove) remove.remove();
   }
 }
 
@@ -74,7 +93,7 @@ async function removeUser(u, main) {
 
 function userFormHtml(u) {
   const role = u ? u.role : 'operador';
-  const roles = ['admin', 'gerente', 'operador'].map((r) =>
+  const roles = (isLastAdmin(u) ? ['admin'] : ['admin', 'gerente', 'operador']).map((r) =>
     `<option value="${esc(r)}"${r === role ? ' selected' : ''}>${esc(ROLE_LABEL[r])}</option>`).join('');
   return `<h2>${u ? 'Editar operador' : 'Novo operador'}</h2>` +
     `<label for="u_name">Nome</label><input id="u_name" value="${esc(u ? u.name : '')}">` +

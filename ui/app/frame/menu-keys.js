@@ -1,6 +1,6 @@
 // Mouse and keyboard for the menu bar, and the page's global shortcuts.
 /* global $, menuCats, openMenuCat, openCat, closeDrops, catItems, menuAction, MENU_KEYS, currentUser,
-   loginActive, modalOpen, closeModal, view, heldOpen:writable, document,
+   loginActive, modalOpen, modalKeptOpen, closeModal, view, heldOpen:writable, document,
    renderPDV, openPayment, openLastSale, suspendSale */
 
 function drawnCats() {
@@ -140,7 +140,7 @@ const PDV_KEYS = {
 function onGlobalKey(ev) {
   if (loginActive) return;
   if (modalOpen()) {
-    if (ev.key === 'Escape') closeModal();
+    if (ev.key === 'Escape' && !modalKeptOpen()) closeModal();
     return;
   }
   if (view === 'pdv' && PDV_KEYS[ev.key]) {

@@ -51,7 +51,9 @@ function renderTopMenu() {
   if (!bar) return;
   bar.setAttribute('role', 'menubar');
   bar.setAttribute('aria-label', 'Menu principal');
-  bar.innerHTML = MENU.map((m, i) => menuCatHtml(m, MENU_KEYS[i])).join('') +
+  // Nobody signed in: no menus, only the clock.
+  const cats = currentUser ? MENU.map((m, i) => menuCatHtml(m, MENU_KEYS[i])).join('') : '';
+  bar.innerHTML = cats +
     '<span id="top-clock" class="top-clock" role="timer" aria-label="Data e hora"></span>';
   footClock();
 }

@@ -48,7 +48,7 @@ function openModal(html) {
   m.innerHTML = `<div class="modal-box">${html}</div>`;
   m.classList.remove('hidden');
   m.onmousedown = (ev) => {
-    if (ev.target === m) closeModal();
+    if (ev.target === m && !modalKeptOpen()) closeModal();
   };
   const first = m.querySelector('input:not([type="hidden"]), select');
   if (first) first.focus();
@@ -64,6 +64,17 @@ function closeModal() {
   // The sign-in layer lives in #modal too: a dialog closed while nobody is
   // signed in (backdrop, Escape, Cancelar) must not leave an empty page.
   if (!currentUser && loginActive && !dbLocked) renderLogin();
+}
+
+// A dialog that must be answered (a key shown once) carries data-keep-open
+// on its box: neither Escape nor a click beside it closes it.
+function keepModalOpen() {
+  const box = $('#modal .modal-box');
+  if (box) box.dataset.keepOpen = '1';
+}
+
+function modalKeptOpen() {
+  return !!$('#modal .modal-box[data-keep-open]');
 }
 
 function modalOpen() {
