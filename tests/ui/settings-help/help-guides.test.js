@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const { loadScripts } = require('../load.js');
 
 const FILES = ['ui/app/frame/format.js', 'ui/app/frame/views.js', 'ui/app/access/permissions.js', 'ui/app/frame/menu-model.js',
-  'ui/helpsearch.js', 'ui/help-data.js', 'ui/app/settings-help/help-article.js', 'ui/app/settings-help/help-open.js', 'ui/app/settings-help/support-chat.js',
+  'ui/helpsearch.js', 'ui/ajuda.js', 'ui/app/settings-help/help-article.js', 'ui/app/settings-help/help-open.js', 'ui/app/settings-help/support-chat.js',
   'ui/app/settings-help/onboarding.js', 'ui/app/settings-help/about-dialog.js'];
 
 function load({ settings = {}, user = null, db = {} } = {}) {

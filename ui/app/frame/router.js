@@ -1,7 +1,7 @@
 // Switching screens, and handing over from boot to the interface.
 /* global $, HOST, db, cart, currentUser:writable, loginActive:writable, view:writable,
    pendingAnchor:writable, isViewKey, can, fallbackView, closeDrops, renderNav, renderView,
-   renderLogin, sessionStorage, document */
+   renderLogin, sessionStorage, document, ResizeObserver */
 
 function scrollToAnchor(main, anchor) {
   let el = anchor ? document.getElementById(anchor) : null;
@@ -10,15 +10,38 @@ function scrollToAnchor(main, anchor) {
   else main.scrollTop = 0;
 }
 
+const ANCHOR_RELEASE_EVENTS = ['wheel', 'keydown', 'mousedown', 'touchstart'];
+let releaseAnchor = null;
+
+// Scrolls to "anchor" and keeps it there while the screen's later parts
+// (drawn when the host answers) change its height, until the operator
+// scrolls, types or clicks, or another screen opens.
+function holdAnchor(main, anchor) {
+  scrollToAnchor(main, anchor);
+  const root = main.firstElementChild;
+  if (!anchor || !root) return;
+  const watch = new ResizeObserver(() => scrollToAnchor(main, anchor));
+  const release = () => {
+    watch.disconnect();
+    for (const type of ANCHOR_RELEASE_EVENTS) document.removeEventListener(type, release, true);
+    if (releaseAnchor === release) releaseAnchor = null;
+  };
+  watch.observe(root);
+  for (const type of ANCHOR_RELEASE_EVENTS) document.addEventListener(type, release, true);
+  releaseAnchor = release;
+}
+
 // Shows screen "v", or the sign-in screen when nobody is signed in.
 function go(v) {
   const anchor = pendingAnchor;
   pendingAnchor = null;
+  if (releaseAnchor) releaseAnchor();
   if (!currentUser) {
     renderLogin();
     return;
   }
   const key = isViewKey(v) && can(v) ? v : fallbackView();
+  const opened = key !== view;
   view = key;
   // A table opened and left without items becomes free again.
   if (key !== 'pdv' && cart.table && cart.items.length === 0) cart.table = 0;
@@ -31,7 +54,10 @@ function go(v) {
   main.onkeydown = null;
   renderNav();
   renderView(key, main);
-  if (anchor !== null) scrollToAnchor(main, anchor);
+  // Another screen opens at its top, or at the section asked for; a screen
+  // that redraws itself stays where it was scrolled.
+  if (anchor !== null) holdAnchor(main, anchor);
+  else if (opened) main.scrollTop = 0;
 }
 
 function storedSessionUserId() {
