@@ -1,6 +1,8 @@
 // The import logic loaded on its own over the real shared helpers, with a
 // document the test fills.
 'use strict';
+const { Duplex } = require('stream');
+const zlib = require('zlib');
 const { loadScripts } = require('./load.js');
 
 const IMPORT_FILES = [
@@ -18,10 +20,28 @@ const IMPORT_FILES = [
   'ui/app/catalog/import-apply.js',
 ];
 
+// The web view's DecompressionStream. Node 18 has no "deflate-raw" (added in
+// Node 20.12 and 21.2); there zlib's raw inflater stands in for it.
+function rawInflateCapable() {
+  try {
+    new DecompressionStream('deflate-raw');
+    return DecompressionStream;
+  } catch (e) {
+    return class {
+      constructor(format) {
+        if (format !== 'deflate-raw') return new DecompressionStream(format);
+        const { readable, writable } = Duplex.toWeb(zlib.createInflateRaw());
+        this.readable = readable;
+        this.writable = writable;
+      }
+    };
+  }
+}
+
 // A context over the document "doc"; I.use(doc) swaps the document.
 function loadImport(doc = {}) {
   const ctx = loadScripts(IMPORT_FILES, {
-    db: null, TextDecoder, DecompressionStream, Blob,
+    db: null, TextDecoder, DecompressionStream: rawInflateCapable(), Blob,
   });
   ctx.use = (d) => {
     ctx.db = { products: [], stockMoves: [], sales: [], settings: {}, counters: { sale: 0, barcode: 0 }, ...d };
