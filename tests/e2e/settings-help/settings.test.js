@@ -250,6 +250,7 @@ test('settings screen', async (t) => {
     await typeInto(driver, '#gk_pin', ADMIN_PIN);
     await click(driver, '#modal [data-action="generate"]');
     await waitPage(driver, "!!document.querySelector('#modal [data-action=\"finish\"]')");
+    await click(driver, '#rk_ok');
     await click(driver, '#modal [data-action="finish"]');
     await waitPage(driver, "document.querySelector('#rk_status').textContent === 'Há uma chave de recuperação ativa.'");
     assert.strictEqual(await pageValue(driver, "document.querySelector('#rk_btn').textContent"), 'Gerar nova chave');
