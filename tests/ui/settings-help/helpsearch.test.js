@@ -81,7 +81,7 @@ test('highlight words: term words and synonyms, longest first, no repeats', () =
 
 // Questions a shop owner types, typos included, against the real guides.
 test('realistic questions put the right guide first', () => {
-  const { HelpSearch, HELP_GUIDES } = loadScripts(['ui/helpsearch.js', 'ui/help-data.js']);
+  const { HelpSearch, HELP_GUIDES } = loadScripts(['ui/helpsearch.js', 'ui/ajuda.js']);
   const index = HelpSearch.build(HELP_GUIDES);
   const cases = [
     ['pix nao aparece', 'formas-de-pagamento'],
