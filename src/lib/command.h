@@ -59,7 +59,10 @@ class Args {
   std::vector<ArgValue> values_;
 };
 
-enum class CommandMode { kSync, kAsync };
+// kSync runs on the calling thread; kAsync on a worker of the pool;
+// kOrdered off the calling thread too, but one at a time in the order of
+// the calls (print jobs must reach a printer in the order they were sent).
+enum class CommandMode { kSync, kAsync, kOrdered };
 
 using CommandBody = Result<Json> (*)(CommandContext& ctx, const Args& args);
 

@@ -54,7 +54,8 @@ bool Dispatcher::dispatch_command(CommandCall call) {
     return true;
   }
   auto shared = std::make_shared<CommandCall>(std::move(call));
-  pool_.post([this, spec, shared] { shared->reply(run(*spec, shared->args)); });
+  WorkerPool& lane = spec->mode == CommandMode::kOrdered ? ordered_ : pool_;
+  lane.post([this, spec, shared] { shared->reply(run(*spec, shared->args)); });
   return true;
 }
 

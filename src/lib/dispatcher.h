@@ -38,8 +38,8 @@ class Dispatcher {
   Dispatcher& operator=(const Dispatcher&) = delete;
 
   // False (and no reply) when no command has that name. A synchronous
-  // command has answered when this returns; an asynchronous one answers
-  // later from a worker.
+  // command has answered when this returns; an asynchronous or ordered one
+  // answers later from a worker.
   bool dispatch_command(CommandCall call);
 
   // The spec of "name", or null.
@@ -52,6 +52,9 @@ class Dispatcher {
   CommandContext ctx_;
   const std::vector<CommandSpec>& table_;
   WorkerPool& pool_;
+  // The one thread of the ordered commands; last, so that it finishes
+  // what is queued while the rest is still there.
+  WorkerPool ordered_{1};
 };
 
 }  // namespace pdv

@@ -10,28 +10,64 @@ namespace pdv {
 namespace {
 
 constexpr char kNoPrinter[] = "Impressora não encontrada.";
-
-// The diagnostic rendering of a failed raw-job step.
-std::string job_failure_text(const char* message) {
-  return std::string("PrintersError { message: \"") + message + "\", kind: JobFailure }";
-}
+constexpr char kNoneChosen[] =
+    "Nenhuma impressora escolhida: escolha a impressora térmica nas Configurações.";
 
 // The default printer: the first listed one whose name equals the print
 // system's default name.
-std::optional<std::string> find_default(PrinterSpooler& spooler) {
-  std::optional<std::string> wanted = spooler.default_name();
-  if (!wanted) return std::nullopt;
-  for (const auto& name : spooler.printers()) {
-    if (name && *name == *wanted) return name;
+Result<std::optional<std::string>> find_default(PrinterSpooler& spooler) {
+  Result<std::optional<std::string>> wanted = spooler.default_name();
+  if (!wanted.ok()) return wanted.error();
+  Result<std::vector<std::optional<std::string>>> names = spooler.printers();
+  if (!names.ok()) return names.error();
+  if (!wanted.value()) return std::optional<std::string>();
+  for (const auto& name : names.value()) {
+    if (name && *name == *wanted.value()) return name;
   }
-  return std::nullopt;
+  return std::optional<std::string>();
 }
 
-std::optional<std::string> find_named(PrinterSpooler& spooler, const std::string& wanted) {
-  for (const auto& name : spooler.printers()) {
-    if (name && *name == wanted) return name;
+// The printer a job goes to: the one named "wanted" exactly, or the
+// default one when "wanted" is empty.
+Result<std::string> choose_printer(PrinterSpooler& spooler, const std::string& wanted) {
+  if (wanted.empty()) {
+    Result<std::optional<std::string>> found = find_default(spooler);
+    if (!found.ok()) return found.error();
+    if (!found.value()) return Error::NotFound(kNoneChosen);
+    return *found.value();
   }
-  return std::nullopt;
+  Result<std::vector<std::optional<std::string>>> names = spooler.printers();
+  if (!names.ok()) return names.error();
+  for (const auto& name : names.value()) {
+    if (name && *name == wanted) return *name;
+  }
+  return Error::NotFound(kNoPrinter);
+}
+
+// Refuses a queue that would hold the job instead of printing it.
+Status check_ready(PrinterSpooler& spooler, const std::string& name) {
+  Result<QueueState> state = spooler.queue_state(name);
+  if (!state.ok()) return state.error();
+  if (state.value().stopped) {
+    return Error::Invalid("A impressora está pausada no sistema de impressão: " + name);
+  }
+  if (!state.value().accepting) {
+    return Error::Invalid("A impressora não está aceitando trabalhos: " + name);
+  }
+  if (state.value().offline) {
+    return Error::Invalid("A impressora está desligada ou desconectada: " + name);
+  }
+  return Status::Ok();
+}
+
+Status run_job(PrintJob& job, const PrintRawRequest& req) {
+  Status s = job.start_doc(std::to_string(req.now_ms));
+  if (!s.ok()) return s;
+  if (s = job.start_page(); !s.ok()) return s;
+  if (s = job.write(req.data); !s.ok()) return s;
+  if (s = job.end_page(); !s.ok()) return s;
+  if (s = job.end_doc(); !s.ok()) return s;
+  return job.wait_printed();
 }
 
 }  // namespace
@@ -40,7 +76,10 @@ Result<Json> list_printers(PrinterSpooler& spooler, AuthState& auth) {
   Result<SessionUser> user = require_session(auth);
   if (!user.ok()) return user.error();
   Json out = Json::array();
-  for (const auto& name : spooler.printers()) {
+  // A print system that cannot be reached has no printers to offer.
+  Result<std::vector<std::optional<std::string>>> names = spooler.printers();
+  if (!names.ok()) return out;
+  for (const auto& name : names.value()) {
     if (name) out.push_back(*name);
   }
   return out;
@@ -49,26 +88,23 @@ Result<Json> list_printers(PrinterSpooler& spooler, AuthState& auth) {
 Result<Json> default_printer(PrinterSpooler& spooler, AuthState& auth) {
   Result<SessionUser> user = require_session(auth);
   if (!user.ok()) return user.error();
-  return Json(find_default(spooler).value_or(""));
+  Result<std::optional<std::string>> found = find_default(spooler);
+  if (!found.ok()) return Json("");
+  return Json(found.value().value_or(""));
 }
 
 Result<Json> print_raw(PrinterSpooler& spooler, AuthState& auth, const PrintRawRequest& req) {
   Result<SessionUser> user = require_session(auth);
   if (!user.ok()) return user.error();
   std::string wanted = req.printer ? trim_unicode_space(*req.printer) : std::string();
-  std::optional<std::string> name =
-      wanted.empty() ? find_default(spooler) : find_named(spooler, wanted);
-  if (!name) return Error::NotFound(kNoPrinter);
-  std::unique_ptr<PrintJob> job = spooler.open(*name);
-  if (!job) return Error::Internal(job_failure_text("OpenPrinterW failed"));
-  if (!job->start_doc(std::to_string(req.now_ms))) {
-    return Error::Internal(job_failure_text("StartDocPrinterW failed"));
-  }
-  if (job->start_page()) {
-    (void)job->write(req.data);
-    job->end_page();
-  }
-  job->end_doc();
+  Result<std::string> name = choose_printer(spooler, wanted);
+  if (!name.ok()) return name.error();
+  Status ready = check_ready(spooler, name.value());
+  if (!ready.ok()) return ready.error();
+  Result<std::unique_ptr<PrintJob>> job = spooler.open(name.value());
+  if (!job.ok()) return job.error();
+  Status done = run_job(*job.value(), req);
+  if (!done.ok()) return done.error();
   return Json(nullptr);
 }
 

@@ -17,7 +17,8 @@ class AuthState;
 class PrinterSpooler;
 
 // The names of the installed printers, in the print system's order
-// (entries without a name are left out).
+// (entries without a name are left out); none when the print system
+// cannot be reached.
 Result<Json> list_printers(PrinterSpooler& spooler, AuthState& auth);
 
 // The default printer's name, or "" when there is none (or it is not
@@ -30,10 +31,11 @@ struct PrintRawRequest {
   int64_t now_ms = 0;                  // the document's name
 };
 
-// Prints "req.data" as one raw document and answers null. Fails with
-// "Impressora não encontrada." or the printer error of the step that
-// failed (opening the printer, starting the document); what happens after
-// the document has started is not reported.
+// Prints "req.data" as one raw document and answers null once the printer
+// has taken it. Fails, with the reason, when no printer is chosen or found,
+// when the queue is paused, refuses jobs or its printer is off, when any
+// step of the job fails, or when the printer does not take the job in time
+// (the job is then cancelled, so it never prints later on its own).
 Result<Json> print_raw(PrinterSpooler& spooler, AuthState& auth, const PrintRawRequest& req);
 
 }  // namespace pdv

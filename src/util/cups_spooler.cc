@@ -1,58 +1,198 @@
 // The print system through CUPS. Every call opens its own connection to the
-// scheduler named by cupsServer() (the local socket, or CUPS_SERVER), so
-// only queues installed there are seen: no network browsing.
+// scheduler, with time limits on connecting and on each answer, so a
+// scheduler that hangs costs seconds, never minutes. Only queues installed
+// there are seen: no network browsing.
 #include <cups/cups.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
 
 #include "util/printer_spooler.h"
 
 namespace pdv {
 namespace {
 
-http_t* connect_scheduler() {
-  return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000,
-                      nullptr);
+constexpr char kNotRunning[] = "O serviço de impressão (CUPS) não está em execução.";
+constexpr char kNoAnswer[] = "O serviço de impressão (CUPS) não respondeu.";
+constexpr char kNotPrinted[] = "A impressora não respondeu: o trabalho foi cancelado.";
+
+// The job states of RFC 8011.
+constexpr int kJobCanceled = 7;
+constexpr int kJobAborted = 8;
+constexpr int kJobCompleted = 9;
+
+// The reason the last request on "http" failed, in the shop's words.
+Error request_error(http_t* http, const char* what) {
+  int err = httpError(http);
+  if (err == ETIMEDOUT || err == EAGAIN) return Error::Internal(kNoAnswer);
+  if (err == ECONNREFUSED || err == ECONNRESET || err == EPIPE) return Error::Internal(kNotRunning);
+  const char* reason = cupsLastErrorString();
+  return Error::Internal(std::string(what) + ": " + (reason && *reason ? reason : "sem motivo"));
 }
+
+bool last_request_ok() { return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE; }
+
+std::string printer_uri(const std::string& name) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                   "/printers/%s", name.c_str());
+  return uri;
+}
+
+// One connection, closed when it goes out of scope.
+class Connection {
+ public:
+  explicit Connection(const CupsOptions& o) {
+    http_ = httpConnect2(o.host.c_str(), o.port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
+                         o.connect_ms, nullptr);
+    // No callback: a read that waits past the limit fails instead of asking
+    // whether to go on.
+    if (http_ != nullptr) httpSetTimeout(http_, o.answer_ms / 1000.0, nullptr, nullptr);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() {
+    if (http_ != nullptr) httpClose(http_);
+  }
+  http_t* get() const { return http_; }
+  http_t* release() { return std::exchange(http_, nullptr); }
+
+ private:
+  http_t* http_ = nullptr;
+};
 
 class CupsJob : public PrintJob {
  public:
-  CupsJob(http_t* http, std::string name) : http_(http), name_(std::move(name)) {}
-  ~CupsJob() override { httpClose(http_); }
+  CupsJob(http_t* http, std::string name, int printed_ms)
+      : http_(http), name_(std::move(name)), printed_ms_(printed_ms) {}
+  ~CupsJob() override {
+    if (job_ != 0 && !done_) cupsCancelJob2(http_, name_.c_str(), job_, 0);
+    httpClose(http_);
+  }
 
-  bool start_doc(const std::string& doc_name) override {
-    job_ = cupsCreateJob(http_, name_.c_str(), doc_name.c_str(), 0, nullptr);
-    if (job_ == 0) return false;
+  Status start_doc(const std::string& doc_name) override {
+    Result<int> job = create_job(doc_name);
+    if (!job.ok()) return job.error();
+    job_ = job.value();
     http_status_t s =
         cupsStartDocument(http_, name_.c_str(), job_, doc_name.c_str(), CUPS_FORMAT_RAW, 1);
     if (s != HTTP_STATUS_CONTINUE) {
-      cupsCancelJob2(http_, name_.c_str(), job_, 0);
-      return false;
+      return request_error(http_, "O sistema de impressão recusou o documento");
     }
-    return true;
+    return Status::Ok();
   }
-  // CUPS has no pages of its own in a raw document.
-  bool start_page() override { return true; }
-  bool write(const std::vector<uint8_t>& bytes) override {
-    if (bytes.empty()) return true;
-    return cupsWriteRequestData(http_, reinterpret_cast<const char*>(bytes.data()),
-                                bytes.size()) == HTTP_STATUS_CONTINUE;
+  // A raw CUPS document has no pages of its own.
+  Status start_page() override { return Status::Ok(); }
+  Status write(const std::vector<uint8_t>& bytes) override {
+    if (bytes.empty()) return Status::Ok();
+    http_status_t s = cupsWriteRequestData(http_, reinterpret_cast<const char*>(bytes.data()),
+                                           bytes.size());
+    if (s != HTTP_STATUS_CONTINUE) return request_error(http_, "Falha ao enviar os dados");
+    return Status::Ok();
   }
-  void end_page() override {}
-  void end_doc() override { cupsFinishDocument(http_, name_.c_str()); }
+  Status end_page() override { return Status::Ok(); }
+  Status end_doc() override {
+    cupsFinishDocument(http_, name_.c_str());
+    if (!last_request_ok()) return request_error(http_, "O sistema de impressão recusou o documento");
+    return Status::Ok();
+  }
+
+  Status wait_printed() override {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(printed_ms_);
+    for (;;) {
+      Result<int> state = job_state();
+      if (!state.ok()) return state.error();
+      if (state.value() == kJobCompleted) {
+        done_ = true;
+        return Status::Ok();
+      }
+      if (state.value() == kJobCanceled || state.value() == kJobAborted) {
+        done_ = true;
+        return Error::Internal("O trabalho foi cancelado no sistema de impressão.");
+      }
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // The destructor would cancel it as well; cancelled here so that the
+    // failure is only reported once the job can no longer print.
+    cupsCancelJob2(http_, name_.c_str(), job_, 0);
+    done_ = true;
+    return Error::Internal(kNotPrinted);
+  }
 
  private:
+  // Create-Job on this connection (cupsCreateJob would look the printer up
+  // on the default scheduler instead).
+  Result<int> create_job(const std::string& title) {
+    std::string uri = printer_uri(name_);
+    ipp_t* req = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    ipp_t* resp = cupsDoRequest(http_, req, ("/printers/" + name_).c_str());
+    ipp_attribute_t* attr =
+        resp == nullptr ? nullptr : ippFindAttribute(resp, "job-id", IPP_TAG_INTEGER);
+    int id = attr == nullptr ? 0 : ippGetInteger(attr, 0);
+    if (resp != nullptr) ippDelete(resp);
+    if (id == 0 || !last_request_ok()) {
+      return request_error(http_, "O sistema de impressão recusou o trabalho");
+    }
+    return id;
+  }
+
+  Result<int> job_state() {
+    char uri[HTTP_MAX_URI];
+    std::snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", job_);
+    ipp_t* req = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "job-state");
+    ipp_t* resp = cupsDoRequest(http_, req, "/");
+    if (resp == nullptr || !last_request_ok()) {
+      if (resp != nullptr) ippDelete(resp);
+      return request_error(http_, "Não consegui acompanhar o trabalho");
+    }
+    ipp_attribute_t* attr = ippFindAttribute(resp, "job-state", IPP_TAG_ENUM);
+    int state = attr == nullptr ? 0 : ippGetInteger(attr, 0);
+    ippDelete(resp);
+    return state;
+  }
+
   http_t* http_;
   std::string name_;
+  int printed_ms_;
   int job_ = 0;
+  bool done_ = false;
 };
+
+bool has_reason(const char* reasons, const char* wanted) {
+  if (reasons == nullptr) return false;
+  size_t n = std::strlen(wanted);
+  for (const char* p = reasons; (p = std::strstr(p, wanted)) != nullptr; p += n) {
+    bool starts = p == reasons || p[-1] == ',';
+    // "offline-report" and "offline" count, "offline-something-else" too.
+    if (starts) return true;
+  }
+  return false;
+}
 
 class CupsSpooler : public PrinterSpooler {
  public:
-  std::vector<std::optional<std::string>> printers() override {
-    std::vector<std::optional<std::string>> out;
-    http_t* http = connect_scheduler();
-    if (http == nullptr) return out;
+  explicit CupsSpooler(CupsOptions options) : o_(std::move(options)) {}
+
+  Result<std::vector<std::optional<std::string>>> printers() override {
+    Connection c(o_);
+    if (c.get() == nullptr) return Error::Internal(kNotRunning);
     cups_dest_t* dests = nullptr;
-    int n = cupsGetDests2(http, &dests);
+    int n = cupsGetDests2(c.get(), &dests);
+    if (n == 0 && !last_request_ok() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+      return request_error(c.get(), "Não consegui listar as impressoras");
+    }
+    std::vector<std::optional<std::string>> out;
     for (int i = 0; i < n; ++i) {
       // Instances are option sets of a queue, not printers of their own.
       if (dests[i].instance != nullptr) continue;
@@ -63,38 +203,63 @@ class CupsSpooler : public PrinterSpooler {
       }
     }
     cupsFreeDests(n, dests);
-    httpClose(http);
     return out;
   }
 
-  std::optional<std::string> default_name() override {
-    http_t* http = connect_scheduler();
-    if (http == nullptr) return std::nullopt;
-    const char* name = cupsGetDefault2(http);
+  Result<std::optional<std::string>> default_name() override {
+    Connection c(o_);
+    if (c.get() == nullptr) return Error::Internal(kNotRunning);
+    const char* name = cupsGetDefault2(c.get());
+    // No default is an answer; a scheduler that did not answer is not.
+    if (name == nullptr && httpError(c.get()) != 0) {
+      return request_error(c.get(), "Não consegui consultar a impressora padrão");
+    }
     std::optional<std::string> out;
     if (name != nullptr && *name != '\0') out = name;
-    httpClose(http);
     return out;
   }
 
-  std::unique_ptr<PrintJob> open(const std::string& name) override {
-    http_t* http = connect_scheduler();
-    if (http == nullptr) return nullptr;
-    cups_dest_t* dest = cupsGetNamedDest(http, name.c_str(), nullptr);
+  Result<QueueState> queue_state(const std::string& name) override {
+    Connection c(o_);
+    if (c.get() == nullptr) return Error::Internal(kNotRunning);
+    cups_dest_t* dest = cupsGetNamedDest(c.get(), name.c_str(), nullptr);
     if (dest == nullptr) {
-      httpClose(http);
-      return nullptr;
+      if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND || last_request_ok()) {
+        return Error::NotFound("Impressora não encontrada: " + name);
+      }
+      return request_error(c.get(), "Não consegui consultar a impressora");
     }
+    QueueState s;
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const char* accepting =
+        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+    s.stopped = state != nullptr && std::strcmp(state, "5") == 0;
+    s.accepting = accepting == nullptr || std::strcmp(accepting, "false") != 0;
+    s.offline = has_reason(reasons, "offline");
     cupsFreeDests(1, dest);
-    return std::make_unique<CupsJob>(http, name);
+    return s;
   }
+
+  Result<std::unique_ptr<PrintJob>> open(const std::string& name) override {
+    Connection c(o_);
+    if (c.get() == nullptr) return Error::Internal(kNotRunning);
+    return std::unique_ptr<PrintJob>(std::make_unique<CupsJob>(c.release(), name, o_.printed_ms));
+  }
+
+ private:
+  CupsOptions o_;
 };
 
 }  // namespace
 
+std::unique_ptr<PrinterSpooler> make_cups_spooler(const CupsOptions& options) {
+  return std::make_unique<CupsSpooler>(options);
+}
+
 PrinterSpooler& system_spooler() {
-  static CupsSpooler spooler;
-  return spooler;
+  static std::unique_ptr<PrinterSpooler> spooler = make_cups_spooler({cupsServer(), ippPort()});
+  return *spooler;
 }
 
 }  // namespace pdv

@@ -1,6 +1,7 @@
 // The print system as the raw-printing commands see it: the installed
-// printers, the default one, and raw jobs that hand bytes unchanged to a
-// printer. The program's own implementation talks to CUPS; tests use a fake.
+// printers, the default one, a queue's state, and raw jobs that hand bytes
+// unchanged to a printer. The program's own implementation talks to CUPS;
+// tests use a fake.
 #ifndef PDV_UTIL_PRINTER_SPOOLER_H_
 #define PDV_UTIL_PRINTER_SPOOLER_H_
 
@@ -10,34 +11,64 @@
 #include <string>
 #include <vector>
 
+#include "util/result.h"
+
 namespace pdv {
 
-// One raw job on an open printer, in the order of the calls below. The
-// destructor closes the printer.
+// What the print system says about one queue before a job is sent.
+struct QueueState {
+  bool stopped = false;    // paused by the administrator or after an error
+  bool accepting = true;   // new jobs are taken
+  bool offline = false;    // the printer is switched off or unplugged
+};
+
+// One raw job on an open printer, in the order of the calls below; each
+// step fails with the reason in the shop's words. The destructor closes
+// the printer and cancels a job that did not get to the end.
 class PrintJob {
  public:
   virtual ~PrintJob() = default;
-  // Starts a document named "doc_name" of raw data; false when refused.
-  virtual bool start_doc(const std::string& doc_name) = 0;
-  virtual bool start_page() = 0;
-  virtual bool write(const std::vector<uint8_t>& bytes) = 0;
-  virtual void end_page() = 0;
-  virtual void end_doc() = 0;
+  // Starts a document named "doc_name" of raw data.
+  virtual Status start_doc(const std::string& doc_name) = 0;
+  virtual Status start_page() = 0;
+  virtual Status write(const std::vector<uint8_t>& bytes) = 0;
+  virtual Status end_page() = 0;
+  // Hands the document over; fails when the print system refuses it.
+  virtual Status end_doc() = 0;
+  // Waits a few seconds for the printer to take the whole job. When it has
+  // not, the job is cancelled (it must not come out later on its own) and
+  // this fails.
+  virtual Status wait_printed() = 0;
 };
 
 class PrinterSpooler {
  public:
   virtual ~PrinterSpooler() = default;
   // The installed printers in the print system's order; an entry may have
-  // no name.
-  virtual std::vector<std::optional<std::string>> printers() = 0;
+  // no name. Fails when the print system cannot be reached.
+  virtual Result<std::vector<std::optional<std::string>>> printers() = 0;
   // The name of the default printer, if the print system has one.
-  virtual std::optional<std::string> default_name() = 0;
-  // Opens printer "name" for one job; null when it cannot be opened.
-  virtual std::unique_ptr<PrintJob> open(const std::string& name) = 0;
+  virtual Result<std::optional<std::string>> default_name() = 0;
+  // The state of printer "name".
+  virtual Result<QueueState> queue_state(const std::string& name) = 0;
+  // Opens printer "name" for one job.
+  virtual Result<std::unique_ptr<PrintJob>> open(const std::string& name) = 0;
 };
 
-// The print system of this machine (CUPS), shared by the whole process.
+// How to reach a CUPS scheduler and how long to wait for it.
+struct CupsOptions {
+  std::string host;          // a name, an address or a local socket path
+  int port = 631;
+  int connect_ms = 3000;     // to open the connection
+  int answer_ms = 2000;      // for each answer of the scheduler (libcups may try twice)
+  int printed_ms = 5000;     // for a job to leave the queue printed
+};
+
+// A print system over the CUPS scheduler of "options".
+std::unique_ptr<PrinterSpooler> make_cups_spooler(const CupsOptions& options);
+
+// The print system of this machine (the scheduler CUPS names, or
+// CUPS_SERVER), shared by the whole process.
 PrinterSpooler& system_spooler();
 
 }  // namespace pdv

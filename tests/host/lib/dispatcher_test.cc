@@ -1,7 +1,11 @@
 #include "lib/dispatcher.h"
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,25 @@ Result<Json> failing_body(CommandContext&, const Args&) {
 
 Result<Json> throwing_body(CommandContext&, const Args&) { return Json::parse("{"); }
 
+// A stand-in for a print job: waits until the gate opens, then notes its
+// argument and the thread it ran on.
+struct Gate {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool open = false;
+  std::vector<std::string> ran;
+  std::vector<std::thread::id> threads;
+};
+Gate gate;
+
+Result<Json> gated_body(CommandContext&, const Args& args) {
+  std::unique_lock<std::mutex> lock(gate.mu);
+  gate.cv.wait(lock, [] { return gate.open; });
+  gate.ran.push_back(args.text(0));
+  gate.threads.push_back(std::this_thread::get_id());
+  return Json(args.text(0));
+}
+
 const std::vector<CommandSpec>& test_table() {
   static const std::vector<CommandSpec> table = {
       {"echo",
@@ -40,6 +63,7 @@ const std::vector<CommandSpec>& test_table() {
       {"echo_async", CommandMode::kAsync, {{"userId", ArgKind::kText}}, failing_body},
       {"fails", CommandMode::kSync, {}, failing_body},
       {"throws", CommandMode::kSync, {}, throwing_body},
+      {"gated", CommandMode::kOrdered, {{"userId", ArgKind::kText}}, gated_body},
   };
   return table;
 }
@@ -162,6 +186,35 @@ TEST(CommandTable, EveryNameIsUnique) {
   for (const char* name : {"app_info", "net_status", "logout", "session_user"}) {
     EXPECT_NE(nullptr, core.dispatcher.find(name)) << name;
   }
+}
+
+// Print jobs used to run on the command thread, so a printer that hung
+// held up every save: ordered commands run elsewhere, one at a time, in the
+// order they were called, while synchronous ones keep answering.
+TEST(Dispatch, OrderedCommandsRunOffTheCallingThreadInCallOrder) {
+  Fixture f;
+  std::vector<std::future<Result<Json>>> answers;
+  for (const char* id : {"a", "b", "c", "d"}) {
+    auto answer = std::make_shared<std::promise<Result<Json>>>();
+    answers.push_back(answer->get_future());
+    CommandCall c;
+    c.name = "gated";
+    c.args = Json{{"userId", id}};
+    c.reply = [answer](Result<Json> r) { answer->set_value(std::move(r)); };
+    ASSERT_TRUE(f.dispatcher.dispatch_command(std::move(c)));
+  }
+  // The gate is still shut: a synchronous command answers all the same.
+  Result<Json> echo = f.call("echo", R"({"userId":"u","on":true,"data":[]})");
+  ASSERT_OK(echo);
+  {
+    std::lock_guard<std::mutex> lock(gate.mu);
+    EXPECT_TRUE(gate.ran.empty());
+    gate.open = true;
+  }
+  gate.cv.notify_all();
+  for (auto& a : answers) ASSERT_OK(a.get());
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d"}), gate.ran);
+  for (std::thread::id t : gate.threads) EXPECT_NE(std::this_thread::get_id(), t);
 }
 
 }  // namespace pdv

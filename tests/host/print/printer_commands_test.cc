@@ -1,5 +1,5 @@
-// The printer commands over a fake print system, and over CUPS with no
-// scheduler reachable.
+// The printer commands over a fake print system whose every step can fail,
+// and over CUPS with no scheduler reachable.
 #include "print/printer_commands.h"
 
 #include <memory>
@@ -16,48 +16,57 @@
 namespace pdv {
 namespace {
 
-// Records every call of the jobs it opens, as "step:argument" lines.
+// Records every call as "step:argument" lines; the step named in "failing"
+// fails with "falhou: <step>".
 class FakeSpooler : public PrinterSpooler {
  public:
   std::vector<std::optional<std::string>> names;
   std::optional<std::string> default_one;
-  bool open_fails = false;
-  bool start_doc_fails = false;
-  bool start_page_fails = false;
+  QueueState state;
+  std::string failing;
   std::vector<std::string> log;
 
-  std::vector<std::optional<std::string>> printers() override { return names; }
-  std::optional<std::string> default_name() override { return default_one; }
-  std::unique_ptr<PrintJob> open(const std::string& name) override;
+  Status step(const std::string& name, const std::string& arg = "") {
+    log.push_back(arg.empty() ? name : name + ":" + arg);
+    if (name == failing) return Error::Internal("falhou: " + name);
+    return Status::Ok();
+  }
+
+  Result<std::vector<std::optional<std::string>>> printers() override {
+    if (failing == "printers") return Error::Internal("falhou: printers");
+    return names;
+  }
+  Result<std::optional<std::string>> default_name() override {
+    if (failing == "default") return Error::Internal("falhou: default");
+    return default_one;
+  }
+  Result<QueueState> queue_state(const std::string& name) override {
+    if (Status s = step("state", name); !s.ok()) return s.error();
+    return state;
+  }
+  Result<std::unique_ptr<PrintJob>> open(const std::string& name) override;
 };
 
 class FakeJob : public PrintJob {
  public:
   explicit FakeJob(FakeSpooler& s) : s_(s) {}
   ~FakeJob() override { s_.log.push_back("close"); }
-  bool start_doc(const std::string& doc) override {
-    s_.log.push_back("start_doc:" + doc);
-    return !s_.start_doc_fails;
+  Status start_doc(const std::string& doc) override { return s_.step("start_doc", doc); }
+  Status start_page() override { return s_.step("start_page"); }
+  Status write(const std::vector<uint8_t>& bytes) override {
+    return s_.step("write", std::to_string(bytes.size()));
   }
-  bool start_page() override {
-    s_.log.push_back("start_page");
-    return !s_.start_page_fails;
-  }
-  bool write(const std::vector<uint8_t>& bytes) override {
-    s_.log.push_back("write:" + std::to_string(bytes.size()));
-    return true;
-  }
-  void end_page() override { s_.log.push_back("end_page"); }
-  void end_doc() override { s_.log.push_back("end_doc"); }
+  Status end_page() override { return s_.step("end_page"); }
+  Status end_doc() override { return s_.step("end_doc"); }
+  Status wait_printed() override { return s_.step("wait_printed"); }
 
  private:
   FakeSpooler& s_;
 };
 
-std::unique_ptr<PrintJob> FakeSpooler::open(const std::string& name) {
-  log.push_back("open:" + name);
-  if (open_fails) return nullptr;
-  return std::make_unique<FakeJob>(*this);
+Result<std::unique_ptr<PrintJob>> FakeSpooler::open(const std::string& name) {
+  if (Status s = step("open", name); !s.ok()) return s.error();
+  return std::unique_ptr<PrintJob>(std::make_unique<FakeJob>(*this));
 }
 
 struct SignedIn {
@@ -65,9 +74,9 @@ struct SignedIn {
   SignedIn() { auth.session = SessionUser{"u1", "Dona", "admin"}; }
 };
 
-const char* kOpenFailed = "PrintersError { message: \"OpenPrinterW failed\", kind: JobFailure }";
-const char* kStartFailed =
-    "PrintersError { message: \"StartDocPrinterW failed\", kind: JobFailure }";
+const std::vector<std::string> kWholeJob = {"state:T",     "open:T",  "start_doc:5",
+                                            "start_page",  "write:1", "end_page",
+                                            "end_doc",     "wait_printed", "close"};
 
 TEST(PrinterCommands, NeedASession) {
   FakeSpooler spooler;
@@ -106,18 +115,22 @@ TEST(PrinterCommands, ListAndDefaultFollowTheListedNames) {
 }
 
 TEST(PrintRaw, ChoosesThePrinterByTrimmedExactNameOrTheDefault) {
+  const std::string kNotFound = "Impressora não encontrada.";
+  const std::string kNoneChosen =
+      "Nenhuma impressora escolhida: escolha a impressora térmica nas Configurações.";
   struct {
     std::optional<std::string> printer;
     std::optional<std::string> default_one;
-    std::string opened;  // "" = "Impressora não encontrada."
+    std::string opened;  // else "refused" is the answer
+    std::string refused;
   } cases[] = {
-      {std::nullopt, "Tinta", "Tinta"},
-      {std::string(" \t\u00a0"), "Tinta", "Tinta"},
-      {std::string("  Termica 80\n"), "Tinta", "Termica 80"},
-      {std::string("termica 80"), "Tinta", ""},
-      {std::string("Termica"), "Tinta", ""},
-      {std::string(""), std::nullopt, ""},
-      {std::string(""), "Fora da lista", ""},
+      {std::nullopt, "Tinta", "Tinta", ""},
+      {std::string(" \t\u00a0"), "Tinta", "Tinta", ""},
+      {std::string("  Termica 80\n"), "Tinta", "Termica 80", ""},
+      {std::string("termica 80"), "Tinta", "", kNotFound},
+      {std::string("Termica"), "Tinta", "", kNotFound},
+      {std::string(""), std::nullopt, "", kNoneChosen},
+      {std::string(""), "Fora da lista", "", kNoneChosen},
   };
   for (const auto& c : cases) {
     SignedIn s;
@@ -128,49 +141,77 @@ TEST(PrintRaw, ChoosesThePrinterByTrimmedExactNameOrTheDefault) {
     std::string tag = c.printer.value_or("(null)");
     if (c.opened.empty()) {
       ASSERT_FALSE(r.ok()) << tag;
-      EXPECT_EQ("Impressora não encontrada.", r.error().text()) << tag;
+      EXPECT_EQ(c.refused, r.error().text()) << tag;
       EXPECT_TRUE(spooler.log.empty()) << tag;
     } else {
       ASSERT_OK(r) << tag;
-      EXPECT_EQ((std::vector<std::string>{"open:" + c.opened, "start_doc:1765000000000",
-                                          "start_page", "write:2", "end_page", "end_doc",
-                                          "close"}),
+      EXPECT_EQ((std::vector<std::string>{"state:" + c.opened, "open:" + c.opened,
+                                          "start_doc:1765000000000", "start_page", "write:2",
+                                          "end_page", "end_doc", "wait_printed", "close"}),
                 spooler.log)
           << tag;
     }
   }
 }
 
-TEST(PrintRaw, StepsThatFailAndStepsThatAreNotReported) {
+// A refused print used to come back as sent: every step's failure must
+// reach the caller with its own reason, and nothing after it runs.
+TEST(PrintRaw, EveryFailingStepIsReportedWithItsReason) {
+  struct {
+    const char* step;
+    size_t steps_run;  // of kWholeJob, before "close"
+  } cases[] = {
+      {"printers", 0}, {"default", 0},    {"state", 1},    {"open", 2},
+      {"start_doc", 3}, {"start_page", 4}, {"write", 5},   {"end_page", 6},
+      {"end_doc", 7},  {"wait_printed", 8},
+  };
+  for (const auto& c : cases) {
+    SignedIn s;
+    FakeSpooler spooler;
+    spooler.names = {"T"};
+    spooler.default_one = "T";
+    spooler.failing = c.step;
+    Result<Json> r = print_raw(spooler, s.auth, {std::nullopt, {1}, 5});
+    ASSERT_FALSE(r.ok()) << c.step;
+    EXPECT_EQ(std::string("falhou: ") + c.step, r.error().text());
+    std::vector<std::string> want(kWholeJob.begin(), kWholeJob.begin() + c.steps_run);
+    if (c.steps_run > 2) want.push_back("close");
+    EXPECT_EQ(want, spooler.log) << c.step;
+  }
+}
+
+TEST(PrintRaw, RefusesQueuesThatWouldHoldTheJob) {
+  struct {
+    QueueState state;
+    const char* text;
+  } cases[] = {
+      {{true, true, false}, "A impressora está pausada no sistema de impressão: T"},
+      {{false, false, false}, "A impressora não está aceitando trabalhos: T"},
+      {{false, true, true}, "A impressora está desligada ou desconectada: T"},
+  };
+  for (const auto& c : cases) {
+    SignedIn s;
+    FakeSpooler spooler;
+    spooler.names = {"T"};
+    spooler.state = c.state;
+    Result<Json> r = print_raw(spooler, s.auth, {std::string("T"), {1}, 5});
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(c.text, r.error().text());
+    EXPECT_EQ(std::vector<std::string>{"state:T"}, spooler.log) << c.text;
+  }
+}
+
+TEST(PrintRaw, AnEmptyByteListIsStillAWholeJob) {
   SignedIn s;
-  FakeSpooler open_fails;
-  open_fails.names = {"T"};
-  open_fails.open_fails = true;
-  Result<Json> r = print_raw(open_fails, s.auth, {std::string("T"), {1}, 5});
-  EXPECT_EQ(kOpenFailed, r.error().text());
-
-  FakeSpooler doc_fails;
-  doc_fails.names = {"T"};
-  doc_fails.start_doc_fails = true;
-  r = print_raw(doc_fails, s.auth, {std::string("T"), {1}, 5});
-  EXPECT_EQ(kStartFailed, r.error().text());
-  EXPECT_EQ((std::vector<std::string>{"open:T", "start_doc:5", "close"}), doc_fails.log);
-
-  FakeSpooler page_fails;
-  page_fails.names = {"T"};
-  page_fails.start_page_fails = true;
-  EXPECT_OK(print_raw(page_fails, s.auth, {std::string("T"), {1}, 5}));
-  EXPECT_EQ((std::vector<std::string>{"open:T", "start_doc:5", "start_page", "end_doc", "close"}),
-            page_fails.log);
-
-  FakeSpooler empty;
-  empty.names = {"T"};
-  EXPECT_OK(print_raw(empty, s.auth, {std::string("T"), {}, 5}));
-  EXPECT_EQ("write:0", empty.log[3]);
+  FakeSpooler spooler;
+  spooler.names = {"T"};
+  EXPECT_OK(print_raw(spooler, s.auth, {std::string("T"), {}, 5}));
+  EXPECT_EQ("write:0", spooler.log[4]);
+  EXPECT_EQ("close", spooler.log.back());
 }
 
 // The real print system, with the scheduler address on a closed loopback
-// port: no printers, and the commands say so.
+// port: no printers, and printing says why.
 TEST(PrinterCommands, WithoutASchedulerThereAreNoPrinters) {
   test::PdvCmdDriver cmd;
   cmd.env["CUPS_SERVER"] = "127.0.0.1:9";
@@ -183,7 +224,7 @@ TEST(PrinterCommands, WithoutASchedulerThereAreNoPrinters) {
   });
   EXPECT_EQ(test::ok(Json::array()), got[1]);
   EXPECT_EQ(test::ok(""), got[2]);
-  EXPECT_EQ(test::err("Impressora não encontrada."), got[3]);
+  EXPECT_EQ(test::err("O serviço de impressão (CUPS) não está em execução."), got[3]);
   EXPECT_NE(std::string::npos, got[4].find("invalid args `data` for command `print_raw`")) << got[4];
 }
 
