@@ -13,6 +13,8 @@ function load({ invoke = null, settings = {}, blind = false } = {}) {
     toast: (msg, isErr = false) => toasts.push([msg, isErr]),
     audit: (a) => audits.push(a),
     blindClose: () => blind,
+    // The host bridge's reading of a rejection: the host rejects with text.
+    errText: (e) => (typeof e === 'string' ? e : e.message),
     console: { error() {} },
     Intl,
   });
@@ -38,6 +40,46 @@ test('encodeCp850: table bytes, folded letters and "?"', () => {
     ['A', 0x41], ['ő', 0x6f], ['€', 63], ['😀', 63], ['ǖ', 0x75], ['\x1b', 0x1b]];
   for (const [ch, want] of cases) assert.deepEqual([...ctx.encodeCp850(ch)], [want], ch);
   assert.deepEqual([...ctx.encodeCp850('nº 1')], [0x6e, 0xa7, 0x20, 0x31]);
+  // Decomposed accents, as some programs paste them, are composed first.
+  assert.deepEqual([...ctx.encodeCp850('Cafe\u0301 Ac\u0327u\u0301car')],
+    [0x43, 0x61, 0x66, 0x82, 0x20, 0x41, 0x87, 0xa3, 0x63, 0x61, 0x72]);
+});
+
+// Every printer command a spreadsheet cell or a pasted address could carry.
+const HOSTILE = '\x1bp\x00\x32\xfa\x1dV\x00\x1b@\x10\x14\x01\x07\x7f\u0085\u009b\t\r\n';
+// eslint-disable-next-line no-control-regex
+const ESC_RUNS = /\x1b[@ta!Ep]|\x1dV/g;
+
+test('texts from data reach the printer without their control characters', () => {
+  const { ctx } = load({ settings: { storeName: 'Adega\x1bp\x00' } });
+  const sale = {
+    number: 1, at: 0, table: '4\x07', items: [{ name: 'Vinho' + HOSTILE + 'Tinto', qty: 1, price: 100 }],
+    subtotal: 100, discount: 0, fee: 0, service: 0, total: 100, payments: [{ method: 'dinheiro', amount: 100 }],
+    change: 0, delivery: { address: 'Rua' + HOSTILE, zone: 'Centro\x1bp', deliverer: 'Zé\x1dV\x00' },
+  };
+  const text = ctx.escposSale(sale);
+  // The program's own commands, in the order the receipt puts them, and no other.
+  assert.deepEqual(text.match(ESC_RUNS), ['\x1b@', '\x1ba', '\x1b!', '\x1b!', '\x1ba', '\x1bE', '\x1bE', '\x1ba', '\x1dV']);
+  // eslint-disable-next-line no-control-regex
+  const controls = text.replace(/\x1b@|\x1ba[\x00\x01]|\x1b![\x00\x30]|\x1bE[\x00\x01]|\x1dV\x00|\n/g, '');
+  // eslint-disable-next-line no-control-regex
+  assert.ok(!/[\u0000-\u001f\u007f-\u009f]/.test(controls), JSON.stringify(controls));
+  assert.ok(text.includes('Vinho p 2ú V  @' + ' '.repeat(10) + 'Tinto\n'), JSON.stringify(text));
+  assert.ok(text.includes('Mesa 4 \n'));
+  assert.equal(ctx.posRow('a\x1bp', 'b\x07'), 'a p' + ' '.repeat(26) + ' b \n');
+});
+
+test('the store name stays on one line: double size up to 16 characters, else normal and cut', () => {
+  const cases = [
+    ['Adega do Zé 1234', '\x1b!\x30Adega do Zé 1234\n\x1b!\x00'],
+    ['Adega do Zé 12345', 'Adega do Zé 12345\n'],
+    ['Distribuidora de Bebidas Tarvo Ltda ME', 'Distribuidora de Bebidas Tarvo L\n'],
+  ];
+  for (const [name, line] of cases) {
+    const { ctx } = load({ settings: { storeName: name } });
+    assert.ok(ctx.escposSale({ number: 1, at: 0, items: [], payments: [] }).startsWith('\x1b@\x1ba\x01' + line), name);
+    assert.ok(ctx.escposTestPage().startsWith('\x1b@\x1ba\x01' + line + 'TESTE DE IMPRESSAO\n'), name);
+  }
 });
 
 const SALE = {
@@ -114,9 +156,9 @@ test('printThermal: code page selected, bytes sent to the chosen printer', async
 });
 
 test('printThermal: failures become toasts, never exceptions', async () => {
-  const failing = load({ invoke: async () => { throw 'Impressora não encontrada.'; } });
+  const failing = load({ invoke: async () => { throw 'A impressora não está aceitando trabalhos: T'; } });
   assert.equal(await failing.ctx.printThermal('x'), false);
-  assert.deepEqual(failing.toasts, [['Falha na impressão.', true]]);
+  assert.deepEqual(failing.toasts, [['Falha na impressão: A impressora não está aceitando trabalhos: T', true]]);
   const outside = load();
   assert.equal(await outside.ctx.printThermal('x'), false);
   assert.deepEqual(outside.toasts, [['Impressão térmica disponível apenas no app.', true]]);
@@ -133,12 +175,12 @@ test('openDrawer: the pulse, its pin, and what each reason says', async () => {
   assert.deepEqual(ok.toasts, [['Comando enviado: a gaveta deve abrir agora.', false]]);
   assert.deepEqual([...load({ settings: { drawerPin: 7 } }).ctx.drawerBytes()], [0x1b, 0x70, 0x00, 0x32, 0xfa]);
 
-  const bad = load({ invoke: async () => { throw 'PrintersError { message: "OpenPrinterW failed", kind: JobFailure }'; } });
+  const bad = load({ invoke: async () => { throw 'A impressora não respondeu: o trabalho foi cancelado.'; } });
   assert.equal(await bad.ctx.openDrawer('auto'), false);
   assert.equal(await bad.ctx.openDrawer('manual'), false);
   assert.deepEqual(bad.toasts, [
     ['Venda concluída, mas a gaveta não abriu. Verifique a impressora e o cabo.', true],
-    ['Não consegui abrir a gaveta.', true]]);
+    ['Não consegui abrir a gaveta: A impressora não respondeu: o trabalho foi cancelado.', true]]);
   assert.deepEqual(bad.audits, []);
   const outside = load();
   assert.equal(await outside.ctx.openDrawer('test'), false);

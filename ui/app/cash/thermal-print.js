@@ -1,6 +1,9 @@
 // Thermal receipts and reports as ESC/POS bytes (code page 850), sent raw
-// through the host, and the cash-drawer pulse.
-/* global invoke, db, toast, brl, fmtDate, methodName, isRet, retGross, blindClose, audit, console, reportDrawer */
+// through the host, and the cash-drawer pulse. Every text that comes from
+// data goes through stripControls: a control character in a name would
+// reach the printer as a command (open the drawer, cut the paper).
+/* global invoke, db, toast, brl, fmtDate, methodName, isRet, retGross, blindClose, audit, stripControls,
+   errText, console, reportDrawer */
 
 const POS_W = 32;
 const POS_SEP = '-'.repeat(POS_W) + '\n';
@@ -22,15 +25,17 @@ const CP850_BYTE = new Map([...CP850_HIGH].map((ch, i) => [ch, 0x80 + i]));
 // One line of POS_W columns: the left text cut and padded, a blank, the
 // right text. A right text of 31 characters or more leaves no left column.
 function posRow(left, right) {
-  const l = String(left ?? '');
-  const r = String(right ?? '');
+  const l = stripControls(left);
+  const r = stripControls(right);
   const width = Math.max(0, POS_W - r.length - 1);
   return l.slice(0, width).padEnd(width) + ' ' + r + '\n';
 }
 
+// Text as code page 850 bytes. Composed first (NFC): a letter followed by a
+// combining accent, as some programs paste it, is one letter of the table.
 function encodeCp850(text) {
   const out = [];
-  for (const ch of String(text)) {
+  for (const ch of String(text).normalize('NFC')) {
     const cp = ch.codePointAt(0);
     if (cp < 128) {
       out.push(cp);
@@ -48,14 +53,22 @@ function pad4(n) {
   return String(n ?? '').padStart(4, '0');
 }
 
+// The store name on one line: double size when it fits the 16 columns a
+// 58 mm roll has at double width, else normal size, cut to the line.
+function storeNameLine() {
+  const name = stripControls(db.settings.storeName || '').normalize('NFC');
+  if (name.length <= POS_W / 2) return ESC_BIG + name + '\n' + ESC_NORMAL;
+  return name.slice(0, POS_W) + '\n';
+}
+
 function receiptHeader() {
-  return ESC_INIT + ESC_CENTER + ESC_BIG + String(db.settings.storeName || '') + '\n' + ESC_NORMAL;
+  return ESC_INIT + ESC_CENTER + storeNameLine();
 }
 
 function escposItems(sale) {
   let t = '';
   for (const it of sale.items || []) {
-    t += String(it.name ?? '') + (it.free ? ' (gratis)' : '') + '\n';
+    t += stripControls(it.name) + (it.free ? ' (gratis)' : '') + '\n';
     t += posRow(`${it.qty} x ${brl(it.price)}`, brl(it.qty * it.price));
   }
   return t;
@@ -83,8 +96,8 @@ function escposTotals(sale) {
 
 function escposDelivery(d) {
   if (!d) return '';
-  let t = '\nEndereco:\n' + String(d.address ?? '') + (d.zone ? ' - ' + d.zone : '') + '\n';
-  if (d.deliverer) t += 'Entregador: ' + d.deliverer + '\n';
+  let t = '\nEndereco:\n' + stripControls(d.address) + (d.zone ? ' - ' + stripControls(d.zone) : '') + '\n';
+  if (d.deliverer) t += 'Entregador: ' + stripControls(d.deliverer) + '\n';
   if (d.cod) t += 'Pagamento na entrega\n';
   return t;
 }
@@ -96,7 +109,7 @@ function escposSale(sale) {
   t += (ret ? `DEVOLUCAO nº ${pad4(sale.number)} (venda ${pad4(sale.ret.ofNumber)})`
     : `Venda nº ${pad4(sale.number)}`) + '\n';
   t += fmtDate(sale.at) + '\n';
-  if (sale.table) t += `Mesa ${sale.table}\n`;
+  if (sale.table) t += `Mesa ${stripControls(sale.table)}\n`;
   t += ESC_LEFT + POS_SEP + escposItems(sale) + escposTotals(sale) + escposDelivery(sale.delivery);
   t += '\n' + ESC_CENTER + (ret ? 'Devolucao registrada.' : 'Obrigado pela preferencia.') + '\n';
   if (sale.canceled) t += '*** CANCELADA ***\n';
@@ -105,8 +118,7 @@ function escposSale(sale) {
 
 // The printer test page (menu and settings screen).
 function escposTestPage() {
-  return ESC_INIT + ESC_CENTER + ESC_BIG + String(db.settings.storeName || '') + ESC_NORMAL +
-    '\nTESTE DE IMPRESSAO\n\n\n' + ESC_CUT;
+  return ESC_INIT + ESC_CENTER + storeNameLine() + 'TESTE DE IMPRESSAO\n\n\n' + ESC_CUT;
 }
 
 // The text of a report X (reading) or Z (closing) of "session".
@@ -142,7 +154,8 @@ function thermalPrinterArg() {
 }
 
 // Sends "text" to the thermal printer in code page 850. Never throws;
-// resolves true when the host took the job.
+// resolves true once the printer has taken the job; a failure is shown
+// with the host's reason.
 async function printThermal(text) {
   if (!invoke) {
     toast('Impressão térmica disponível apenas no app.', true);
@@ -156,8 +169,8 @@ async function printThermal(text) {
     toast('Enviado para a impressora.');
     return true;
   } catch (e) {
-    console.error('print_raw', e);
-    toast('Falha na impressão.', true);
+    console.error('print_raw', errText(e));
+    toast('Falha na impressão: ' + errText(e), true);
     return false;
   }
 }
@@ -172,7 +185,9 @@ function drawerBytes() {
   return [0x1b, 0x70, drawerPin(), 0x32, 0xfa];
 }
 
-// Sends raw bytes as they are; throws on failure.
+// Sends raw bytes as they are; throws on failure. The host answers once the
+// printer has taken them, and cancels a pulse it did not take in time, so
+// a drawer never opens later on its own.
 async function drawerSend(bytes) {
   if (!invoke) throw new Error('Abrir a gaveta só funciona no aplicativo, com a impressora ligada.');
   await invoke('print_raw', { printer: thermalPrinterArg(), data: bytes });
@@ -187,7 +202,7 @@ async function openDrawer(why) {
     if (why === 'auto') {
       toast('Venda concluída, mas a gaveta não abriu. Verifique a impressora e o cabo.', true);
     } else {
-      toast(e instanceof Error && e.message ? e.message : 'Não consegui abrir a gaveta.', true);
+      toast(e instanceof Error ? e.message : 'Não consegui abrir a gaveta: ' + errText(e), true);
     }
     return false;
   }

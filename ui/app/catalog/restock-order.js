@@ -1,6 +1,6 @@
 // A supplier's order from the purchase suggestions: as chat text, as thermal-printer text and as CSV rows.
 /* global db, fmtDate, posRow, csvReais, productCost, restockToBuy, restockLineCost, ESC_INIT, ESC_CENTER,
-   ESC_BIG, ESC_NORMAL, ESC_LEFT, ESC_CUT, POS_SEP */
+   ESC_BIG, ESC_NORMAL, ESC_LEFT, ESC_CUT, POS_SEP, stripControls */
 
 function restockStoreName() {
   return String((db.settings && db.settings.storeName) || '');
@@ -24,7 +24,7 @@ function restockOrderText(g, now = Date.now()) {
 function restockEscpos(g, now = Date.now()) {
   const lines = restockToBuy(g.lines);
   return ESC_INIT + ESC_CENTER + ESC_BIG + 'PEDIDO\n' + ESC_NORMAL +
-    `${g.supplier ? g.supplier.name : 'Sem fornecedor'}\n${fmtDate(now)}\n` + ESC_LEFT + POS_SEP +
+    `${g.supplier ? stripControls(g.supplier.name) : 'Sem fornecedor'}\n${fmtDate(now)}\n` + ESC_LEFT + POS_SEP +
     lines.map((l) => posRow(l.product.name, `${l.qty} un`)).join('') + POS_SEP +
     `${lines.length} item(ns)\n\n\n\n` + ESC_CUT;
 }

@@ -1,6 +1,6 @@
 // The delivery slip for the courier, as receipt markup and as thermal text.
 /* global db, esc, brl, fmtDate, findClient, methodName, pad4, rcLine, RECEIPT_CSS, posRow, POS_SEP,
-   ESC_INIT, ESC_CENTER, ESC_LEFT, ESC_BIG, ESC_NORMAL, ESC_BOLD, ESC_BOLD_OFF, ESC_CUT */
+   ESC_INIT, ESC_CENTER, ESC_LEFT, ESC_BIG, ESC_NORMAL, ESC_BOLD, ESC_BOLD_OFF, ESC_CUT, stripControls */
 
 // What the slip says about money: cash tendered, change to take, other payments.
 function slipMoney(sale) {
@@ -69,15 +69,16 @@ function escposCharge(sale) {
   return t + m.others.map((p) => posRow(slipPaymentLabel(p), brl(p.amount))).join('');
 }
 
-// The slip of "sale" as ESC/POS text for printThermal.
+// The slip of "sale" as ESC/POS text for printThermal; texts from data
+// lose their control characters, which the printer would obey.
 function escposRomaneio(sale) {
   const d = sale.delivery;
-  const phone = slipPhone(sale);
+  const phone = stripControls(slipPhone(sale));
   let t = ESC_INIT + ESC_CENTER + ESC_BIG + `ENTREGA ${pad4(sale.number)}\n` + ESC_NORMAL +
-    String((db.settings && db.settings.storeName) || '') + '\n' + fmtDate(sale.at) + '\n' + ESC_LEFT + POS_SEP;
-  t += `Cliente: ${slipClientName(sale)}\n` + (phone ? `Tel: ${phone}\n` : '');
-  t += ESC_BOLD + String(d.address ?? '') + ESC_BOLD_OFF + '\n' + (d.zone ? `${d.zone}\n` : '');
-  t += (d.deliverer ? `Entregador: ${d.deliverer}\n` : '') + POS_SEP;
-  t += (sale.items || []).map((it) => slipItemText(it, 'gratis') + '\n').join('') + POS_SEP;
+    stripControls((db.settings && db.settings.storeName) || '') + '\n' + fmtDate(sale.at) + '\n' + ESC_LEFT + POS_SEP;
+  t += `Cliente: ${stripControls(slipClientName(sale))}\n` + (phone ? `Tel: ${phone}\n` : '');
+  t += ESC_BOLD + stripControls(d.address) + ESC_BOLD_OFF + '\n' + (d.zone ? `${stripControls(d.zone)}\n` : '');
+  t += (d.deliverer ? `Entregador: ${stripControls(d.deliverer)}\n` : '') + POS_SEP;
+  t += (sale.items || []).map((it) => stripControls(slipItemText(it, 'gratis')) + '\n').join('') + POS_SEP;
   return t + escposCharge(sale) + '\n\n\n' + ESC_CUT;
 }

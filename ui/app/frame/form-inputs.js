@@ -1,6 +1,6 @@
 // Document-wide input rules: money fields, phone/document masks, length caps.
 /* global centsMask, parseMoney, maskPhone, maskDoc, phoneValid, phoneProblem, docValid, parseIntSafe, toast,
-   setTimeout, clearTimeout, Event */
+   stripControls, setTimeout, clearTimeout, Event */
 
 const DEFAULT_MAX_LEN = 120;
 const overTimers = new WeakMap();
@@ -48,6 +48,20 @@ function capLength(el) {
   overTimers.set(el, setTimeout(() => el.classList.remove('over'), 1200));
 }
 
+const TYPED_TYPES = ['text', 'search', 'email', 'tel', 'url'];
+
+// Control characters pasted into a field would be stored and reach the
+// printer as commands: each becomes a blank as it arrives. Line breaks stay
+// in multi-line fields.
+function dropControls(el) {
+  const type = (el.getAttribute('type') || 'text').toLowerCase();
+  const multi = el.tagName === 'TEXTAREA';
+  if (!multi && (el.tagName !== 'INPUT' || !TYPED_TYPES.includes(type))) return;
+  const v = el.value;
+  const clean = multi ? v.split('\n').map(stripControls).join('\n') : stripControls(v);
+  if (clean !== v) el.value = clean;
+}
+
 function onMoneyInput(el) {
   el.value = centsMask(el.value);
   try {
@@ -69,6 +83,7 @@ function onDocInput(ev) {
     return;
   }
   markBad(el, false);
+  dropControls(el);
   if (isCappedText(el)) capLength(el);
 }
 

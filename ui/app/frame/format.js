@@ -13,6 +13,15 @@ function uid() {
   return Date.now().toString(36) + tail;
 }
 
+// "v" as text with each control character (C0, DEL and C1) replaced by a
+// blank. Names, addresses and notes go through it on their way into the
+// store and on their way to the receipt printer, where such a character
+// would act as a command (open the drawer, cut the paper).
+function stripControls(v) {
+  // eslint-disable-next-line no-control-regex
+  return String(v ?? '').replace(/[\u0000-\u001f\u007f-\u009f]/g, ' ');
+}
+
 const ESC_MAP = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 
 // Text of "v" safe for element content and quoted attributes.
