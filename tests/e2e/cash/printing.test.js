@@ -1,26 +1,208 @@
-// Thermal printing from the real web view against a print system with no
-// scheduler (the harness points it at a closed loopback port): the page's
-// words for each failure.
+// Thermal printing from the real web view through the real host to a
+// private CUPS scheduler, with the captured jobs read back as ESC/POS: what
+// data may not do to the printer, accents, and the truth about a printer
+// that is paused, refusing, switched off or behind a scheduler that hangs.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { startApp, callCommand } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn } = require('../frame-helpers');
+const net = require('net');
+const { startApp, callCommand, inPage } = require('../harness');
+const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled } = require('../frame-helpers');
+const { readEscpos, commandWords, textLines } = require('./escpos-reader');
+const { startPrivateCups } = require('./private-cups');
+const { fakePrintServer, OP } = require('./fake-print-server');
 
-test('thermal printing', async (t) => {
-  const app = await startApp();
-  const { driver } = app;
+const toasts = "[...document.querySelectorAll('#toast .toast')].map((e) => e.textContent)";
+const CAFE = [0x43, 0x61, 0x66, 0x82];
+// Every printer command, as a spreadsheet cell could carry them.
+const HOSTILE = '\x1bp\x00\x32\xfa\x1dV\x00\x1b@\x10\x14\x01\x00\x05\x07\x7f\u0085\u009b';
+
+async function signedIn(env) {
+  const app = await startApp({ env });
+  const admin = await seedAdmin(app.driver, 'Ana');
+  await signIn(app.driver, admin.id, ADMIN_PIN);
+  return app;
+}
+
+// Runs "call" (page code) and waits for the toast that ends it.
+async function printed(driver, call, toastRe) {
+  await inPage(driver, `async () => { clearToasts(); ${call}; }`);
+  return waitPage(driver, `${toasts}.find((t) => ${toastRe}.test(t))`, 15000);
+}
+
+const hasSeq = (lines, seq) => lines.some((l) => l.join(',').includes(seq.join(',')));
+
+test('thermal printing through a private CUPS scheduler', async (t) => {
+  const cups = startPrivateCups();
+  if (cups.skip) {
+    t.skip(cups.skip);
+    return;
+  }
+  t.after(() => cups.stop());
+  const app = await signedIn({ CUPS_SERVER: cups.server });
   t.after(() => app.stop());
-  const toasts = "[...document.querySelectorAll('#toast .toast')].map((e) => e.textContent)";
+  const { driver } = app;
+  const usePrinter = (name) => inPage(driver, `async () => { db.settings.thermalPrinter = ${JSON.stringify(name)}; }`);
 
-  await t.test('no printer: the job and the drawer fail with the page\'s own texts', async () => {
-    const admin = await seedAdmin(driver, 'Ana');
-    await signIn(driver, admin.id, ADMIN_PIN);
-    assert.deepStrictEqual(await callCommand(driver, 'list_printers'), { ok: [] });
-    assert.deepStrictEqual(await pageValue(driver, "[...encodeCp850('çőã€\\u00a0')]"), [0x87, 0x6f, 0xc6, 63, 0xff]);
-    await driver.executeScript('printThermal(escposTestPage()); openDrawer("test");');
-    await waitPage(driver, `${toasts}.includes('Falha na impressão.') && ${toasts}.includes('Não consegui abrir a gaveta.')`);
-    const after = await callCommand(driver, 'print_raw', { printer: '  ', data: [27, 64] });
-    assert.deepStrictEqual(after, { err: 'Impressora não encontrada.' });
+  await t.test('a receipt of hostile names carries only the program\'s commands, and "Café" as 0x82', async () => {
+    await usePrinter('Termica');
+    await inPage(driver, "async () => { db.settings.storeName = 'Adega\\x1bp\\x00\\x07'; }");
+    const sale = {
+      number: 7, at: Date.UTC(2026, 11, 14, 15, 0),
+      items: [{ name: 'Vinho' + HOSTILE + 'Tinto', qty: 1, price: 3000 }, { name: 'Cafe\u0301', qty: 2, price: 500 }],
+      subtotal: 4000, discount: 0, fee: 500, service: 0, total: 4500,
+      payments: [{ method: 'dinheiro', amount: 4500 }], change: 0,
+      delivery: { address: 'Rua A' + HOSTILE + ', 10', zone: 'Centro\x1bp\x01', deliverer: 'Zé\x1dV\x00', cod: false },
+    };
+    const before = cups.jobs().length;
+    const seen = await printed(driver, `printThermal(escposSale(${JSON.stringify(sale)}))`, '/impressora/');
+    assert.strictEqual(seen, 'Enviado para a impressora.');
+    const jobs = cups.jobs();
+    assert.strictEqual(jobs.length, before + 1);
+    const ops = readEscpos(jobs[jobs.length - 1]);
+    // Header (initialise, code page, centre, double size, normal size), left
+    // alignment, bold TOTAL, centred thanks, cut: nothing else.
+    assert.deepStrictEqual(commandWords(ops), ['ESC @', 'ESC t 2', 'ESC a 1', 'ESC ! 48', 'ESC ! 0', 'ESC a 0',
+      'ESC E 1', 'ESC E 0', 'ESC a 1', 'GS V 0']);
+    const lines = textLines(ops);
+    assert.ok(hasSeq(lines, CAFE), 'Café as 0x82');
+    assert.ok(!lines.some((l) => l.includes(0x3f)), 'no "?" in the receipt');
+    const vinho = lines.find((l) => Buffer.from(l).toString('latin1').startsWith('Vinho'));
+    assert.ok(Buffer.from(vinho).toString('latin1').endsWith('Tinto'), JSON.stringify(vinho));
   });
+
+  await t.test('a long store name stays on one line at normal size in a cash report', async () => {
+    await inPage(driver, "async () => { db.settings.storeName = 'Distribuidora de Bebidas Tarvo'; }");
+    const summary = { byMethod: { dinheiro: 5000 }, receiptsCash: 0, receiptsOther: 0, supply: 0, bleed: 0,
+      nSales: 1, revenue: 5000, expected: 6000 };
+    const seen = await printed(driver, `printThermal(escposCash({ opening: 1000 }, ${JSON.stringify(summary)}, false))`,
+      '/impressora/');
+    assert.strictEqual(seen, 'Enviado para a impressora.');
+    const jobs = cups.jobs();
+    const ops = readEscpos(jobs[jobs.length - 1]);
+    const words = commandWords(ops);
+    assert.ok(!words.includes('ESC ! 48'), words.join(' | '));
+    const first = Buffer.from(textLines(ops)[0]).toString('latin1');
+    assert.strictEqual(first, 'Distribuidora de Bebidas Tarvo');
+  });
+
+  await t.test('the drawer pulse prints alone, and only then is the opening recorded', async () => {
+    const before = cups.jobs().length;
+    await inPage(driver, 'async () => { window.__opened = await openDrawer("manual"); }');
+    assert.strictEqual(await pageValue(driver, 'window.__opened'), true);
+    const jobs = cups.jobs();
+    assert.strictEqual(jobs.length, before + 1);
+    assert.deepStrictEqual(jobs[jobs.length - 1], [0x1b, 0x70, 0x00, 0x32, 0xfa]);
+    assert.strictEqual(await pageValue(driver, "db.auditLog.filter((e) => e.action === 'Abriu a gaveta sem venda').length"), 1);
+  });
+
+  await t.test('paused, refusing and refused queues are reported with their reason and print nothing', async () => {
+    const cases = [
+      ['Pausada', 'Falha na impressão: A impressora está pausada no sistema de impressão: Pausada'],
+      ['Recusa', 'Falha na impressão: A impressora não está aceitando trabalhos: Recusa'],
+      ['Negada', /^Falha na impressão: O sistema de impressão recusou o trabalho: ./],
+      ['Sumiu', 'Falha na impressão: Impressora não encontrada.'],
+    ];
+    for (const [queue, want] of cases) {
+      await usePrinter(queue);
+      const before = cups.jobs().length;
+      const seen = await printed(driver, 'printThermal(escposTestPage())', '/impressora|impressão/');
+      if (typeof want === 'string') assert.strictEqual(seen, want, queue);
+      else assert.match(seen, want, queue);
+      assert.strictEqual(cups.jobs().length, before, queue);
+    }
+  });
+
+  await t.test('a printer that is off: the pulse is cancelled, not recorded, and never prints later', async () => {
+    await usePrinter('Desligada');
+    const audits = await pageValue(driver, 'db.auditLog.length');
+    await inPage(driver, 'async () => { clearToasts(); window.__opened = await openDrawer("manual"); }');
+    assert.strictEqual(await pageValue(driver, 'window.__opened'), false);
+    assert.deepStrictEqual(await pageValue(driver, toasts),
+      ['Não consegui abrir a gaveta: A impressora não respondeu: o trabalho foi cancelado.']);
+    await inPage(driver, 'async () => { clearToasts(); window.__opened = await openDrawer("test"); }');
+    assert.deepStrictEqual(await pageValue(driver, toasts),
+      ['Não consegui abrir a gaveta: A impressora não respondeu: o trabalho foi cancelado.']);
+    assert.strictEqual(await pageValue(driver, 'db.auditLog.length'), audits);
+    assert.deepStrictEqual(cups.pending('Desligada'), []);
+    // Switched on again: the next receipt is the only thing that comes out.
+    cups.switchOn('Desligada');
+    const seen = await printed(driver, 'printThermal(escposTestPage())', '/impressora/');
+    assert.strictEqual(seen, 'Enviado para a impressora.');
+    const jobs = cups.jobs('Desligada');
+    assert.strictEqual(jobs.length, 1);
+    assert.ok(!commandWords(readEscpos(jobs[0])).some((w) => w.startsWith('ESC p')));
+  });
+});
+
+test('a scheduler that refuses a step: the page shows the failure and its reason', async (t) => {
+  const cups = await fakePrintServer(['Termica']);
+  t.after(() => cups.close());
+  const app = await signedIn({ CUPS_SERVER: cups.server });
+  t.after(() => app.stop());
+  const { driver } = app;
+  await inPage(driver, "async () => { db.settings.thermalPrinter = 'Termica'; }");
+  const cases = [
+    [OP.createJob, 0x0500, /^Falha na impressão: O sistema de impressão recusou o trabalho: ./],
+    [OP.sendDocument, 0x0507, /^Falha na impressão: O sistema de impressão recusou o documento: ./],
+    [OP.getJobAttributes, 0x0500, /^Falha na impressão: Não consegui acompanhar o trabalho: ./],
+    [OP.getPrinterAttributes, 0x0502, /^Falha na impressão: Não consegui consultar a impressora: ./],
+  ];
+  for (const [op, status, want] of cases) {
+    cups.accept();
+    cups.refuse(op, status);
+    const seen = await printed(driver, 'printThermal(escposTestPage())', '/impressão/');
+    assert.match(seen, want, `operation ${op}`);
+  }
+  cups.accept();
+  assert.strictEqual(await printed(driver, 'printThermal(escposTestPage())', '/impressora/'), 'Enviado para a impressora.');
+});
+
+test('a scheduler that never answers does not hold up a save', async (t) => {
+  const silent = net.createServer(() => {});
+  await new Promise((ok) => silent.listen(0, '127.0.0.1', ok));
+  t.after(() => silent.close());
+  const app = await signedIn({ CUPS_SERVER: `127.0.0.1:${silent.address().port}` });
+  t.after(() => app.stop());
+  const { driver } = app;
+  await settled(driver);
+  await inPage(driver, `async () => {
+    window.__print = 'waiting';
+    pdvHost.invoke('print_raw', { printer: 'Termica', data: [27, 64] })
+      .then(() => { window.__print = 'ok'; }, (e) => { window.__print = errText(e); });
+    db.categories.push('salva durante a impressão'); save();
+  }`);
+  await settled(driver);
+  assert.strictEqual(await pageValue(driver, 'window.__print'), 'waiting', 'the save finished first');
+  const stored = await callCommand(driver, 'load_db');
+  assert.ok(JSON.parse(stored.ok).categories.includes('salva durante a impressão'));
+  assert.strictEqual(await waitPage(driver, "window.__print !== 'waiting' && window.__print", 20000),
+    'O serviço de impressão (CUPS) não respondeu.');
+});
+
+test('control characters pasted into a field become blanks before they are stored', async (t) => {
+  const app = await signedIn({});
+  t.after(() => app.stop());
+  const { driver } = app;
+  await inPage(driver, "async () => { go('settings'); }");
+  await waitPage(driver, "!!document.getElementById('s_name')");
+  const value = await inPage(driver, `async () => {
+    const el = document.getElementById('s_name');
+    el.focus(); el.select();
+    document.execCommand('insertText', false, 'Adega\\x1bp\\x07Sol\\u0085');
+    return el.value;
+  }`);
+  assert.deepStrictEqual(value, { ok: 'Adega p Sol ' });
+});
+
+test('no scheduler at all: the page names it', async (t) => {
+  const app = await signedIn({});
+  t.after(() => app.stop());
+  const { driver } = app;
+  assert.deepStrictEqual(await callCommand(driver, 'list_printers'), { ok: [] });
+  assert.deepStrictEqual(await pageValue(driver, "[...encodeCp850('çőã€\\u00a0')]"), [0x87, 0x6f, 0xc6, 63, 0xff]);
+  await inPage(driver, 'async () => { clearToasts(); await printThermal(escposTestPage()); await openDrawer("test"); }');
+  assert.deepStrictEqual(await pageValue(driver, toasts), [
+    'Falha na impressão: O serviço de impressão (CUPS) não está em execução.',
+    'Não consegui abrir a gaveta: O serviço de impressão (CUPS) não está em execução.']);
 });

@@ -103,7 +103,7 @@ test('cash register', async (t) => {
     await clearToasts(driver);
     const audits = await pageValue(driver, 'db.auditLog.length');
     await click(driver, '.cash-screen [data-action="drawer"]');
-    await waitPage(driver, "[...document.querySelectorAll('#toast .toast')].some((e) => e.textContent === 'Não consegui abrir a gaveta.')");
+    await waitPage(driver, "[...document.querySelectorAll('#toast .toast')].some((e) => e.textContent === 'Não consegui abrir a gaveta: O serviço de impressão (CUPS) não está em execução.')");
     assert.strictEqual(await pageValue(driver, 'db.auditLog.length'), audits);
   });
 

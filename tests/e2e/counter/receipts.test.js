@@ -131,7 +131,7 @@ test('receipts', async (t) => {
     await inPage(driver, 'async () => { clearToasts(); }');
     await driver.findElement(By.css('#modal [data-action="rcThermal"]')).click();
     await waitPage(driver, "document.querySelectorAll('#toast .toast').length > 0", 8000);
-    assert.deepStrictEqual(await toasts(driver), [['Falha na impressão.', true]]);
+    assert.deepStrictEqual(await toasts(driver), [['Falha na impressão: O serviço de impressão (CUPS) não está em execução.', true]]);
     assert.strictEqual(await pageValue(driver, "!!document.querySelector('#modal .receipt-view')"), true);
   });
 

@@ -6,85 +6,12 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const { startApp, inPage, callCommand, screenshot } = require('../harness');
+const { fakePrintServer } = require('../cash/fake-print-server');
 const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, seedOperator, navKeys, By,
   storedDoc: stored, typeInto, dropToasts: clearToasts } = require('../frame-helpers');
-
-// A loopback print scheduler that speaks just enough IPP for the host's
-// printer list and raw jobs; "jobs" collects what each job received.
-function attr(tag, name, value) {
-  const n = Buffer.from(name);
-  const v = Buffer.isBuffer(value) ? value : Buffer.from(String(value));
-  const head = Buffer.alloc(3); head[0] = tag; head.writeUInt16BE(n.length, 1);
-  const len = Buffer.alloc(2); len.writeUInt16BE(v.length);
-  return Buffer.concat([head, n, len, v]);
-}
-function int32(n) { const b = Buffer.alloc(4); b.writeInt32BE(n); return b; }
-
-// Splits a request into its operation, request id, attributes and data.
-function parseIpp(buf) {
-  const op = buf.readUInt16BE(2);
-  const id = buf.readUInt32BE(4);
-  const attrs = {};
-  let i = 8;
-  let last = '';
-  while (i < buf.length) {
-    const tag = buf[i++];
-    if (tag === 0x03) break;
-    if (tag < 0x10) continue;
-    const nl = buf.readUInt16BE(i); i += 2;
-    const name = buf.slice(i, i + nl).toString(); i += nl;
-    const vl = buf.readUInt16BE(i); i += 2;
-    const value = buf.slice(i, i + vl); i += vl;
-    if (name) last = name;
-    (attrs[last] = attrs[last] || []).push(value);
-  }
-  return { op, id, attrs, data: buf.slice(i) };
-}
-
-function printerGroup(name) {
-  return Buffer.concat([Buffer.from([0x04]), attr(0x42, 'printer-name', name),
-    attr(0x45, 'printer-uri-supported', `ipp://localhost/printers/${name}`),
-    attr(0x23, 'printer-state', int32(3)), attr(0x21, 'printer-type', int32(0x800c))]);
-}
-
-async function fakeCups(names) {
-  const jobs = [];
-  const server = http.createServer((req, res) => {
-    const chunks = [];
-    req.on('data', (c) => chunks.push(c));
-    req.on('end', () => {
-      const r = parseIpp(Buffer.concat(chunks));
-      let status = 0;
-      let groups = [];
-      const uri = r.attrs['printer-uri'] ? r.attrs['printer-uri'][0].toString() : '';
-      const target = decodeURIComponent(uri.replace(/^.*\/printers\//, ''));
-      if (r.op === 0x4002) groups = server.names.map(printerGroup);
-      else if (r.op === 0x000b) {
-        if (server.names.includes(target)) groups = [printerGroup(target)];
-        else status = 0x0406;
-      } else if (r.op === 0x0005) {
-        groups = [Buffer.concat([Buffer.from([0x02]), attr(0x21, 'job-id', int32(jobs.length + 1))])];
-      } else if (r.op === 0x0006) {
-        jobs.push({ printer: target, data: [...r.data] });
-      } else if (r.op === 0x4001) status = 0x0406;
-      else status = 0x0501;
-      const head = Buffer.alloc(8); head[0] = 2; head[1] = 0; head.writeUInt16BE(status, 2); head.writeUInt32BE(r.id, 4);
-      const ops = Buffer.concat([Buffer.from([0x01]), attr(0x47, 'attributes-charset', 'utf-8'),
-        attr(0x48, 'attributes-natural-language', 'en')]);
-      const body = Buffer.concat([head, ops, ...groups, Buffer.from([0x03])]);
-      res.writeHead(200, { 'Content-Type': 'application/ipp', 'Content-Length': body.length });
-      res.end(body);
-    });
-  });
-  server.names = names;
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  return { server: `127.0.0.1:${server.address().port}`, jobs, setNames: (n) => { server.names = n; },
-    close: () => server.close() };
-}
 
 const OP_PIN = '135790';
 const GER_PIN = '975310';
@@ -125,7 +52,7 @@ async function switchUser(driver, id, pin) {
 }
 
 test('settings screen', async (t) => {
-  const cups = await fakeCups(['Termica80', 'Laser']);
+  const cups = await fakePrintServer(['Termica80', 'Laser']);
   t.after(() => cups.close());
   const app = await startApp({ env: { CUPS_SERVER: cups.server } });
   t.after(() => app.stop());
