@@ -44,9 +44,26 @@ pdv::AppContext context_on_deep_stack() {
   return std::move(*ctx);
 }
 
+#ifdef PDV_TEST_SWITCHES
 bool env_on(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && std::strcmp(v, "1") == 0;
+}
+#endif
+
+// The switches of the tests and benchmarks. Only the program built for
+// them (pdv-tarvo-test) obeys them: in a shop's program they would swap the
+// native dialogs for canned answers and let a driver take the window.
+pdv::ShellOptions test_switches(int argc, char** argv) {
+  pdv::ShellOptions options;
+#ifdef PDV_TEST_SWITCHES
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+  }
+  options.test_mode = env_on("PDV_TEST_MODE");
+  options.bench = env_on("PDV_BENCH");
+#endif
+  return options;
 }
 
 }  // namespace
@@ -58,12 +75,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", pdv::kVersion);
     return 0;
   }
-  pdv::ShellOptions options;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
-  }
-  options.test_mode = env_on("PDV_TEST_MODE");
-  options.bench = env_on("PDV_BENCH");
+  pdv::ShellOptions options = test_switches(argc, argv);
   // Taken before an update can put a new file at this path.
   pdv::Result<std::filesystem::path> self = pdv::own_executable();
   int code = pdv::Shell(context_on_deep_stack(), options).run();

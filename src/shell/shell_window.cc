@@ -1,5 +1,7 @@
 #include "shell/shell_window.h"
 
+#include <atomic>
+
 #include "shell/app_icon.h"
 #include "shell/bridge_script.h"
 #include "shell/shell.h"
@@ -21,6 +23,10 @@ void release_weak(GWeakRef* ref) {
   g_weak_ref_clear(ref);
   delete ref;
 }
+
+// Whether a failed close hook call is logged: in the shell's test mode
+// only. The callback has no way back to the shell.
+std::atomic<bool> log_hook_failures{false};
 
 GWeakRef* weak_to(GtkWindow* window) {
   auto* ref = new GWeakRef;
@@ -107,6 +113,7 @@ void ShellWindow::request_close() {
   if (!listens(kCloseEvent)) return destroy_soon();
   closing_ = true;
   shell_.log("close hook " + label_);
+  log_hook_failures = shell_.options().test_mode;
   // Whichever comes first, the hook's end or the time limit, destroys the
   // window; the other finds it gone.
   webkit_web_view_call_async_javascript_function(
@@ -120,7 +127,7 @@ void ShellWindow::request_close() {
             WEBKIT_WEB_VIEW(source), result, &error);
         if (value != nullptr) g_object_unref(value);
         if (error != nullptr) {
-          if (g_getenv("PDV_TEST_MODE") != nullptr) {
+          if (log_hook_failures) {
             g_printerr("pdv-shell: close hook call failed: %s\n", error->message);
           }
           g_error_free(error);

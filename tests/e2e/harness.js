@@ -12,7 +12,10 @@ const { Builder } = require('selenium-webdriver');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const BUILD = path.resolve(process.env.PDV_BUILD_DIR || path.join(ROOT, 'build'));
-const PROGRAM = path.join(BUILD, 'pdv-tarvo');
+// The program built for tests (it obeys PDV_TEST_MODE, PDV_BENCH and
+// --automation) and the program as a shop runs it (it ignores them).
+const PROGRAM = path.join(BUILD, 'pdv-tarvo-test');
+const SHOP_PROGRAM = path.join(BUILD, 'pdv-tarvo');
 const SHOTS = path.join(BUILD, 'e2e-shots');
 
 function freePort() {
@@ -70,8 +73,8 @@ function exitOf(child) {
 }
 
 // Starts the program directly (no driver). Returns {child, output, exited}.
-function startPlain({ env = {}, args = [], dataHome = freshDataHome() } = {}) {
-  const child = spawn(PROGRAM, args, { env: baseEnv(dataHome, env) });
+function startPlain({ env = {}, args = [], dataHome = freshDataHome(), program = PROGRAM } = {}) {
+  const child = spawn(program, args, { env: baseEnv(dataHome, env) });
   return { child, output: watchOutput(child), exited: exitOf(child), dataHome };
 }
 
@@ -150,5 +153,5 @@ function fakeOpener() {
 }
 
 module.exports = {
-  PROGRAM, fakeOpener, startApp, startPlain, callCommand, inPage, screenshot, freshDataHome, exitOf,
+  PROGRAM, SHOP_PROGRAM, fakeOpener, startApp, startPlain, callCommand, inPage, screenshot, freshDataHome, exitOf,
 };
