@@ -10,15 +10,26 @@ BUILD_DIR ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all bootstrap build run test test-host test-ui test-e2e bench format clean distclean
+.PHONY: all bootstrap build run test test-host test-ui test-e2e bench format clean distclean FORCE
 
 all: build
 
 bootstrap:
 	@scripts/bootstrap
 
-$(BUILD_DIR)/.configured: CMakeLists.txt
-	cmake -S . -B $(BUILD_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_EXTRA_FLAGS)
+# The build the tests need: the window, the host tests and the test program
+# (pdv-tarvo-test, which obeys the test switches; pdv-tarvo, which `make run`
+# starts, ignores them). Every option is passed, so a build folder cached
+# with other values is configured again, never reused as it is.
+CONFIG_FLAGS := -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPDV_BUILD_SHELL=ON \
+	-DPDV_BUILD_TESTS=ON -DPDV_TEST_SWITCHES=ON $(CMAKE_EXTRA_FLAGS)
+
+$(BUILD_DIR)/.config-flags: FORCE
+	@mkdir -p $(BUILD_DIR)
+	@echo '$(CONFIG_FLAGS)' | cmp -s - $@ || echo '$(CONFIG_FLAGS)' > $@
+
+$(BUILD_DIR)/.configured: CMakeLists.txt $(BUILD_DIR)/.config-flags
+	cmake -S . -B $(BUILD_DIR) $(CONFIG_FLAGS)
 	@touch $@
 
 build: bootstrap $(BUILD_DIR)/.configured
@@ -33,7 +44,8 @@ test: build
 # Benchmarks measure an optimised build of their own.
 BENCH_DIR ?= build-release
 bench: bootstrap
-	cmake -S . -B $(BENCH_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release $(CMAKE_EXTRA_FLAGS)
+	cmake -S . -B $(BENCH_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DPDV_TEST_SWITCHES=ON \
+		$(CMAKE_EXTRA_FLAGS)
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	cmake --build $(BENCH_DIR) --target benchmarks -j $(JOBS)
 	scripts/run-benchmarks $(BENCH_DIR)
