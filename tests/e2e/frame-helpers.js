@@ -51,13 +51,28 @@ async function signIn(driver, userId, pin) {
   await waitPage(driver, "typeof currentUser !== 'undefined' && !!currentUser && view === 'dash'");
 }
 
+// Resizes the window to "size" ({width, height}) and fails when it does
+// not take: width checks in a window left at its default size prove
+// nothing about a narrow one. The page must see the new width too.
+async function resizeWindow(driver, size) {
+  const { width, height } = size;
+  await driver.manage().window().setRect({ width, height });
+  let rect;
+  const took = await driver.wait(async () => {
+    rect = await driver.manage().window().getRect();
+    return rect.width === width && rect.height === height;
+  }, 5000).catch(() => false);
+  if (!took) throw new Error(`the window is ${rect.width}x${rect.height}, not ${width}x${height}`);
+  await waitPage(driver, `window.innerWidth > 0 && window.innerWidth <= ${width}`, 5000);
+}
+
 // Starts the program for test "t" in a window of "size", with the first
 // administrator "name" signed in; the program stops when the test ends.
 async function startSignedIn(t, size = { width: 1280, height: 800 }, name = 'Ana') {
   const app = await startApp();
   t.after(() => app.stop());
   const { driver } = app;
-  await driver.manage().window().setRect(size).catch(() => {});
+  await resizeWindow(driver, size);
   const admin = await seedAdmin(driver, name);
   await signIn(driver, admin.id, ADMIN_PIN);
   return { app, driver, admin };
@@ -128,5 +143,5 @@ async function storedDoc(driver) {
   return typeof r.ok === 'string' ? JSON.parse(r.ok) : r.ok;
 }
 
-module.exports = { ADMIN_PIN, click, typeInto, dropToasts, storedDoc, payCart, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
+module.exports = { ADMIN_PIN, resizeWindow, click, typeInto, dropToasts, storedDoc, payCart, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
   menuLabels, By, until };

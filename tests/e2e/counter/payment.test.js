@@ -8,7 +8,7 @@ const { Key } = require('selenium-webdriver');
 const { PNG } = require('pngjs');
 const jsQR = require('jsqr');
 const { startApp, inPage, callCommand, screenshot } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, By } = require('../frame-helpers');
+const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, resizeWindow, By } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 const PRODUCTS = [
@@ -303,7 +303,7 @@ test('payment dialog', async (t) => {
       Object.assign(cart, { delivery: true, address: 'Rua das Flores, 10', feeRaw: '5,00', cod: true, service: true });
       clearToasts(); drawCart();
     }`);
-    await driver.manage().window().setRect({ width: 960, height: 600 }).catch(() => {});
+    await resizeWindow(driver, { width: 960, height: 600 });
     await openPay(driver, true);
     assert.match(await shown('.pay-note'), /^Cobrança na entrega\. Escolha a forma/);
     assert.strictEqual(await shown('.pay .muted'), 'Inclui serviço (10%)');

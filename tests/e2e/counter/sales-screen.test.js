@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { startApp, inPage, screenshot } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, By } = require('../frame-helpers');
+const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, resizeWindow, By } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 
@@ -213,7 +213,7 @@ test('sales screen', async (t) => {
   });
 
   await t.test('the narrow minimum window keeps the screen usable', async () => {
-    await driver.manage().window().setRect({ width: 960, height: 600 }).catch(() => {});
+    await resizeWindow(driver, { width: 960, height: 600 });
     await inPage(driver, "async () => { cart.items = [{ id: 'p1', qty: 2 }, { id: 'p3', qty: 12 }]; clearToasts(); go('pdv'); }");
     await driver.findElement(By.css('#q')).sendKeys('cerveja');
     await driver.sleep(200);

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage, callCommand, screenshot } = require('../harness');
-const { waitPage, pageValue, startSignedIn, settled, By } = require('../frame-helpers');
+const { waitPage, pageValue, startSignedIn, settled, resizeWindow, By } = require('../frame-helpers');
 
 const PRODUCTS = [
   { id: 'p1', name: 'Cerveja Artesanal IPA', barcode: '7891234567895', price: 1290, stock: 40, minStock: 0 },
@@ -209,7 +209,7 @@ test('held sales and tables', async (t) => {
     assert.deepStrictEqual(await texts(driver, '.pdv-held .held-meta'),
       ['há 2 h 10 min · por Beto', 'há 40 min · por Beto · Centro', 'há 1 min · por Beto']);
     await screenshot(driver, 'held-panel-1280x800');
-    await driver.manage().window().setRect({ width: 960, height: 600 }).catch(() => {});
+    await resizeWindow(driver, { width: 960, height: 600 });
     await inPage(driver, "async () => { go('pdv'); }");
     const width = await pageValue(driver, "document.querySelector('.pdv-held').getBoundingClientRect().width");
     assert.ok(width >= 200, `panel ${width}px wide`);

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { startApp, callCommand, inPage, screenshot } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, navKeys, menuLabels, By } =
+const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, navKeys, menuLabels, resizeWindow, By } =
   require('../frame-helpers');
 
 test('frame', async (t) => {
@@ -230,13 +230,23 @@ test('frame', async (t) => {
     assert.ok((await pageValue(driver, 'db.auditLog.map((e) => e.action)')).includes('Sessão bloqueada por inatividade'));
   });
 
-  await t.test('the narrow minimum window still looks tidy', async () => {
-    await driver.manage().window().setRect({ width: 960, height: 600 }).catch(() => {});
-    await driver.sleep(300);
+  await t.test('the narrow minimum window: no sideways scroll, the menu and a dialog inside the window', async () => {
+    await resizeWindow(driver, { width: 960, height: 600 });
+    const sideways = 'document.documentElement.scrollWidth - document.documentElement.clientWidth';
+    // The part of the element's box that lies outside the window, in pixels.
+    const outside = (css) => `(() => { const r = document.querySelector(${JSON.stringify(css)}).getBoundingClientRect();
+      return r.width > 0 && r.height > 0 ? Math.max(0, -r.left, -r.top, r.right - innerWidth, r.bottom - innerHeight) : -1; })()`;
+    assert.strictEqual(await pageValue(driver, sideways), 0, 'the dashboard scrolls sideways');
     await screenshot(driver, 'frame-dashboard-960x600');
     await inPage(driver, 'async () => { openCat(document.querySelectorAll("#topmenu .menu-cat")[5], true); }');
+    assert.strictEqual(await pageValue(driver, outside('#topmenu .menu-cat.open .menu-drop')), 0, 'the open menu');
+    assert.strictEqual(await pageValue(driver, sideways), 0, 'the open menu makes the page scroll sideways');
     await screenshot(driver, 'frame-menu-960x600');
     await inPage(driver, 'async () => { closeDrops(); showHelp(); }');
+    assert.strictEqual(await pageValue(driver, outside('#modal .modal-box')), 0, 'the dialog');
+    assert.strictEqual(await pageValue(driver,
+      "(() => { const b = document.querySelector('#modal .modal-box'); return b.scrollWidth - b.clientWidth; })()"), 0,
+    'the dialog scrolls sideways');
     await screenshot(driver, 'frame-dialog-960x600');
     await inPage(driver, 'async () => { closeModal(); }');
   });
