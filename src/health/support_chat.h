@@ -10,8 +10,11 @@
 
 namespace pdv {
 
-// The support chat's number, digits with the country code.
-inline constexpr char kSupportChatNumber[] = "551140040000";
+// The support chat's number, digits with the country code, as the build
+// was given it (CMake cache PDV_SUPPORT_CHAT_NUMBER). Its default,
+// 551140040000, is a placeholder that reaches no one.
+std::string_view support_chat_number();
+
 inline constexpr size_t kSupportMessageChars = 600;
 
 // Opens the chat link for the support number with "text" (cleaned as a
