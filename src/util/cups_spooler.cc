@@ -224,7 +224,9 @@ class CupsSpooler : public PrinterSpooler {
     if (c.get() == nullptr) return Error::Internal(kNotRunning);
     cups_dest_t* dest = cupsGetNamedDest(c.get(), name.c_str(), nullptr);
     if (dest == nullptr) {
-      if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND || last_request_ok()) {
+      // A scheduler that did not answer is no answer that the printer is gone.
+      bool answered = httpError(c.get()) == 0;
+      if (answered && (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND || last_request_ok())) {
         return Error::NotFound("Impressora não encontrada: " + name);
       }
       return request_error(c.get(), "Não consegui consultar a impressora");
