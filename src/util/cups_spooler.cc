@@ -169,17 +169,6 @@ class CupsJob : public PrintJob {
   bool done_ = false;
 };
 
-bool has_reason(const char* reasons, const char* wanted) {
-  if (reasons == nullptr) return false;
-  size_t n = std::strlen(wanted);
-  for (const char* p = reasons; (p = std::strstr(p, wanted)) != nullptr; p += n) {
-    bool starts = p == reasons || p[-1] == ',';
-    // "offline-report" and "offline" count, "offline-something-else" too.
-    if (starts) return true;
-  }
-  return false;
-}
-
 class CupsSpooler : public PrinterSpooler {
  public:
   explicit CupsSpooler(CupsOptions options) : o_(std::move(options)) {}
@@ -222,24 +211,33 @@ class CupsSpooler : public PrinterSpooler {
   Result<QueueState> queue_state(const std::string& name) override {
     Connection c(o_);
     if (c.get() == nullptr) return Error::Internal(kNotRunning);
-    cups_dest_t* dest = cupsGetNamedDest(c.get(), name.c_str(), nullptr);
-    if (dest == nullptr) {
-      // A scheduler that did not answer is no answer that the printer is gone.
-      bool answered = httpError(c.get()) == 0;
-      if (answered && (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND || last_request_ok())) {
+    static const char* const kWanted[] = {"printer-state", "printer-is-accepting-jobs",
+                                          "printer-state-reasons"};
+    std::string uri = printer_uri(name);
+    ipp_t* req = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    ippAddStrings(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
+                  kWanted);
+    ipp_t* resp = cupsDoRequest(c.get(), req, "/");
+    if (resp == nullptr || !last_request_ok()) {
+      if (resp != nullptr) ippDelete(resp);
+      if (httpError(c.get()) == 0 && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
         return Error::NotFound("Impressora não encontrada: " + name);
       }
       return request_error(c.get(), "Não consegui consultar a impressora");
     }
     QueueState s;
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const char* accepting =
-        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
-    s.stopped = state != nullptr && std::strcmp(state, "5") == 0;
-    s.accepting = accepting == nullptr || std::strcmp(accepting, "false") != 0;
-    s.offline = has_reason(reasons, "offline");
-    cupsFreeDests(1, dest);
+    ipp_attribute_t* state = ippFindAttribute(resp, "printer-state", IPP_TAG_ENUM);
+    ipp_attribute_t* accepting = ippFindAttribute(resp, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    ipp_attribute_t* reasons = ippFindAttribute(resp, "printer-state-reasons", IPP_TAG_KEYWORD);
+    s.stopped = state != nullptr && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+    s.accepting = accepting == nullptr || ippGetBoolean(accepting, 0) != 0;
+    for (int i = 0; reasons != nullptr && i < ippGetCount(reasons); ++i) {
+      // "offline-report", and "offline" of older drivers.
+      const char* r = ippGetString(reasons, i, nullptr);
+      if (r != nullptr && std::strncmp(r, "offline", 7) == 0) s.offline = true;
+    }
+    ippDelete(resp);
     return s;
   }
 

@@ -24,10 +24,12 @@ async function signedIn(env) {
   return app;
 }
 
-// Runs "call" (page code) and waits for the toast that ends it.
-async function printed(driver, call, toastRe) {
-  await inPage(driver, `async () => { clearToasts(); ${call}; }`);
-  return waitPage(driver, `${toasts}.find((t) => ${toastRe}.test(t))`, 15000);
+// Runs "call" (page code that resolves when the print is over) and returns
+// the toasts it left.
+async function printed(driver, call) {
+  const r = await inPage(driver, `async () => { clearToasts(); await ${call}; return ${toasts}; }`);
+  if (!('ok' in r)) throw new Error(JSON.stringify(r));
+  return r.ok.join(' | ');
 }
 
 const hasSeq = (lines, seq) => lines.some((l) => l.join(',').includes(seq.join(',')));
@@ -55,7 +57,7 @@ test('thermal printing through a private CUPS scheduler', async (t) => {
       delivery: { address: 'Rua A' + HOSTILE + ', 10', zone: 'Centro\x1bp\x01', deliverer: 'Zé\x1dV\x00', cod: false },
     };
     const before = cups.jobs().length;
-    const seen = await printed(driver, `printThermal(escposSale(${JSON.stringify(sale)}))`, '/impressora/');
+    const seen = await printed(driver, `printThermal(escposSale(${JSON.stringify(sale)}))`);
     assert.strictEqual(seen, 'Enviado para a impressora.');
     const jobs = cups.jobs();
     assert.strictEqual(jobs.length, before + 1);
@@ -75,8 +77,7 @@ test('thermal printing through a private CUPS scheduler', async (t) => {
     await inPage(driver, "async () => { db.settings.storeName = 'Distribuidora de Bebidas Tarvo'; }");
     const summary = { byMethod: { dinheiro: 5000 }, receiptsCash: 0, receiptsOther: 0, supply: 0, bleed: 0,
       nSales: 1, revenue: 5000, expected: 6000 };
-    const seen = await printed(driver, `printThermal(escposCash({ opening: 1000 }, ${JSON.stringify(summary)}, false))`,
-      '/impressora/');
+    const seen = await printed(driver, `printThermal(escposCash({ opening: 1000 }, ${JSON.stringify(summary)}, false))`);
     assert.strictEqual(seen, 'Enviado para a impressora.');
     const jobs = cups.jobs();
     const ops = readEscpos(jobs[jobs.length - 1]);
@@ -106,7 +107,7 @@ test('thermal printing through a private CUPS scheduler', async (t) => {
     for (const [queue, want] of cases) {
       await usePrinter(queue);
       const before = cups.jobs().length;
-      const seen = await printed(driver, 'printThermal(escposTestPage())', '/impressora|impressão/');
+      const seen = await printed(driver, 'printThermal(escposTestPage())');
       if (typeof want === 'string') assert.strictEqual(seen, want, queue);
       else assert.match(seen, want, queue);
       assert.strictEqual(cups.jobs().length, before, queue);
@@ -127,7 +128,7 @@ test('thermal printing through a private CUPS scheduler', async (t) => {
     assert.deepStrictEqual(cups.pending('Desligada'), []);
     // Switched on again: the next receipt is the only thing that comes out.
     cups.switchOn('Desligada');
-    const seen = await printed(driver, 'printThermal(escposTestPage())', '/impressora/');
+    const seen = await printed(driver, 'printThermal(escposTestPage())');
     assert.strictEqual(seen, 'Enviado para a impressora.');
     const jobs = cups.jobs('Desligada');
     assert.strictEqual(jobs.length, 1);
@@ -151,11 +152,11 @@ test('a scheduler that refuses a step: the page shows the failure and its reason
   for (const [op, status, want] of cases) {
     cups.accept();
     cups.refuse(op, status);
-    const seen = await printed(driver, 'printThermal(escposTestPage())', '/impressão/');
+    const seen = await printed(driver, 'printThermal(escposTestPage())');
     assert.match(seen, want, `operation ${op}`);
   }
   cups.accept();
-  assert.strictEqual(await printed(driver, 'printThermal(escposTestPage())', '/impressora/'), 'Enviado para a impressora.');
+  assert.strictEqual(await printed(driver, 'printThermal(escposTestPage())'), 'Enviado para a impressora.');
 });
 
 test('a scheduler that never answers does not hold up a save', async (t) => {
