@@ -79,6 +79,10 @@ test('names and codes are tidied and cut to their lengths', () => {
   assert.equal(a.brand.length, 60);
   assert.equal(b.name.length, 120);
   assert.equal(b.barcode.length, 40);
+  // Printer commands pasted into a sheet (drawer pulse, cut, reset, bell, C1) never reach the store.
+  const hostile = build('nome;categoria;marca;preco\nVodka\x1bp\x00\x19\xfa 1L\x1dV\x00;Des\x07tilado;\x85Marca\x10\x14;1\n');
+  const p = hostile.items[0].product;
+  assert.deepEqual([p.name, p.category, p.brand], ['Vodka p \u00fa 1L V', 'Des tilado', 'Marca']);
 });
 
 test('matching: by barcode only when a row has one, else by folded name; repeats name the first line', () => {

@@ -1,5 +1,5 @@
 // Product import: column mapping, row checks and the preview of what an import would do.
-/* global importFlat, importDecodeText, importParseDelimited, importReadXlsx, importParseNumber */
+/* global importFlat, importDecodeText, importParseDelimited, importReadXlsx, importParseNumber, stripControls */
 
 // Column keys in the order a header cell is tried, with the titles each accepts.
 const IMPORT_HEADERS = {
@@ -77,7 +77,8 @@ function importNumbers(cell, product) {
 
 // The fields of one data row: {product} or {error}.
 function importReadRow(cell) {
-  const name = (cell('name') || '').replace(/\s+/g, ' ');
+  // Control characters from a sheet (a printer command in a name) become blanks.
+  const name = stripControls(cell('name') || '').replace(/\s+/g, ' ').trim();
   if (name === '') return { error: 'sem nome' };
   const product = { name: name.slice(0, 120) };
   const code = (cell('barcode') || '').replace(/\s+/g, '');
@@ -86,7 +87,7 @@ function importReadRow(cell) {
   }
   if (code !== '') product.barcode = code.slice(0, 40);
   for (const key of ['category', 'brand']) {
-    const v = cell(key);
+    const v = stripControls(cell(key) || '').trim();
     if (v) product[key] = v.slice(0, 60);
   }
   const errs = importNumbers(cell, product);

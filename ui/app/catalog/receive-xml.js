@@ -1,5 +1,5 @@
 // Reading a purchase invoice's XML (NF-e) with the web view's XML parser into the texts the invoice maths reads.
-/* global DOMParser, TextDecoder, nfeInvoiceFrom */
+/* global DOMParser, TextDecoder, nfeInvoiceFrom, stripControls */
 
 const NFE_NOT_XML = 'O arquivo não é um XML válido.';
 const NFE_NOT_NFE = 'Este XML não é uma NF-e (modelo 55). Cupom de consumidor (NFC-e) e outros documentos não servem para entrada de compra.';
@@ -24,8 +24,7 @@ function nfeFirst(root, name) {
 // spaces: they belong in no name, code or number.
 function nfeText(root, name) {
   const el = nfeFirst(root, name);
-  // eslint-disable-next-line no-control-regex -- the control characters are what is removed
-  return el ? String(el.textContent ?? '').replace(/[\u0000-\u001f\u007f-\u009f]/g, ' ').trim() : '';
+  return el ? stripControls(el.textContent).trim() : '';
 }
 
 function nfeTexts(root, names) {
