@@ -82,7 +82,7 @@ test('a sale on a full disk', async (t) => {
   await payCart(driver);
 
   await t.test('the sale is shown as not stored, and the status bar keeps saying so', async () => {
-    const receipt = await waitPage(driver, "document.querySelector('#modal [data-unstored]') && document.querySelector('#modal').innerText");
+    const receipt = await waitPage(driver, "document.querySelector('#modal [data-unstored]') && document.querySelector('#modal').textContent");
     assert.match(receipt, /Venda ainda NÃO gravada/);
     assert.doesNotMatch(receipt, /Venda concluída/);
     assert.match(await pageValue(driver, "[...document.querySelectorAll('#toast .toast.err')].map((e) => e.textContent).join()"),
@@ -96,7 +96,7 @@ test('a sale on a full disk', async (t) => {
   await t.test('closing asks first, and the window stays', async () => {
     await driver.findElement(By.css('#modal [data-close]')).click();
     await inPage(driver, 'async () => { pdvHost.window.close(); }');
-    const asked = await waitPage(driver, "document.querySelector('#modal [data-close-ask]') && document.querySelector('#modal').innerText");
+    const asked = await waitPage(driver, "document.querySelector('#modal [data-close-ask]') && document.querySelector('#modal').textContent");
     assert.match(asked, /1 alteração ainda não foi gravada/);
     assert.match(asked, /Fechar e perder 1 alteração/);
     const focused = await pageValue(driver, 'document.activeElement.dataset.action');
@@ -110,8 +110,8 @@ test('a sale on a full disk', async (t) => {
     fs.rmSync(filler);
     await driver.findElement(By.css('#modal [data-action="retryClose"]')).click();
     await app.output.waitFor(/window destroyed main/, 10000);
+    await app.output.waitFor(/exit 0/, 10000);
     const file = path.join(disk.dir, 'com.tarvo.pdv', 'pdv-tarvo.db');
-    await app.stop();
     assert.strictEqual(sqlite(file, 'SELECT COUNT(*) FROM sales;'), '1');
     assert.strictEqual(sqlite(file, "SELECT total FROM sales;"), '650');
   });
