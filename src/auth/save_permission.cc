@@ -92,7 +92,7 @@ Status discount_cap(const PermissionContext& ctx, const Json& sale) {
   }
   double limit = ctx.role_code == kRoleManager ? ctx.manager_discount_limit
                                                : ctx.operator_discount_limit;
-  if (discount->get<double>() > std::round(limit * base / 100)) {
+  if (discount->get<double>() > static_cast<double>(discount_cap_cents(limit, std::llround(base)))) {
     return Error::Denied("Desconto acima do limite do seu perfil (" + limit_text(limit) +
                          "%). Peça a um administrador ou gerente.");
   }
@@ -179,7 +179,32 @@ Status operator_rules(const PermissionContext& ctx, const std::string& key,
   return refuse(key);
 }
 
+// floor(a / b) for b > 0.
+__int128 floor_div(__int128 a, __int128 b) {
+  __int128 q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
 }  // namespace
+
+int64_t discount_cap_cents(double limit, int64_t base_cents) {
+  // The limit as the decimal fraction its text shows (2.3 is 23/10, not the
+  // binary 2.29999...), so the cap does not lose a centavo that the page's
+  // exact percentage gives.
+  std::string text = limit_text(limit);
+  size_t point = text.find('.');
+  std::string digits = point == std::string::npos ? text : text.substr(0, point) + text.substr(point + 1);
+  size_t scale = point == std::string::npos ? 0 : text.size() - point - 1;
+  if (!std::isfinite(limit) || limit < 0 || scale > 20 || digits.size() > 30) {
+    return static_cast<int64_t>(std::floor(limit * static_cast<double>(base_cents) / 100 + 0.5));
+  }
+  __int128 num = 0;
+  for (char c : digits) num = num * 10 + (c - '0');
+  __int128 den = 100;
+  for (size_t i = 0; i < scale; ++i) den *= 10;
+  // base x num / den rounded to the nearest centavo, halves upward.
+  return static_cast<int64_t>(floor_div(2 * static_cast<__int128>(base_cents) * num + den, 2 * den));
+}
 
 std::string limit_text(double limit) {
   char buf[64];

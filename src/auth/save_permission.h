@@ -2,6 +2,7 @@
 #ifndef PDV_AUTH_SAVE_PERMISSION_H_
 #define PDV_AUTH_SAVE_PERMISSION_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,11 @@ bool only_field_changed(const std::optional<Json>& old_value,
 
 // The noun of the generic refusal for "key" ("vendas", "os ajustes", ...).
 std::string permission_noun(std::string_view key);
+
+// The discount cap in centavos for "limit" percent of "base_cents": the
+// limit taken as the exact decimal its shortest text shows, the product
+// rounded to the nearest centavo with halves upward (the page's rule).
+int64_t discount_cap_cents(double limit, int64_t base_cents);
 
 // The shortest decimal text of a limit: 20 gives "20", 7.5 gives "7.5".
 std::string limit_text(double limit);

@@ -93,7 +93,10 @@ constexpr char kScript[] = R"JS((function () {
       if (l.event !== '$CLOSE$') return;
       waits.push(new Promise(function (resolve) { resolve(l.handler()); }));
     });
-    return Promise.allSettled(waits).then(function () { return null; });
+    // A hook that answers false keeps the window open (changes not stored).
+    return Promise.allSettled(waits).then(function (ends) {
+      return ends.some(function (e) { return e.status === 'fulfilled' && e.value === false; }) ? false : null;
+    });
   }
   function op(name) {
     return function () { return send({ op: name }); };

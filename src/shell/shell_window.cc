@@ -34,6 +34,15 @@ GWeakRef* weak_to(GtkWindow* window) {
   return ref;
 }
 
+constexpr char kSelfKey[] = "pdv-shell-window";
+
+// One close request: the window (weakly) and which request it was, so that
+// the time limit of a request the page turned down closes nothing.
+struct CloseRound {
+  GWeakRef* window;
+  unsigned round;
+};
+
 }  // namespace
 
 ShellWindow::ShellWindow(Shell& shell, const WindowDef& def) : shell_(shell), label_(def.label) {
@@ -85,6 +94,7 @@ void ShellWindow::build_view(const WindowDef& def) {
 
 void ShellWindow::build_window(const WindowDef& def) {
   window_ = GTK_WINDOW(gtk_application_window_new(shell_.app_));
+  g_object_set_data(G_OBJECT(window_), kSelfKey, this);
   gtk_window_set_title(window_, def.title.c_str());
   gtk_window_set_default_size(window_, def.width, def.height);
   GdkGeometry hints{};
@@ -112,6 +122,7 @@ void ShellWindow::request_close() {
   if (closing_) return;
   if (!listens(kCloseEvent)) return destroy_soon();
   closing_ = true;
+  unsigned round = ++close_round_;
   shell_.log("close hook " + label_);
   log_hook_failures = shell_.options().test_mode;
   // Whichever comes first, the hook's end or the time limit, destroys the
@@ -125,6 +136,9 @@ void ShellWindow::request_close() {
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
             WEBKIT_WEB_VIEW(source), result, &error);
+        // The page answers false when changes are not stored yet: it asks
+        // the operator, and the window stays until told otherwise.
+        bool keep = value != nullptr && jsc_value_is_boolean(value) && !jsc_value_to_boolean(value);
         if (value != nullptr) g_object_unref(value);
         if (error != nullptr) {
           if (log_hook_failures) {
@@ -134,16 +148,39 @@ void ShellWindow::request_close() {
           release_weak(static_cast<GWeakRef*>(ref));
           return;
         }
+        if (keep) return keep_open(static_cast<GWeakRef*>(ref));
         destroy_weak(static_cast<GWeakRef*>(ref));
       },
       weak_to(window_));
   g_timeout_add_seconds(
       kCloseHookSeconds,
-      [](gpointer ref) -> gboolean {
-        destroy_weak(static_cast<GWeakRef*>(ref));
+      [](gpointer data) -> gboolean {
+        auto* r = static_cast<CloseRound*>(data);
+        GtkWidget* w = GTK_WIDGET(g_weak_ref_get(r->window));
+        auto* self = w != nullptr ? static_cast<ShellWindow*>(g_object_get_data(G_OBJECT(w), kSelfKey))
+                                  : nullptr;
+        bool still_closing = self != nullptr && self->closing_ && self->close_round_ == r->round;
+        if (w != nullptr) g_object_unref(w);
+        if (still_closing) {
+          destroy_weak(r->window);
+        } else {
+          release_weak(r->window);
+        }
+        delete r;
         return G_SOURCE_REMOVE;
       },
-      weak_to(window_));
+      new CloseRound{weak_to(window_), round});
+}
+
+void ShellWindow::keep_open(GWeakRef* ref) {
+  GtkWidget* w = GTK_WIDGET(g_weak_ref_get(ref));
+  release_weak(ref);
+  if (w == nullptr) return;
+  auto* self = static_cast<ShellWindow*>(g_object_get_data(G_OBJECT(w), kSelfKey));
+  g_object_unref(w);
+  if (self == nullptr) return;
+  self->closing_ = false;
+  self->shell_.log("close kept " + self->label_);
 }
 
 void ShellWindow::destroy() { gtk_widget_destroy(GTK_WIDGET(window_)); }

@@ -36,7 +36,8 @@ class ShellWindow {
   bool listens(const std::string& event) const;
 
   // The user (or the page) asks to close: the page's close hook runs
-  // first when it has one, then the window is destroyed.
+  // first when it has one, then the window is destroyed, unless the hook
+  // answers false (changes not stored: the page asks the operator).
   void request_close();
   void destroy();
   // Destroys the window from the main loop's next turn: safe inside one of
@@ -51,6 +52,8 @@ class ShellWindow {
  private:
   void build_view(const WindowDef& def);
   void build_window(const WindowDef& def);
+  // The page turned the close request behind "ref" down; frees "ref".
+  static void keep_open(GWeakRef* ref);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -67,6 +70,8 @@ class ShellWindow {
   WebKitUserContentManager* ucm_ = nullptr;
   std::map<int64_t, std::string> listeners_;
   bool closing_ = false;
+  // Counts close requests; a time limit only ends its own request.
+  unsigned close_round_ = 0;
 };
 
 }  // namespace pdv

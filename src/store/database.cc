@@ -13,6 +13,11 @@ Result<std::unique_ptr<Connection>> open_database(const std::filesystem::path& p
   mode_t old_mask = ::umask(077);
   Result<std::unique_ptr<Connection>> conn = Connection::open(path, kBusyTimeoutMs);
   ::umask(old_mask);
+  if (!conn.ok()) return conn;
+  // SQLite falls back to reading only when the file cannot be written;
+  // every save would then fail, so the store is refused at once.
+  Status writable = conn.value()->require_writable();
+  if (!writable.ok()) return writable.error();
   return conn;
 }
 

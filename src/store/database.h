@@ -14,7 +14,8 @@ inline constexpr char kDatabaseFileName[] = "pdv-tarvo.db";
 // How long a statement waits for a lock held by another process.
 inline constexpr int kBusyTimeoutMs = 5000;
 
-// Opens (creating when missing) the database file. SQLite's text on failure.
+// Opens (creating when missing) the database file for reading and writing.
+// Fails with SQLite's text, also when the file can only be read.
 Result<std::unique_ptr<Connection>> open_database(const std::filesystem::path& path);
 
 // The first batch, the schema script, then the version steps. The text of

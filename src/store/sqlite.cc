@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "util/error_text.h"
+
 namespace pdv {
 
 Statement::Statement(Connection* conn, sqlite3_stmt* stmt, bool cached)
@@ -87,7 +89,8 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   if (rc != SQLITE_OK) {
-    std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
+    std::string text = sqlite_error_text(code, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
     return Error::Internal(text);
   }
@@ -105,7 +108,8 @@ Status Connection::exec(const std::string& sql) {
   char* message = nullptr;
   int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
   if (rc == SQLITE_OK) return Status::Ok();
-  std::string text = message != nullptr ? message : sqlite3_errstr(rc);
+  std::string text = sqlite_error_text(sqlite3_extended_errcode(db_),
+                                       message != nullptr ? message : sqlite3_errstr(rc));
   sqlite3_free(message);
   return Error::Internal(text);
 }
@@ -134,7 +138,14 @@ Result<int64_t> Connection::query_int64(const std::string& sql) {
   return stmt.value().column_int64(0);
 }
 
-std::string Connection::last_error_text() const { return sqlite3_errmsg(db_); }
+std::string Connection::last_error_text() const {
+  return sqlite_error_text(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+}
+
+Status Connection::require_writable() const {
+  if (sqlite3_db_readonly(db_, "main") != 1) return Status::Ok();
+  return Error::Internal(sqlite_error_text(SQLITE_READONLY, ""));
+}
 
 int64_t Connection::total_changes() const { return sqlite3_total_changes64(db_); }
 

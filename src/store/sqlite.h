@@ -82,6 +82,9 @@ class Connection {
   Result<int64_t> query_int64(const std::string& sql);
 
   std::string last_error_text() const;
+  // Fails with the read-only text when SQLite could open the file for
+  // reading only (a write-protected file or disk).
+  Status require_writable() const;
   const std::filesystem::path& path() const { return path_; }
 
   // Rows inserted, changed or deleted through this connection since it

@@ -99,7 +99,7 @@ Status install_program(const std::filesystem::path& executable, std::string_view
 Result<std::filesystem::path> own_executable() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return Error::Internal(ec.message());
+  if (ec) return Error::Internal(os_error_text(ec.value()));
   // After an earlier install in this run the link names the old, unlinked
   // file; the program's path is the part before the marker.
   std::string text = exe.string();

@@ -28,11 +28,6 @@ Status write_fd(int fd, std::string_view content) {
 
 }  // namespace
 
-std::string os_error_text(int err) {
-  std::error_code code(err, std::generic_category());
-  return code.message() + " (os error " + std::to_string(err) + ")";
-}
-
 Status make_private_dirs(const std::filesystem::path& dir) {
   std::filesystem::path current;
   for (const auto& part : dir) {

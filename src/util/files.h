@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/error_text.h"
 #include "util/result.h"
 
 namespace pdv {
@@ -30,9 +31,6 @@ Result<std::string> read_whole_file(const std::filesystem::path& path);
 Result<std::string> read_text_file(const std::filesystem::path& path);
 
 inline constexpr char kNotUtf8Text[] = "o arquivo não contém texto UTF-8 válido";
-
-// The operating system's text for errno "err" (strerror, thread-safe).
-std::string os_error_text(int err);
 
 }  // namespace pdv
 

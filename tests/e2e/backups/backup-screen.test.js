@@ -9,7 +9,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { startApp, inPage, screenshot, freshDataHome } = require('../harness');
-const { seedAdmin, signIn, waitPage, settled, By, ADMIN_PIN } = require('../frame-helpers');
+const { Key } = require('selenium-webdriver');
+const { seedAdmin, signIn, waitPage, settled, payCart, By, ADMIN_PIN } = require('../frame-helpers');
 
 const NOT_A_BACKUP = 'Esse arquivo não é um backup válido do Quenvar.';
 const dbFile = (home) => path.join(home, 'com.tarvo.pdv', 'pdv-tarvo.db');
@@ -48,11 +49,16 @@ async function productName(driver) {
   return driver.executeScript('return db.products.length ? db.products[0].name : null;');
 }
 
-// Confirms the import and signs in again as the page asks.
+const IMPORTED = /^Backup importado\. Os dados anteriores foram guardados em: (.+)\. Entre novamente\.$/;
+
+// Confirms the import and signs in again as the page asks. Returns the
+// safety copy the page names.
 async function confirmImportAndReenter(driver, adminId) {
   await click(driver, '#modal [data-ok]');
-  await waitToast(driver, 'Backup importado. Entre novamente.');
+  const said = await waitPage(driver, `[...document.querySelectorAll('#toast .toast')].map((e) => e.textContent)
+    .find((s) => ${IMPORTED}.test(s))`);
   await signIn(driver, adminId, ADMIN_PIN);
+  return IMPORTED.exec(said)[1];
 }
 
 test('a manual backup is written, then imported back from the list and from a file', async (t) => {
@@ -95,6 +101,40 @@ test('a manual backup is written, then imported back from the list and from a fi
   await confirmImportAndReenter(driver, admin.id);
   assert.strictEqual(await productName(driver), 'Do Pendrive');
   await settled(driver);
+});
+
+test('an import keeps a safety copy that holds the sale made just before it', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  const { driver, dataHome } = app;
+  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
+  const admin = await seedAdmin(driver);
+  await signIn(driver, admin.id, ADMIN_PIN);
+  const r = await inPage(driver, `async () => {
+    db.products = [{ id: 'p1', name: 'Cerveja Lata', barcode: '7891234567895', price: 650, cost: 300, stock: 5 }];
+    db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(admin.id)}, opening: 0 });
+    save();
+    if (!(await flushSave())) throw new Error('save failed');
+    return invoke('export_backup', { json: JSON.stringify(db) });
+  }`);
+  const older = path.basename(r.ok);
+
+  await inPage(driver, "async () => { go('pdv'); }");
+  await waitPage(driver, "!!document.querySelector('#q')");
+  await driver.findElement(By.css('#q')).sendKeys('7891234567895', Key.ENTER);
+  await waitPage(driver, 'cart.items.length === 1');
+  await payCart(driver);
+  await click(driver, '#modal [data-close]');
+
+  await driver.executeScript('doImport();');
+  await click(driver, `#modal [data-action="import"][data-name="${older}"]`);
+  const copy = await confirmImportAndReenter(driver, admin.id);
+  assert.strictEqual(path.dirname(copy), backupsDir(dataHome));
+  assert.notStrictEqual(path.basename(copy), older);
+  const kept = JSON.parse(fs.readFileSync(copy, 'utf8'));
+  assert.deepStrictEqual(kept.sales.map((s) => [s.number, s.total]), [[1, 650]]);
+  assert.strictEqual(kept.products[0].stock, 4);
+  assert.deepStrictEqual(await driver.executeScript('return db.sales.length;'), 0, 'the import itself holds no sale');
 });
 
 // A data folder whose store opens but whose products cannot be read, with

@@ -5,6 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
+const { execFileSync } = require('child_process');
 const { startApp, startPlain, callCommand, freshDataHome } = require('../harness');
 
 const TITLE = 'PDV Tarvo — erro ao iniciar';
@@ -26,6 +27,32 @@ test('a set-up failure shows the message and ends with code 1', async () => {
   const box = `pdv-dialog: error box: ${TITLE}\nNão foi possível criar a pasta de dados (${folder}): `;
   assert.ok(app.output.text.includes(box), app.output.text);
   assert.ok(app.output.text.includes(`\n\n${ADVICE}\npdv-dialog: end`), app.output.text);
+});
+
+// Root writes through file modes, so for root the file is made immutable.
+function writeProtect(file, on) {
+  if (process.getuid() !== 0) return fs.chmodSync(file, on ? 0o400 : 0o600);
+  execFileSync('chattr', [on ? '+i' : '-i', file]);
+}
+
+test('a write-protected database ends set-up with the start-up error', async (t) => {
+  const first = startPlain();
+  await first.output.waitFor(/pdv-shell: ready/);
+  first.child.kill();
+  await first.exited;
+  const file = path.join(first.dataHome, 'com.tarvo.pdv', 'pdv-tarvo.db');
+  try {
+    writeProtect(file, true);
+  } catch (e) {
+    t.skip(`this file system cannot write-protect a file: ${e.message}`);
+    return;
+  }
+  t.after(() => writeProtect(file, false));
+  const app = startPlain({ dataHome: first.dataHome, env: { PDV_TEST_DIALOG_MS: '300' } });
+  const code = await app.exited;
+  assert.strictEqual(code, 1, app.output.text);
+  assert.ok(app.output.text.includes(`pdv-dialog: error box: ${TITLE}\nNão foi possível abrir o banco (${file}): ` +
+    `o banco de dados está protegido contra gravação (SQLite 8)\n`), app.output.text);
 });
 
 test('after a set-up failure the page keeps running until the box is closed', async (t) => {

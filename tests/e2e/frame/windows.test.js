@@ -98,6 +98,22 @@ test('close request', async (t) => {
     assert.ok(hook >= 0 && hook < call && call < gone, log);
   });
 
+  await t.test('a hook that answers false keeps the window open past the time limit', async () => {
+    const app = await startApp();
+    t.after(() => app.stop());
+    await inPage(app.driver, 'async () => { await pdvHost.window.onCloseRequested(async () => false); }');
+    await inPage(app.driver, 'async () => { pdvHost.window.close(); }');
+    await app.output.waitFor(/close kept main/);
+    await app.driver.sleep(6000);
+    assert.doesNotMatch(app.output.text, /window destroyed main/);
+    assert.strictEqual(await app.driver.executeScript('return 1 + 1;'), 2);
+    // Asked again, it asks the page again.
+    await inPage(app.driver, 'async () => { pdvHost.window.close(); }');
+    await app.output.waitFor(/close kept main[\s\S]*close kept main/);
+    await inPage(app.driver, 'async () => pdvHost.window.destroy()').catch(() => {});
+    await app.output.waitFor(/window destroyed main/);
+  });
+
   await t.test('a hook that never settles does not keep the window open', async () => {
     const app = await startApp();
     t.after(() => app.stop());

@@ -191,6 +191,45 @@ TEST(PermissionContext, DiscountLimitsFallBack) {
                                     j(R"({"items":[{"price":1001,"qty":1}],"discount":75})")).ok());
 }
 
+// A limit of 2.3 % on R$ 15,00 allows 35 centavos (34.5 rounded up) on the
+// page; binary floating point made the host's cap 34 and refused the sale.
+TEST(DiscountCap, AgreesWithExactTenthsOfAPercent) {
+  for (int tenths = 1; tenths <= 1000; ++tenths) {
+    double limit = tenths / 10.0;
+    for (int64_t base = 1; base <= 10000; ++base) {
+      // base x tenths / 1000, halves upward.
+      int64_t want = (2 * base * tenths + 1000) / 2000;
+      int64_t got = discount_cap_cents(limit, base);
+      if (got != want) {
+        ADD_FAILURE() << "limit " << limit << " base " << base << ": " << got << " != " << want;
+        return;
+      }
+    }
+  }
+}
+
+TEST(DiscountCap, SaleAtTheExactCapIsStored) {
+  struct {
+    const char* limits;
+    int role;
+    const char* sale;
+    bool ok;
+  } cases[] = {
+      {R"({"operador":2.3})", 2, R"({"items":[{"price":1500,"qty":1}],"discount":35})", true},
+      {R"({"operador":2.3})", 2, R"({"items":[{"price":1500,"qty":1}],"discount":36})", false},
+      {R"({"gerente":1.15})", 1, R"({"items":[{"price":1000,"qty":3}],"discount":35})", true},
+      {R"({"operador":0.1})", 2, R"({"items":[{"price":500,"qty":1}],"discount":1})", true},
+      {R"({"operador":0.1})", 2, R"({"items":[{"price":499,"qty":1}],"discount":1})", false},
+      {R"({"operador":29.9})", 2, R"({"items":[],"subtotal":9999,"discount":2990})", true},
+  };
+  for (const auto& c : cases) {
+    std::string settings = std::string(R"({"discountLimits":)") + c.limits + "}";
+    PermissionContext ctx = permission_context(c.role, j(settings.c_str()));
+    Status s = check_save_permission(ctx, "sales", std::nullopt, j(c.sale));
+    EXPECT_EQ(c.ok, s.ok()) << c.limits << " " << c.sale << (s.ok() ? "" : ": " + s.error().text());
+  }
+}
+
 TEST(ValidatePin, AcceptsSixToTwelveAsciiDigitsAfterTrimming) {
   struct {
     const char* typed;

@@ -95,9 +95,9 @@ TEST(PickBackupFile, UnreadableChoicesSayWhy) {
     std::string want;
   } cases[] = {
       {"missing", [&] { f.app.pick_answer = std::optional(f.dir.path() / "nada.json"); },
-       "Não foi possível ler o arquivo: No such file or directory (os error 2)"},
+       "Não foi possível ler o arquivo: arquivo ou pasta não encontrado (erro do sistema 2)"},
       {"a folder", [&] { f.app.pick_answer = std::optional(f.dir.path()); },
-       "Não foi possível ler o arquivo: Is a directory (os error 21)"},
+       "Não foi possível ler o arquivo: é uma pasta, não um arquivo (erro do sistema 21)"},
       {"not UTF-8", [&] { chosen(f, "latin1.json", "caf\xe9"); },
        std::string("Não foi possível ler o arquivo: ") + kNotUtf8Text},
       {"no window",

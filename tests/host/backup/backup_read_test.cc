@@ -110,8 +110,8 @@ TEST(ReadBackup, ReadsAnyFileOfTheTwoFoldersUnparsed) {
       {"auto/auto-1.json", R"({ "products" : [] })", true},
       {"pdv-backup-2.json", "não é JSON", true},
       {"banco-ilegivel-3.db", "SQLite", true},
-      {"auto", "Is a directory (os error 21)", false},
-      {"auto-1.json", "No such file or directory (os error 2)", false},
+      {"auto", "é uma pasta, não um arquivo (erro do sistema 21)", false},
+      {"auto-1.json", "arquivo ou pasta não encontrado (erro do sistema 2)", false},
       {"latin1.json", kNotUtf8Text, false},
   };
   for (const auto& c : cases) {

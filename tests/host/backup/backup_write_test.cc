@@ -147,7 +147,7 @@ TEST(WriteAutoBackup, FailuresWriteNothing) {
        "Não foi possível localizar a pasta de dados: sem pasta pessoal"},
       {"a file stands where the folder goes",
        [](AutoFixture& f) { BackupFixture::put_file(f.auto_dir(), "x"); },
-       "Not a directory (os error 20)"},
+       "não é uma pasta (erro do sistema 20)"},
       {"clock before 1970", [](AutoFixture& f) { f.clock_fails = true; }, kClockBefore1970},
   };
   for (const Case& c : cases) {

@@ -85,7 +85,7 @@ TEST(ExternalBackupCmd, EveryNewAutomaticBackupReachesTheConfiguredFolder) {
   EXPECT_TRUE(PdvCmdDriver::value(got[0]).is_string()) << "the pulled drive fails only the copy";
   status = PdvCmdDriver::value(got[1]);
   EXPECT_EQ(
-      "pasta indisponível (" + cmd.drive.string() + "): No such file or directory (os error 2)",
+      "pasta indisponível (" + cmd.drive.string() + "): arquivo ou pasta não encontrado (erro do sistema 2)",
       status["lastError"]);
   EXPECT_EQ(false, status["folderOk"]);
   EXPECT_EQ(ok(nullptr), got[2]);

@@ -167,7 +167,7 @@ TEST(ExternalBackupPick, AFolderThatCannotBeWrittenChangesNothing) {
   f.app.folder_answer = std::optional<std::filesystem::path>(f.dir.path() / "sumiu");
   Result<Json> got = external_backup_pick(f.app, f.auth, f.ext);
   ASSERT_FALSE(got.ok());
-  EXPECT_EQ("Não foi possível gravar nessa pasta: No such file or directory (os error 2)",
+  EXPECT_EQ("Não foi possível gravar nessa pasta: arquivo ou pasta não encontrado (erro do sistema 2)",
             got.error().text());
   EXPECT_EQ(f.drive().string(), read_external_backup_config(f.app)->string());
 

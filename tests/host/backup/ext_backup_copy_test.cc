@@ -52,7 +52,7 @@ TEST(CopyToExternalFolder, APulledDriveFailsAndNothingIsCreatedInItsPlace) {
   Status s = copy_to_external_folder(f.drive(), src);
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(
-      "pasta indisponível (" + f.drive().string() + "): No such file or directory (os error 2)",
+      "pasta indisponível (" + f.drive().string() + "): arquivo ou pasta não encontrado (erro do sistema 2)",
       s.error().text());
   EXPECT_FALSE(std::filesystem::exists(f.drive()))
       << "the mount point is not re-created on the computer's own disk";
@@ -68,7 +68,7 @@ TEST(CopyToExternalFolder, AnUnreadableSourceOrANamelessPathFails) {
   Status s = copy_to_external_folder(f.drive(), f.auto_dir() / "auto-1.json");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(
-      "falha ao copiar para " + f.copies().string() + ": No such file or directory (os error 2)",
+      "falha ao copiar para " + f.copies().string() + ": arquivo ou pasta não encontrado (erro do sistema 2)",
       s.error().text());
   EXPECT_EQ(std::vector<std::string>{}, BackupFixture::names_in(f.copies()))
       << "no final name and no temporary file";

@@ -79,7 +79,7 @@ TEST(SaveText, FailuresGiveTheSystemTextAndReportNoPath) {
   });
   Json dotdot = parse_json(first[1]).value();
   ASSERT_TRUE(dotdot.contains("err")) << first[1];
-  EXPECT_NE(std::string::npos, dotdot["err"].get<std::string>().find("os error")) << first[1];
+  EXPECT_NE(std::string::npos, dotdot["err"].get<std::string>().find("erro do sistema")) << first[1];
 
   // A file standing where the exports folder should be.
   std::filesystem::remove_all(exports);
@@ -88,7 +88,7 @@ TEST(SaveText, FailuresGiveTheSystemTextAndReportNoPath) {
       call("login", {{"userId", test::PdvCmdDriver::value(first[0])["id"]}, {"pin", "111111"}}),
       call("save_text", {{"name", "vendas.csv"}, {"content", "x"}}),
   });
-  EXPECT_EQ(err("Not a directory (os error 20)"), second[1]);
+  EXPECT_EQ(err("não é uma pasta (erro do sistema 20)"), second[1]);
   EXPECT_EQ("not a folder", read_whole_file(exports).value());
 }
 

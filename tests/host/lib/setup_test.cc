@@ -1,6 +1,10 @@
 #include "lib/setup.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -21,6 +25,21 @@ class FixedDirPlatform : public HeadlessPlatform {
  private:
   Result<std::filesystem::path> dir_;
 };
+
+// Makes "file" impossible to write: immutable for root (whom file modes do
+// not stop), read-only by its mode otherwise. False when the file system
+// offers neither.
+bool write_protect(const std::filesystem::path& file, bool on) {
+  if (::geteuid() != 0) return ::chmod(file.c_str(), on ? 0400 : 0600) == 0;
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
 
 mode_t mode_of(const std::filesystem::path& p) {
   struct stat st {};
@@ -62,7 +81,7 @@ TEST(Setup, FailureTextsNameTheStepAndLeaveDbEmpty) {
       {Error::NotFound("sem HOME"), "Não foi possível localizar a pasta de dados: sem HOME"},
       {blocker / "com.tarvo.pdv",
        "Não foi possível criar a pasta de dados (" + (blocker / "com.tarvo.pdv").string() +
-           "): Not a directory"},
+           "): não é uma pasta (erro do sistema 20)"},
       {unreadable_db, "Não foi possível abrir o banco (" +
                           (unreadable_db / "pdv-tarvo.db").string() + "): "},
   };
@@ -102,6 +121,29 @@ TEST(Setup, StartupErrorShowsTheBoxThenAsksToExitWithOne) {
   EXPECT_EQ("PDV Tarvo — erro ao iniciar", app.title);
   EXPECT_EQ(startup_error_text("falhou"), app.text);
   EXPECT_EQ(1, app.exit_code);
+}
+
+// A write-protected database opened only for reading: set-up went on and
+// every save failed later with SQLite's read-only text.
+TEST(Setup, RefusesAWriteProtectedDatabase) {
+  test::TempDir tmp;
+  std::filesystem::path dir = tmp.path() / "com.tarvo.pdv";
+  {
+    FixedDirPlatform app(dir);
+    Db db;
+    ASSERT_OK(run_setup(app, db));
+  }
+  std::filesystem::path file = dir / "pdv-tarvo.db";
+  if (!write_protect(file, true)) GTEST_SKIP() << "this file system cannot write-protect a file";
+  FixedDirPlatform app(dir);
+  Db db;
+  Status s = run_setup(app, db);
+  write_protect(file, false);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ("Não foi possível abrir o banco (" + file.string() +
+                "): o banco de dados está protegido contra gravação (SQLite 8)",
+            s.error().text());
+  EXPECT_FALSE(db.has_connection());
 }
 
 }  // namespace pdv

@@ -118,7 +118,7 @@ TEST(PdvCmd, DatabaseLockedByAnotherProcessFailsSetUpAfterTheBusyWait) {
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
   EXPECT_EQ(1, r.exit_code);
-  EXPECT_EQ("Não foi possível preparar o banco (" + file.string() + "): database is locked\n",
+  EXPECT_EQ("Não foi possível preparar o banco (" + file.string() + "): o banco de dados está em uso por outro programa (SQLite 5)\n",
             r.err);
 }
 

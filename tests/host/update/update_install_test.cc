@@ -238,7 +238,7 @@ TEST(UpdateRestart, AProgramThatCannotStartIsAFailure) {
     char* argv[] = {path.data(), nullptr};
     Status s = start_program(program, argv);
     ASSERT_FALSE(s.ok()) << path;
-    EXPECT_NE(std::string::npos, s.error().text().find("os error")) << path;
+    EXPECT_NE(std::string::npos, s.error().text().find("erro do sistema")) << path;
   }
 }
 

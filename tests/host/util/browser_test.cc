@@ -37,7 +37,7 @@ TEST(OpenInBrowser, ReportsAProgramThatCannotStart) {
   Status s = open_in_browser("https://example.com");
   ::unsetenv("PDV_URL_OPENER");
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(0u, s.error().text().find("Não foi possível abrir o navegador: No such file"))
+  EXPECT_EQ(0u, s.error().text().find("Não foi possível abrir o navegador: arquivo ou pasta não encontrado"))
       << s.error().text();
 }
 

@@ -123,18 +123,33 @@ test('cancelling the import confirmation leaves the document and closes the dial
   assert.equal(ctx.modal.open, false);
 });
 
-test('an accepted import is saved, then the operators sign in again', async () => {
-  const ctx = page({ list_backups: () => [], pick_backup_file: () => GOOD }, { answers: [true] });
+test('an accepted import keeps a copy of the data it replaces, is saved, then the operators sign in again', async () => {
+  const copies = [];
+  const ctx = page({
+    list_backups: () => [], pick_backup_file: () => GOOD,
+    export_backup: ({ json }) => { copies.push(JSON.parse(json)); return '/dados/backups/pdv-backup-1.json'; },
+  }, { answers: [true] });
   await ctx.doImport();
   await ctx.click('pick');
+  assert.deepEqual(copies.map((d) => d.products[0].id), ['old'], 'the copy holds the data before the import');
   assert.equal(ctx.run('db.products[0].id'), 'p9');
   assert.equal(ctx.run('db.filled'), true);
   assert.deepEqual([ctx.seen.saved, ctx.seen.ended, ctx.seen.login], [1, 1, 1]);
-  assert.deepEqual(ctx.seen.toasts, [['Backup importado. Entre novamente.', false]]);
+  assert.deepEqual(ctx.seen.toasts, [['Backup importado. Os dados anteriores foram guardados em: ' +
+    '/dados/backups/pdv-backup-1.json. Entre novamente.', false]]);
+});
+
+test('without its safety copy nothing is imported', async () => {
+  const ctx = page({ read_backup: () => GOOD, export_backup: () => { throw 'o disco está cheio (erro do sistema 28)'; } },
+    { answers: [true] });
+  await ctx.run('importBackupFile("a.json")');
+  assert.equal(ctx.run('db.products[0].id'), 'old');
+  assert.deepEqual([ctx.seen.saved, ctx.seen.ended], [0, 0]);
+  assert.deepEqual(ctx.seen.toasts, [['Não foi possível guardar a cópia de segurança. Nada foi importado.', true]]);
 });
 
 test('an import whose save fails keeps the session', async () => {
-  const ctx = page({ read_backup: () => GOOD }, { answers: [true], flushOk: false });
+  const ctx = page({ read_backup: () => GOOD, export_backup: () => '/x.json' }, { answers: [true], flushOk: false });
   assert.equal(await ctx.run('importBackupFile("a.json")'), undefined);
   assert.deepEqual([ctx.seen.saved, ctx.seen.ended, ctx.seen.login], [1, 0, 0]);
 });

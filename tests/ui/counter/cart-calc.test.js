@@ -57,6 +57,21 @@ test('CartCalc: the discount cap of the signed-in role', () => {
   }
 });
 
+test('CartCalc: a percentage at the limit is within the cap, to the centavo', () => {
+  const cases = [
+    // [operador's limit, subtotal, raw, discount, maxDiscount, overLimit]
+    [2.3, 1500, '2,3%', 35, 35, false],
+    [2.3, 1500, '0,36', 36, 35, true],
+    [1.15, 3000, '1,15%', 35, 35, false],
+    [0.1, 499, '0,1%', 0, 0, false],
+  ];
+  for (const [limit, subtotal, raw, discount, max, over] of cases) {
+    const settings = { discountLimits: { operador: limit } };
+    const c = cartOf(subtotal, 1, { role: 'operador', settings, cart: { discountRaw: raw } }).cartCalc();
+    assert.deepEqual([c.discount, c.maxDiscount, c.overLimit], [discount, max, over], `${limit} ${subtotal} ${raw}`);
+  }
+});
+
 test('DiscountLimits: a stored value outside 0..100 or not a number falls back', () => {
   const cases = [
     [undefined, { gerente: 20, operador: 5 }],

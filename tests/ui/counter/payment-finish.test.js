@@ -37,6 +37,9 @@ function state(P, m, pending, listed = [], typed = {}) {
   };
 }
 
+// Lets the host's answer to the flush arrive.
+const answered = () => new Promise((resolve) => setImmediate(resolve));
+
 const beer = () => ({ id: 'b', name: 'Cerveja', price: 1000, cost: 600, stock: 20 });
 
 test('PaymentBlock: the checks before the dialog opens, in order', () => {
@@ -63,7 +66,7 @@ test('PaymentBlock: the checks before the dialog opens, in order', () => {
   }
 });
 
-test('FinishSale: a cash sale with change becomes sale #42 with its stock move', () => {
+test('FinishSale: a cash sale with change becomes sale #42 with its stock move', async () => {
   const P = shop([beer()], { clients: [{ id: 'c1', name: 'Rita' }] });
   Object.assign(P.cart, { items: [{ id: 'b', qty: 3 }], clientId: 'c1', discountRaw: '5,00', nick: 'x' });
   const sale = P.finishSale(state(P, 'dinheiro', 5000));
@@ -83,6 +86,8 @@ test('FinishSale: a cash sale with change becomes sale #42 with its stock move',
     note: 'Venda #42', at: NOW, saleId: 'id1' }]);
   assert.deepEqual(P.rec.audits, ['Venda #42 finalizada (R$\u00a025,00)']);
   assert.ok(P.rec.saves >= 1 && P.rec.flushes === 1);
+  assert.deepEqual(P.rec.receipts, [], 'the receipt waits for the host');
+  await answered();
   assert.deepEqual(P.rec.receipts, [[42, true]]);
   assert.deepEqual(plain(vm.runInContext('customerThanks', P)), { total: 2500, change: 2500, until: NOW + 9000 });
   assert.deepEqual(plain(P.cart), { ...plain(P.emptyCart()), clientId: 'c1' });
@@ -204,7 +209,7 @@ test('FinishSale: a refused exchange return stops the sale', () => {
   assert.notEqual(P.cart.exchange, null);
 });
 
-test('FinishSale: the drawer opens after cash only when asked and a printer is set', () => {
+test('FinishSale: the drawer opens after cash only when asked and a printer is set', async () => {
   const cases = [
     // [settings, method, pulses]
     [{ drawerAuto: true, thermalPrinter: 'EPSON' }, 'dinheiro', ['auto']],
@@ -217,17 +222,19 @@ test('FinishSale: the drawer opens after cash only when asked and a printer is s
     const P = shop([beer()], { settings });
     P.cart.items = [{ id: 'b', qty: 1 }];
     P.finishSale(state(P, m, 1000));
+    await answered();
     assert.deepEqual(P.rec.drawer, pulses, JSON.stringify([settings, m]));
   }
 });
 
-test('FinishSale: a delivery and a table', () => {
+test('FinishSale: a delivery and a table', async () => {
   const P = shop([beer()]);
   Object.assign(P.cart, { items: [{ id: 'b', qty: 1 }], delivery: true, address: ' Rua A, 10 ', feeRaw: '7,00',
     cod: true, table: 4 });
   const sale = P.finishSale(state(P, 'dinheiro', 2000));
   assert.deepEqual(plain(sale.delivery), { address: 'Rua A, 10', status: 'pendente', cod: true });
   assert.deepEqual([sale.fee, sale.total, sale.change, sale.table], [700, 1700, 300, 4]);
+  await answered();
   assert.deepEqual(P.rec.receipts, [[42, true]]);
   assert.deepEqual([P.cart.delivery, P.cart.address, P.cart.cod, P.cart.table], [false, '', false, 0]);
 
@@ -237,4 +244,31 @@ test('FinishSale: a delivery and a table', () => {
   Object.assign(Q.cart, { items: [{ id: 'b', qty: 1 }], delivery: true, address: 'Rua B, 2' });
   assert.deepEqual(plain(Q.finishSale(state(Q, 'pix', 1000)).delivery),
     { address: 'Rua B, 2 - Centro', status: 'pendente', zoneId: 'z1', zone: 'Centro', phone: '11999998888' });
+});
+
+test('FinishSale: a refused sale shows no receipt and gives the cart back; an unstored one says so', async () => {
+  const refused = shop([beer()]);
+  refused.flushSave = () => Promise.resolve(false);
+  vm.runInContext("var lastSaveOutcome = 'refused';", refused);
+  refused.cart.items = [{ id: 'b', qty: 2 }];
+  refused.cart.discountRaw = '3,00';
+  refused.finishSale(state(refused, 'dinheiro', 2000));
+  assert.equal(refused.cart.items.length, 0);
+  await answered();
+  assert.deepEqual(refused.rec.receipts, []);
+  assert.deepEqual([plain(refused.cart.items), refused.cart.discountRaw], [[{ id: 'b', qty: 2 }], '3,00']);
+  assert.deepEqual(refused.rec.drawer, []);
+
+  const failed = shop([beer()], { settings: { drawerAuto: true, thermalPrinter: 'EPSON' } });
+  failed.flushSave = () => Promise.resolve(false);
+  vm.runInContext("var lastSaveOutcome = 'failed';", failed);
+  let marked = 0;
+  failed.markSaleUnstored = () => { marked++; };
+  failed.cart.items = [{ id: 'b', qty: 1 }];
+  failed.finishSale(state(failed, 'dinheiro', 1000));
+  await answered();
+  assert.deepEqual(failed.rec.receipts, [[42, true]]);
+  assert.equal(marked, 1);
+  assert.deepEqual(failed.rec.drawer, ['auto'], 'the money is in the drawer either way');
+  assert.equal(failed.cart.items.length, 0);
 });

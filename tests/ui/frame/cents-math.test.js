@@ -35,3 +35,18 @@ test('PctOf: agrees with exact integer rounding for two-decimal rates', () => {
     assert.equal(E.pctOf(cents, pct), Number(want), `${cents} a ${pct} %`);
   }
 });
+
+// The host caps a discount at the same figure (its own table covers the same
+// grid): every one-decimal limit from 0,1 % to 100 % on every subtotal from
+// 1 to 10.000 centavos.
+test('PctOf: the discount cap of every one-decimal limit matches the exact rule', () => {
+  for (let tenths = 1; tenths <= 1000; tenths++) {
+    const pct = tenths / 10;
+    for (let base = 1; base <= 10000; base++) {
+      // base x tenths / 1000, halves upward.
+      const want = Math.floor((2 * base * tenths + 1000) / 2000);
+      const got = E.pctOf(base, pct);
+      if (got !== want) assert.fail(`${base} a ${pct} %: ${got} != ${want}`);
+    }
+  }
+});

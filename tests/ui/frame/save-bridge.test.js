@@ -5,12 +5,13 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 
-const BRIDGE = ['ui/app/frame/format.js', 'ui/app/frame/host-bridge.js', 'ui/app/frame/save-bridge.js'];
+const BRIDGE = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/host-bridge.js',
+  'ui/app/frame/save-bridge.js'];
 
 // The bridge with its neighbours stubbed; "seen" records what they were asked.
 function bridge(handlers = {}, { browser = false, storage = null } = {}) {
   const host = browser ? null : fakeHost(handlers);
-  const seen = { toasts: [], foot: [], reports: [], ended: 0, login: 0, went: [], cleared: [] };
+  const seen = { toasts: [], foot: [], reports: [], ended: 0, login: 0, went: [], cleared: [], refusals: [] };
   const ctx = loadFrame(BRIDGE, {
     host,
     clock: fakeClock(),
@@ -23,6 +24,7 @@ function bridge(handlers = {}, { browser = false, storage = null } = {}) {
       endSession: async () => { seen.ended++; },
       renderLogin: () => { seen.login++; },
       go: (v) => seen.went.push(v),
+      showSaveRefusal: (m) => seen.refusals.push(m),
       currentUser: { id: 'u1', name: 'Ana', role: 'admin' },
       view: 'products',
       localStorage: storage,
@@ -111,6 +113,24 @@ test('no automatic backup when switched off or with nothing to back up', async (
   assert.equal(nullFlag.host.count('write_auto_backup'), 1, 'only false switches it off');
 });
 
+test('a backup the pacing skipped is written when the minute is over, with no further change', async () => {
+  const ctx = bridge();
+  ctx.save();
+  await ctx.clock.tick(120);
+  await ctx.clock.tick(20000);
+  ctx.run("db.sales.push({ id: 'ultima' }); save()");
+  await ctx.clock.tick(120);
+  assert.equal(ctx.host.count('write_auto_backup'), 1);
+  await ctx.clock.tick(39000);
+  assert.equal(ctx.host.count('write_auto_backup'), 1);
+  await ctx.clock.tick(1000);
+  assert.equal(ctx.host.count('write_auto_backup'), 2);
+  const last = ctx.host.calls.filter((c) => c.name === 'write_auto_backup').at(-1);
+  assert.deepEqual(JSON.parse(last.args.json).sales.map((s) => s.id), ['ultima']);
+  await ctx.clock.tick(300000);
+  assert.equal(ctx.host.count('write_auto_backup'), 2, 'only once');
+});
+
 test('a failed backup is not retried within the minute and the save goes on', async () => {
   const ctx = bridge({ write_auto_backup: () => { throw 'disco cheio'; } });
   assert.equal(await ctx.persistNow(), true);
@@ -150,11 +170,73 @@ test('"Sess..." ends the session and shows the sign-in screen', async () => {
   assert.deepEqual(ctx.seen.toasts, [['Sessão expirada. Entre novamente.', true]]);
 });
 
-test('any other refusal keeps the change and sends it again with the next save', async () => {
-  let refuse = true;
+test('every refusal of the rules drops its change, says why in a dialog and blocks nothing after it', async () => {
+  const refusals = [
+    'Desconto acima do limite do seu perfil (2.3%). Peça a um administrador ou gerente.',
+    'Só o administrador altera os limites de desconto.',
+    'Sem permissão para alterar vendas.',
+  ];
+  for (const text of refusals) {
+    let stored = JSON.stringify({ sales: [{ id: 's1' }], counters: { sale: 1, barcode: 0 } });
+    const ctx = bridge({
+      save_db: ({ json }) => {
+        const doc = JSON.parse(json);
+        if (doc.sales.some((s) => s.refused)) throw text;
+        stored = json;
+        return null;
+      },
+      load_db: () => stored,
+    });
+    ctx.run('db = withDefaults(JSON.parse(' + JSON.stringify(stored) + '))');
+    ctx.run("db.sales.push({ id: 's2', refused: true }); db.counters.sale = 2; save()");
+    assert.equal(await ctx.flushSave(), false, text);
+    assert.deepEqual(ctx.seen.refusals, [text]);
+    assert.equal(ctx.run('lastSaveOutcome'), 'refused');
+    assert.equal(ctx.run("db.sales.map((s) => s.id).join()"), 's1', text);
+    assert.equal(ctx.run('unsavedCount()'), 0);
+    for (const id of ['s3', 's4']) {
+      ctx.run(`db.sales.push({ id: '${id}' }); db.counters.sale++; save()`);
+      assert.equal(await ctx.flushSave(), true, `${text}: ${id}`);
+    }
+    assert.deepEqual(JSON.parse(stored).sales.map((s) => s.id), ['s1', 's3', 's4'], text);
+    assert.equal(ctx.seen.reports.length, 0);
+  }
+});
+
+test('a change made while the refused document was on its way is kept', async () => {
+  let stored = JSON.stringify({ products: [{ id: 'p1', stock: 10 }], sales: [],
+    auditLog: [{ id: 'a0', action: 'antes' }] });
+  let release;
+  const ctx = bridge({
+    save_db: ({ json }) => {
+      const doc = JSON.parse(json);
+      if (doc.sales.some((s) => s.refused)) return new Promise((res, rej) => { release = () => rej('Desconto acima do limite.'); });
+      stored = json;
+      return null;
+    },
+    load_db: () => stored,
+  });
+  ctx.run('db = withDefaults(JSON.parse(' + JSON.stringify(stored) + '))');
+  ctx.run(`db.sales.push({ id: 'r', refused: true }); db.products[0].stock -= 3;
+    db.auditLog.unshift({ id: 'a1', action: 'recusada' }); save()`);
+  const refused = ctx.flushSave();
+  await ctx.clock.tick(0);
+  ctx.run(`db.sales.push({ id: 'ok' }); db.products[0].stock -= 2;
+    db.auditLog.unshift({ id: 'a2', action: 'depois' }); save()`);
+  release();
+  assert.equal(await refused, false);
+  await ctx.clock.tick(200);
+  const doc = JSON.parse(stored);
+  assert.deepEqual(doc.sales.map((s) => s.id), ['ok']);
+  assert.equal(doc.products[0].stock, 8, 'only the later sale took its units');
+  assert.deepEqual(doc.auditLog.map((a) => a.id), ['a2', 'a0']);
+});
+
+test('a failure keeps the change, shows it until stored and retries by itself', async () => {
+  let full = true;
   const ctx = bridge({
     save_db: () => {
-      if (refuse) throw 'Desconto acima do limite do perfil.';
+      if (full) throw 'o disco está cheio (SQLITE_FULL)';
       return null;
     },
   });
@@ -162,13 +244,38 @@ test('any other refusal keeps the change and sends it again with the next save',
   assert.equal(await ctx.flushSave(), false);
   assert.equal(ctx.seen.foot.at(-1), 'error');
   assert.equal(ctx.run('saveDirty'), true);
-  assert.deepEqual(ctx.seen.reports, [['save', 'Desconto acima do limite do perfil.']]);
-  assert.deepEqual(ctx.seen.toasts, [['Falha ao salvar no banco: Desconto acima do limite do perfil.', true]]);
+  assert.equal(ctx.run('lastSaveOutcome'), 'failed');
+  assert.deepEqual(ctx.seen.reports, [['save', 'o disco está cheio (SQLITE_FULL)']]);
+  assert.deepEqual(ctx.seen.toasts, [['Falha ao salvar no banco: o disco está cheio (SQLITE_FULL)', true]]);
   assert.equal(ctx.run('db.products.length'), 1, 'the change stays in memory');
-  refuse = false;
-  assert.equal(await ctx.flushSave(), true, 'still pending, so the flush sends it');
+  ctx.save();
+  await ctx.clock.tick(0);
+  assert.equal(ctx.run('unsavedCount()'), 2);
+  await ctx.clock.tick(120);
+  assert.equal(ctx.host.count('save_db'), 2, 'the next change is sent as usual');
+  await ctx.clock.tick(9999);
   assert.equal(ctx.host.count('save_db'), 2);
+  await ctx.clock.tick(1);
+  assert.equal(ctx.host.count('save_db'), 3, 'retried 10 s after the second failure');
+  await ctx.clock.tick(20000);
+  assert.equal(ctx.host.count('save_db'), 4, 'then 20 s after the third');
+  assert.equal(ctx.seen.toasts.length, 1, 'one toast for the whole spell');
+  full = false;
+  await ctx.clock.tick(40000);
+  assert.equal(ctx.host.count('save_db'), 5);
   assert.equal(ctx.seen.foot.at(-1), 'saved');
+  assert.equal(ctx.run('unsavedCount()'), 0);
+  await ctx.clock.tick(120000);
+  assert.equal(ctx.host.count('save_db'), 5, 'no retry once stored');
+});
+
+test('the saves of one action count as one change', async () => {
+  const ctx = bridge({ save_db: () => { throw 'falhou'; } });
+  ctx.run('save(); save(); save()');
+  await ctx.clock.tick(0);
+  ctx.save();
+  await ctx.clock.tick(0);
+  assert.equal(ctx.run('unsavedCount()'), 2);
 });
 
 test('nothing is sent while the database is locked', async () => {

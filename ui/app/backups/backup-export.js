@@ -1,5 +1,5 @@
 // A manual backup of the whole document: to the host's backups folder, or downloaded outside the program.
-/* global invoke, db, toast, errText, reportError, downloadText, isoDay, backupDownloadName, console */
+/* global invoke, db, toast, errText, reportError, downloadText, isoDay, backupDownloadName, flushSave, console */
 
 async function doExport() {
   const json = JSON.stringify(db, null, 2);
@@ -17,5 +17,19 @@ async function doExport() {
     reportError('backup', 'export_backup: ' + msg);
     toast('Falha ao exportar backup.', true);
     return false;
+  }
+}
+
+// A manual backup of the data as they stand (pending changes included),
+// taken before something replaces them. Its path; null, after telling the
+// operator that "nothingDone", when it could not be written.
+async function safetyCopy(nothingDone) {
+  await flushSave();
+  try {
+    return await invoke('export_backup', { json: JSON.stringify(db, null, 2) });
+  } catch (e) {
+    console.error('export_backup', errText(e));
+    toast(`Não foi possível guardar a cópia de segurança. ${nothingDone}`, true);
+    return null;
   }
 }

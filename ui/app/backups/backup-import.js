@@ -1,7 +1,7 @@
 // Importing a backup on a working computer: it becomes the document and goes through the ordinary save.
 /* global $, invoke, db:writable, cart:writable, emptyCart, withDefaults, save, flushSave, endSession,
    renderLogin, go, toast, errText, openModal, closeModal, confirmBox, parseBackup, backupNames,
-   importDialogHtml, doExport, console */
+   importDialogHtml, doExport, safetyCopy, console */
 
 const IMPORT_CONFIRM = 'Importar este backup substitui todos os dados atuais. Continuar?';
 const NOT_A_BACKUP = 'Esse arquivo não é um backup válido do Quenvar.';
@@ -69,9 +69,12 @@ async function importBackupFile(name) {
 }
 
 // Makes "data" (a checked backup) the current document and stores it under
-// the signed-in operator's rights. Returns whether it was stored; a refused
-// or failed save has already been shown by the save bridge.
+// the signed-in operator's rights, after a safety copy of the data it
+// replaces. Returns whether it was stored; a refused or failed save has
+// already been shown by the save bridge.
 async function applyImportedBackup(data) {
+  const copy = invoke ? await safetyCopy('Nada foi importado.') : '';
+  if (copy === null) return false;
   db = withDefaults(data);
   save();
   if (!(await flushSave())) return false;
@@ -79,7 +82,7 @@ async function applyImportedBackup(data) {
     // The operators and their PINs may have changed with the backup.
     await endSession();
     renderLogin();
-    toast('Backup importado. Entre novamente.');
+    toast(`Backup importado. Os dados anteriores foram guardados em: ${copy}. Entre novamente.`);
   } else {
     cart = emptyCart();
     go('settings');

@@ -1,7 +1,7 @@
 // The settings screen's backup section: export, import, the browser-mode file field and "Apagar tudo".
 /* global invoke, db:writable, cart:writable, emptyCart, emptyDb, save, flushSave, saveTimer:writable,
    saveDirty:writable, clearTimeout, endSession, renderLogin, go, toast, errText, confirmBox,
-   backupButtonsHtml, BACKUP_ACTIONS, parseBackup, applyImportedBackup, IMPORT_CONFIRM, console */
+   backupButtonsHtml, BACKUP_ACTIONS, parseBackup, applyImportedBackup, IMPORT_CONFIRM, safetyCopy, console */
 
 function backupSectionHtml(isAdmin) {
   return '<h2 id="sec_backup">Backup dos dados</h2><div class="card set-card">' +
@@ -14,14 +14,8 @@ function backupSectionHtml(isAdmin) {
 
 // With the host: a manual backup first; nothing is erased when it fails.
 async function eraseWithHost() {
-  await flushSave();
-  let path;
-  try {
-    path = await invoke('export_backup', { json: JSON.stringify(db, null, 2) });
-  } catch (e) {
-    console.error('export_backup', errText(e));
-    return toast('Não foi possível guardar a cópia de segurança. Nada foi apagado.', true);
-  }
+  const path = await safetyCopy('Nada foi apagado.');
+  if (path === null) return;
   clearTimeout(saveTimer);
   saveTimer = null;
   saveDirty = false;

@@ -2,7 +2,7 @@
 /* global db, cart, emptyCart, uid, brl, toast, audit, save, flushSave, openSession, applyStockDelta,
    payFigures, paymentEntry, paymentsSum, nextSaleNumber, buildSale, exchBlock, exchangeSource,
    setCustomerPay, setCustomerThanks, methodKind, closeModal, drawCart, openDrawer, Date,
-   registerReturn, showReceipt */
+   registerReturn, showReceipt, lastSaveOutcome, $ */
 
 // Records the returned goods of the cart's exchange; false when refused.
 function recordExchangeReturn(source, credit) {
@@ -44,6 +44,29 @@ function showNewSale(sale) {
   showReceipt(sale, true);
 }
 
+// The receipt's title and a line saying the sale is not in the database yet.
+function markSaleUnstored() {
+  const title = $('#modal h2');
+  if (!title || !title.firstChild) return;
+  title.firstChild.textContent = 'Venda ainda NÃO gravada ⚠';
+  title.insertAdjacentHTML('afterend', '<p class="bad" data-unstored="1"><b>A venda ainda não foi gravada no ' +
+    'banco de dados.</b> O sistema tenta gravar de novo sozinho (veja a barra de status); não feche o programa.</p>');
+}
+
+// Shown once the host has answered for the sale. A refused sale is never
+// shown as concluded (the save bridge has said why) and its cart comes back
+// to be corrected; a sale not stored yet says so on its receipt.
+function confirmSale(sale, stored, kept) {
+  if (!stored && lastSaveOutcome === 'refused') {
+    Object.assign(cart, kept);
+    drawCart();
+    return;
+  }
+  showNewSale(sale);
+  if (!stored) markSaleUnstored();
+  if (drawerWanted(sale)) openDrawer('auto');
+}
+
 // Finishes the sale of "st" (the payment dialog's state: calc, credit,
 // payments listed, the chosen effective method "m", the pending amount and
 // the instalments and fee typed). Returns the sale, or null when refused
@@ -74,9 +97,11 @@ function finishSale(st) {
   setCustomerThanks(sale.total, Math.max(0, paymentsSum(payments) - total), now);
   audit(saleAuditText(sale, source));
   save();
-  flushSave();
+  const stored = flushSave();
+  const kept = { ...cart, items: cart.items.slice() };
   resetCartAfterSale();
-  showNewSale(sale);
-  if (drawerWanted(sale)) openDrawer('auto');
+  // The payment dialog goes at once, so that it cannot finish the sale twice.
+  closeModal();
+  stored.then((ok) => confirmSale(sale, ok, kept));
   return sale;
 }

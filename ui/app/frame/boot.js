@@ -1,7 +1,7 @@
 // Start of the main script: runs last, after every other source file.
 /* global $, HOST, invoke, db:writable, dbLocked:writable, refreshLoginInfo, loadDb, emptyDb, startUi,
-   loadAppVersion, errorReportStart, renderLoadFailure, errText, flushSave, installInputListeners,
-   installErrorHooks, installIdleListeners, installGlobalKeys, bindNav, bindFooter, bindTopMenu,
+   loadAppVersion, errorReportStart, renderLoadFailure, errText, flushSave, unsavedCount, askBeforeClosing,
+   installInputListeners, installErrorHooks, installIdleListeners, installGlobalKeys, bindNav, bindFooter, bindTopMenu,
    startFrameTimers, document, window, console */
 
 // Sign-in list, session, document, first screen. Any failure ends on the
@@ -26,16 +26,21 @@ async function boot() {
   }
 }
 
-// The window waits for the pending save before it goes; a failed flush is
-// logged and the window still closes.
+// The window waits for the pending save before it goes. When changes are
+// still not stored after it, the hook answers false (the window stays) and
+// the operator chooses between retrying and closing without them.
 function installCloseFlush() {
   if (!HOST || !HOST.window || typeof HOST.window.onCloseRequested !== 'function') return;
   const onClose = async () => {
     try {
-      if (!(await flushSave())) console.error('flush ao fechar: gravação recusada ou falhou');
+      if (await flushSave()) return true;
+      console.error('flush ao fechar: gravação recusada ou falhou');
     } catch (e) {
       console.error('flush ao fechar', e);
     }
+    if (unsavedCount() === 0) return true;
+    askBeforeClosing();
+    return false;
   };
   Promise.resolve()
     .then(() => HOST.window.onCloseRequested(onClose))

@@ -1,7 +1,7 @@
 // The status bar (operator, version, online, external backup, save, cash) and the clock.
 /* global $, esc, invoke, hostVersion, currentUser, ROLE_LABEL, saveState:writable, lastSavedAt:writable, dbLocked,
    bkInfo, openSession, can, blindClose, sessionSummary, operatorText, extBackupBadge, cashBadge, hhmm,
-   go, goAnchor, persistNow, toast, navigator, console, setInterval, setTimeout, showUpdates */
+   go, goAnchor, persistNow, unsavedCount, toast, navigator, console, setInterval, setTimeout, showUpdates */
 
 let appVersion = '';
 let netState = 'unknown';
@@ -50,7 +50,10 @@ function extBackupHtml() {
 function saveHtml() {
   if (dbLocked) return '<span class="ft-status bad">Gravação bloqueada</span>';
   if (saveState === 'error') {
-    return '<button type="button" class="ft-alert" data-retry="1" title="Tentar gravar de novo">Falha ao salvar · tentar de novo</button>';
+    const n = unsavedCount();
+    const what = n === 1 ? '1 alteração não gravada' : `${n} alterações não gravadas`;
+    return '<button type="button" class="ft-alert ft-unsaved" data-retry="1" title="Os dados ainda não estão no banco. Tentar gravar de novo">' +
+      `⚠ Falha ao salvar · ${esc(what)} · tentar de novo</button>`;
   }
   if (saveState === 'saving') return '<span class="ft-status warn">Salvando…</span>';
   const tip = lastSavedAt ? `Dados salvos às ${hhmm(lastSavedAt)}` : 'Dados salvos';

@@ -1,11 +1,17 @@
 // The business document in memory, its load, and the debounced whole-document save.
 /* global invoke, errText, footSave, renderFooter, toast, clearToasts, reportError,
    endSession, renderLogin, go, view, localStorage, currentUser:writable, setTimeout, clearTimeout, console,
-   productsChanged */
+   productsChanged, reapplyChanges, showSaveRefusal */
 
 const STORE_KEY = 'pdv-tarvo-v1';
 const SAVE_DELAY_MS = 120;
 const AUTO_BACKUP_EVERY_MS = 60000;
+const SAVE_RETRY_FIRST_MS = 5000;
+const SAVE_RETRY_MAX_MS = 60000;
+
+// Beginnings of the host's texts that refuse a change for the operator's
+// rights. Such a change is dropped; any other failure keeps it for a retry.
+const SAVE_REFUSALS = ['Sem permiss', 'Só o administrador', 'Desconto acima do limite'];
 
 function defaultSettings() {
   return {
@@ -47,6 +53,34 @@ let bkInfo = null;
 let extWarned = '';
 let bkTimer = null;
 let saveInFlight = null;
+// Changes are numbered per user action (every save() of one task is one
+// change); storedSeq is the last one the host has stored or refused.
+let changeSeq = 0;
+let storedSeq = 0;
+let changeCounted = false;
+let saveFailures = 0;
+let saveRetryTimer = null;
+let autoBackupTimer = null;
+// "stored", "refused" or "failed": how the last send ended.
+let lastSaveOutcome = 'stored';
+
+function isSaveRefusal(msg) {
+  return SAVE_REFUSALS.some((p) => msg.startsWith(p));
+}
+
+// The number of changes the host has not stored yet.
+function unsavedCount() {
+  return changeSeq - storedSeq;
+}
+
+function countChange() {
+  if (changeCounted) return;
+  changeCounted = true;
+  changeSeq++;
+  Promise.resolve().then(() => {
+    changeCounted = false;
+  });
+}
 
 function parseDocument(text) {
   return documentOf(JSON.parse(text));
@@ -85,6 +119,7 @@ function save() {
   productsChanged();
   if (dbLocked) return;
   if (invoke) {
+    countChange();
     saveDirty = true;
     clearTimeout(saveTimer);
     saveTimer = setTimeout(persistNow, SAVE_DELAY_MS);
@@ -107,15 +142,23 @@ async function flushSave() {
   return true;
 }
 
+// One send at a time: a send asked for while another is on its way goes
+// after it, so a refusal always knows which document it refused.
 function persistNow() {
   clearTimeout(saveTimer);
   saveTimer = null;
   if (!invoke || dbLocked) return Promise.resolve(true);
+  if (saveInFlight) {
+    saveDirty = true;
+    return saveInFlight.then(() => (saveDirty ? persistNow() : lastSaveOutcome === 'stored'));
+  }
+  clearTimeout(saveRetryTimer);
+  saveRetryTimer = null;
   saveDirty = false;
   footSave('saving');
   const json = JSON.stringify(db);
   maybeAutoBackup(json);
-  const sent = sendDocument(json);
+  const sent = sendDocument(json, changeSeq);
   saveInFlight = sent;
   sent.finally(() => {
     if (saveInFlight === sent) saveInFlight = null;
@@ -123,40 +166,75 @@ function persistNow() {
   return sent;
 }
 
-async function sendDocument(json) {
+async function sendDocument(json, seq) {
   try {
     await invoke('save_db', { json });
+    storedSeq = Math.max(storedSeq, seq);
+    saveFailures = 0;
+    lastSaveOutcome = 'stored';
     footSave('saved');
     return true;
   } catch (e) {
     const msg = errText(e);
     console.error('save_db', msg);
-    if (msg.startsWith('Sem permiss') || msg.startsWith('Sess')) {
+    if (msg.startsWith('Sess') || isSaveRefusal(msg)) {
+      storedSeq = Math.max(storedSeq, seq);
+      lastSaveOutcome = 'refused';
       clearToasts(true);
       footSave('saved');
       toast(msg, true);
-      recoverAfterDenied(msg);
+      if (msg.startsWith('Sess')) {
+        recoverAfterDenied(msg);
+      } else {
+        showSaveRefusal(msg);
+        // Waited for, so that no further send leaves before the refused
+        // change is gone from memory.
+        await recoverAfterDenied(msg, json);
+      }
     } else {
-      saveDirty = true;
-      footSave('error');
-      reportError('save', msg);
-      toast('Falha ao salvar no banco: ' + msg, true);
+      saveFailed(msg);
     }
     return false;
   }
 }
 
-// Drops a refused change: reloads the stored document, or ends the session.
-async function recoverAfterDenied(msg) {
-  saveDirty = false;
+// The change stays in memory; the status bar shows it until a send goes
+// through, and the send is tried again by itself, less often each time.
+function saveFailed(msg) {
+  saveDirty = true;
+  lastSaveOutcome = 'failed';
+  saveFailures++;
+  footSave('error');
+  if (saveFailures === 1) {
+    reportError('save', msg);
+    toast('Falha ao salvar no banco: ' + msg, true);
+  }
+  clearTimeout(saveRetryTimer);
+  const wait = Math.min(SAVE_RETRY_MAX_MS, SAVE_RETRY_FIRST_MS * 2 ** (saveFailures - 1));
+  saveRetryTimer = setTimeout(() => {
+    saveRetryTimer = null;
+    if (saveDirty) persistNow();
+  }, wait);
+}
+
+// Drops a refused change: reloads the stored document and puts back the
+// changes made after the refused document left ("sentJson"), or ends the
+// session.
+async function recoverAfterDenied(msg, sentJson) {
   if (msg.startsWith('Sess')) {
+    saveDirty = false;
     await endSession();
     renderLogin();
     return;
   }
   const id = currentUser ? currentUser.id : null;
   try {
-    db = await loadDb();
+    const stored = await loadDb();
+    const current = JSON.stringify(db);
+    const later = sentJson !== undefined && current !== sentJson;
+    db = later ? withDefaults(reapplyChanges(stored, JSON.parse(sentJson), JSON.parse(current))) : stored;
+    saveDirty = later;
+    if (later) saveTimer = setTimeout(persistNow, SAVE_DELAY_MS);
     if (!currentUser) return;
     const again = db.users.find((u) => u.id === id);
     if (again) currentUser = again;
@@ -172,7 +250,12 @@ function maybeAutoBackup(json) {
   if (!invoke || dbLocked || db.settings.autoBackup === false) return;
   if (db.products.length === 0 && db.sales.length === 0) return;
   const now = Date.now();
-  if (now - lastAutoBackup < AUTO_BACKUP_EVERY_MS) return;
+  if (now - lastAutoBackup < AUTO_BACKUP_EVERY_MS) {
+    deferAutoBackup(lastAutoBackup + AUTO_BACKUP_EVERY_MS - now);
+    return;
+  }
+  clearTimeout(autoBackupTimer);
+  autoBackupTimer = null;
   lastAutoBackup = now;
   try {
     invoke('write_auto_backup', { json: json || JSON.stringify(db) }).then(() => {
@@ -183,6 +266,17 @@ function maybeAutoBackup(json) {
   } catch (e) {
     // Ignored: the save goes on.
   }
+}
+
+// A backup the pacing skipped is written once the minute is over, even when
+// nothing else changes meanwhile: the last sale before a quiet spell gets
+// its copy too.
+function deferAutoBackup(wait) {
+  if (autoBackupTimer) return;
+  autoBackupTimer = setTimeout(() => {
+    autoBackupTimer = null;
+    maybeAutoBackup();
+  }, wait);
 }
 
 async function checkExtBackup() {

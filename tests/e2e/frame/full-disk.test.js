@@ -1,0 +1,118 @@
+// A full disk under the data folder: the sale is shown as not stored,
+// closing asks first, and once space is freed the retry stores it.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { Key } = require('selenium-webdriver');
+const { startApp, inPage } = require('../harness');
+const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, payCart, By } = require('../frame-helpers');
+
+// A small file system of the test's own, as the data home; null (with the
+// reason) where the test may not mount one.
+function smallDisk(t) {
+  if (process.getuid() !== 0) return { why: 'mounting a small file system needs root' };
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-full-'));
+  try {
+    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=3m,mode=0700', 'tmpfs', dir]);
+  } catch (e) {
+    fs.rmdirSync(dir);
+    return { why: `no tmpfs could be mounted: ${e.message.split('\n')[0]}` };
+  }
+  t.after(() => {
+    execFileSync('umount', ['-l', dir]);
+    fs.rmdirSync(dir);
+  });
+  return { dir };
+}
+
+// Fills the file system of "dir" up to its last byte; returns the filler.
+function fill(dir) {
+  const filler = path.join(dir, 'enchimento');
+  const fd = fs.openSync(filler, 'w');
+  const chunk = Buffer.alloc(64 * 1024, 1);
+  try {
+    for (;;) fs.writeSync(fd, chunk);
+  } catch (e) {
+    if (e.code !== 'ENOSPC') throw e;
+  }
+  for (let size = 4096; size >= 1; size = Math.floor(size / 2)) {
+    try {
+      for (;;) fs.writeSync(fd, chunk.subarray(0, size));
+    } catch (e) {
+      if (e.code !== 'ENOSPC') throw e;
+    }
+  }
+  fs.closeSync(fd);
+  return filler;
+}
+
+const sqlite = (file, sql) => execFileSync('sqlite3', [file, sql], { encoding: 'utf8' }).trim();
+
+test('a sale on a full disk', async (t) => {
+  const disk = smallDisk(t);
+  if (!disk.dir) {
+    console.log(`# skipped: ${disk.why}`);
+    t.skip(disk.why);
+    return;
+  }
+  const app = await startApp({ dataHome: disk.dir });
+  t.after(() => app.stop());
+  const { driver } = app;
+  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
+  const admin = await seedAdmin(driver);
+  await signIn(driver, admin.id, ADMIN_PIN);
+  const seeded = await inPage(driver, `async () => {
+    db.products.push({ id: 'p1', name: 'Cerveja Lata', barcode: '7891234567895', price: 650, cost: 300, stock: 9 });
+    db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(admin.id)}, opening: 0 });
+    db.settings.autoBackup = false;
+    save();
+    return flushSave();
+  }`);
+  assert.deepStrictEqual(seeded, { ok: true });
+  await inPage(driver, "async () => { go('pdv'); }");
+  await waitPage(driver, "!!document.querySelector('#q')");
+
+  const filler = fill(disk.dir);
+  await driver.findElement(By.css('#q')).sendKeys('7891234567895', Key.ENTER);
+  await waitPage(driver, 'cart.items.length === 1');
+  await payCart(driver);
+
+  await t.test('the sale is shown as not stored, and the status bar keeps saying so', async () => {
+    const receipt = await waitPage(driver, "document.querySelector('#modal [data-unstored]') && document.querySelector('#modal').textContent");
+    assert.match(receipt, /Venda ainda NÃO gravada/);
+    assert.doesNotMatch(receipt, /Venda concluída/);
+    assert.match(await pageValue(driver, "[...document.querySelectorAll('#toast .toast.err')].map((e) => e.textContent).join()"),
+      /Falha ao salvar no banco: o disco está cheio \(SQLite 13\)/);
+    // Past the toasts and a retry or two, the status bar still says it.
+    await driver.sleep(7000);
+    const foot = await pageValue(driver, "document.querySelector('#foot [data-retry]').textContent");
+    assert.match(foot, /Falha ao salvar · 1 alteração não gravada/);
+  });
+
+  await t.test('closing asks first, and the window stays', async () => {
+    await driver.findElement(By.css('#modal [data-close]')).click();
+    await inPage(driver, 'async () => { pdvHost.window.close(); }');
+    const asked = await waitPage(driver, "document.querySelector('#modal [data-close-ask]') && document.querySelector('#modal').textContent");
+    assert.match(asked, /1 alteração ainda não foi gravada/);
+    assert.match(asked, /Fechar e perder 1 alteração/);
+    const focused = await pageValue(driver, 'document.activeElement.dataset.action');
+    assert.strictEqual(focused, 'retryClose', 'the default keeps the data');
+    await driver.sleep(6000);
+    assert.doesNotMatch(app.output.text, /window destroyed main/);
+    assert.match(app.output.text, /close kept main/);
+  });
+
+  await t.test('with space freed, the retry stores the sale and the window closes', async () => {
+    fs.rmSync(filler);
+    await driver.findElement(By.css('#modal [data-action="retryClose"]')).click();
+    await app.output.waitFor(/window destroyed main/, 10000);
+    await app.output.waitFor(/exit 0/, 10000);
+    const file = path.join(disk.dir, 'com.tarvo.pdv', 'pdv-tarvo.db');
+    assert.strictEqual(sqlite(file, 'SELECT COUNT(*) FROM sales;'), '1');
+    assert.strictEqual(sqlite(file, "SELECT total FROM sales;"), '650');
+  });
+});
