@@ -49,14 +49,17 @@ test('finance screens', async (t) => {
   const { app, driver } = await startSignedIn(t);
   await seedFinance(driver);
 
-  await t.test('the income statement of today, with the card fee of the credit sale', async () => {
+  await t.test('the income statement of today, card fees taken off the result', async () => {
     await openView(driver, 'financeiro', '.dre-screen');
-    // 3 % of the R$ 100,00 credit sale.
+    // The card company keeps 3% of the credit sale's full 100,00, rounded half up.
+    const fee = Math.floor((10000 * 300 + 5000) / 10000);
+    const money = async (cents) => nbsp(await pageValue(driver, `brl(${cents})`));
+    const [feeText, result] = [await money(fee), await money(13700 - 7000 - fee - 2000)];
     assert.strictEqual(await statCards(driver), 'FaturamentoR$ 137,00|CMV (custo)R$ 70,00|Lucro brutoR$ 67,00|' +
-      'Taxas de cartãoR$ 3,00|Despesas pagasR$ 20,00|Resultado (DRE)R$ 44,00');
+      `Taxas de cartão${feeText}|Despesas pagasR$ 20,00|Resultado (DRE)${result}`);
     assert.deepStrictEqual(await rowsOf(driver, '.dre-lines'), [
       ['Receita de vendas', 'R$ 137,00'], ['(−) Custo das mercadorias (CMV)', 'R$ 70,00'], ['Lucro bruto', 'R$ 67,00'],
-      ['(−) Taxas de cartão', 'R$ 3,00'], ['(−) Despesas pagas no período', 'R$ 20,00'], ['Resultado líquido', 'R$ 44,00'],
+      ['(−) Taxas de cartão', feeText], ['(−) Despesas pagas no período', 'R$ 20,00'], ['Resultado líquido', result],
       ['Margem bruta', '49%']]);
     await dropToasts(driver);
     await screenshot(driver, 'finance-dre-1280x800');
@@ -99,7 +102,7 @@ test('finance screens', async (t) => {
     await click(driver, '.flow-screen [data-action="csv"]');
     await waitPage(driver, "[...document.querySelectorAll('#toast .toast')].some((e) => e.textContent.startsWith('Arquivo salvo em: '))");
     const file = path.join(app.dataHome, 'com.tarvo.pdv', 'exports', 'fluxo-de-caixa.csv');
-    // The day rows are business days: before 06:00 the sales belong to the day before.
+    // The day rows are business days.
     const todayKey = await pageValue(driver, 'businessDate()');
     assert.deepStrictEqual(fs.readFileSync(file, 'utf8').split('\r\n'),
       ['Dia;Entradas;Saidas;SaldoDoDia;Acumulado', `${todayKey};42.00;20.00;22.00;22.00`]);

@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { inPage, screenshot } = require('../harness');
-const { startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By } = require('../frame-helpers');
+const { startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By, menuPick, setDate } = require('../frame-helpers');
 
 const MANAGER_PIN = '975310';
 
@@ -61,16 +61,6 @@ async function inView(driver, id) {
     const el = document.getElementById(${JSON.stringify(id)}).getBoundingClientRect();
     return el.top >= main.top - 1 && el.top < main.bottom;
   })()`);
-}
-
-async function menuPick(driver, letter, action) {
-  await driver.findElement(By.css(`#topmenu .menu-btn[data-accel="${letter}"]`)).click();
-  await driver.findElement(By.css(`#topmenu [data-menu="${action}"]`)).click();
-}
-
-async function setDate(driver, id, value) {
-  await driver.executeScript(`const el = document.getElementById(arguments[0]); el.value = arguments[1];
-    el.dispatchEvent(new Event('change', { bubbles: true }));`, id, value);
 }
 
 test('reports screen', async (t) => {
