@@ -1,5 +1,5 @@
 // The cash flow of a period: what came in and went out day by day, card money still to come, open bills.
-/* global businessBounds, businessDate, billOverdue, saleInflows, isoDay, csvReais, SETTLE_DAY_MS */
+/* global businessBounds, businessDate, billOverdue, saleInflows, isoDay, csvReais, SETTLE_DAY_MS, methodKind */
 
 function flowBucket() {
   return { n: 0, amount: 0 };
@@ -51,6 +51,12 @@ function flowDayRows(days) {
   });
 }
 
+// Whether inflow "f" is money given back to a card (a return paid back on
+// it): that leaves the shop, so it counts among the outflows.
+function flowCardRefund(f) {
+  return f.gross < 0 && ['credito', 'debito'].includes(methodKind(f.method));
+}
+
 // Everything the cash flow screen shows for the days "from" to "to"
 // (YYYY-MM-DD, both included), seen at instant "now".
 function flowData(doc, from, to, now) {
@@ -62,12 +68,18 @@ function flowData(doc, from, to, now) {
   const byMethod = {};
   const all = [];
   let fees = 0;
+  let cardRefunds = 0;
   for (const sale of (doc.sales || []).filter((s) => !s.canceled)) {
     for (const f of saleInflows(sale)) {
       all.push(f);
       if (!inside(f.at)) continue;
-      byMethod[f.method] = (byMethod[f.method] || 0) + f.gross;
-      day(f.at).inflow += f.gross;
+      if (flowCardRefund(f)) {
+        cardRefunds -= f.gross;
+        day(f.at).outflow -= f.gross;
+      } else {
+        byMethod[f.method] = (byMethod[f.method] || 0) + f.gross;
+        day(f.at).inflow += f.gross;
+      }
       if (f.fee) {
         fees += f.fee;
         day(f.at).outflow += f.fee;
@@ -81,14 +93,14 @@ function flowData(doc, from, to, now) {
     flowAdd(paid, Number(p.amount) || 0);
     day(p.paidAt).outflow += Number(p.amount) || 0;
   }
-  return flowTotals({ byMethod, receipts: receipts.reduce((t, r) => t + (Number(r.amount) || 0), 0), nReceipts: receipts.length, paid, fees,
+  return flowTotals({ byMethod, receipts: receipts.reduce((t, r) => t + (Number(r.amount) || 0), 0), nReceipts: receipts.length, paid, fees, cardRefunds,
     rows: flowDayRows(days), card: flowCardPending(all, now), open: flowOpenBills(doc.payables, now) }, start, end);
 }
 
 // Adds inflows, outflows, balance and the average inflow per day.
 function flowTotals(f, start, end) {
   const inflows = Object.values(f.byMethod).reduce((t, v) => t + v, 0) + f.receipts;
-  const outflows = f.paid.amount + f.fees;
+  const outflows = f.paid.amount + f.fees + f.cardRefunds;
   const nDays = Math.max(1, Math.round((end - start) / SETTLE_DAY_MS));
   return { ...f, inflows, outflows, balance: inflows - outflows, days: nDays, avg: Math.round(inflows / nDays) };
 }

@@ -1,6 +1,6 @@
 // The reports screen's head, cards and the sections on payment methods, products, sellers and operators.
 /* global esc, brl, canAct, methodName, userName, dashStatHtml, dashListHtml, dashLowRowHtml, dashSignedPct,
-   repCommissionTotal, BUSINESS_DAY_HINT */
+   repCommissionTotal, BUSINESS_DAY_HINT, signedBrl */
 
 // A percent with a decimal comma: 2.5 -> "2,5%".
 function repPctText(n, decimals = null) {
@@ -98,7 +98,7 @@ function repOpRowHtml(r) {
     repCell(r.cancels ? `${r.cancels} · ${brl(r.cancelValue)}` : '—', r.cancelHot ? 'bad' : '') +
     repCell(r.returns ? `${r.returns} · ${brl(r.returnValue)}` : '—') +
     repCell(r.bleed ? brl(r.bleed) : '—') +
-    repCell(r.closings ? `${brl(r.diff)} (${r.closings} fech.)` : '—', diffCls) + '</tr>';
+    repCell(r.closings ? `${signedBrl(r.diff)} (${r.closings} fech.)` : '—', diffCls) + '</tr>';
 }
 
 function repOpsHtml(rows) {
