@@ -1,12 +1,13 @@
 // One shop night in the real web view: the dashboard, the reports' first
 // day, the menu's "Vendas do dia" and the income statement's first day all
 // count the business day that runs from 06:00 to 06:00, at 02:30 and again
-// at 21:30 of the next evening.
+// at 21:30 of the next evening; a register left open over those days warns
+// and its X report gives a line per business day.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
 const { inPage } = require('../harness');
-const { ADMIN_PIN, menuPick, pageValue, setDate, setPageClock, signIn, startSignedIn, waitPage } = require('../frame-helpers');
+const { ADMIN_PIN, By, menuPick, pageValue, setDate, setPageClock, signIn, startSignedIn, waitPage } = require('../frame-helpers');
 
 const HOUR = 3600000;
 const at = (d, h, mi = 0, sec = 0, ms = 0) => new Date(2026, 2, d, h, mi, sec, ms).getTime();
@@ -109,5 +110,31 @@ test('the business day at night and the next evening', async (t) => {
     await signIn(driver, admin.id, ADMIN_PIN);
     const ids = await checkToday(driver, at(11, 21, 30), NIGHT.concat(NEXT_DAY));
     assert.deepStrictEqual(ids, ['s8', 's9']);
+  });
+
+  await t.test('a register left open since the first morning warns and reads day by day', async () => {
+    // Every sale above was made in this session.
+    await inPage(driver, `async () => {
+      db.sessions.push({ id: 'old', openedAt: ${at(10, 5)}, openedBy: currentUser.id, opening: 0, moves: [] });
+      save();
+      await flushSave();
+      go('cash');
+    }`);
+    assert.strictEqual(await pageValue(driver, "document.querySelector('.cash-screen .cash-stale').textContent"),
+      'Caixa aberto desde 10/03/2026, 05:00, de um dia anterior: confira e feche. O relatório X mostra o movimento de cada dia.');
+    await driver.findElement(By.css('.cash-screen [data-action="reportX"]')).click();
+    await waitPage(driver, "!!document.querySelector('#modal .rc')");
+    const lines = await pageValue(driver, "[...document.querySelectorAll('#modal .rc > *')].map((e) => e.textContent.replace(/\\u00a0/g, ' '))");
+    const from = lines.indexOf('POR DIA DE MOVIMENTO');
+    const want = [];
+    for (const day of ['2026-03-09', '2026-03-10', '2026-03-11']) {
+      const mine = NIGHT.concat(NEXT_DAY).filter(([, when]) => businessDateOf(when) === day);
+      const cents = mine.reduce((t, [, , total]) => t + total, 0);
+      const money = (await pageValue(driver, `brl(${cents})`)).replace(/\u00a0/g, ' ');
+      want.push(`${day.slice(8)}/${day.slice(5, 7)} · ${mine.length} ${mine.length === 1 ? 'venda' : 'vendas'}${money}`);
+    }
+    assert.deepStrictEqual(lines.slice(from + 1, from + 4), want);
+    assert.strictEqual(want[1], '10/03 · 6 vendas' + (await pageValue(driver, 'brl(29700)')).replace(/\u00a0/g, ' '));
+    await driver.findElement(By.css('#modal [data-close]')).click();
   });
 });

@@ -120,6 +120,9 @@ test('finance screens', async (t) => {
       'Compras de estoqueR$ 50,00|Impostos pagos (contas com DAS/imposto no nome)R$ 20,00');
     assert.match(await pageValue(driver, plain("document.querySelector('.decl-limit').textContent")),
       new RegExp(`^Limite do MEI em ${year}R\\$ 137,00 de R\\$ 81\\.000,00 · 0%Ainda cabem R\\$ 80\\.863,00`));
+    // Money columns read down their right edge, heads included.
+    assert.deepStrictEqual(await pageValue(driver, "[...new Set([...document.querySelectorAll('.decl-months tr')]" +
+      ".flatMap((r) => [...r.children].slice(1).map((c) => getComputedStyle(c).textAlign)))]"), ['right']);
     const total = (await rowsOf(driver, '.decl-months tbody')).pop();
     assert.deepStrictEqual(total, ['Total', '2', 'R$ 137,00', 'R$ 20,00', 'R$ 50,00']);
     const month = await pageValue(driver, 'today().slice(0, 7)');
@@ -153,5 +156,19 @@ test('finance screens', async (t) => {
     // The company opened this year: 2024 has no limit.
     assert.match(await pageValue(driver, "document.querySelector('.decl-limit').textContent"), /MEI ainda não aberto neste ano/);
     assert.strictEqual(await pageValue(driver, "!!document.querySelector('.decl-bar')"), false);
+  });
+
+  await t.test('a return paid back on the card is an outflow of the cash flow, not a smaller inflow', async () => {
+    await inPage(driver, `async () => {
+      db.sales.push({ id: 'fr', number: 5, at: Date.now() - 500, ret: 'fb', total: -1200, service: 0,
+        items: [{ cost: 500, qty: -1, price: 1200 }], payments: [{ method: 'credito', amount: -1200 }] });
+      flowPeriod = null;
+      go('fluxo');
+    }`);
+    await waitPage(driver, "!!document.querySelector('.flow-screen .flow-out')");
+    assert.deepStrictEqual(await rowsOf(driver, '.flow-in'), [['Dinheiro', 'R$ 37,00'], ['Recebimentos de clientes', 'R$ 5,00']]);
+    assert.deepStrictEqual(await rowsOf(driver, '.flow-out'), [['Contas pagas (1)', 'R$ 20,00'],
+      ['Taxas de cartão (estimadas)', 'R$ 0,00'], ['Estornos em cartão (devoluções)', 'R$ 12,00']]);
+    assert.match(await statCards(driver), /^EntradasR\$ 42,00\|SaídasR\$ 32,00\|Saldo do períodoR\$ 10,00\|/);
   });
 });

@@ -1,6 +1,7 @@
 // Thermal receipts and reports as ESC/POS bytes (code page 850), sent raw
 // through the host, and the cash-drawer pulse.
-/* global invoke, db, toast, brl, fmtDate, methodName, isRet, retGross, blindClose, audit, console, reportDrawer */
+/* global invoke, db, toast, brl, fmtDate, methodName, isRet, retGross, blindClose, audit, console, reportDrawer,
+   sessionDays, sessionDayLabel */
 
 const POS_W = 32;
 const POS_SEP = '-'.repeat(POS_W) + '\n';
@@ -133,6 +134,10 @@ function escposCash(session, summary, isZ) {
   }
   if (isZ && !blind && drawer.later !== 0) {
     t += 'Depois do fechamento, cancelamentos e\ndevolucoes mudaram a gaveta em ' + brl(drawer.later) + '.\n';
+  }
+  const days = sessionDays(session, summary, isZ && session.closedAt ? session.closedAt : Date.now());
+  if (days.length > 1) {
+    t += POS_SEP + 'POR DIA DE MOVIMENTO\n' + days.map((d) => posRow(sessionDayLabel(d), brl(d.revenue))).join('');
   }
   return t + '\n\n\n' + ESC_CUT;
 }
