@@ -50,6 +50,10 @@ void Shell::on_activate(GtkApplication*, gpointer self) {
     return;
   }
   shell->web_context_ = webkit_web_context_new();
+  // The program speaks Brazilian Portuguese only: date and month fields,
+  // navigator.language and Intl follow pt-BR whatever the desktop's locale.
+  const gchar* const languages[] = {"pt-BR", nullptr};
+  webkit_web_context_set_preferred_languages(shell->web_context_, languages);
   register_app_scheme(*shell, shell->web_context_);
   shell->use_page_extension();
   if (shell->options_.bench) shell->start_stall_meter();

@@ -143,5 +143,35 @@ async function storedDoc(driver) {
   return typeof r.ok === 'string' ? JSON.parse(r.ok) : r.ok;
 }
 
-module.exports = { ADMIN_PIN, resizeWindow, click, typeInto, dropToasts, storedDoc, payCart, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
+// Opens menu "letter" of the menu bar and picks its item "action".
+async function menuPick(driver, letter, action) {
+  await driver.findElement(By.css(`#topmenu .menu-btn[data-accel="${letter}"]`)).click();
+  await driver.findElement(By.css(`#topmenu [data-menu="${action}"]`)).click();
+}
+
+// Sets the date field with id "id" to "value" and sends the change event.
+async function setDate(driver, id, value) {
+  await driver.executeScript(`const el = document.getElementById(arguments[0]); el.value = arguments[1];
+    el.dispatchEvent(new Event('change', { bubbles: true }));`, id, value);
+}
+
+// Sets the page's clock to local time "ms" (epoch ms): from now on Date.now()
+// and "new Date()" run on from there; a reload gives the real clock back.
+async function setPageClock(driver, ms) {
+  await driver.executeScript(`
+    const Real = window.realDate || Date;
+    window.realDate = Real;
+    const offset = arguments[0] - Real.now();
+    function Clock(...a) {
+      if (!new.target) return new Real(Real.now() + offset).toString();
+      return a.length ? new Real(...a) : new Real(Real.now() + offset);
+    }
+    Clock.now = () => Real.now() + offset;
+    Clock.parse = Real.parse;
+    Clock.UTC = Real.UTC;
+    Clock.prototype = Real.prototype;
+    window.Date = Clock;`, ms);
+}
+
+module.exports = { ADMIN_PIN, resizeWindow, setPageClock, menuPick, setDate, click, typeInto, dropToasts, storedDoc, payCart, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
   menuLabels, By, until };

@@ -10,7 +10,8 @@ const { ROOT } = require('./load.js');
 // The files the reports need, taken in the join order of the build.
 const REPORTS_NEEDS = new Set(['frame/format', 'frame/money', 'frame/masks', 'frame/lookups', 'frame/views',
   'access/permissions', 'frame/status-badges', 'frame/cents-math', 'counter/payment-methods', 'catalog/kits-stock',
-  'cash/business-day', 'cash/sales-by-day', 'cash/closings', 'cash/dashboard-figures', 'cash/dashboard-screen', 'counter/returns-record']);
+  'cash/business-day', 'cash/sales-by-day', 'cash/closings', 'cash/dashboard-figures', 'cash/dashboard-screen',
+  'counter/returns-record', 'cash/register-session']);
 
 function reportsFiles() {
   const cmake = fs.readFileSync(path.join(ROOT, 'ui', 'CMakeLists.txt'), 'utf8');

@@ -192,6 +192,8 @@ test('the load-failure screen restores a backup from this computer', async (t) =
   await waitPage(driver, "!!document.querySelector('#modal .bk-scroll')");
   await screenshot(driver, 'load-failure-backups');
   await click(driver, `#modal [data-action="restore"][data-name="${backup}"]`);
+  // The question comes once the backup has been read.
+  await waitPage(driver, "document.querySelector('#modal').textContent.includes('Restaurar este backup')");
   assert.match(await modalText(driver), /Restaurar este backup e usá-lo como banco atual\?/);
   await click(driver, '#modal [data-ok]');
   await signIn(driver, admin.id, ADMIN_PIN);

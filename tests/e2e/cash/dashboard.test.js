@@ -75,7 +75,7 @@ test('dashboard', async (t) => {
 
   await t.test('the figures of the seeded day', async () => {
     await redrawAndWait(driver);
-    assert.strictEqual(await cards(driver), 'Vendas hoje2|Faturamento hojeR$ 80,00|Lucro bruto hojeR$ 32,00|' +
+    assert.strictEqual(await cards(driver), 'Vendas hoje2|Faturamento hojeR$ 80,00Sem a taxa de serviço, menos devoluções.|Lucro bruto hojeR$ 32,00|' +
       'Dinheiro na gavetaR$ 130,00|Contas a pagarR$ 25,00');
     assert.strictEqual(await pageValue(driver, text("document.querySelector('.dash-goal').textContent")),
       'Meta do diaR$ 80,00 de R$ 100,00 80%Faltam R$ 20,00');
@@ -180,7 +180,7 @@ test('dashboard', async (t) => {
     await inPage(driver, 'async () => { await logout(); }');
     await signIn(driver, 'op1', OP_PIN);
     await redrawAndWait(driver);
-    assert.strictEqual(await cards(driver), 'Vendas hoje2|Faturamento hojeR$ 80,00|Dinheiro na gaveta—|Contas a pagarR$ 25,00');
+    assert.strictEqual(await cards(driver), 'Vendas hoje2|Faturamento hojeR$ 80,00Sem a taxa de serviço, menos devoluções.|Dinheiro na gaveta—|Contas a pagarR$ 25,00');
     assert.ok(!(await dayRows(driver)).includes('Margem bruta'));
     assert.strictEqual(await pageValue(driver,
       "!!document.querySelector('[data-action=\"dayChat\"], .dash-banner, #dash_ext')"), false);

@@ -49,14 +49,17 @@ test('finance screens', async (t) => {
   const { app, driver } = await startSignedIn(t);
   await seedFinance(driver);
 
-  await t.test('the income statement of today, with the card fee of the credit sale', async () => {
+  await t.test('the income statement of today, card fees taken off the result', async () => {
     await openView(driver, 'financeiro', '.dre-screen');
-    // 3 % of the R$ 100,00 credit sale.
+    // The card company keeps 3% of the credit sale's full 100,00, rounded half up.
+    const fee = Math.floor((10000 * 300 + 5000) / 10000);
+    const money = async (cents) => nbsp(await pageValue(driver, `brl(${cents})`));
+    const [feeText, result] = [await money(fee), await money(13700 - 7000 - fee - 2000)];
     assert.strictEqual(await statCards(driver), 'FaturamentoR$ 137,00|CMV (custo)R$ 70,00|Lucro brutoR$ 67,00|' +
-      'Taxas de cartãoR$ 3,00|Despesas pagasR$ 20,00|Resultado (DRE)R$ 44,00');
+      `Taxas de cartão${feeText}|Despesas pagasR$ 20,00|Resultado (DRE)${result}`);
     assert.deepStrictEqual(await rowsOf(driver, '.dre-lines'), [
       ['Receita de vendas', 'R$ 137,00'], ['(−) Custo das mercadorias (CMV)', 'R$ 70,00'], ['Lucro bruto', 'R$ 67,00'],
-      ['(−) Taxas de cartão', 'R$ 3,00'], ['(−) Despesas pagas no período', 'R$ 20,00'], ['Resultado líquido', 'R$ 44,00'],
+      ['(−) Taxas de cartão', feeText], ['(−) Despesas pagas no período', 'R$ 20,00'], ['Resultado líquido', result],
       ['Margem bruta', '49%']]);
     await dropToasts(driver);
     await screenshot(driver, 'finance-dre-1280x800');
@@ -99,7 +102,7 @@ test('finance screens', async (t) => {
     await click(driver, '.flow-screen [data-action="csv"]');
     await waitPage(driver, "[...document.querySelectorAll('#toast .toast')].some((e) => e.textContent.startsWith('Arquivo salvo em: '))");
     const file = path.join(app.dataHome, 'com.tarvo.pdv', 'exports', 'fluxo-de-caixa.csv');
-    // The day rows are business days: before 06:00 the sales belong to the day before.
+    // The day rows are business days.
     const todayKey = await pageValue(driver, 'businessDate()');
     assert.deepStrictEqual(fs.readFileSync(file, 'utf8').split('\r\n'),
       ['Dia;Entradas;Saidas;SaldoDoDia;Acumulado', `${todayKey};42.00;20.00;22.00;22.00`]);
@@ -117,6 +120,9 @@ test('finance screens', async (t) => {
       'Compras de estoqueR$ 50,00|Impostos pagos (contas com DAS/imposto no nome)R$ 20,00');
     assert.match(await pageValue(driver, plain("document.querySelector('.decl-limit').textContent")),
       new RegExp(`^Limite do MEI em ${year}R\\$ 137,00 de R\\$ 81\\.000,00 · 0%Ainda cabem R\\$ 80\\.863,00`));
+    // Money columns read down their right edge, heads included.
+    assert.deepStrictEqual(await pageValue(driver, "[...new Set([...document.querySelectorAll('.decl-months tr')]" +
+      ".flatMap((r) => [...r.children].slice(1).map((c) => getComputedStyle(c).textAlign)))]"), ['right']);
     const total = (await rowsOf(driver, '.decl-months tbody')).pop();
     assert.deepStrictEqual(total, ['Total', '2', 'R$ 137,00', 'R$ 20,00', 'R$ 50,00']);
     const month = await pageValue(driver, 'today().slice(0, 7)');
@@ -150,5 +156,19 @@ test('finance screens', async (t) => {
     // The company opened this year: 2024 has no limit.
     assert.match(await pageValue(driver, "document.querySelector('.decl-limit').textContent"), /MEI ainda não aberto neste ano/);
     assert.strictEqual(await pageValue(driver, "!!document.querySelector('.decl-bar')"), false);
+  });
+
+  await t.test('a return paid back on the card is an outflow of the cash flow, not a smaller inflow', async () => {
+    await inPage(driver, `async () => {
+      db.sales.push({ id: 'fr', number: 5, at: Date.now() - 500, ret: 'fb', total: -1200, service: 0,
+        items: [{ cost: 500, qty: -1, price: 1200 }], payments: [{ method: 'credito', amount: -1200 }] });
+      flowPeriod = null;
+      go('fluxo');
+    }`);
+    await waitPage(driver, "!!document.querySelector('.flow-screen .flow-out')");
+    assert.deepStrictEqual(await rowsOf(driver, '.flow-in'), [['Dinheiro', 'R$ 37,00'], ['Recebimentos de clientes', 'R$ 5,00']]);
+    assert.deepStrictEqual(await rowsOf(driver, '.flow-out'), [['Contas pagas (1)', 'R$ 20,00'],
+      ['Taxas de cartão (estimadas)', 'R$ 0,00'], ['Estornos em cartão (devoluções)', 'R$ 12,00']]);
+    assert.match(await statCards(driver), /^EntradasR\$ 42,00\|SaídasR\$ 32,00\|Saldo do períodoR\$ 10,00\|/);
   });
 });

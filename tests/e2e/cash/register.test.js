@@ -87,7 +87,7 @@ test('cash register', async (t) => {
       save(); go('cash');
     }`);
     const cards = await pageValue(driver, text("[...document.querySelectorAll('.cash-screen .stat')].map((c) => c.textContent).join('|')"));
-    assert.strictEqual(cards, 'Vendas1|FaturamentoR$ 250,00|Dinheiro esperado na gavetaR$ 320,00');
+    assert.strictEqual(cards, 'Vendas1|FaturamentoR$ 250,00Com a taxa de serviço, menos devoluções.|Dinheiro esperado na gavetaR$ 320,00');
     const rows = await pageValue(driver, text("[...document.querySelectorAll('.cash-break tr')].map((r) => r.textContent).join('|')"));
     assert.strictEqual(rows, 'Troco inicialR$ 100,00|Vendas — DinheiroR$ 250,00|SuprimentosR$ 50,00|Sangrias− R$ 80,00');
     await clearToasts(driver);
@@ -203,5 +203,29 @@ test('cash register', async (t) => {
     await setField('cl_from', '2000-01-01');
     assert.strictEqual(await pageValue(driver, "document.querySelectorAll('.closings-table tbody tr').length"), 1);
     assert.strictEqual(await pageValue(driver, "document.querySelector('#cl_to').value"), to);
+  });
+
+  await t.test('the sale cancelled in the next session: the reprinted Z is still the closing', async () => {
+    await openCashScreen(driver);
+    await click(driver, '[data-action="openCash"]');
+    await inPage(driver, "async () => { go('reports'); }");
+    await click(driver, '.rep-sales [data-action="cancel"][data-id="v1"]');
+    assert.match(await modalText(driver), /será registrada uma retirada de R\$ 250,00 no caixa aberto/);
+    await typeInto(driver, '#cn_reason', 'cliente desistiu');
+    await click(driver, '#modal [data-ok]');
+    await waitPage(driver, "db.sales[0].canceled === true");
+    // The cash of the sale leaves the drawer open now.
+    const now = await pageValue(driver, 'sessionSummary(openSession()).expected');
+    assert.strictEqual(now, -25000);
+    await inPage(driver, "async () => { go('closings'); }");
+    await waitPage(driver, "!!document.querySelector('.closings-table')");
+    const cells = await pageValue(driver, "[...document.querySelectorAll('.closings-table tbody td')].slice(7, 10).map((c) => c.textContent.replace(/\\u00a0/g, ' '))");
+    assert.deepStrictEqual(cells, ['R$ 320,00', 'R$ 315,00', '-R$ 5,00']);
+    await click(driver, '.closings-table [data-action="view"]');
+    assert.deepStrictEqual((await reportRows(driver)).slice(-3), [['GAVETA', 'R$ 320,00'], ['Contado', 'R$ 315,00'], ['Diferença', '-R$ 5,00']]);
+    assert.match(await modalText(driver), new RegExp('Depois do fechamento, cancelamentos e devoluções de vendas desta sessão ' +
+      'mudaram a gaveta em -R\\$ 250,00\\. Os valores acima são os do fechamento\\.'));
+    await screenshot(driver, 'cash-reprinted-z-1280x800');
+    await click(driver, '#modal [data-close]');
   });
 });

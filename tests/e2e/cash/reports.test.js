@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { inPage, screenshot } = require('../harness');
-const { startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By } = require('../frame-helpers');
+const { startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By, menuPick, setDate } = require('../frame-helpers');
 
 const MANAGER_PIN = '975310';
 
@@ -63,16 +63,6 @@ async function inView(driver, id) {
   })()`);
 }
 
-async function menuPick(driver, letter, action) {
-  await driver.findElement(By.css(`#topmenu .menu-btn[data-accel="${letter}"]`)).click();
-  await driver.findElement(By.css(`#topmenu [data-menu="${action}"]`)).click();
-}
-
-async function setDate(driver, id, value) {
-  await driver.executeScript(`const el = document.getElementById(arguments[0]); el.value = arguments[1];
-    el.dispatchEvent(new Event('change', { bubbles: true }));`, id, value);
-}
-
 test('reports screen', async (t) => {
   const { driver, app, admin } = await startSignedIn(t, { width: 1280, height: 800 });
   const exportsDir = path.join(app.dataHome, 'com.tarvo.pdv', 'exports');
@@ -84,7 +74,7 @@ test('reports screen', async (t) => {
   await t.test("today's figures, sections and notes", async () => {
     await inPage(driver, "async () => { go('reports'); }");
     assert.deepStrictEqual(await pageValue(driver, FIELDS), [todayKey, todayKey]);
-    assert.strictEqual(await cards(driver), 'Vendas2|FaturamentoR$ 80,00|vs. período anterior+100%|' +
+    assert.strictEqual(await cards(driver), 'Vendas2|FaturamentoR$ 80,00Sem a taxa de serviço, menos devoluções.|vs. período anterior+100%|' +
       'Ticket médioR$ 40,00|Lucro brutoR$ 32,00');
     assert.strictEqual(await rows(driver, 'rep-methods'), 'Dinheiro;R$ 30,00|Débito;R$ 30,00|PIX;R$ 20,00');
     assert.strictEqual(await rows(driver, 'rep-best'), 'Cerveja lata;6;R$ 30,00|Vodka 1L;1;R$ 50,00');
@@ -108,7 +98,7 @@ test('reports screen', async (t) => {
   await t.test('a period from yesterday: the sale before midnight joins, no base to compare', async () => {
     await setDate(driver, 'rp_from', yesterdayKey);
     await waitPage(driver, `rep.from === ${JSON.stringify(yesterdayKey)}`);
-    assert.strictEqual(await cards(driver), 'Vendas3|FaturamentoR$ 120,00|vs. período anterior—|' +
+    assert.strictEqual(await cards(driver), 'Vendas3|FaturamentoR$ 120,00Sem a taxa de serviço, menos devoluções.|vs. período anterior—|' +
       'Ticket médioR$ 40,00|Lucro brutoR$ 48,00');
     assert.strictEqual(await rows(driver, 'rep-best'), 'Cerveja lata;14;R$ 70,00|Vodka 1L;1;R$ 50,00');
     // An emptied field keeps its date.
@@ -151,7 +141,7 @@ test('reports screen', async (t) => {
     await inPage(driver, 'async () => { await logout(); }');
     await signIn(driver, 'g1', MANAGER_PIN);
     await inPage(driver, "async () => { go('reports'); }");
-    assert.strictEqual(await cards(driver), 'Vendas2|FaturamentoR$ 80,00|vs. período anterior+100%|Ticket médioR$ 40,00');
+    assert.strictEqual(await cards(driver), 'Vendas2|FaturamentoR$ 80,00Sem a taxa de serviço, menos devoluções.|vs. período anterior+100%|Ticket médioR$ 40,00');
     assert.strictEqual(await pageValue(driver, "!!document.querySelector('[data-action=\"productsCsv\"]')"), false);
     assert.strictEqual(await rows(driver, 'rep-promo'), 'Vodka 1L;1;—;R$ 50,00;R$ 10,00');
     assert.ok(!(await pageValue(driver, "document.querySelector('#rp_promo').textContent")).includes('Lucro'));
@@ -163,7 +153,7 @@ test('reports screen', async (t) => {
     assert.strictEqual(await pageValue(driver, text("document.querySelector('#rp_canceled h2').textContent")),
       'Vendas canceladas · 1 · R$ 50,00');
     assert.match(await rows(driver, 'rep-canceled'), /^#3;.+;.+;PIX \+ Débito;R\$ 50,00;cliente desistiu;Gil;Ver$/);
-    assert.strictEqual(await cards(driver), 'Vendas1|FaturamentoR$ 30,00|vs. período anterior-25%|Ticket médioR$ 30,00');
+    assert.strictEqual(await cards(driver), 'Vendas1|FaturamentoR$ 30,00Sem a taxa de serviço, menos devoluções.|vs. período anterior-25%|Ticket médioR$ 30,00');
     assert.strictEqual(await rows(driver, 'rep-ops'), 'Ana;1;—;—;—;—;—|Gil;—;—;1 · R$ 50,00;—;—;—');
     await driver.findElement(By.css('.rep-canceled [data-action="view"][data-id="v3"]')).click();
     await waitPage(driver, "!document.querySelector('#modal').classList.contains('hidden')");

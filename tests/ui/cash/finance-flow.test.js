@@ -75,3 +75,18 @@ test('DefaultFlowPeriod: the first of the month to today', () => {
   const c = loadFinance();
   assert.deepEqual(plain(c.defaultFlowPeriod(at(2026, 12, 15, 1))), { from: '2026-12-01', to: '2026-12-15' });
 });
+
+test('FlowData: money given back to a card is an outflow of its own; other refunds stay with their method', () => {
+  const c = loadFinance();
+  const d = at(2026, 5, 4, 15);
+  const doc = { sales: [
+    { id: 'v', at: d, total: 10000, payments: [{ method: 'credito', amount: 6000 }, { method: 'pix', amount: 4000 }] },
+    { id: 'r1', ret: 'v', at: d + 3600000, total: -2500, payments: [{ method: 'credito', amount: -2500 }] },
+    { id: 'r2', ret: 'v', at: d + 7200000, total: -700, payments: [{ method: 'debito', amount: -700 }] },
+    { id: 'r3', ret: 'v', at: d + 7200000, total: -1000, payments: [{ method: 'pix', amount: -1000 }] },
+  ] };
+  const f = c.flowData(doc, '2026-05-04', '2026-05-04', at(2026, 5, 5));
+  assert.deepEqual(plain(f.byMethod), { credito: 6000, pix: 3000 });
+  assert.deepEqual([f.cardRefunds, f.inflows, f.outflows, f.balance], [3200, 9000, 3200, 5800]);
+  assert.deepEqual(plain(f.rows.map((r) => [r.day, r.inflow, r.outflow])), [['2026-05-04', 9000, 3200]]);
+});

@@ -99,3 +99,28 @@ test('CashReportHtml: stored texts are escaped', () => {
   c.db.settings.storeName = '<b>Adega & Cia</b>';
   assert.match(c.cashReportHtml(session, x, false, false, OPENED), /&lt;b&gt;Adega &amp; Cia&lt;\/b&gt;/);
 });
+
+test('CashReportHtml: a session left open across business days gets a line per day', () => {
+  const t = (d, h) => new Date(2026, 11, d, h).getTime();
+  const session = { id: 'cx9', openedAt: t(15, 20), opening: 0, moves: [], closedAt: t(17, 9), counted: 0, expectedAtClose: 0 };
+  const sales = [
+    { id: 'a', sessionId: 'cx9', at: t(15, 21), total: 1000, payments: [{ method: 'pix', amount: 1000 }] },
+    // Before 06:00: still the 15th.
+    { id: 'b', sessionId: 'cx9', at: t(16, 2), total: 2000, payments: [{ method: 'pix', amount: 2000 }] },
+    { id: 'c', sessionId: 'cx9', at: t(16, 10), total: 500, payments: [{ method: 'pix', amount: 500 }] },
+    { id: 'r', sessionId: 'cx9', ret: 'c', at: t(17, 8), total: -200, payments: [{ method: 'pix', amount: -200 }] },
+  ];
+  const c = loadCash({ sales, sessions: [session] });
+  for (const blind of [false, true]) {
+    const html = c.cashReportHtml(session, c.sessionSummary(session), true, blind, session.closedAt);
+    const list = rows(html);
+    const at = list.findIndex((r) => r[0] === '15/12 · 2 vendas');
+    assert.ok(html.includes('POR DIA DE MOVIMENTO'), String(blind));
+    assert.deepEqual(list.slice(at), [['15/12 · 2 vendas', 'R$ 30,00'], ['16/12 · 1 venda', 'R$ 5,00'],
+      ['17/12 · 0 vendas', '-R$ 2,00']], String(blind));
+  }
+  // Opened before 06:00 and read after it: two business days already.
+  const early = { id: 'cx8', openedAt: t(16, 5), opening: 0, moves: [] };
+  const days = c.sessionDays(early, { sales: [] }, t(16, 7)).map((d) => d.day);
+  assert.deepEqual([...days], ['2026-12-15', '2026-12-16']);
+});

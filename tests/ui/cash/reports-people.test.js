@@ -105,3 +105,13 @@ test('RepOperators: the row texts and highlights', () => {
   assert.match(html, /<td class="num bad">1 · R\$ 20,00<\/td>/);
   assert.match(html, /<td class="num bad">-R\$ 5,00 \(1 fech\.\)<\/td>/);
 });
+
+test('RepOperators: the cash difference carries its sign, as on the closings screen', () => {
+  const r = loadReports(emptyDoc());
+  const cases = [[1597, '+R$ 15,97 (2 fech.)', 'ok'], [-1597, '-R$ 15,97 (2 fech.)', 'bad'], [0, 'R$ 0,00 (2 fech.)', '']];
+  for (const [diff, text, cls] of cases) {
+    const html = r.repOpRowHtml({ id: 'g', diff, closings: 2 }).replace(/\u00a0/g, ' ');
+    const last = [...html.matchAll(/<td class="num ?([a-z]*)">([^<]*)<\/td>/g)].pop();
+    assert.deepEqual([last[2], last[1]], [text, cls], String(diff));
+  }
+});

@@ -8,7 +8,8 @@ function load({ invoke = null, settings = {}, blind = false } = {}) {
   const toasts = [];
   const audits = [];
   const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/frame/cents-math.js', 'ui/app/counter/payment-methods.js',
-    'ui/app/counter/returns-calc.js', 'ui/app/cash/register-session.js', 'ui/app/cash/thermal-print.js'], {
+    'ui/app/counter/returns-calc.js', 'ui/app/cash/business-day.js', 'ui/app/cash/register-session.js',
+    'ui/app/cash/thermal-print.js'], {
     invoke,
     toast: (msg, isErr = false) => toasts.push([msg, isErr]),
     audit: (a) => audits.push(a),
@@ -185,4 +186,16 @@ test('openDrawer: the pulse, its pin, and what each reason says', async () => {
   const outside = load();
   assert.equal(await outside.ctx.openDrawer('test'), false);
   assert.deepEqual(outside.toasts, [['Abrir a gaveta só funciona no aplicativo, com a impressora ligada.', true]]);
+});
+
+test('escposCash: a session left open across business days prints a line per day', () => {
+  const { ctx } = load();
+  const t = (d, h) => new Date(2026, 11, d, h).getTime();
+  const sales = [{ id: 'a', at: t(15, 23), total: 1000 }, { id: 'b', at: t(16, 7), total: 2500 }];
+  const session = { opening: 0, openedAt: t(15, 20), closedAt: t(16, 9), counted: 0 };
+  const z = ctx.escposCash(session, { ...SUMMARY, sales }, true);
+  assert.ok(z.includes('POR DIA DE MOVIMENTO\n' + ctx.posRow('15/12 · 1 venda', ctx.brl(1000)) +
+    ctx.posRow('16/12 · 1 venda', ctx.brl(2500))), z);
+  const oneDay = ctx.escposCash({ ...session, closedAt: t(16, 5) }, { ...SUMMARY, sales: sales.slice(0, 1) }, true);
+  assert.ok(!oneDay.includes('POR DIA'));
 });

@@ -6,9 +6,18 @@
 const DASH_LIST_MAX = 8;
 const DASH_LATEST_MAX = 10;
 
-function dashStatHtml(label, value, extra = '') {
+// What the dashboard's and the reports' "Faturamento" count.
+const REVENUE_NET_HINT = 'Sem a taxa de serviço, menos devoluções.';
+
+// The short line under a stat card's value; nothing without "hint".
+function statHintHtml(hint) {
+  return hint ? `<div class="stat-hint">${esc(hint)}</div>` : '';
+}
+
+// A stat card; "hint" is a short line under the value.
+function dashStatHtml(label, value, extra = '', hint = '') {
   return `<div class="card stat"><div class="label">${esc(label)}</div>` +
-    `<div class="value">${esc(value)}${extra}</div></div>`;
+    `<div class="value">${esc(value)}${extra}</div>${statHintHtml(hint)}</div>`;
 }
 
 function dashCardsHtml(f, drawer) {
@@ -16,7 +25,7 @@ function dashCardsHtml(f, drawer) {
   const overdue = bills.overdue.count ? ` <span class="badge bad">${esc(bills.overdue.count)} venc.</span>` : '';
   return '<div class="cards dash-cards">' +
     dashStatHtml('Vendas hoje', f.count) +
-    dashStatHtml('Faturamento hoje', brl(f.revenue)) +
+    dashStatHtml('Faturamento hoje', brl(f.revenue), '', REVENUE_NET_HINT) +
     (canAct('custo') ? dashStatHtml('Lucro bruto hoje', brl(f.revenue - f.cost)) : '') +
     dashStatHtml('Dinheiro na gaveta', drawer === null ? '—' : brl(drawer)) +
     dashStatHtml('Contas a pagar', brl(bills.open.total), overdue) + '</div>';

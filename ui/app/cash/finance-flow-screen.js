@@ -41,7 +41,8 @@ function flowInflowsHtml(f) {
 function flowOutflowsHtml(f) {
   return flowTableHtml('Saídas', 'flow-out',
     flowRowHtml(`Contas pagas (${esc(f.paid.n)})`, brl(f.paid.amount)) +
-    flowRowHtml('Taxas de cartão <span class="muted">(estimadas)</span>', brl(f.fees)));
+    flowRowHtml('Taxas de cartão <span class="muted">(estimadas)</span>', brl(f.fees)) +
+    (f.cardRefunds ? flowRowHtml('Estornos em cartão (devoluções)', brl(f.cardRefunds)) : ''));
 }
 
 function flowOpenBillsHtml(o) {

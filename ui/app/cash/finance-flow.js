@@ -51,6 +51,12 @@ function flowDayRows(days) {
   });
 }
 
+// Whether inflow "f" is money given back to a card (a return paid back on
+// it): that leaves the shop, so it counts among the outflows.
+function flowCardRefund(f, kindOf) {
+  return f.gross < 0 && ['credito', 'debito'].includes(kindOf(f.method));
+}
+
 // Everything the cash flow screen shows for the days "from" to "to"
 // (YYYY-MM-DD, both included), seen at instant "now".
 function flowData(doc, from, to, now) {
@@ -63,12 +69,18 @@ function flowData(doc, from, to, now) {
   const all = [];
   let fees = 0;
   const kindOf = methodKindLookup();
+  let cardRefunds = 0;
   for (const sale of (doc.sales || []).filter((s) => !s.canceled)) {
     for (const f of saleInflows(sale, kindOf)) {
       all.push(f);
       if (!inside(f.at)) continue;
-      byMethod[f.method] = (byMethod[f.method] || 0) + f.gross;
-      day(f.at).inflow += f.gross;
+      if (flowCardRefund(f, kindOf)) {
+        cardRefunds -= f.gross;
+        day(f.at).outflow -= f.gross;
+      } else {
+        byMethod[f.method] = (byMethod[f.method] || 0) + f.gross;
+        day(f.at).inflow += f.gross;
+      }
       if (f.fee) {
         fees += f.fee;
         day(f.at).outflow += f.fee;
@@ -82,14 +94,14 @@ function flowData(doc, from, to, now) {
     flowAdd(paid, Number(p.amount) || 0);
     day(p.paidAt).outflow += Number(p.amount) || 0;
   }
-  return flowTotals({ byMethod, receipts: receipts.reduce((t, r) => t + (Number(r.amount) || 0), 0), nReceipts: receipts.length, paid, fees,
+  return flowTotals({ byMethod, receipts: receipts.reduce((t, r) => t + (Number(r.amount) || 0), 0), nReceipts: receipts.length, paid, fees, cardRefunds,
     rows: flowDayRows(days), card: flowCardPending(all, now), open: flowOpenBills(doc.payables, now) }, start, end);
 }
 
 // Adds inflows, outflows, balance and the average inflow per day.
 function flowTotals(f, start, end) {
   const inflows = Object.values(f.byMethod).reduce((t, v) => t + v, 0) + f.receipts;
-  const outflows = f.paid.amount + f.fees;
+  const outflows = f.paid.amount + f.fees + f.cardRefunds;
   const nDays = Math.max(1, Math.round((end - start) / SETTLE_DAY_MS));
   return { ...f, inflows, outflows, balance: inflows - outflows, days: nDays, avg: Math.round(inflows / nDays) };
 }

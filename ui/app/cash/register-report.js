@@ -1,5 +1,5 @@
 // The X (reading) and Z (closing) report as receipt markup.
-/* global db, esc, brl, fmtDate, methodName, signedBrl, reportDrawer */
+/* global db, esc, brl, fmtDate, methodName, signedBrl, reportDrawer, sessionDays, sessionDayLabel */
 
 function rcRow(label, value) {
   return `<div class="row"><span>${esc(label)}</span><span>${esc(value)}</span></div>`;
@@ -46,10 +46,19 @@ function rcBlindBody(session, x, isZ) {
   return t;
 }
 
+// A line per business day of a session left open across days; nothing
+// for a session of one day.
+function rcDaysHtml(session, x, stamp) {
+  const days = sessionDays(session, x, stamp);
+  if (days.length < 2) return '';
+  return '<hr><div class="item">POR DIA DE MOVIMENTO</div>' +
+    days.map((d) => rcRow(sessionDayLabel(d), brl(d.revenue))).join('');
+}
+
 // Report markup in the receipt classes for session "session" with summary
 // "x"; "stamp" is the instant printed under the title.
 function cashReportHtml(session, x, isZ, blind, stamp) {
-  const body = blind ? rcBlindBody(session, x, isZ) : rcFullBody(session, x, isZ);
+  const body = (blind ? rcBlindBody(session, x, isZ) : rcFullBody(session, x, isZ)) + rcDaysHtml(session, x, stamp);
   return `<div class="rc"><div class="store">${esc(db.settings.storeName || '')}</div>` +
     `<div class="meta">${isZ ? 'FECHAMENTO (Z)' : 'LEITURA (X)'}<br>${esc(fmtDate(stamp))}</div><hr>` +
     body + `<hr><div class="foot">${isZ ? 'Caixa encerrado.' : 'Leitura parcial — caixa aberto.'}</div></div>`;

@@ -2,12 +2,15 @@
 /* global $, db, esc, brl, fmtDate, fmtElapsed, toast, go, can, HOST, currentUser, openSession,
    sessionSummary, blindClose, methodName, audit, save, uid, parseMoney, onAction, openDrawer,
    newCashSession, recentClosedSessions, storedDifference, diffClass, signedBrl, moveForm,
-   closeForm, openCashReport */
+   closeForm, openCashReport, statHintHtml, businessDate */
 
-// A stat card; "cls" adds a colour class to it.
-function cashStatHtml(label, value, cls) {
+// What the register's "Faturamento" counts.
+const REVENUE_GROSS_HINT = 'Com a taxa de serviço, menos devoluções.';
+
+// A stat card; "cls" adds a colour class to it, "hint" a line under the value.
+function cashStatHtml(label, value, cls, hint = '') {
   return `<div class="card stat${cls ? ' ' + esc(cls) : ''}"><div class="label">${esc(label)}</div>` +
-    `<div class="value">${esc(value)}</div></div>`;
+    `<div class="value">${esc(value)}</div>${statHintHtml(hint)}</div>`;
 }
 
 function cashClosedHtml() {
@@ -32,16 +35,23 @@ function cashBreakdownHtml(s, x) {
   return `<div class="table-wrap cash-break"><table class="tbl"><tbody>${rows}</tbody></table></div>`;
 }
 
+// The warning of a session opened on an earlier business day; empty otherwise.
+function cashStaleHtml(s, now) {
+  if (businessDate(s.openedAt) === businessDate(now)) return '';
+  return `<p class="cash-stale">Caixa aberto desde ${esc(fmtDate(s.openedAt))}, de um dia anterior: confira e feche. ` +
+    'O relatório X mostra o movimento de cada dia.</p>';
+}
+
 function cashOpenHtml(s, blind) {
   const x = sessionSummary(s);
-  const cards = cashStatHtml('Vendas', x.nSales) + cashStatHtml('Faturamento', brl(x.revenue)) +
+  const cards = cashStatHtml('Vendas', x.nSales) + cashStatHtml('Faturamento', brl(x.revenue), '', REVENUE_GROSS_HINT) +
     (blind ? '' : cashStatHtml('Dinheiro esperado na gaveta', brl(x.expected)));
   const detail = blind ? '<p class="cash-blind">Fechamento cego ligado: o valor esperado da gaveta só aparece ' +
     'para o gerente. Ao fechar, conte o dinheiro e digite o valor.</p>' : cashBreakdownHtml(s, x);
   const drawer = HOST ? '<button type="button" class="btn" data-action="drawer" ' +
     'title="Abre a gaveta sem venda (fica registrado)">Abrir gaveta</button>' : '';
   return `<p class="muted cash-since">Aberto em ${esc(fmtDate(s.openedAt))} · ${esc(fmtElapsed(Date.now() - s.openedAt))}</p>` +
-    `<div class="cards">${cards}</div>${detail}<div class="cash-actions">` +
+    `${cashStaleHtml(s, Date.now())}<div class="cards">${cards}</div>${detail}<div class="cash-actions">` +
     '<button type="button" class="btn" data-action="supply">+ Suprimento</button>' +
     '<button type="button" class="btn" data-action="bleed">− Sangria</button>' +
     '<button type="button" class="btn" data-action="reportX">Relatório X</button>' + drawer +

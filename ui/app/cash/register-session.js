@@ -1,5 +1,5 @@
 // Cash-register session records: opening, supplies and bleeds, closing, and their texts.
-/* global brl */
+/* global brl, bizDayStart, businessDate */
 
 const CASH_HISTORY_MAX = 15;
 
@@ -73,6 +73,33 @@ function reportDrawer(s, x) {
   const expected = closed ? s.expectedAtClose : x.expected;
   const diff = typeof s.counted === 'number' ? s.counted - expected : null;
   return { expected, diff, later: closed ? x.expected - s.expectedAtClose : 0 };
+}
+
+// The business days session "s" spans up to instant "until", oldest first,
+// each with the sales of its summary "x" made on it: [{day, n, revenue}],
+// "day" as YYYY-MM-DD, "n" leaving returns out as the summary does; none
+// for a session without an opening time.
+function sessionDays(s, x, until) {
+  const out = [];
+  if (!s.openedAt) return out;
+  const last = businessDate(until);
+  // 30 hours after a day's start always lands in the next business day.
+  for (let t = bizDayStart(s.openedAt); ; t = bizDayStart(t + 30 * 3600000)) {
+    out.push({ day: businessDate(t), n: 0, revenue: 0 });
+    if (out[out.length - 1].day >= last) break;
+  }
+  for (const sale of x.sales) {
+    const row = out.find((r) => r.day === businessDate(Number(sale.at) || 0));
+    if (!row) continue;
+    if (!sale.ret) row.n += 1;
+    row.revenue += Number(sale.total) || 0;
+  }
+  return out;
+}
+
+// "15/12 · 2 vendas": the label of a day of sessionDays.
+function sessionDayLabel(d) {
+  return `${d.day.slice(8, 10)}/${d.day.slice(5, 7)} · ${d.n} ${d.n === 1 ? 'venda' : 'vendas'}`;
 }
 
 // Class of a difference: a loss in red, a gain in green, nothing at 0.

@@ -1,6 +1,6 @@
 // The reports screen's head, cards and the sections on payment methods, products, sellers and operators.
 /* global esc, brl, canAct, methodName, userName, dashStatHtml, dashListHtml, dashLowRowHtml, dashSignedPct,
-   repCommissionTotal, BUSINESS_DAY_HINT */
+   repCommissionTotal, BUSINESS_DAY_HINT, signedBrl, REVENUE_NET_HINT */
 
 // A percent with a decimal comma: 2.5 -> "2,5%".
 function repPctText(n, decimals = null) {
@@ -36,7 +36,7 @@ function repChangeHtml(change) {
 function repCardsHtml(f) {
   return '<div class="cards rep-cards">' +
     dashStatHtml('Vendas', f.count) +
-    dashStatHtml('Faturamento', brl(f.revenue)) +
+    dashStatHtml('Faturamento', brl(f.revenue), '', REVENUE_NET_HINT) +
     dashStatHtml('vs. período anterior', '', repChangeHtml(f.change)) +
     dashStatHtml('Ticket médio', brl(f.ticket)) +
     (canAct('custo') ? dashStatHtml('Lucro bruto', brl(f.revenue - f.cost)) : '') +
@@ -98,7 +98,7 @@ function repOpRowHtml(r) {
     repCell(r.cancels ? `${r.cancels} · ${brl(r.cancelValue)}` : '—', r.cancelHot ? 'bad' : '') +
     repCell(r.returns ? `${r.returns} · ${brl(r.returnValue)}` : '—') +
     repCell(r.bleed ? brl(r.bleed) : '—') +
-    repCell(r.closings ? `${brl(r.diff)} (${r.closings} fech.)` : '—', diffCls) + '</tr>';
+    repCell(r.closings ? `${signedBrl(r.diff)} (${r.closings} fech.)` : '—', diffCls) + '</tr>';
 }
 
 function repOpsHtml(rows) {

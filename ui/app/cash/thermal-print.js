@@ -3,7 +3,7 @@
 // data goes through stripControls: a control character in a name would
 // reach the printer as a command (open the drawer, cut the paper).
 /* global invoke, db, toast, brl, fmtDate, methodName, isRet, retGross, blindClose, audit, stripControls,
-   errText, console, reportDrawer */
+   errText, console, reportDrawer, sessionDays, sessionDayLabel */
 
 const POS_W = 32;
 const POS_SEP = '-'.repeat(POS_W) + '\n';
@@ -145,6 +145,10 @@ function escposCash(session, summary, isZ) {
   }
   if (isZ && !blind && drawer.later !== 0) {
     t += 'Depois do fechamento, cancelamentos e\ndevolucoes mudaram a gaveta em ' + brl(drawer.later) + '.\n';
+  }
+  const days = sessionDays(session, summary, isZ && session.closedAt ? session.closedAt : Date.now());
+  if (days.length > 1) {
+    t += POS_SEP + 'POR DIA DE MOVIMENTO\n' + days.map((d) => posRow(sessionDayLabel(d), brl(d.revenue))).join('');
   }
   return t + '\n\n\n' + ESC_CUT;
 }
