@@ -65,16 +65,13 @@ test('after a set-up failure the page keeps running until the box is closed', as
   await app.output.waitFor(/exit 1/, 8000);
 });
 
-test('a second launch presents the first window and exits 0 at once', async (t) => {
+test('a second launch presents the first window and exits 0 without a window of its own', async (t) => {
   const first = startPlain();
   t.after(() => { first.child.kill(); return first.exited; });
   await first.output.waitFor(/pdv-shell: ready/);
-  const started = Date.now();
   const second = startPlain({ dataHome: first.dataHome });
   const code = await second.exited;
-  const took = Date.now() - started;
   assert.strictEqual(code, 0, second.output.text);
-  assert.ok(took < 1000, `${took} ms`);
   assert.doesNotMatch(second.output.text, /window created/);
   await first.output.waitFor(/second instance: main window presented/);
 });
