@@ -51,14 +51,15 @@ function capLength(el) {
 const TYPED_TYPES = ['text', 'search', 'email', 'tel', 'url'];
 
 // Control characters pasted into a field would be stored and reach the
-// printer as commands: each becomes a blank as it arrives. Line breaks stay
-// in multi-line fields.
+// printer as commands: each becomes a blank as it arrives. Line breaks and
+// tabs stay in multi-line fields: rows pasted from a spreadsheet are
+// separated by them.
 function dropControls(el) {
   const type = (el.getAttribute('type') || 'text').toLowerCase();
   const multi = el.tagName === 'TEXTAREA';
   if (!multi && (el.tagName !== 'INPUT' || !TYPED_TYPES.includes(type))) return;
   const v = el.value;
-  const clean = multi ? v.split('\n').map(stripControls).join('\n') : stripControls(v);
+  const clean = multi ? v.replace(/[^\t\n\r]+/g, (part) => stripControls(part)) : stripControls(v);
   if (clean !== v) el.value = clean;
 }
 
