@@ -186,9 +186,10 @@ async function startOnLoadFailure(t, dataHome, admin) {
 
 test('the load-failure screen restores a backup from this computer', async (t) => {
   const { dataHome, admin, backup } = await brokenStoreWithBackup();
-  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
   breakStore(dataHome);
   const driver = await startOnLoadFailure(t, dataHome, admin);
+  // Removed once the program has stopped: the backup after the sign-in may still be on its way.
+  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
   assert.match(await modalText(driver), /Não foi possível abrir o banco de dados/);
   await screenshot(driver, 'load-failure');
 
@@ -211,8 +212,6 @@ test('the load-failure screen restores a backup from this computer', async (t) =
   assert.strictEqual(await productName(driver), 'Vinho Tinto');
   assert.strictEqual(await driver.executeScript('return dbLocked || loginActive;'), false);
   assert.ok(fs.readdirSync(backupsDir(dataHome)).some((n) => /^banco-ilegivel-\d+\.db$/.test(n)));
-  // The backup that follows the sign-in's save lands before the folder is removed.
-  await waitPage(driver, 'lastBackupAt > 0');
   await settled(driver);
 });
 
