@@ -1,5 +1,6 @@
 #include "backup/backup_access.h"
 
+#include "auth/operators.h"
 #include "auth/session.h"
 #include "store/db_state.h"
 #include "store/document.h"
@@ -10,6 +11,10 @@ Status require_backup_access(AuthState& auth, Db& db) {
   Result<SessionUser> admin = require_role(auth, {kRoleAdmin});
   if (admin.ok()) return Status::Ok();
   if (!db_readable(db).ok()) return Status::Ok();
+  // A store without operators is a new computer's: its first access offers
+  // the backups already there before anyone can sign in.
+  Result<int64_t> users = db.with([](Connection& conn) { return count_users(conn); });
+  if (users.ok() && users.value() == 0) return Status::Ok();
   return admin.error();
 }
 

@@ -11,7 +11,8 @@ class Db;
 
 // Passes for a signed-in administrator, and for anyone (with or without a
 // session) while the stored data cannot be read, so the load-failure
-// screen can offer a restore before anybody can sign in. Otherwise fails
+// screen can offer a restore before anybody can sign in, and while the
+// store holds no operator (the first access offers them). Otherwise fails
 // with the administrator guard's text: "Sessão expirada. Entre novamente."
 // without a session, "Sem permissão para esta operação." for other roles.
 // Holds the database lock only while the readability probe runs.

@@ -58,6 +58,10 @@ std::optional<uint64_t> auto_backup_ts(std::string_view name) {
   std::string_view digits =
       name.substr(kAutoPrefix.size(), name.size() - kAutoPrefix.size() - kJsonSuffix.size());
   if (digits.starts_with('+')) digits.remove_prefix(1);
+  return decimal_value(digits);
+}
+
+std::optional<uint64_t> decimal_value(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
   uint64_t value = 0;
   for (char c : digits) {
@@ -87,6 +91,19 @@ std::vector<std::string> list_backup_names(const std::filesystem::path& folder) 
   });
   std::sort(names.begin(), names.end(), std::greater<>());
   return names;
+}
+
+void clean_backup_leftovers(const std::filesystem::path& backups) {
+  for (const std::filesystem::path& folder : {backups, backups / kAutoBackupFolder}) {
+    std::vector<std::filesystem::path> leftovers;
+    for_each_file(folder, [&](const std::string& name, const std::filesystem::path& path) {
+      if (name.ends_with(".tmp")) leftovers.push_back(path);
+    });
+    for (const std::filesystem::path& path : leftovers) {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  }
 }
 
 bool backup_name_ok(std::string_view name) {

@@ -37,6 +37,10 @@ Result<std::filesystem::path> backups_dir(Platform& app);
 std::string auto_backup_name(uint64_t ts);
 std::string manual_backup_name(uint64_t ts);
 
+// The value of "digits", one or more ASCII digits that fit in 64 bits;
+// none for anything else (empty, a sign, another character, too large).
+std::optional<uint64_t> decimal_value(std::string_view digits);
+
 // The number of an automatic backup's name: exactly "auto-", an optional
 // "+", one or more ASCII digits whose value fits in 64 bits, ".json". Any
 // other name (other case, no digits, too large, not UTF-8) gives none.
@@ -51,6 +55,11 @@ std::vector<AutoBackupFile> list_auto_backups(const std::filesystem::path& folde
 // "json" and whose names are UTF-8, in descending byte order. Empty when
 // the folder cannot be listed.
 std::vector<std::string> list_backup_names(const std::filesystem::path& folder);
+
+// Deletes the ".tmp" files that a write cut off (a kill, a power loss)
+// left in "backups" and its "auto" folder; only the writers of this
+// program make such names there. Never fails.
+void clean_backup_leftovers(const std::filesystem::path& backups);
 
 // True when "name" is not empty and holds no "/", "\", ".." or NUL.
 bool backup_name_ok(std::string_view name);

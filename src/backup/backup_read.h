@@ -14,14 +14,17 @@ class AuthState;
 class Db;
 class Platform;
 
-// The ".json" names of "backups" (descending by name), then "auto/" joined
-// to each ".json" name of "backups/auto" (likewise). Creates "backups" when
-// missing; a folder that cannot be listed adds no names.
-// REQUIRES require_backup_access.
+// Every backup a restore can choose, newest first (by the time in its
+// name, else its change time): the ".json" files of "backups", of
+// "backups/auto" named "auto/{name}", and of the external folder's copies
+// named "ext/{name}", each as {"name", "at" (ms), "bytes", "sales" (the
+// count, null for a file that is no backup)}. Creates "backups" when
+// missing; a folder that cannot be listed, and a file that cannot be
+// read, add nothing. REQUIRES require_backup_access.
 Result<Json> list_backups(Platform& app, Db& db, AuthState& auth);
 
 // The text of one file named as list_backups names it ("auto/{name}" for
-// the automatic folder), unparsed. A name that fails backup_name_ok gives
+// the automatic folder, "ext/{name}" for the external one), unparsed. A name that fails backup_name_ok gives
 // "nome de arquivo inválido."; a missing file, a folder or text that is not
 // UTF-8 gives the file system's or reader's text.
 // REQUIRES require_backup_access.

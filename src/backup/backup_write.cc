@@ -1,12 +1,15 @@
 #include "backup/backup_write.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "auth/session.h"
 #include "backup/backup_files.h"
 #include "backup/backup_retention.h"
 #include "backup/ext_backup_copy.h"
+#include "backup/ext_backup_status.h"
 #include "store/db_state.h"
 #include "store/document.h"
 #include "util/files.h"
@@ -14,10 +17,13 @@
 namespace pdv {
 namespace {
 
-// The backup form of "json", built under the database lock, which is
-// released before any file work.
-Result<std::string> backup_text(Db& db, const std::string& json) {
-  return db.with([&json](Connection& conn) { return export_document_with_pins(conn, json); });
+// The backup form of the stored document, built under the database lock,
+// which is released before any file work.
+Result<std::string> stored_backup_text(Db& db) {
+  Result<std::string> text =
+      db.with([](Connection& conn) { return read_document_with_pins(conn); });
+  if (text.ok() && text.value().empty()) return Error::Invalid(kNothingToBackUp);
+  return text;
 }
 
 // The time stamp of a new automatic backup: the present time, or one past
@@ -25,15 +31,26 @@ Result<std::string> backup_text(Db& db, const std::string& json) {
 // same millisecond). A new file must be the newest: the next unchanged
 // test compares with it, and the retention rule would otherwise delete a
 // backup that lands before the ten newest on a day long gone.
-Result<uint64_t> next_auto_ts(const EpochClock& now_ms,
-                              const std::vector<AutoBackupFile>& existing) {
-  Result<uint64_t> now = now_ms();
-  if (!now.ok()) return now.error();
-  uint64_t ts = now.value();
-  if (!existing.empty() && existing.front().ts >= ts && existing.front().ts < UINT64_MAX) {
-    ts = existing.front().ts + 1;
+uint64_t next_auto_ts(uint64_t now, const std::vector<AutoBackupFile>& existing) {
+  if (!existing.empty() && existing.front().ts >= now && existing.front().ts < UINT64_MAX) {
+    return existing.front().ts + 1;
   }
-  return ts;
+  return now;
+}
+
+// Too soon after the newest file, or after the last one this process
+// wrote. While the wall clock stands behind the newest file (set back, a
+// dead clock battery), each new file is named one past the last, so only
+// the process's own clock keeps a burst from pushing every earlier backup
+// out of the retention.
+bool paced(uint64_t now, const std::vector<AutoBackupFile>& existing,
+           std::optional<uint64_t> written_at, uint64_t monotonic_now) {
+  if (written_at && monotonic_now >= *written_at && monotonic_now - *written_at < kAutoBackupGapMs) {
+    return true;
+  }
+  if (existing.empty()) return false;
+  uint64_t newest = existing.front().ts;
+  return now >= newest && now - newest < kAutoBackupGapMs;
 }
 
 bool holds_text(const std::filesystem::path& file, const std::string& text) {
@@ -41,47 +58,77 @@ bool holds_text(const std::filesystem::path& file, const std::string& text) {
   return stored.ok() && stored.value() == text;
 }
 
-}  // namespace
+Error write_failure(const std::filesystem::path& folder, const Error& why) {
+  return Error::Internal("Não foi possível gravar o backup em " + folder.string() + ": " +
+                         why.text());
+}
 
-Result<Json> write_auto_backup(Platform& app, Db& db, AuthState& auth, ExtBackupState& ext,
-                               const AutoBackupRequest& request) {
-  Result<SessionUser> user = require_session(auth);
-  if (!user.ok()) return user.error();
-  Result<std::string> text = backup_text(db, request.json);
+struct AutoOutcome {
+  std::filesystem::path newest;
+  bool written = false;
+};
+
+Result<AutoOutcome> write_auto_file(Platform& app, Db& db, ExtBackupState& ext,
+                                    const AutoBackupRequest& request) {
+  Result<std::string> text = stored_backup_text(db);
   if (!text.ok()) return text.error();
   Result<std::filesystem::path> backups = backups_dir(app);
   if (!backups.ok()) return backups.error();
   std::filesystem::path folder = backups.value() / kAutoBackupFolder;
   Status made = make_private_dirs(folder);
-  if (!made.ok()) return made.error();
-
-  auto copy = [&](const std::filesystem::path& file) {
-    if (request.copy_external) {
-      request.copy_external(file);
-    } else {
-      copy_to_external_if_configured(app, ext, file, request.now_ms);
-    }
-  };
+  if (!made.ok()) return write_failure(folder, made.error());
   std::vector<AutoBackupFile> existing = list_auto_backups(folder);
   if (!existing.empty() && holds_text(existing.front().path, text.value())) {
-    copy(existing.front().path);
-    return Json(existing.front().path.string());
+    return AutoOutcome{existing.front().path, false};
   }
-  Result<uint64_t> ts = next_auto_ts(request.now_ms, existing);
-  if (!ts.ok()) return ts.error();
-  std::filesystem::path file = folder / auto_backup_name(ts.value());
+  Result<uint64_t> now = request.now_ms();
+  if (!now.ok()) return now.error();
+  uint64_t monotonic = request.monotonic_ms();
+  if (paced(now.value(), existing, auto_backup_written_at(ext), monotonic)) {
+    return Error::Denied(kAutoBackupPaced);
+  }
+  std::filesystem::path file = folder / auto_backup_name(next_auto_ts(now.value(), existing));
   Status written = write_file_atomically(file, text.value());
-  if (!written.ok()) return written.error();
+  if (!written.ok()) return write_failure(folder, written.error());
+  record_auto_backup_written(ext, monotonic);
   prune_auto_backups(folder);
-  copy(file);
-  return Json(file.string());
+  return AutoOutcome{file, true};
+}
+
+}  // namespace
+
+uint64_t monotonic_ms() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+Result<Json> write_auto_backup(Platform& app, Db& db, AuthState& auth, ExtBackupState& ext,
+                               const AutoBackupRequest& request) {
+  Result<SessionUser> user = require_session(auth);
+  if (!user.ok()) return user.error();
+  Result<AutoOutcome> outcome = write_auto_file(app, db, ext, request);
+  if (!outcome.ok()) {
+    // Pacing (kDenied) and an empty store (kInvalid) are no failure of the
+    // backup itself.
+    const Error& e = outcome.error();
+    if (e.kind() == Error::Kind::kInternal) record_auto_backup_result(ext, e);
+    return e;
+  }
+  record_auto_backup_result(ext, Status::Ok());
+  if (request.copy_external) {
+    request.copy_external(outcome.value().newest);
+  } else {
+    copy_to_external_if_configured(app, ext, outcome.value().newest, request.now_ms);
+  }
+  return Json(outcome.value().newest.string());
 }
 
 Result<Json> export_backup(Platform& app, Db& db, AuthState& auth,
                            const ExportBackupRequest& request) {
   Result<SessionUser> user = require_role(auth, {kRoleAdmin, kRoleManager});
   if (!user.ok()) return user.error();
-  Result<std::string> text = backup_text(db, request.json);
+  Result<std::string> text = stored_backup_text(db);
   if (!text.ok()) return text.error();
   Result<std::filesystem::path> backups = backups_dir(app);
   if (!backups.ok()) return backups.error();
@@ -89,7 +136,7 @@ Result<Json> export_backup(Platform& app, Db& db, AuthState& auth,
   if (!now.ok()) return now.error();
   std::filesystem::path file = backups.value() / manual_backup_name(now.value());
   Status written = write_file_atomically(file, text.value());
-  if (!written.ok()) return written.error();
+  if (!written.ok()) return write_failure(backups.value(), written.error());
   return Json(file.string());
 }
 

@@ -1,8 +1,9 @@
-// write_auto_backup and export_backup: the business document written to a
-// backup file, with the operators' stored PIN hashes.
+// write_auto_backup and export_backup: the stored business document written
+// to a backup file, with the operators' stored PIN hashes.
 #ifndef PDV_BACKUP_BACKUP_WRITE_H_
 #define PDV_BACKUP_BACKUP_WRITE_H_
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,36 +19,54 @@ class Db;
 class ExtBackupState;
 class Platform;
 
+// The least time between two new automatic backups. The page asks once a
+// minute by its own clock, counted from when it asked, so the host keeps
+// a few seconds of slack for the time a request takes to arrive.
+inline constexpr uint64_t kAutoBackupGapMs = 55'000;
+
+inline constexpr char kAutoBackupPaced[] =
+    "O backup automático mais recente tem menos de um minuto. Tente de novo em instantes.";
+inline constexpr char kNothingToBackUp[] = "Ainda não há dados gravados para copiar.";
+
+// Milliseconds on a clock that never goes back (steady_clock).
+uint64_t monotonic_ms();
+
 struct AutoBackupRequest {
-  // The whole document as the page sent it.
-  std::string json;
-  // The time stamp of a new file's name.
+  // The time stamp of a new file's name, and the clock of the pacing.
   EpochClock now_ms = system_epoch_ms;
+  // The pacing's clock while the wall clock stands behind the newest file.
+  std::function<uint64_t()> monotonic_ms = pdv::monotonic_ms;
   // Given the newest automatic backup once it stands, written or not. When
   // empty, copy_to_external_if_configured.
   std::function<void(const std::filesystem::path&)> copy_external = nullptr;
 };
 
-// Writes "backups/auto/auto-{ms}.json" unless the newest automatic backup
-// already holds the same text, prunes the folder after a new file, and
-// hands the newest file to the external copy, whose outcome never fails
-// this call. Returns the newest file's full path as a JSON string.
+// Writes "backups/auto/auto-{ms}.json" from what the store holds (never
+// from text the page sends) unless the newest automatic backup already
+// holds the same text, prunes the folder after a new file, and hands the
+// newest file to the external copy, whose outcome never fails this call.
+// Returns the newest file's full path as a JSON string. A new file is
+// written at most once every kAutoBackupGapMs, counted from the newest
+// file's name and from the last file this process wrote: sooner, a
+// changed store gives kAutoBackupPaced (kind kDenied) and nothing is
+// written. An empty store gives
+// kNothingToBackUp.
 // REQUIRES a signed-in operator ("Sessão expirada. Entre novamente.").
-// A document that is not JSON, an empty database slot, a folder or file
-// that cannot be made: that error's text, and no file is written.
+// A store that cannot be read, a folder or file that cannot be made: that
+// error's text, no file written, and the text kept in "ext" for the
+// health check until an automatic backup succeeds again.
 Result<Json> write_auto_backup(Platform& app, Db& db, AuthState& auth, ExtBackupState& ext,
                                const AutoBackupRequest& request);
 
 struct ExportBackupRequest {
-  // The whole document as the page sent it.
-  std::string json;
   // The time stamp of the file's name.
   EpochClock now_ms = system_epoch_ms;
 };
 
-// Writes "backups/pdv-backup-{ms}.json" and returns its full path. Manual
-// backups are never pruned. REQUIRES role admin or gerente. Fails as
-// write_auto_backup does.
+// Writes "backups/pdv-backup-{ms}.json" from what the store holds and
+// returns its full path. Manual backups are never pruned. REQUIRES role
+// admin or gerente. A file that cannot be written gives "Não foi possível
+// gravar o backup em {folder}: {reason}".
 Result<Json> export_backup(Platform& app, Db& db, AuthState& auth,
                            const ExportBackupRequest& request);
 

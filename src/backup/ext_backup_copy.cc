@@ -1,6 +1,5 @@
 #include "backup/ext_backup_copy.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,20 +47,7 @@ Status make_subfolder(const std::filesystem::path& folder, const std::filesystem
 Status write_flushed(const std::filesystem::path& tmp, const std::string& bytes) {
   Status written = write_whole_file(tmp, bytes);
   if (!written.ok()) return written;
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return Error::Internal(os_error_text(errno));
-  int err = ::fsync(fd) == 0 ? 0 : errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) return Error::Internal(os_error_text(err));
-  return Status::Ok();
-}
-
-// Best effort: makes the rename itself durable.
-void flush_folder(const std::filesystem::path& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
+  return flush_file(tmp);
 }
 
 Status copy_once(const std::filesystem::path& sub, const std::filesystem::path& file) {

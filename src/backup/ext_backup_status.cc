@@ -32,4 +32,28 @@ ExtBackupStatus ext_backup_status(ExtBackupState& ext) {
   return {ext.last_ok_at, ext.last_error};
 }
 
+void record_auto_backup_result(ExtBackupState& ext, const Status& outcome) {
+  std::lock_guard<std::mutex> lock(ext.mu);
+  if (outcome.ok()) {
+    ext.auto_error.reset();
+  } else {
+    ext.auto_error = outcome.error().text();
+  }
+}
+
+std::optional<std::string> auto_backup_error(ExtBackupState& ext) {
+  std::lock_guard<std::mutex> lock(ext.mu);
+  return ext.auto_error;
+}
+
+std::optional<uint64_t> auto_backup_written_at(ExtBackupState& ext) {
+  std::lock_guard<std::mutex> lock(ext.mu);
+  return ext.auto_written_at;
+}
+
+void record_auto_backup_written(ExtBackupState& ext, uint64_t monotonic_ms) {
+  std::lock_guard<std::mutex> lock(ext.mu);
+  ext.auto_written_at = monotonic_ms;
+}
+
 }  // namespace pdv

@@ -31,6 +31,17 @@ void clear_ext_backup_status(ExtBackupState& ext);
 // The present fields.
 ExtBackupStatus ext_backup_status(ExtBackupState& ext);
 
+// A failed automatic backup keeps its text; a success clears it.
+void record_auto_backup_result(ExtBackupState& ext, const Status& outcome);
+
+// Why the last automatic backup failed, or none.
+std::optional<std::string> auto_backup_error(ExtBackupState& ext);
+
+// When this process last wrote a new automatic backup ("monotonic_ms"
+// clock), or none; and its record.
+std::optional<uint64_t> auto_backup_written_at(ExtBackupState& ext);
+void record_auto_backup_written(ExtBackupState& ext, uint64_t monotonic_ms);
+
 }  // namespace pdv
 
 #endif  // PDV_BACKUP_EXT_BACKUP_STATUS_H_

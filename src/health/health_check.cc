@@ -39,6 +39,8 @@ constexpr char kBackupNoneText[] =
 constexpr char kBackupStaleText[] =
     "O backup automático está atrasado: o programa mudou mas a última cópia é de mais de 1 dia "
     "antes. Faça uma cópia manual e avise o suporte.";
+constexpr char kBackupFailLead[] = "O backup automático falhou: ";
+constexpr char kBackupFailTail[] = ". Verifique a pasta de backups ou chame o suporte.";
 constexpr char kExtFolderText[] =
     "A pasta da cópia de segurança externa não está disponível (pendrive desligado ou nuvem "
     "fechada).";
@@ -113,7 +115,11 @@ std::vector<HealthIssue> health_issues(const HealthFacts& f) {
   } else if (f.free_bytes && *f.free_bytes < kDiskLowBytes) {
     out.push_back({"disk", "warn", kDiskLowText});
   }
-  if (f.has_business_data) {
+  // A failed backup is told at once, whatever the size of the shop and the
+  // age of the last good one.
+  if (f.auto_backup_error) {
+    out.push_back({"backup_fail", "bad", kBackupFailLead + *f.auto_backup_error + kBackupFailTail});
+  } else if (f.has_business_data) {
     if (!f.newest_backup) {
       out.push_back({"backup_none", "warn", kBackupNoneText});
     } else if (f.changed_at &&
@@ -148,6 +154,7 @@ Result<Json> health_check(Platform& app, Db& db, AuthState& auth, ExtBackupState
   std::vector<AutoBackupFile> autos = list_auto_backups(backups.value() / kAutoBackupFolder);
   if (!autos.empty()) facts.newest_backup = autos.front().ts;
   add_external_facts(app, ext, facts);
+  facts.auto_backup_error = auto_backup_error(ext);
 
   Json out = Json::array();
   for (const HealthIssue& issue : health_issues(facts)) {

@@ -42,6 +42,8 @@ struct HealthFacts {
   bool ext_configured = false;            // an external folder is set
   bool ext_exists = false;                // ... and is a folder now
   bool ext_failed = false;                // ... and its last copy failed
+  // Why the last automatic backup could not be written, if it failed.
+  std::optional<std::string> auto_backup_error;
 };
 
 // The problems "facts" show, in the fixed order: integrity, write, disk,

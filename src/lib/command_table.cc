@@ -124,11 +124,11 @@ Result<Json> error_report_flush_cmd(CommandContext& ctx, const Args&) {
   return error_report_flush(ctx.app, req);
 }
 
-Result<Json> write_auto_backup_cmd(CommandContext& ctx, const Args& a) {
-  return write_auto_backup(ctx.app, ctx.db, ctx.auth, ctx.ext, {.json = a.text(0)});
+Result<Json> write_auto_backup_cmd(CommandContext& ctx, const Args&) {
+  return write_auto_backup(ctx.app, ctx.db, ctx.auth, ctx.ext, {});
 }
-Result<Json> export_backup_cmd(CommandContext& ctx, const Args& a) {
-  return export_backup(ctx.app, ctx.db, ctx.auth, {.json = a.text(0)});
+Result<Json> export_backup_cmd(CommandContext& ctx, const Args&) {
+  return export_backup(ctx.app, ctx.db, ctx.auth, {});
 }
 Result<Json> list_backups_cmd(CommandContext& ctx, const Args&) {
   return list_backups(ctx.app, ctx.db, ctx.auth);
@@ -218,13 +218,13 @@ const std::vector<CommandSpec>& command_table() {
       {"default_printer", kOrdered, {}, default_printer_cmd},
       {"print_raw", kOrdered, {{"printer", kOptText}, {"data", kBytes}}, print_raw_cmd},
       {"recover_db", kSync, {{"json", kOptText}}, recover_db_cmd},
-      {"export_backup", kSync, {{"json", kText}}, export_backup_cmd},
+      {"export_backup", kSync, {{"json", kOptText}}, export_backup_cmd},
       {"list_backups", kSync, {}, list_backups_cmd},
       {"read_backup", kSync, {{"name", kText}}, read_backup_cmd},
       {"pick_backup_file", kAsync, {}, pick_backup_file_cmd},
       {"restore_first_run", kSync, {{"json", kText}}, restore_first_run_cmd},
       {"reset_db", kSync, {}, reset_db_cmd},
-      {"write_auto_backup", kSync, {{"json", kText}}, write_auto_backup_cmd},
+      {"write_auto_backup", kSync, {{"json", kOptText}}, write_auto_backup_cmd},
       {"external_backup_get", kSync, {}, external_backup_get_cmd},
       {"external_backup_clear", kSync, {}, external_backup_clear_cmd},
       {"external_backup_pick", kAsync, {}, external_backup_pick_cmd},

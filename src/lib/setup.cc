@@ -2,10 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
+#include "backup/backup_files.h"
+#include "backup/restore_recover.h"
 #include "lib/app_identity.h"
 #include "store/database.h"
+#include "store/db_checks.h"
 #include "store/db_state.h"
 #include "telemetry/error_log.h"
 #include "telemetry/panic_hook.h"
@@ -13,6 +17,29 @@
 #include "util/platform.h"
 
 namespace pdv {
+namespace {
+
+// A database file that already holds something: a new or zero-byte file is
+// an empty store, not a damaged one.
+bool holds_data(const std::filesystem::path& file) {
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(file, ec);
+  return !ec && size > 0;
+}
+
+std::string damage_text(const std::filesystem::path& db_path, const Error& error) {
+  return "O arquivo do banco de dados está danificado (" + db_path.string() +
+         "): " + error.text();
+}
+
+// The failure of a step on "conn": a lock held by another program is kind
+// kDenied, so the message box can advise closing it.
+Error step_failure(const Connection& conn, std::string text) {
+  if (conn.last_error_is_lock()) return Error::Denied(std::move(text));
+  return Error::Internal(std::move(text));
+}
+
+}  // namespace
 
 Status run_setup(Platform& app, Db& db) {
   Result<std::filesystem::path> first = app.data_dir();
@@ -28,17 +55,38 @@ Status run_setup(Platform& app, Db& db) {
                            "): " + made.error().text());
   }
   std::filesystem::path db_path = dir.value() / kDatabaseFileName;
+  std::filesystem::path backups = dir.value() / "backups";
+  finish_interrupted_recovery(dir.value(), backups);
+  clean_backup_leftovers(backups);
+  bool existing = holds_data(db_path);
   Result<std::unique_ptr<Connection>> conn = open_database(db_path);
   if (!conn.ok()) {
     return Error::Internal("Não foi possível abrir o banco (" + db_path.string() +
                            "): " + conn.error().text());
   }
-  std::filesystem::path backups = dir.value() / "backups";
+  // A damaged file is not written to: no journal mode, no schema, no
+  // version step. The page shows the load-failure screen, whose recovery
+  // builds a new file and keeps this one aside.
+  if (existing) {
+    Status sound = check_sound(*conn.value());
+    if (!sound.ok() && !conn.value()->last_error_is_lock()) {
+      db.mark_damaged(damage_text(db_path, sound.error()));
+      return Status::Ok();
+    }
+    if (!sound.ok()) {
+      return step_failure(*conn.value(), "Não foi possível preparar o banco (" +
+                                             db_path.string() + "): " + sound.error().text());
+    }
+  }
   Status prepared = prepare_database(*conn.value(), backups);
   if (!prepared.ok()) {
+    if (conn.value()->last_error_is_damage()) {
+      db.mark_damaged(damage_text(db_path, prepared.error()));
+      return Status::Ok();
+    }
     // The connection closes here; Db stays empty.
-    return Error::Internal("Não foi possível preparar o banco (" + db_path.string() +
-                           "): " + prepared.error().text());
+    return step_failure(*conn.value(), "Não foi possível preparar o banco (" + db_path.string() +
+                                           "): " + prepared.error().text());
   }
   db.put(std::move(conn).value());
   return Status::Ok();
@@ -48,18 +96,21 @@ void setup(Platform& app, Db& db) {
   Status done = run_setup(app, db);
   if (done.ok()) return;
   std::string message = done.error().text();
-  std::thread([&app, message] { show_startup_error(app, message); }).detach();
+  bool lock = done.error().is_denied();
+  std::thread([&app, message, lock] { show_startup_error(app, message, lock); }).detach();
 }
 
-std::string startup_error_text(const std::string& message) {
-  return message +
-         "\n\nSeus dados não foram alterados. Feche outros programas que possam estar usando o "
-         "arquivo e abra o PDV novamente.";
+std::string startup_error_text(const std::string& message, bool lock) {
+  std::string text = message + "\n\nSeus dados não foram alterados.";
+  if (lock) {
+    text += " Feche outros programas que possam estar usando o arquivo e abra o PDV novamente.";
+  }
+  return text;
 }
 
-void show_startup_error(Platform& app, const std::string& message) {
+void show_startup_error(Platform& app, const std::string& message, bool lock) {
   app.show_error_box(std::string(kProductName) + " — erro ao iniciar",
-                     startup_error_text(message));
+                     startup_error_text(message, lock));
   if (!app.request_exit(1)) std::_Exit(1);
 }
 

@@ -12,20 +12,25 @@ class Db;
 class Platform;
 
 // Runs the steps of set-up in order and stops at the first failure, whose
-// error text is the start-up failure message ("Não foi possível ...").
-// On success the prepared connection is in "db".
+// error text is the start-up failure message ("Não foi possível ...");
+// a lock held by another program fails with kind kDenied. On success the
+// prepared connection is in "db". A database file that holds data but is
+// not a readable, sound SQLite file is no failure: "db" is left empty and
+// marked damaged, so the page offers its recovery.
 Status run_setup(Platform& app, Db& db);
 
 // The hook the shell calls once the main window exists: run_setup, and on
 // failure show_startup_error on a thread of its own (not waited for).
 void setup(Platform& app, Db& db);
 
-// "{message}\n\nSeus dados não foram alterados. ..." for the message box.
-std::string startup_error_text(const std::string& message);
+// "{message}\n\nSeus dados não foram alterados." for the message box,
+// with the advice to close other programs when "lock" says another
+// program holds the file.
+std::string startup_error_text(const std::string& message, bool lock);
 
 // Shows the blocking message box titled "PDV Tarvo — erro ao iniciar",
 // then ends the application with code 1.
-void show_startup_error(Platform& app, const std::string& message);
+void show_startup_error(Platform& app, const std::string& message, bool lock);
 
 }  // namespace pdv
 

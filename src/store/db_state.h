@@ -5,6 +5,8 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "store/sqlite.h"
@@ -28,16 +30,43 @@ class Db {
     conn_ = std::move(conn);
   }
 
+  // Set-up found a database file that cannot be read ("why" says what is
+  // wrong with it) and left the slot empty: every data operation fails
+  // with "why" instead of kDbUnavailable, and a recovery may replace the
+  // file.
+  void mark_damaged(std::string why) {
+    std::lock_guard<std::mutex> lock(mu_);
+    damaged_ = std::move(why);
+  }
+
   // Runs "fn(Connection&)" under the lock and returns its result (a Result
-  // or a Status). Fails with kDbUnavailable while no connection is held,
-  // and with kPoisonedLock after an earlier holder ended by an exception.
+  // or a Status). Fails with kDbUnavailable while no connection is held
+  // (the damage text after mark_damaged), and with kPoisonedLock after an
+  // earlier holder ended by an exception.
   template <typename Fn>
   auto with(Fn&& fn) -> decltype(fn(std::declval<Connection&>())) {
     std::lock_guard<std::mutex> lock(mu_);
     if (poisoned_) return Error::Internal(kPoisonedLock);
-    if (!conn_) return Error::Internal(kDbUnavailable);
+    if (!conn_) return Error::Internal(damaged_ ? *damaged_ : kDbUnavailable);
     PoisonOnUnwind guard(&poisoned_);
     return fn(*conn_);
+  }
+
+  // Runs "fn(std::unique_ptr<Connection>& slot, std::optional<std::string>&
+  // damage)" under the lock: the recovery closes the connection of an
+  // unreadable file, puts a new file in its place and hands its connection
+  // over, while no other operation can reach the slot. A connection in the
+  // slot afterwards clears the damage mark. Fails with kPoisonedLock as
+  // "with" does.
+  template <typename Fn>
+  auto with_slot(Fn&& fn) -> decltype(fn(std::declval<std::unique_ptr<Connection>&>(),
+                                         std::declval<std::optional<std::string>&>())) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (poisoned_) return Error::Internal(kPoisonedLock);
+    PoisonOnUnwind guard(&poisoned_);
+    auto result = fn(conn_, damaged_);
+    if (conn_) damaged_.reset();
+    return result;
   }
 
   bool has_connection() {
@@ -57,6 +86,7 @@ class Db {
 
   std::mutex mu_;
   std::unique_ptr<Connection> conn_;
+  std::optional<std::string> damaged_;
   bool poisoned_ = false;
 };
 

@@ -35,6 +35,12 @@ Status allow_all(const std::string& key, const std::optional<Json>& old_value,
 // stored text that is not JSON fails the read with the parser's text.
 Result<std::string> read_document(Connection& conn);
 
+// The stored document in its backup form, as export_document_with_pins
+// would make it from read_document's text, without reading that text
+// again: every operator record carries the PIN hash this host keeps for it.
+// "" when no document was ever saved.
+Result<std::string> read_document_with_pins(Connection& conn);
+
 // Whether the stored data can be read: read_document under the lock, the
 // document thrown away.
 Status db_readable(Db& db);

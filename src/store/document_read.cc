@@ -35,11 +35,18 @@ std::string assemble_root(Members& members) {
   return out;
 }
 
-// An operator record without its PIN members, as canonical text.
-std::string without_pins(Json record) {
+// An operator record without its PIN members, as canonical text; with
+// "pins", carrying the PIN hash this host keeps for it instead.
+Result<std::string> operator_text(Json record, Connection* pins) {
   if (record.is_object()) {
     record.erase("pin");
     record.erase("pinHash");
+    auto id = record.find("id");
+    if (pins != nullptr && id != record.end() && id->is_string()) {
+      Result<std::optional<std::string>> hash = user_pin_hash(*pins, id->get<std::string>());
+      if (!hash.ok()) return hash.error();
+      if (hash.value()) record["pinHash"] = *hash.value();
+    }
   }
   return canonical_text(record);
 }
@@ -68,7 +75,7 @@ std::vector<Result<std::string>> rewritten_rows(const std::vector<ShadowRow*>& r
 // rows in that order when a save or a load already put them so; otherwise
 // it is filled here.
 Status append_collection(ShadowRows& rows, const CollectionSpec& spec,
-                         std::vector<ShadowEntry*>& order, std::string& out) {
+                         std::vector<ShadowEntry*>& order, Connection* pins, std::string& out) {
   if (order.size() != rows.size()) {
     order.clear();
     order.reserve(rows.size());
@@ -93,7 +100,9 @@ Status append_collection(ShadowRows& rows, const CollectionSpec& spec,
     const std::string& other = rewritten[i].value();
     std::string_view text = other.empty() ? std::string_view(in_order[i]->text) : other;
     if (users) {
-      out += without_pins(parse_json(text).value());
+      Result<std::string> record = operator_text(parse_json(text).value(), pins);
+      if (!record.ok()) return record.error();
+      out += record.value();
     } else {
       out += text;
     }
@@ -103,8 +112,9 @@ Status append_collection(ShadowRows& rows, const CollectionSpec& spec,
 }
 
 // The whole document from the shadow, written straight into one text: the
-// collections and the other root members in ascending key order.
-Result<std::string> assemble_document(StoreShadow& shadow) {
+// collections and the other root members in ascending key order. With
+// "pins" the operators carry their stored PIN hashes.
+Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins) {
   if (shadow.meta.empty()) return std::string();
   // Each root member: its key and either a collection or a meta text.
   struct Part {
@@ -133,7 +143,8 @@ Result<std::string> assemble_document(StoreShadow& shadow) {
     out += ':';
     if (parts[p].collection >= 0) {
       size_t i = static_cast<size_t>(parts[p].collection);
-      Status added = append_collection(shadow.rows[i], COLLECTION_SPECS[i], shadow.order[i], out);
+      Status added =
+          append_collection(shadow.rows[i], COLLECTION_SPECS[i], shadow.order[i], pins, out);
       if (!added.ok()) return added.error();
     } else {
       Result<std::string> value = canonicalize_json(*parts[p].meta);
@@ -145,25 +156,30 @@ Result<std::string> assemble_document(StoreShadow& shadow) {
   return out;
 }
 
-}  // namespace
-
-Result<std::string> read_document(Connection& conn) {
+Result<std::string> read_stored(Connection& conn, bool with_pins) {
+  Connection* pins = with_pins ? &conn : nullptr;
   if (conn.in_transaction()) {
     // Inside someone else's transaction: read the tables as they stand.
     StoreShadow stored;
     Status read = stored.reload(conn);
     if (!read.ok()) return read.error();
-    return assemble_document(stored);
+    return assemble_document(stored, pins);
   }
   StoreShadow& shadow = store_shadow(conn);
   Result<std::string> doc = std::string();
   Status done = shadow.transaction(conn, [&]() -> Status {
-    doc = assemble_document(shadow);
+    doc = assemble_document(shadow, pins);
     return doc.ok() ? Status::Ok() : Status(doc.error());
   });
   if (!done.ok()) return done.error();
   return doc;
 }
+
+}  // namespace
+
+Result<std::string> read_document(Connection& conn) { return read_stored(conn, false); }
+
+Result<std::string> read_document_with_pins(Connection& conn) { return read_stored(conn, true); }
 
 Result<std::string> export_document_with_pins(Connection& conn, std::string_view text) {
   Result<CanonicalDocument> parsed = canonicalize_document(text);

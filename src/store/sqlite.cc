@@ -147,6 +147,18 @@ Status Connection::require_writable() const {
   return Error::Internal(sqlite_error_text(SQLITE_READONLY, ""));
 }
 
+int Connection::last_error_code() const { return sqlite3_extended_errcode(db_); }
+
+bool Connection::last_error_is_damage() const {
+  int primary = last_error_code() & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool Connection::last_error_is_lock() const {
+  int primary = last_error_code() & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 int64_t Connection::total_changes() const { return sqlite3_total_changes64(db_); }
 
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }

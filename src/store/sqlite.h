@@ -85,6 +85,14 @@ class Connection {
   // Fails with the read-only text when SQLite could open the file for
   // reading only (a write-protected file or disk).
   Status require_writable() const;
+  // SQLite's extended result code of the last failed call on this
+  // connection (SQLITE_OK after a success).
+  int last_error_code() const;
+  // Whether that failure says the file is not a sound database: damaged
+  // pages (SQLITE_CORRUPT) or not an SQLite file at all (SQLITE_NOTADB).
+  bool last_error_is_damage() const;
+  // Whether it says another process holds a lock (SQLITE_BUSY, SQLITE_LOCKED).
+  bool last_error_is_lock() const;
   const std::filesystem::path& path() const { return path_; }
 
   // Rows inserted, changed or deleted through this connection since it

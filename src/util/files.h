@@ -23,6 +23,13 @@ Status write_whole_file(const std::filesystem::path& path, std::string_view cont
 // "path", so a reader never sees a half-written file.
 Status write_file_atomically(const std::filesystem::path& path, std::string_view content);
 
+// Flushes the file's data to the device, so that a rename that follows
+// never gives a final name to data still in a cache.
+Status flush_file(const std::filesystem::path& path);
+
+// Best effort: makes the renames and removals in "dir" durable.
+void flush_folder(const std::filesystem::path& dir);
+
 // Reads the whole file.
 Result<std::string> read_whole_file(const std::filesystem::path& path);
 

@@ -155,6 +155,17 @@ async function brokenStoreWithBackup() {
   }
 }
 
+// Nothing can be created, renamed or deleted in "dir", also for root.
+function freeze(dir) {
+  if (process.getuid() === 0) execFileSync('chattr', ['+i', dir]);
+  else fs.chmodSync(dir, 0o555);
+}
+
+function thaw(dir) {
+  if (process.getuid() === 0) execFileSync('chattr', ['-i', dir]);
+  else fs.chmodSync(dir, 0o700);
+}
+
 function breakStore(dataHome) {
   execFileSync('sqlite3', [dbFile(dataHome), "UPDATE products SET data = '{';"]);
 }
@@ -175,9 +186,10 @@ async function startOnLoadFailure(t, dataHome, admin) {
 
 test('the load-failure screen restores a backup from this computer', async (t) => {
   const { dataHome, admin, backup } = await brokenStoreWithBackup();
-  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
   breakStore(dataHome);
   const driver = await startOnLoadFailure(t, dataHome, admin);
+  // Removed once the program has stopped: the backup after the sign-in may still be on its way.
+  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
   assert.match(await modalText(driver), /Não foi possível abrir o banco de dados/);
   await screenshot(driver, 'load-failure');
 
@@ -200,6 +212,7 @@ test('the load-failure screen restores a backup from this computer', async (t) =
   assert.strictEqual(await productName(driver), 'Vinho Tinto');
   assert.strictEqual(await driver.executeScript('return dbLocked || loginActive;'), false);
   assert.ok(fs.readdirSync(backupsDir(dataHome)).some((n) => /^banco-ilegivel-\d+\.db$/.test(n)));
+  await settled(driver);
 });
 
 test('starting empty from the load-failure screen ends at the first access', async (t) => {
@@ -210,22 +223,29 @@ test('starting empty from the load-failure screen ends at the first access', asy
   await click(driver, '#modal [data-action="fresh"]');
   assert.match(await modalText(driver), /Iniciar com banco vazio\?/);
   await click(driver, '#modal [data-ok]');
+  // The backup beside the store is offered first; a new shop is one click away.
+  await click(driver, '#modal [data-action="newShop"]');
   await waitPage(driver, "!!document.querySelector('#fu_store')");
   assert.strictEqual(await driver.executeScript('return dbLocked;'), false);
 });
 
 test('with a database file that is not a database, a failed start-over keeps the screen', async (t) => {
   const dataHome = freshDataHome();
-  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
-  fs.mkdirSync(path.dirname(dbFile(dataHome)), { recursive: true });
+  const data = path.dirname(dbFile(dataHome));
+  fs.mkdirSync(data, { recursive: true });
   fs.writeFileSync(dbFile(dataHome), 'isto não é um banco de dados '.repeat(200));
-  // Set-up fails: the program ends once its message is closed.
-  const app = await startApp({ dataHome, env: { PDV_TEST_DIALOG_MS: '60000' } });
+  // Nothing can be created in the data folder: the new store cannot be built.
+  freeze(data);
+  t.after(() => { thaw(data); fs.rmSync(dataHome, { recursive: true, force: true }); });
+  const app = await startApp({ dataHome });
   t.after(() => app.stop());
   const { driver } = app;
+  assert.match(await waitPage(driver, "document.querySelector('#modal .lf-error') && document.querySelector('#modal .lf-error').textContent"),
+    /^O arquivo do banco de dados está danificado \(/, 'set-up leads to the screen, not to a message box');
   await click(driver, '#modal [data-action="fresh"]');
   await click(driver, '#modal [data-ok]');
-  await waitToast(driver, 'Banco de dados indisponível.');
+  // The file system's own reason (no permission to create the new file).
+  await waitPage(driver, "!!document.querySelector('#toast .toast.err')");
   await waitPage(driver, "!!document.querySelector('#modal [data-action=\"retry\"]')");
   assert.strictEqual(await driver.executeScript('return dbLocked;'), true);
 });

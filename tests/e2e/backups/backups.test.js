@@ -14,7 +14,7 @@ function autoFolder(dataHome) {
   return path.join(dataHome, 'com.tarvo.pdv', 'backups', 'auto');
 }
 
-test('a save after a change writes an automatic backup of the same document', async (t) => {
+test('a save after a change writes an automatic backup of what was stored', async (t) => {
   const app = await startApp();
   t.after(() => app.stop());
   const { driver, dataHome } = app;
@@ -37,7 +37,7 @@ test('a save after a change writes an automatic backup of the same document', as
   assert.strictEqual(backup.users[0].pin, undefined);
 
   const listed = await callCommand(driver, 'list_backups');
-  assert.deepStrictEqual(listed, { ok: [`auto/${files[0]}`] });
+  assert.deepStrictEqual(listed.ok.map((e) => [e.name, e.sales]), [[`auto/${files[0]}`, 0]]);
 });
 
 test('a new computer picks a backup file before anyone exists', async (t) => {

@@ -3,20 +3,30 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "backup/backup_access.h"
 #include "backup/backup_fixture.h"
+#include "backup/backup_summary.h"
 
 namespace pdv {
 namespace {
 
 using test::BackupFixture;
 
-TEST(RequireBackupAccess, AdminOrAStoreThatCannotBeRead) {
-  enum Store { kReadable, kUnreadable, kNoConnection };
+constexpr char kOneOperator[] =
+    R"({"products":[],"sales":[],"settings":{},"users":[{"id":"u1","name":"Ana","role":"admin"}]})";
+
+void set_changed_ms(const std::filesystem::path& file, int64_t ms) {
+  auto at = std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(ms));
+  std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(at));
+}
+
+TEST(RequireBackupAccess, AdminOrAStoreThatCannotBeReadOrHasNoOperator) {
+  enum Store { kReadable, kUnreadable, kNoConnection, kNoOperator };
   struct {
     std::optional<std::string> role;
     Store store;
@@ -29,9 +39,12 @@ TEST(RequireBackupAccess, AdminOrAStoreThatCannotBeRead) {
       {std::nullopt, kUnreadable, ""},
       {"operador", kUnreadable, ""},
       {std::nullopt, kNoConnection, ""},
+      {std::nullopt, kNoOperator, ""},
+      {"operador", kNoOperator, ""},
   };
   for (const auto& c : cases) {
     BackupFixture f;
+    if (c.store == kReadable) f.store(kOneOperator);
     if (c.role) f.sign_in(*c.role);
     if (c.store == kUnreadable) f.break_store();
     if (c.store == kNoConnection) f.db.put(nullptr);
@@ -46,32 +59,85 @@ TEST(RequireBackupAccess, AdminOrAStoreThatCannotBeRead) {
   }
 }
 
-TEST(ListBackups, ManualFilesFirstThenAutomaticOnesNewestFirst) {
+TEST(ListBackups, EveryBackupNewestFirstWithItsTimeSizeAndSales) {
   BackupFixture f;
   f.sign_in("admin");
-  for (const char* name : {"pdv-backup-1765800000000.json", "pre-update-0.2.13-1765700000000.json",
+  for (const char* name : {"pre-update-0.2.13-1765700000000.json",
                            "pre-sqlite-migration-1765600000000.json", "banco-ilegivel-1.db"}) {
     BackupFixture::put_file(f.backups() / name, "{}");
   }
+  const std::string manual = R"({"products":[],"sales":[{"id":"a","note":"],[{"},{"id":"b"}]})";
+  BackupFixture::put_file(f.backups() / "pdv-backup-1765800000000.json", manual);
   for (const char* name : {"auto-1765800000000.json", "auto-1765900000000.json", "Auto-1.json",
                            "auto-.json", "auto-x.json", "auto-1.JSON", "auto-1.json.tmp"}) {
     BackupFixture::put_file(f.auto_dir() / name, "{}");
   }
+  // Names without a time are dated by the file.
+  set_changed_ms(f.auto_dir() / "auto-x.json", 1765850000000);
+  set_changed_ms(f.auto_dir() / "auto-.json", 1765650000000);
   Result<Json> got = list_backups(f.app, f.db, f.auth);
   ASSERT_OK(got);
-  Json want = {"pre-update-0.2.13-1765700000000.json",
-               "pre-sqlite-migration-1765600000000.json",
-               "pdv-backup-1765800000000.json",
+  Json names = Json::array();
+  for (const Json& entry : got.value()) names.push_back(entry["name"]);
+  Json want = {"auto/auto-1765900000000.json",
                "auto/auto-x.json",
-               "auto/auto-1765900000000.json",
+               "pdv-backup-1765800000000.json",
                "auto/auto-1765800000000.json",
+               "pre-update-0.2.13-1765700000000.json",
                "auto/auto-.json",
+               "pre-sqlite-migration-1765600000000.json",
                "auto/Auto-1.json"};
-  EXPECT_EQ(want, got.value());
+  EXPECT_EQ(want, names);
+  const Json& listed = got.value()[2];
+  EXPECT_EQ(1765800000000, listed["at"]);
+  EXPECT_EQ(manual.size(), listed["bytes"]);
+  EXPECT_EQ(2, listed["sales"]) << "brackets inside texts are not elements";
+  EXPECT_TRUE(got.value()[0]["sales"].is_null()) << "a file that is no backup";
+}
+
+TEST(ListBackups, TheExternalCopiesAreListedAndReadToo) {
+  BackupFixture f;
+  f.sign_in("admin");
+  std::filesystem::path drive = f.dir.path() / "pendrive";
+  BackupFixture::put_file(f.data() / "external-backup.json",
+                          canonical_text(Json{{"path", drive.string()}}));
+  BackupFixture::put_file(drive / "PDV-Tarvo-backup" / "auto-1765800000000.json",
+                          R"({"products":[],"sales":[]})");
+  Result<Json> got = list_backups(f.app, f.db, f.auth);
+  ASSERT_OK(got);
+  ASSERT_EQ(1u, got.value().size());
+  EXPECT_EQ("ext/auto-1765800000000.json", got.value()[0]["name"]);
+  EXPECT_EQ(0, got.value()[0]["sales"]);
+  Result<Json> text = read_backup(f.app, f.db, f.auth, "ext/auto-1765800000000.json");
+  ASSERT_OK(text);
+  EXPECT_EQ(Json(R"({"products":[],"sales":[]})"), text.value());
+  for (const char* name : {"ext/../external-backup.json", "ext/", "ext/a/b"}) {
+    Result<Json> refused = read_backup(f.app, f.db, f.auth, name);
+    ASSERT_FALSE(refused.ok()) << name;
+    EXPECT_EQ("nome de arquivo inválido.", refused.error().text()) << name;
+  }
+}
+
+TEST(RootArrayLength, CountsOnlyTheRootMembersList) {
+  struct {
+    const char* text;
+    std::optional<uint64_t> want;
+  } cases[] = {
+      {R"({"sales":[]})", 0},
+      {R"({"a":{"sales":[1,2,3]},"sales":[{"x":[1,2]},"s,"]})", 2},
+      {R"( { "products" : [ ] , "sales" : [ 1 , [2,3] , "\"]" ] } )", 3},
+      {R"({"sales":{}})", std::nullopt},
+      {R"({"products":[]})", std::nullopt},
+      {R"([{"sales":[]}])", std::nullopt},
+      {R"({"sales":[1,2)", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.want, root_array_length(c.text, "sales")) << c.text;
 }
 
 TEST(ListBackups, CreatesTheMissingFolderAndGivesAnEmptyList) {
   BackupFixture f;
+  f.store(kOneOperator);
   f.sign_in("admin");
   Result<Json> got = list_backups(f.app, f.db, f.auth);
   ASSERT_OK(got);
@@ -128,6 +194,7 @@ TEST(ReadBackup, ReadsAnyFileOfTheTwoFoldersUnparsed) {
 
 TEST(ReadBackup, OpenToAnyoneWhileTheStoreCannotBeRead) {
   BackupFixture f;
+  f.store(kOneOperator);
   BackupFixture::put_file(f.auto_dir() / "auto-1.json", "{}");
   Result<Json> refused = read_backup(f.app, f.db, f.auth, "auto/auto-1.json");
   ASSERT_FALSE(refused.ok());

@@ -15,8 +15,13 @@ using test::err;
 using test::ok;
 using test::PdvCmdDriver;
 
-constexpr char kDoc[] = R"({"products":[{"id":"p1","price":500}],"sales":[],"users":[]})";
-constexpr char kDoc2[] = R"({"products":[{"id":"p1","price":600}],"sales":[],"users":[]})";
+// The shop as the administrator "admin" saves it, the product at "price".
+std::string shop(const std::string& admin, int price) {
+  return canonical_text(Json{{"products", Json::array({{{"id", "p1"}, {"price", price}}})},
+                             {"sales", Json::array()},
+                             {"settings", Json::object()},
+                             {"users", Json::array({{{"id", admin}, {"name", "Dona"}, {"role", "admin"}}})}});
+}
 
 struct ExtCmd : PdvCmdDriver {
   std::string admin;
@@ -59,10 +64,12 @@ TEST(ExternalBackupCmd, EveryNewAutomaticBackupReachesTheConfiguredFolder) {
                                canonical_text(Json{{"path", cmd.drive.string()}}))
                   .ok());
   got = cmd.as_admin({
-      call("write_auto_backup", {{"json", kDoc}}),
+      call("save_db", {{"json", shop(cmd.admin, 500)}}),
+      call("write_auto_backup"),
       call("external_backup_get"),
       call("external_backup_verify"),
   });
+  got.erase(got.begin());
   std::string name =
       std::filesystem::path(PdvCmdDriver::value(got[0]).get<std::string>()).filename();
   EXPECT_TRUE(std::filesystem::exists(cmd.drive / "PDV-Tarvo-backup" / name)) << name;
@@ -76,12 +83,18 @@ TEST(ExternalBackupCmd, EveryNewAutomaticBackupReachesTheConfiguredFolder) {
   EXPECT_EQ(1, summary["products"]);
 
   std::filesystem::remove_all(cmd.drive);
+  // A few minutes go by: the next automatic backup is due.
+  std::filesystem::path auto_dir = cmd.db_path().parent_path() / "backups" / "auto";
+  uint64_t ts = std::stoull(name.substr(5, name.size() - 10));
+  std::filesystem::rename(auto_dir / name, auto_dir / ("auto-" + std::to_string(ts - 300'000) + ".json"));
   got = cmd.as_admin({
-      call("write_auto_backup", {{"json", kDoc2}}),
+      call("save_db", {{"json", shop(cmd.admin, 600)}}),
+      call("write_auto_backup"),
       call("external_backup_get"),
       call("external_backup_clear"),
       call("external_backup_get"),
   });
+  got.erase(got.begin());
   EXPECT_TRUE(PdvCmdDriver::value(got[0]).is_string()) << "the pulled drive fails only the copy";
   status = PdvCmdDriver::value(got[1]);
   EXPECT_EQ(

@@ -134,8 +134,8 @@ TEST(CopyToExternalIfConfigured, AnUnchangedAutomaticBackupMovesTheLastCopyTime)
              canonical_text(Json{{"path", (b.dir.path() / "drive").string()}}));
   std::filesystem::create_directories(b.dir.path() / "drive");
   uint64_t now = kExtT;
-  AutoBackupRequest req{.json = R"({"products":[],"sales":[]})",
-                        .now_ms = [&now]() -> Result<uint64_t> { return now; }};
+  b.store(R"({"products":[],"sales":[],"settings":{}})");
+  AutoBackupRequest req{.now_ms = [&now]() -> Result<uint64_t> { return now; }};
   Result<Json> first = write_auto_backup(b.app, b.db, b.auth, b.ext, req);
   ASSERT_OK(first);
   now += 60'000;

@@ -120,7 +120,11 @@ TEST(RestoreCommands, AnUnreadableStoreTakesABackupInTheSameRun) {
   });
   EXPECT_FALSE(PdvCmdDriver::value(got[0]).is_null()) << got[0];
   EXPECT_TRUE(PdvCmdDriver::value(got[1]).is_null()) << "the load fails: " << got[1];
-  EXPECT_EQ(ok(nullptr), got[2]);
+  EXPECT_TRUE(std::filesystem::path(PdvCmdDriver::value(got[2]).get<std::string>())
+                  .filename()
+                  .string()
+                  .starts_with("banco-ilegivel-"))
+      << "the answer names the damaged file's copy: " << got[2];
   EXPECT_EQ(err("Sessão expirada. Entre novamente."), got[3]) << "the session ended";
   Json doc = parse_json(PdvCmdDriver::value(got[5]).get<std::string>()).value();
   EXPECT_EQ(500, doc["products"][0]["price"]) << got[5];
@@ -142,7 +146,7 @@ TEST(RestoreCommands, AnUnreadableStoreStartsOverOnceAndKeepsItsFile) {
       call("recover_db"),
       call("login_info"),
   });
-  EXPECT_EQ(ok(nullptr), got[0]);
+  EXPECT_TRUE(PdvCmdDriver::value(got[0]).is_string()) << got[0];
   EXPECT_EQ(err("A recuperação só é permitida quando o banco não pode ser lido."), got[1]);
   EXPECT_EQ(Json::array(), PdvCmdDriver::value(got[2])["users"]) << got[2];
   int copies = 0;

@@ -51,7 +51,7 @@ TEST(RecoverDb, StartsEmptyWithoutABackupAndKeepsTheOldFile) {
     f.break_store();
     Result<Json> done = f.recover(json);
     ASSERT_OK(done);
-    EXPECT_TRUE(done.value().is_null());
+    EXPECT_EQ(f.safety_copy().string(), done.value()) << "the answer names the copy";
     EXPECT_EQ("", f.stored().value());
     EXPECT_FALSE(current_session_user(f.auth)) << "the session ends";
     EXPECT_EQ(std::vector<std::string>{"banco-ilegivel-1765800000000.db"},
@@ -85,7 +85,7 @@ TEST(RecoverDb, ABackupThatFailsToStoreLeavesTheStoreAndSessionAsTheyWere) {
   EXPECT_NE(std::string::npos, done.error().text().find("clients")) << done.error().text();
   EXPECT_TRUE(current_session_user(f.auth));
   EXPECT_FALSE(f.stored().ok()) << "the old rows are still there, still unreadable";
-  EXPECT_TRUE(std::filesystem::exists(f.safety_copy()));
+  EXPECT_FALSE(std::filesystem::exists(f.safety_copy())) << "nothing is set aside for a recovery that did not happen";
 }
 
 TEST(RecoverDb, WithoutADatabaseFileThereIsNothingToCopy) {
@@ -94,7 +94,9 @@ TEST(RecoverDb, WithoutADatabaseFileThereIsNothingToCopy) {
   std::filesystem::path other = f.dir.path() / "other";
   std::filesystem::create_directories(other);
   f.app.data_ = other;
-  ASSERT_OK(f.recover(std::nullopt));
+  Result<Json> done = f.recover(std::nullopt);
+  ASSERT_OK(done);
+  EXPECT_TRUE(done.value().is_null());
   EXPECT_EQ("", f.stored().value());
   EXPECT_FALSE(std::filesystem::exists(other / "backups" / safety_copy_name(kT)));
 }

@@ -1,5 +1,5 @@
-// The safety copy of the database file holds every committed change, also
-// those still in the write-ahead log.
+// The unreadable database file set aside with its log, and how many of
+// those copies stay.
 #include "backup/restore_safety_copy.h"
 
 #include <gtest/gtest.h>
@@ -24,55 +24,60 @@ std::vector<std::string> product_ids(const std::filesystem::path& file) {
   return ids;
 }
 
-struct CopyFixture : BackupFixture {
-  CopyFixture() { std::filesystem::create_directories(backups()); }
-  std::filesystem::path db_file() const { return data() / "pdv-tarvo.db"; }
-  Result<std::filesystem::path> copy() { return keep_safety_copy(db, db_file(), backups(), kT); }
-};
-
-TEST(SafetyCopy, HoldsTheChangesOfTheLogInOneFile) {
-  CopyFixture f;
+// A database file and its log as a killed program leaves them: the newest
+// change only in the log.
+std::filesystem::path crashed_store(BackupFixture& f) {
+  EXPECT_OK(f.db.with([](Connection& c) { return c.exec("PRAGMA wal_autocheckpoint=0"); }));
   f.store(R"({"products":[{"id":"p1"},{"id":"p2"}],"settings":{}})");
-  Result<std::filesystem::path> copy = f.copy();
-  ASSERT_OK(copy);
-  EXPECT_EQ(f.backups() / "banco-ilegivel-1765800000000.db", copy.value());
-  EXPECT_EQ(std::vector<std::string>{"banco-ilegivel-1765800000000.db"},
+  std::filesystem::path dir = f.dir.path() / "crashed";
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(f.data() / "pdv-tarvo.db", dir / "pdv-tarvo.db");
+  std::filesystem::copy_file(f.data() / "pdv-tarvo.db-wal", dir / "pdv-tarvo.db-wal");
+  return dir / "pdv-tarvo.db";
+}
+
+TEST(SetAsideDatabase, MovesTheFileWithItsLogSoTheCopyHoldsEveryChange) {
+  BackupFixture f;
+  std::filesystem::path file = crashed_store(f);
+  ASSERT_GT(std::filesystem::file_size(file.string() + "-wal"), 0u);
+  std::filesystem::create_directories(f.backups());
+  Result<std::optional<std::filesystem::path>> aside = set_aside_database(file, f.backups(), kT);
+  ASSERT_OK(aside);
+  EXPECT_EQ(f.backups() / "banco-ilegivel-1765800000000.db", aside.value());
+  EXPECT_EQ((std::vector<std::string>{"banco-ilegivel-1765800000000.db",
+                                      "banco-ilegivel-1765800000000.db-wal"}),
             BackupFixture::names_in(f.backups()));
-  EXPECT_EQ((std::vector<std::string>{"p1", "p2"}), product_ids(copy.value()));
+  EXPECT_TRUE(BackupFixture::names_in(file.parent_path()).empty()) << "nothing left in place";
+  EXPECT_EQ((std::vector<std::string>{"p1", "p2"}), product_ids(*aside.value()));
 }
 
-TEST(SafetyCopy, ALogThatCannotBeFoldedInTravelsWithTheCopy) {
-  CopyFixture f;
-  // A short wait for the reader below, which the fold then gives up on.
-  f.db.put(Connection::open(f.db_file(), 50).value());
-  f.store(R"({"products":[{"id":"p1"}],"settings":{}})");
-  // Another reader on an older snapshot keeps the newest pages in the log.
-  std::unique_ptr<Connection> reader = Connection::open(f.db_file(), 1000).value();
-  ASSERT_OK(reader->exec("BEGIN"));
-  ASSERT_OK(reader->query_int64("SELECT COUNT(*) FROM products"));
-  f.store(R"({"products":[{"id":"p1"},{"id":"p2"}],"settings":{}})");
-  Result<std::filesystem::path> copy = f.copy();
-  ASSERT_OK(copy);
-  ASSERT_OK(reader->exec("COMMIT"));
-  EXPECT_TRUE(std::filesystem::exists(copy.value().string() + "-wal"));
-  EXPECT_EQ((std::vector<std::string>{"p1", "p2"}), product_ids(copy.value()));
+TEST(SetAsideDatabase, ASecondRunFinishesAnInterruptedMoveAndNoFileIsNone) {
+  BackupFixture f;
+  std::filesystem::create_directories(f.backups());
+  BackupFixture::put_file(f.backups() / "banco-ilegivel-1765800000000.db", "moved before");
+  Result<std::optional<std::filesystem::path>> again =
+      set_aside_database(f.dir.path() / "gone.db", f.backups(), kT);
+  ASSERT_OK(again);
+  EXPECT_EQ(f.backups() / "banco-ilegivel-1765800000000.db", again.value());
+  Result<std::optional<std::filesystem::path>> none =
+      set_aside_database(f.dir.path() / "gone.db", f.backups(), kT + 1);
+  ASSERT_OK(none);
+  EXPECT_FALSE(none.value());
 }
 
-TEST(SafetyCopy, TakesTheNextNumberWhenTheNameIsTaken) {
-  CopyFixture f;
-  BackupFixture::put_file(f.backups() / "banco-ilegivel-1765800000000.db", "older");
-  Result<std::filesystem::path> copy = f.copy();
-  ASSERT_OK(copy);
-  EXPECT_EQ(f.backups() / "banco-ilegivel-1765800000001.db", copy.value());
-  EXPECT_EQ("older", read_whole_file(f.backups() / "banco-ilegivel-1765800000000.db").value());
-}
-
-TEST(SafetyCopy, AFailedCopyLeavesNoFile) {
-  CopyFixture f;
-  Result<std::filesystem::path> copy =
-      keep_safety_copy(f.db, f.data() / "missing.db", f.backups(), kT);
-  ASSERT_FALSE(copy.ok());
-  EXPECT_TRUE(BackupFixture::names_in(f.backups()).empty());
+TEST(PruneSafetyCopies, KeepsTheNewestFewWithTheirLogs) {
+  BackupFixture f;
+  for (uint64_t ts : {5, 40, 300, 2000, 10000}) {
+    BackupFixture::put_file(f.backups() / safety_copy_name(ts), "db");
+    BackupFixture::put_file(f.backups() / (safety_copy_name(ts) + "-wal"), "log");
+  }
+  BackupFixture::put_file(f.backups() / "banco-ilegivel-x.db", "not ours by name");
+  prune_safety_copies(f.backups());
+  EXPECT_EQ((std::vector<std::string>{"banco-ilegivel-10000.db", "banco-ilegivel-10000.db-wal",
+                                      "banco-ilegivel-2000.db", "banco-ilegivel-2000.db-wal",
+                                      "banco-ilegivel-300.db", "banco-ilegivel-300.db-wal",
+                                      "banco-ilegivel-x.db"}),
+            BackupFixture::names_in(f.backups()));
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 
 #include "lib/headless_platform.h"
 #include "store/db_state.h"
+#include "backup/damaged_store.h"
+#include "store/document.h"
 #include "testutil.h"
+#include "util/files.h"
 
 namespace pdv {
 namespace {
@@ -98,10 +101,68 @@ TEST(Setup, FailureTextsNameTheStepAndLeaveDbEmpty) {
   }
 }
 
-TEST(Setup, StartupErrorTextAddsTheAdvice) {
+TEST(Setup, StartupErrorTextAdvisesClosingOtherProgramsOnlyForALock) {
   EXPECT_EQ("X\n\nSeus dados não foram alterados. Feche outros programas que possam estar usando "
             "o arquivo e abra o PDV novamente.",
-            startup_error_text("X"));
+            startup_error_text("X", true));
+  EXPECT_EQ("X\n\nSeus dados não foram alterados.", startup_error_text("X", false));
+}
+
+TEST(Setup, ALockHeldByAnotherProgramFailsAsALock) {
+  test::TempDir tmp;
+  std::filesystem::path dir = tmp.path() / "com.tarvo.pdv";
+  FixedDirPlatform app(dir);
+  {
+    Db first;
+    ASSERT_OK(run_setup(app, first));
+  }
+  std::unique_ptr<Connection> other = Connection::open(dir / "pdv-tarvo.db", 1000).value();
+  ASSERT_OK(other->exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE"));
+  Db db;
+  Status s = run_setup(app, db);  // waits out the busy time-out first
+  ASSERT_FALSE(s.ok());
+  EXPECT_TRUE(s.error().is_denied()) << s.error().text();
+  EXPECT_EQ(0u, s.error().text().find("Não foi possível preparar o banco (")) << s.error().text();
+}
+
+TEST(SetupFault, ADamagedFileLeadsToTheLoadFailureScreenUntouched) {
+  struct Case {
+    const char* what;
+    void (*damage)(const std::filesystem::path&);
+  };
+  const Case cases[] = {
+      {"a garbled header", test::garble_header},
+      {"a truncated file", test::truncate_half},
+      {"a zeroed page in the sales table", test::zero_sales_page},
+  };
+  for (const Case& c : cases) {
+    test::TempDir tmp;
+    std::filesystem::path dir = tmp.path() / "com.tarvo.pdv";
+    FixedDirPlatform app(dir);
+    {
+      Db db;
+      ASSERT_OK(run_setup(app, db));
+      std::string doc = R"({"products":[],"sales":[)";
+      for (int i = 0; i < 300; ++i) {
+        doc += (i ? "," : "") + std::string(R"({"id":"s)") + std::to_string(i) +
+               R"(","total":100,"note":"uma venda de balcão com um texto comprido"})";
+      }
+      doc += "]}";
+      ASSERT_OK(db.with([&](Connection& conn) { return write_document(conn, doc, allow_all); }));
+    }
+    std::filesystem::path file = dir / "pdv-tarvo.db";
+    c.damage(file);
+    std::string before = read_whole_file(file).value();
+    Db db;
+    ASSERT_OK(run_setup(app, db)) << c.what << ": no message box, no exit";
+    EXPECT_FALSE(db.has_connection()) << c.what;
+    Result<int64_t> r = db.with([](Connection& conn) { return conn.query_int64("SELECT 1"); });
+    ASSERT_FALSE(r.ok()) << c.what;
+    EXPECT_EQ(0u, r.error().text().find("O arquivo do banco de dados está danificado (" +
+                                        file.string() + "): "))
+        << r.error().text();
+    EXPECT_EQ(before, read_whole_file(file).value()) << c.what << ": nothing is written into it";
+  }
 }
 
 TEST(Setup, StartupErrorShowsTheBoxThenAsksToExitWithOne) {
@@ -117,9 +178,9 @@ TEST(Setup, StartupErrorShowsTheBoxThenAsksToExitWithOne) {
       return true;
     }
   } app;
-  show_startup_error(app, "falhou");
+  show_startup_error(app, "falhou", false);
   EXPECT_EQ("PDV Tarvo — erro ao iniciar", app.title);
-  EXPECT_EQ(startup_error_text("falhou"), app.text);
+  EXPECT_EQ(startup_error_text("falhou", false), app.text);
   EXPECT_EQ(1, app.exit_code);
 }
 

@@ -27,20 +27,36 @@ test('a backup is JSON whose products and sales are lists', () => {
   for (const [what, text] of rejected) assert.equal(ctx.parseBackup(text), null, what);
 });
 
-test('the host list is used as it came, anything else is empty', () => {
-  assert.deepEqual([...ctx.backupNames(['pdv-backup-2.json', 'auto/auto-1.json'])],
-    ['pdv-backup-2.json', 'auto/auto-1.json']);
-  for (const v of [null, 'x', {}, undefined]) assert.deepEqual([...ctx.backupNames(v)], [], String(v));
+test('the host list is used in its order, entries without a name are left out', () => {
+  const answer = [{ name: 'auto/auto-2.json', at: 2, bytes: 10, sales: 3 }, 'x', null,
+    { name: 'pdv-backup-1.json', at: '1', bytes: 5, sales: null }, { at: 5 }];
+  assert.deepEqual(JSON.parse(JSON.stringify(ctx.backupEntries(answer))), [
+    { name: 'auto/auto-2.json', at: 2, bytes: 10, sales: 3 },
+    { name: 'pdv-backup-1.json', at: 1, bytes: 5, sales: null }]);
+  for (const v of [null, 'x', {}, undefined]) assert.deepEqual([...ctx.backupEntries(v)], [], String(v));
   assert.equal(ctx.backupDownloadName('2026-12-15'), 'pdv-tarvo-backup-2026-12-15.json');
 });
 
+test('each listed backup shows its date and time, origin, size and sales', () => {
+  const at = new Date(2026, 11, 15, 9, 5).getTime();
+  const rows = [
+    [{ name: 'auto/auto-1.json', at, bytes: 2048, sales: 12 }, ['15/12/2026, 09:05', 'Automático', '2 KB', '12 vendas']],
+    [{ name: 'ext/auto-1.json', at, bytes: 5 * 1048576, sales: 1 }, ['Cópia externa', '5.0 MB', '1 venda']],
+    [{ name: 'pdv-backup-1.json', at, bytes: 0, sales: null }, ['Manual', '0 KB', 'não é um backup']],
+  ];
+  for (const [entry, shown] of rows) {
+    const html = ctx.backupTableHtml([entry], 'Importar', 'import', false);
+    for (const text of shown) assert.ok(html.includes(`>${text}<`), `${entry.name}: ${text}`);
+  }
+});
+
 test('backup tables escape the names and keep them for the button', () => {
-  const html = ctx.backupTableHtml(['auto/a"<b>.json'], 'Importar', 'import', false);
-  assert.match(html, /<th>Arquivo<\/th>/);
+  const html = ctx.backupTableHtml([{ name: 'auto/a"<b>.json', at: 0, bytes: 0, sales: 0 }], 'Importar', 'import', false);
+  assert.match(html, /<th>Data e hora<\/th>/);
   assert.match(html, /data-name="auto\/a&quot;&lt;b&gt;\.json"/);
   assert.ok(!html.includes('<b>'));
   assert.ok(!html.includes('bk-scroll'));
-  assert.match(ctx.backupTableHtml(['x.json'], 'Restaurar', 'restore', true), /bk-scroll/);
+  assert.match(ctx.backupTableHtml([{ name: 'x.json', at: 0, bytes: 0, sales: 0 }], 'Restaurar', 'restore', true), /bk-scroll/);
   assert.equal(ctx.backupTableHtml([], 'Importar', 'import', false),
     '<p class="empty">Nenhum backup encontrado.</p>');
 });

@@ -68,21 +68,23 @@ function page(handlers, { answers = [], flushOk = true } = {}) {
   return ctx;
 }
 
-test('export sends the document indented and shows where it went', async () => {
+test('export asks the host for what it stores and shows where it went, or why not', async () => {
   const ctx = page({ export_backup: () => '/dados/backups/pdv-backup-1.json' });
   assert.equal(await ctx.doExport(), true);
-  const sent = ctx.host.calls[0].args.json;
-  assert.equal(sent, JSON.stringify(ctx.run('db'), null, 2));
+  assert.deepEqual(ctx.host.calls.map((c) => c.name), ['export_backup']);
+  assert.equal(ctx.host.calls[0].args.json, undefined, 'the page sends no document');
   assert.deepEqual(ctx.seen.toasts, [['Backup salvo em: /dados/backups/pdv-backup-1.json', false]]);
 
-  const bad = page({ export_backup: () => { throw 'Sem permissão para esta operação.'; } });
+  const full = 'Não foi possível gravar o backup em /dados/backups: No space left on device (os error 28)';
+  const bad = page({ export_backup: () => { throw full; } });
   assert.equal(await bad.doExport(), false);
-  assert.deepEqual(bad.seen.toasts, [['Falha ao exportar backup.', true]]);
+  assert.deepEqual(bad.seen.toasts, [['Falha ao exportar backup: ' + full, true]]);
   assert.equal(bad.seen.reports.length, 1);
 });
 
 test('the import dialog lists the host backups, or the empty line', async () => {
-  const ctx = page({ list_backups: () => ['pdv-backup-2.json', 'auto/auto-1.json'] });
+  const ctx = page({ list_backups: () => [{ name: 'pdv-backup-2.json', at: 2, bytes: 9, sales: 1 },
+    { name: 'auto/auto-1.json', at: 1, bytes: 9, sales: 1 }] });
   await ctx.doImport();
   assert.match(ctx.modal.html, /data-name="auto\/auto-1\.json"/);
   const none = page({ list_backups: () => [] });
@@ -113,7 +115,7 @@ test('a picked file is checked before any confirmation', async () => {
 });
 
 test('cancelling the import confirmation leaves the document and closes the dialog', async () => {
-  const ctx = page({ list_backups: () => ['a.json'], read_backup: () => GOOD }, { answers: [false] });
+  const ctx = page({ list_backups: () => [{ name: 'a.json', at: 1, bytes: 9, sales: 0 }], read_backup: () => GOOD }, { answers: [false] });
   await ctx.doImport();
   await ctx.click('import', 'a.json');
   assert.deepEqual(plain(ctx.host.calls[1]), { name: 'read_backup', args: { name: 'a.json' } });
@@ -198,15 +200,19 @@ test('starting empty: cancel, a refused recovery and a done one', async () => {
   assert.equal(refused.modal.open, true);
   assert.equal(refused.run('dbLocked'), true);
 
-  const done = page({}, { answers: [true] });
+  const done = page({ recover_db: () => '/dados/backups/banco-ilegivel-1.db' }, { answers: [true] });
   done.renderLoadFailure('x');
   await done.click('fresh');
   assert.equal(done.seen.boots, 1);
   assert.equal(done.run('dbLocked || loginActive'), false);
+  assert.deepEqual(done.seen.toasts,
+    [['Banco de dados recuperado. O arquivo danificado foi guardado em: /dados/backups/banco-ilegivel-1.db', false]],
+    'the confirmation names the kept file');
 });
 
 test('restoring from the list: checks first, back to the first view after a cancel or a failure', async () => {
-  const listed = { list_backups: () => ['auto/a.json', 'ruim.json'],
+  const listed = { list_backups: () => [{ name: 'auto/a.json', at: 2, bytes: 9, sales: 0 },
+      { name: 'ruim.json', at: 1, bytes: 9, sales: null }],
     read_backup: ({ name }) => (name === 'ruim.json' ? NO_SALES : GOOD) };
   const ctx = page(listed, { answers: [false] });
   ctx.renderLoadFailure('x');
@@ -224,7 +230,7 @@ test('restoring from the list: checks first, back to the first view after a canc
   await fails.click('backups');
   await fails.click('restore', 'auto/a.json');
   assert.equal(JSON.parse(fails.host.calls.at(-1).args.json).products[0].id, 'p9');
-  assert.deepEqual(fails.seen.toasts, [['Backup inválido ou ilegível.', true]]);
+  assert.deepEqual(fails.seen.toasts, [['Backup inválido ou ilegível. disco cheio', true]], 'with the reason');
   assert.match(fails.modal.html, /Tentar novamente/);
   assert.equal(fails.seen.boots, 0);
 });

@@ -11,7 +11,8 @@ const BRIDGE = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/
 // The bridge with its neighbours stubbed; "seen" records what they were asked.
 function bridge(handlers = {}, { browser = false, storage = null } = {}) {
   const host = browser ? null : fakeHost(handlers);
-  const seen = { toasts: [], foot: [], reports: [], ended: 0, login: 0, went: [], cleared: [], refusals: [] };
+  const seen = { toasts: [], foot: [], reports: [], ended: 0, login: 0, went: [], cleared: [], refusals: [],
+    healthAsked: 0 };
   const ctx = loadFrame(BRIDGE, {
     host,
     clock: fakeClock(),
@@ -28,6 +29,7 @@ function bridge(handlers = {}, { browser = false, storage = null } = {}) {
       currentUser: { id: 'u1', name: 'Ana', role: 'admin' },
       view: 'products',
       localStorage: storage,
+      forgetHealthCheck: () => { seen.healthAsked++; },
     },
   });
   ctx.seen = seen;
@@ -77,13 +79,13 @@ test('flushSave waits for a send already on its way', async () => {
   assert.equal(ctx.host.count('save_db'), 1);
 });
 
-test('automatic backup: before the save, same document, at most once a minute', async () => {
+test('automatic backup: after the save went through, of what the host stores, at most once a minute', async () => {
   const ctx = bridge();
   ctx.save();
   await ctx.clock.tick(120);
-  assert.deepEqual(ctx.host.names(), ['write_auto_backup', 'save_db', 'external_backup_get'],
+  assert.deepEqual(ctx.host.names(), ['save_db', 'write_auto_backup', 'external_backup_get'],
     'a backup that went through refreshes the external copy status');
-  assert.equal(ctx.host.calls[0].args.json, ctx.host.calls[1].args.json);
+  assert.deepEqual(JSON.parse(JSON.stringify(ctx.host.calls[1].args)), {}, 'the page sends no document');
   await ctx.clock.tick(30000);
   ctx.save();
   await ctx.clock.tick(120);
@@ -125,8 +127,10 @@ test('a backup the pacing skipped is written when the minute is over, with no fu
   assert.equal(ctx.host.count('write_auto_backup'), 1);
   await ctx.clock.tick(1000);
   assert.equal(ctx.host.count('write_auto_backup'), 2);
-  const last = ctx.host.calls.filter((c) => c.name === 'write_auto_backup').at(-1);
-  assert.deepEqual(JSON.parse(last.args.json).sales.map((s) => s.id), ['ultima']);
+  // The host backs up what it stores, and the sale was stored before.
+  const names = ctx.host.names();
+  assert.ok(names.lastIndexOf('save_db') < names.lastIndexOf('write_auto_backup'));
+  assert.equal(ctx.host.calls.filter((c) => c.name === 'write_auto_backup').at(-1).args.json, undefined);
   await ctx.clock.tick(300000);
   assert.equal(ctx.host.count('write_auto_backup'), 2, 'only once');
 });
@@ -138,6 +142,13 @@ test('a failed backup is not retried within the minute and the save goes on', as
   assert.equal(await ctx.flushSave(), true);
   assert.equal(ctx.host.count('write_auto_backup'), 1);
   assert.equal(ctx.seen.toasts.length, 0);
+  assert.equal(ctx.seen.healthAsked, 1, 'the dashboard asks the health check again');
+});
+
+test('a refused save asks for no backup', async () => {
+  const ctx = bridge({ save_db: () => { throw 'disco cheio'; } });
+  assert.equal(await ctx.persistNow(), false);
+  assert.equal(ctx.host.count('write_auto_backup'), 0);
 });
 
 test('"Sem permiss..." drops the change and reloads the stored document', async () => {

@@ -2,7 +2,7 @@
 /* global $, esc, toast, openModal, closeModal, confirmBox, invoke, HOST, db:writable, loginInfo,
    loginActive:writable, view:writable, localStorage, console, document, window, ROLE_LABEL, enterAs, refreshLoginInfo, loadDb, save, audit, uid, emptyDb,
    renderLoadFailure, renderNav, PIN_RULE_TEXT, pinTrim, pinProblem, cleanStoreName,
-   storeNameProblem, restoreCandidate, restoreQuestion */
+   storeNameProblem, renderFirstAccess */
 
 const LAST_OP_KEY = 'pdv-last-op';
 
@@ -96,25 +96,6 @@ function signInBoxHtml(users, storeName) {
       'Esqueci o PIN do administrador</button>' : '');
 }
 
-function firstAccessHtml() {
-  return '<h2>Primeiro acesso</h2>' +
-    '<p>Dê o nome da loja e crie o operador administrador para começar. Todos entram com PIN.</p>' +
-    '<label for="fu_store">Nome da loja (aparece no cupom e nos relatórios)</label>' +
-    '<input id="fu_store" data-max="60" placeholder="Adega do Bairro">' +
-    '<label for="fu_name">Nome do administrador</label>' +
-    '<input id="fu_name" value="Administrador">' +
-    '<label for="fu_pin">PIN (6 a 12 dígitos)</label>' +
-    '<input id="fu_pin" type="password" inputmode="numeric" autocomplete="off" data-max="12">' +
-    '<label for="fu_pin2">Confirmar PIN</label>' +
-    '<input id="fu_pin2" type="password" inputmode="numeric" autocomplete="off" data-max="12">' +
-    '<label class="check"><input type="checkbox" id="fu_show" data-action="showPins"> ' +
-    'Mostrar o PIN enquanto digito</label>' +
-    '<p class="note">Anote o PIN: ele não pode ser visto depois. Na próxima tela você recebe uma ' +
-    'chave de recuperação para o caso de esquecê-lo.</p>' +
-    '<button type="button" class="btn full" data-action="restore">Computador novo? Restaurar backup</button>' +
-    '<button type="button" class="btn primary full" data-action="create">Criar e entrar</button>';
-}
-
 function renderLogin() {
   loginActive = true;
   view = '';
@@ -132,14 +113,7 @@ function renderLogin() {
     $('#login_pin').focus();
     return;
   }
-  signInLayer(firstAccessHtml(), {
-    showPins: (el) => {
-      for (const id of ['#fu_pin', '#fu_pin2']) $(id).type = el.checked ? 'text' : 'password';
-    },
-    restore: () => firstRunRestore(),
-    create: () => createFirstAdmin(),
-  }, () => createFirstAdmin());
-  $('#fu_store').focus();
+  renderFirstAccess();
 }
 
 // Loads the document after a sign-in command, then enters; a load failure
@@ -294,28 +268,6 @@ function showRecoveryKeyOnce(key) {
     if (el.dataset.action === 'selectKey') selectWhole(el);
     if (el.dataset.action === 'done' && $('#rk_ok').checked) closeModal();
   };
-}
-
-async function firstRunRestore() {
-  let text;
-  try {
-    text = await invoke('pick_backup_file', {});
-  } catch (e) {
-    return toast(String(e), true);
-  }
-  if (text === null || text === undefined) return;
-  const found = restoreCandidate(text);
-  if (found.error) return toast(found.error, true);
-  const yes = await confirmBox(restoreQuestion(found.doc), 'Restaurar');
-  if (!yes) return renderLogin();
-  try {
-    await invoke('restore_first_run', { json: text });
-    await refreshLoginInfo();
-  } catch (e) {
-    renderLogin();
-    return toast(String(e), true);
-  }
-  renderLogin();
 }
 
 function operatorName(userId) {

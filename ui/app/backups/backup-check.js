@@ -1,4 +1,4 @@
-// Backups as the front end takes them: the check of a backup's text, the name of a download.
+// Backups as the front end takes them: the check of a backup's text, the host's list, the name of a download.
 /* global */
 
 // The parsed backup in "text", or null when the text is not JSON or its
@@ -16,9 +16,28 @@ function parseBackup(text) {
   return Array.isArray(d.products) && Array.isArray(d.sales) ? d : null;
 }
 
-// The host's backup list as it came, or an empty list for any other answer.
-function backupNames(answer) {
-  return Array.isArray(answer) ? answer.filter((n) => typeof n === 'string') : [];
+// The host's backup list as entries {name, at, bytes, sales}, newest first
+// as the host gave them; anything that is no entry is left out, and an
+// answer that is no list gives none.
+function backupEntries(answer) {
+  if (!Array.isArray(answer)) return [];
+  return answer.filter((e) => e && typeof e === 'object' && typeof e.name === 'string')
+    .map((e) => ({ name: e.name, at: Number(e.at) || 0, bytes: Number(e.bytes) || 0,
+      sales: Number.isInteger(e.sales) ? e.sales : null }));
+}
+
+// Where a listed backup lies, for the operator: the external copy, the
+// automatic backups or a manual file.
+function backupPlace(name) {
+  if (name.startsWith('ext/')) return 'Cópia externa';
+  if (name.startsWith('auto/')) return 'Automático';
+  return 'Manual';
+}
+
+// "12 vendas", "1 venda"; "não é um backup" for a file without sales list.
+function backupSalesText(sales) {
+  if (sales === null || sales === undefined) return 'não é um backup';
+  return sales === 1 ? '1 venda' : `${sales} vendas`;
 }
 
 // The name of a backup downloaded outside the program, for local day "day".

@@ -1,26 +1,30 @@
 // Markup of the backup dialogs: the import dialog, the load-failure views and the settings buttons.
-/* global esc, titleX */
+/* global esc, titleX, fmtDate, fmtBytes, backupPlace, backupSalesText */
 
 const NO_BACKUPS_HTML = '<p class="empty">Nenhum backup encontrado.</p>';
 
-// A table of backup names with a small primary button "label" on each row
+// A table of the host's backup entries, newest first, with date and time,
+// size, sales count and a small primary button "label" on each row
 // (data-action "action", data-name the name as the host gave it), or the
 // empty line. "scroll" caps the table at half the window.
-function backupTableHtml(names, label, action, scroll) {
-  if (!names.length) return NO_BACKUPS_HTML;
-  const rows = names.map((n) => `<tr><td class="bk-name">${esc(n)}</td><td class="actions">` +
-    `<button type="button" class="btn small primary" data-action="${esc(action)}" data-name="${esc(n)}">` +
-    `${esc(label)}</button></td></tr>`).join('');
+function backupTableHtml(entries, label, action, scroll) {
+  if (!entries.length) return NO_BACKUPS_HTML;
+  const rows = entries.map((e) => `<tr data-name="${esc(e.name)}"><td>${esc(fmtDate(e.at))}</td>` +
+    `<td>${esc(backupPlace(e.name))}</td><td class="num">${esc(fmtBytes(e.bytes))}</td>` +
+    `<td class="num">${esc(backupSalesText(e.sales))}</td><td class="actions">` +
+    `<button type="button" class="btn small primary" data-action="${esc(action)}" data-name="${esc(e.name)}"` +
+    ` title="${esc(e.name)}">${esc(label)}</button></td></tr>`).join('');
   return `<div class="table-wrap bk-table${scroll ? ' bk-scroll' : ''}"><table class="tbl">` +
-    `<thead><tr><th>Arquivo</th><th class="actions"></th></tr></thead><tbody>${rows}</tbody></table></div>`;
+    '<thead><tr><th>Data e hora</th><th>Origem</th><th class="num">Tamanho</th><th class="num">Vendas</th>' +
+    `<th class="actions"></th></tr></thead><tbody>${rows}</tbody></table></div>`;
 }
 
-function importDialogHtml(names) {
+function importDialogHtml(entries) {
   return titleX('Importar backup') +
     '<p>Para restaurar de um pendrive, HD ou pasta da nuvem (inclusive em outro computador), escolha o arquivo.</p>' +
     '<p><button type="button" class="btn primary" data-action="pick">Escolher arquivo…</button></p>' +
     '<p>Ou use um dos backups guardados neste computador:</p>' +
-    backupTableHtml(names, 'Importar', 'import', false);
+    backupTableHtml(entries, 'Importar', 'import', false);
 }
 
 // First view of the load-failure dialog; "msg" is the error's text.
@@ -35,9 +39,9 @@ function loadFailureHtml(msg) {
 }
 
 // Backup view of the load-failure dialog.
-function loadFailureBackupsHtml(names) {
+function loadFailureBackupsHtml(entries) {
   return '<div class="load-fail-box"><h2>Restaurar backup</h2>' +
-    backupTableHtml(names, 'Restaurar', 'restore', true) +
+    backupTableHtml(entries, 'Restaurar', 'restore', true) +
     '<div class="modal-actions lf-actions">' +
     '<button type="button" class="btn" data-action="back">Voltar</button>' +
     '<button type="button" class="btn primary" data-action="pick">Escolher arquivo…</button></div></div>';

@@ -2,20 +2,21 @@
 /* global invoke, db, toast, errText, reportError, downloadText, isoDay, backupDownloadName, flushSave, console */
 
 async function doExport() {
-  const json = JSON.stringify(db, null, 2);
   if (!invoke) {
-    downloadText(backupDownloadName(isoDay(new Date())), json);
+    downloadText(backupDownloadName(isoDay(new Date())), JSON.stringify(db, null, 2));
     return true;
   }
+  // The host writes what it has stored: what is still pending goes first.
+  if (!(await flushSave())) return false;
   try {
-    const path = await invoke('export_backup', { json });
+    const path = await invoke('export_backup', {});
     toast('Backup salvo em: ' + path);
     return true;
   } catch (e) {
     const msg = errText(e);
     console.error('export_backup', msg);
     reportError('backup', 'export_backup: ' + msg);
-    toast('Falha ao exportar backup.', true);
+    toast('Falha ao exportar backup: ' + msg, true);
     return false;
   }
 }

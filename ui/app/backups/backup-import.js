@@ -1,6 +1,6 @@
 // Importing a backup on a working computer: it becomes the document and goes through the ordinary save.
 /* global $, invoke, db:writable, cart:writable, emptyCart, withDefaults, save, flushSave, endSession,
-   renderLogin, go, toast, errText, openModal, closeModal, confirmBox, parseBackup, backupNames,
+   renderLogin, go, toast, errText, openModal, closeModal, confirmBox, parseBackup, backupEntries,
    importDialogHtml, doExport, safetyCopy, console */
 
 const IMPORT_CONFIRM = 'Importar este backup substitui todos os dados atuais. Continuar?';
@@ -18,13 +18,13 @@ function openBackupFileField() {
 
 async function doImport() {
   if (!invoke) return openBackupFileField();
-  let names;
+  let entries;
   try {
-    names = backupNames(await invoke('list_backups', {}));
+    entries = backupEntries(await invoke('list_backups', {}));
   } catch (e) {
     return toast(errText(e), true);
   }
-  const m = openModal(importDialogHtml(names));
+  const m = openModal(importDialogHtml(entries));
   m.onclick = (ev) => {
     const b = ev.target.closest('[data-action], [data-close]');
     if (!b) return;

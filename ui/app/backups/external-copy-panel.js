@@ -113,10 +113,15 @@ async function pickExtFolder() {
 async function copyExtNow(el) {
   await withButton(el, async () => {
     await flushSave();
-    await invoke('write_auto_backup', { json: JSON.stringify(db) });
+    await invoke('write_auto_backup', {});
     const info = await invoke('external_backup_get', {});
-    if (info && info.lastError) toast('Falhou: ' + info.lastError, true);
-    else toast('Cópia externa concluída.');
+    if (info && info.lastError) {
+      // Announced here; the status check below must not announce it again.
+      extWarned = info.lastError;
+      toast('Falhou: ' + info.lastError, true);
+    } else {
+      toast('Cópia externa concluída.');
+    }
   });
   checkExtBackup();
   refreshExtPanel();

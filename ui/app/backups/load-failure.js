@@ -61,17 +61,28 @@ function leaveLoadFailure() {
 // is shown as "failText", or as the host's own text when that is null, and
 // the first view is drawn again.
 async function recoverStore(json, failText) {
+  let kept;
   try {
     if (!invoke) throw new Error('Banco de dados indisponível.');
-    await invoke('recover_db', { json });
+    kept = await invoke('recover_db', { json });
   } catch (e) {
-    console.error('recover_db', errText(e));
-    toast(failText || errText(e), true);
+    const msg = errText(e);
+    console.error('recover_db', msg);
+    // The host's reason follows the screen's own words, so the operator
+    // learns why (a full disk, a folder without permission).
+    toast(failText && failText !== msg ? `${failText} ${msg}` : msg, true);
     drawLoadFailure();
     return false;
   }
   leaveLoadFailure();
+  toast(recoveredText(kept));
   return true;
+}
+
+// The confirmation of a recovery, naming where the old file was kept.
+function recoveredText(kept) {
+  if (typeof kept !== 'string' || !kept) return 'Banco de dados recuperado.';
+  return 'Banco de dados recuperado. O arquivo danificado foi guardado em: ' + kept;
 }
 
 async function startFromScratch() {

@@ -1,18 +1,18 @@
 // The load-failure screen's backup view: a backup from this computer or from a file replaces the unreadable store.
 /* global invoke, errText, toast, lockedModal, lockedConfirm, drawLoadFailure, recoverStore, readHostBackup,
-   parseBackup, backupNames, loadFailureBackupsHtml, NOT_A_BACKUP, console */
+   parseBackup, backupEntries, loadFailureBackupsHtml, NOT_A_BACKUP, console */
 
 const UNREADABLE_BACKUP = 'Backup inválido ou ilegível.';
 
 async function drawLoadFailureBackups() {
-  let names = [];
+  let entries = [];
   try {
     // The host lists backups while the store cannot be read, signed in or not.
-    if (invoke) names = backupNames(await invoke('list_backups', {}));
+    if (invoke) entries = backupEntries(await invoke('list_backups', {}));
   } catch (e) {
     console.error('list_backups', errText(e));
   }
-  const m = lockedModal(loadFailureBackupsHtml(names));
+  const m = lockedModal(loadFailureBackupsHtml(entries));
   m.onclick = (ev) => {
     const b = ev.target.closest('[data-action]');
     if (!b) return;

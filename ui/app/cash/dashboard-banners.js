@@ -2,12 +2,19 @@
 /* global $, db, esc, toast, go, goAnchor, view, invoke, HOST, errText, currentUser, flushSave, renderFooter,
    localStorage, bkInfo:writable, lastBackupAt:writable, updateInfo,
    updateBannerHidden:writable, EXT_SNOOZE_KEY, extCopyBanner, extReminderSnoozed, visibleHealthIssues,
-   updateBannerHtml, showUpdates */
+   updateBannerHtml, showUpdates, extWarned:writable */
 
 // The health check's answer (a promise), asked once per run of the program.
 let healthCache = null;
 // Codes of the health issues acknowledged with "Entendi" during this run.
 const healthDismissed = new Set();
+
+// Makes the next dashboard ask the health check again, and show a failed
+// backup again even after an earlier one was acknowledged.
+function forgetHealthCheck() {
+  healthCache = null;
+  healthDismissed.delete('backup_fail');
+}
 
 // The host's health issues; a failed or refused check yields an empty list.
 function healthIssues() {
@@ -107,14 +114,20 @@ async function dashCopyNow(btn) {
   btn.disabled = true;
   try {
     await flushSave();
-    await invoke('write_auto_backup', { json: JSON.stringify(db) });
+    await invoke('write_auto_backup', {});
     lastBackupAt = Date.now();
     const info = await invoke('external_backup_get', {});
     bkInfo = info || null;
     renderFooter();
-    if (info && info.lastError) toast('Falhou: ' + info.lastError, true);
-    else toast('Cópia externa concluída.');
+    if (info && info.lastError) {
+      // Announced here; the status poll must not announce it a second time.
+      extWarned = info.lastError;
+      toast('Falhou: ' + info.lastError, true);
+    } else {
+      toast('Cópia externa concluída.');
+    }
   } catch (e) {
+    forgetHealthCheck();
     toast(errText(e), true);
   }
   if (view === 'dash') go('dash');

@@ -57,6 +57,13 @@ function fmtDate(ms) {
   return DATE_FORMAT.format(new Date(Number(ms) || 0));
 }
 
+// A size in bytes: below 1 MiB in whole KB, else in MB with one decimal.
+function fmtBytes(bytes) {
+  const n = Number(bytes) || 0;
+  if (n < 1048576) return `${Math.round(n / 1024)} KB`;
+  return `${(Math.round((n / 1048576) * 10) / 10).toFixed(1)} MB`;
+}
+
 // Accent-folded lower-case text, for comparisons and search.
 function norm(v) {
   return String(v ?? '').normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();

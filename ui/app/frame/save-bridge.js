@@ -1,7 +1,7 @@
 // The business document in memory, its load, and the debounced whole-document save.
 /* global invoke, errText, footSave, renderFooter, toast, clearToasts, reportError,
-   endSession, renderLogin, go, view, localStorage, currentUser:writable, setTimeout, clearTimeout, console,
-   productsChanged, reapplyChanges, showSaveRefusal */
+   endSession, renderLogin, go, view, localStorage, forgetHealthCheck, currentUser:writable, setTimeout,
+   clearTimeout, console, productsChanged, reapplyChanges, showSaveRefusal */
 
 const STORE_KEY = 'pdv-tarvo-v1';
 const SAVE_DELAY_MS = 120;
@@ -157,7 +157,6 @@ function persistNow() {
   saveDirty = false;
   footSave('saving');
   const json = JSON.stringify(db);
-  maybeAutoBackup(json);
   const sent = sendDocument(json, changeSeq);
   saveInFlight = sent;
   sent.finally(() => {
@@ -173,6 +172,7 @@ async function sendDocument(json, seq) {
     saveFailures = 0;
     lastSaveOutcome = 'stored';
     footSave('saved');
+    maybeAutoBackup();
     return true;
   } catch (e) {
     const msg = errText(e);
@@ -244,9 +244,10 @@ async function recoverAfterDenied(msg, sentJson) {
   }
 }
 
-// Asks the host for an automatic backup of "json" (the document about to be
-// saved) at most once a minute; its failures are ignored.
-function maybeAutoBackup(json) {
+// Asks the host, right after a save went through, for an automatic backup
+// of what it now stores, at most once a minute. A failure does not stop
+// the work; the dashboard asks the health check again, which tells why.
+function maybeAutoBackup() {
   if (!invoke || dbLocked || db.settings.autoBackup === false) return;
   if (db.products.length === 0 && db.sales.length === 0) return;
   const now = Date.now();
@@ -258,11 +259,11 @@ function maybeAutoBackup(json) {
   autoBackupTimer = null;
   lastAutoBackup = now;
   try {
-    invoke('write_auto_backup', { json: json || JSON.stringify(db) }).then(() => {
+    invoke('write_auto_backup', {}).then(() => {
       lastBackupAt = Date.now();
       renderFooter();
       checkExtBackup();
-    }, () => {});
+    }, () => forgetHealthCheck());
   } catch (e) {
     // Ignored: the save goes on.
   }

@@ -1,14 +1,12 @@
 // What the diagnostics dialog shows and copies: rows built from the host's
 // summary, the document and the newest error-log lines.
-/* global db, fmtDate, currentUser, ROLE_LABEL, idleMinutes, payMethods */
+/* global db, fmtDate, fmtBytes, currentUser, ROLE_LABEL, idleMinutes, payMethods */
 
 const DIAG_ERROR_LINES = 15;
 
 // Below 1 MiB in whole KB, else in MB with one decimal.
 function diagSizeText(bytes) {
-  const n = Number(bytes) || 0;
-  if (n < 1048576) return `${Math.round(n / 1024)} KB`;
-  return `${(Math.round((n / 1048576) * 10) / 10).toFixed(1)} MB`;
+  return fmtBytes(bytes);
 }
 
 // An error-log line "ms\tkind\trest…" as "date [kind] rest".
