@@ -9,7 +9,8 @@ const { execFileSync } = require('child_process');
 const { startApp, startPlain, callCommand, freshDataHome } = require('../harness');
 
 const TITLE = 'PDV Tarvo — erro ao iniciar';
-const ADVICE = 'Seus dados não foram alterados. Feche outros programas que possam estar usando o arquivo e abra o PDV novamente.';
+// A folder that cannot be made is no lock: the box gives no advice to close other programs.
+const ADVICE = 'Seus dados não foram alterados.';
 
 // A data home where a file stands in place of the data folder.
 function blockedDataHome() {
