@@ -82,6 +82,8 @@ test('a manual backup is written, then imported back from the list and from a fi
   await putProduct(driver, 'Mudado');
   await driver.executeScript('doImport();');
   await click(driver, `#modal [data-action="import"][data-name="${path.basename(file)}"]`);
+  // The question follows the host's read of the backup.
+  await waitPage(driver, "/Importar este backup substitui/.test(document.querySelector('#modal').innerText)");
   assert.match(await modalText(driver), /Importar este backup substitui todos os dados atuais/);
   await confirmImportAndReenter(driver, admin.id);
   assert.strictEqual(await productName(driver), 'Cerveja Lata');
