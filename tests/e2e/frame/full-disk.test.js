@@ -50,7 +50,8 @@ function fill(dir) {
   return filler;
 }
 
-const sqlite = (file, sql) => execFileSync('sqlite3', [file, sql], { encoding: 'utf8' }).trim();
+// The program may still be letting go of the file just after it says it exits: wait for the lock.
+const sqlite = (file, sql) => execFileSync('sqlite3', ['-cmd', '.timeout 5000', file, sql], { encoding: 'utf8' }).trim();
 
 test('a sale on a full disk', async (t) => {
   const disk = smallDisk(t);
