@@ -102,7 +102,9 @@ void run(const Sizes& n) {
   db.put(std::move(conn).value());
   AuthState auth;
   set_session(auth, SessionUser{"u1", "Dona", "admin"});
-  if (!save_db(db, auth, doc).ok()) std::printf("first save failed\n");
+  double into_empty = best_ms(1, [&] {
+    if (!save_db(db, auth, doc).ok()) std::printf("first save failed\n");
+  });
 
   simdjson::dom::parser parser;
   simdjson::padded_string padded(doc);
@@ -128,6 +130,7 @@ void run(const Sizes& n) {
   };
   std::printf("%s document: %.1f MB\n", n.label, doc.size() / 1e6);
   std::printf("  %-36s %8.1f ms\n", "simdjson parse (yardstick)", yard);
+  line("save_db into an empty store", into_empty);
   line("load_db, first after opening", cold_load);
   line("save_db, first after that load", first_save);
   line("load_db", load);
