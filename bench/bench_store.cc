@@ -112,12 +112,18 @@ void run(const Sizes& n) {
     simdjson::dom::element root;
     if (parser.parse(padded).get(root) != simdjson::SUCCESS) std::printf("simdjson failed\n");
   });
-  // As at start-up: a new connection, its first load and its first save.
+  // As at start-up: a new connection, its first load and its first save,
+  // which sends back what the load gave (the page's JSON.stringify of the
+  // parsed text gives the same bytes).
   double cold_load = 1e30, first_save = 1e30;
   for (int r = 0; r < 3; ++r) {
     db.put(open_database(path).value());
-    cold_load = std::min(cold_load, best_ms(1, [&] { (void)load_db(db, auth); }));
-    first_save = std::min(first_save, best_ms(1, [&] { (void)save_db(db, auth, doc); }));
+    std::string loaded;
+    cold_load = std::min(cold_load, best_ms(1, [&] {
+      Result<Json> got = load_db(db, auth);
+      if (got.ok()) loaded = got.value().get<std::string>();
+    }));
+    first_save = std::min(first_save, best_ms(1, [&] { (void)save_db(db, auth, loaded); }));
   }
   double load = best_ms(3, [&] { (void)load_db(db, auth); });
   double same = best_ms(3, [&] { (void)save_db(db, auth, doc); });

@@ -1,7 +1,9 @@
 // pdv-cmd: runs set-up against the data folder, then reads one JSON object
 // a line, {"cmd": NAME, "args": {...}}, and prints one line per call,
 // {"ok": VALUE} or {"err": TEXT}, in the order of the input. Asynchronous
-// commands run concurrently; their answers still come out in input order.
+// commands run concurrently; their answers still come out in input order,
+// and a synchronous command waits until every earlier call has answered, as
+// a page that awaits its calls would.
 // For tests of the attempt throttle, the line {"clock_advance_ms": N} moves
 // the throttle's monotonic clock N ms ahead; it is no host command and is
 // answered {"ok":null} by this tool itself.
@@ -17,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "lib/command_table.h"
 #include "lib/headless_platform.h"
 #include "lib/host_core.h"
 #include "lib/setup.h"
@@ -93,7 +96,38 @@ void advance_clock(HostCore& core, int64_t ms) {
   g_clock_offset_ms += ms;
 }
 
-void handle_line(HostCore& core, const std::string& line,
+// The asynchronous calls that have not answered yet.
+class InFlight {
+ public:
+  void started() {
+    std::lock_guard<std::mutex> lock(mu_);
+    ++count_;
+  }
+  // Notifies under the lock: the last waiter may destroy this at once.
+  void answered() {
+    std::lock_guard<std::mutex> lock(mu_);
+    --count_;
+    cv_.notify_all();
+  }
+  void wait_all() {
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait(lock, [this] { return count_ == 0; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int count_ = 0;
+};
+
+bool runs_async(const std::string& name) {
+  for (const CommandSpec& spec : command_table()) {
+    if (spec.name == name) return spec.mode != CommandMode::kSync;
+  }
+  return false;
+}
+
+void handle_line(HostCore& core, InFlight& in_flight, const std::string& line,
                  std::shared_ptr<std::promise<std::string>> slot) {
   Result<Json> request = parse_json(line);
   if (!request.ok()) return slot->set_value(answer_line(request.error()));
@@ -109,6 +143,15 @@ void handle_line(HostCore& core, const std::string& line,
   call.name = req["cmd"].get<std::string>();
   if (req.contains("args")) call.args = req["args"];
   call.reply = [slot](Result<Json> answer) { slot->set_value(answer_line(answer)); };
+  if (runs_async(call.name)) {
+    in_flight.started();
+    call.reply = [slot, &in_flight](Result<Json> answer) {
+      slot->set_value(answer_line(answer));
+      in_flight.answered();
+    };
+  } else {
+    in_flight.wait_all();
+  }
   std::string name = call.name;
   if (!core.dispatcher.dispatch_command(std::move(call))) {
     slot->set_value(answer_line(Error::NotFound(command_not_found_text(name))));
@@ -124,11 +167,13 @@ int run() {
     return 1;
   }
   OrderedPrinter printer;
+  InFlight in_flight;
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    handle_line(core, line, printer.next());
+    handle_line(core, in_flight, line, printer.next());
   }
+  in_flight.wait_all();
   return 0;
 }
 

@@ -42,23 +42,25 @@ class SaveRules {
     // Before the first operator row is written, so the tables still hold
     // what was stored.
     admins_checked_ = true;
-    Result<const Json*> doc = sent();
+    Result<const Json*> doc = sent("users", sent_users_);
     if (!doc.ok()) return doc.error();
     return check_admin_kept(conn_, *doc.value());
   }
 
  private:
-  Result<const Json*> sent() {
-    if (!sent_) {
-      Result<Json> parsed = parse_json(json_);
+  // The sent document with only the list "key": each rule reads one list,
+  // and a whole shop's document is not built to read it.
+  Result<const Json*> sent(std::string_view key, std::optional<Json>& slot) {
+    if (!slot) {
+      Result<Json> parsed = parse_root_members(json_, {key});
       if (!parsed.ok()) return parsed.error();
-      sent_ = std::move(parsed).value();
+      slot = std::move(parsed).value();
     }
-    return &*sent_;
+    return &*slot;
   }
 
   Status find_openings() {
-    Result<const Json*> doc = sent();
+    Result<const Json*> doc = sent("stockMoves", sent_moves_);
     if (!doc.ok()) return doc.error();
     Result<OpeningCosts> costs = opening_costs(conn_, *doc.value());
     if (!costs.ok()) return costs.error();
@@ -70,7 +72,8 @@ class SaveRules {
   Connection& conn_;
   std::string_view json_;
   PermissionContext ctx_;
-  std::optional<Json> sent_;
+  std::optional<Json> sent_users_;
+  std::optional<Json> sent_moves_;
   std::optional<OpeningCosts> openings_;
   bool admins_checked_ = false;
 };

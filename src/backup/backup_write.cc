@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -107,6 +108,10 @@ Result<Json> write_auto_backup(Platform& app, Db& db, AuthState& auth, ExtBackup
                                const AutoBackupRequest& request) {
   Result<SessionUser> user = require_session(auth);
   if (!user.ok()) return user.error();
+  // It runs off the window's thread: one at a time, so two calls never
+  // name, compare or prune the folder's files together.
+  static std::mutex one_at_a_time;
+  std::lock_guard<std::mutex> lock(one_at_a_time);
   Result<AutoOutcome> outcome = write_auto_file(app, db, ext, request);
   if (!outcome.ok()) {
     // Pacing (kDenied) and an empty store (kInvalid) are no failure of the

@@ -224,7 +224,8 @@ const std::vector<CommandSpec>& command_table() {
       {"pick_backup_file", kAsync, {}, pick_backup_file_cmd},
       {"restore_first_run", kSync, {{"json", kText}}, restore_first_run_cmd},
       {"reset_db", kSync, {}, reset_db_cmd},
-      {"write_auto_backup", kSync, {{"json", kOptText}}, write_auto_backup_cmd},
+      // A whole shop's copy is written without holding up the window.
+      {"write_auto_backup", kAsync, {{"json", kOptText}}, write_auto_backup_cmd},
       {"external_backup_get", kSync, {}, external_backup_get_cmd},
       {"external_backup_clear", kSync, {}, external_backup_clear_cmd},
       {"external_backup_pick", kAsync, {}, external_backup_pick_cmd},

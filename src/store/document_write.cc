@@ -10,6 +10,7 @@
 #include "store/store_shadow.h"
 #include "store/user_secrets.h"
 #include "util/canonical_json.h"
+#include "util/parallel.h"
 #include "util/pin_hash.h"
 #include "util/pin_text.h"
 
@@ -129,20 +130,41 @@ Status bind_columns(Statement& stmt, int first, std::span<const ColumnSpec> colu
   return Status::Ok();
 }
 
-Status write_lines(Connection& conn, const CollectionSpec& spec, const std::string& id,
-                   const Json& record) {
-  Status deleted = delete_lines(conn, spec, id);
-  if (!deleted.ok()) return deleted;
+// The INSERT of each line table of "spec", in the order of its line_tables.
+std::vector<std::string> line_insert_sqls(const CollectionSpec& spec) {
+  std::vector<std::string> out;
   for (const LineTableSpec& line : spec.line_tables) {
-    auto list = record.find(std::string(line.json_key));
-    if (list == record.end() || !list->is_array()) continue;
     std::string cols;
     for (const ColumnSpec& c : line.columns) cols += ", " + std::string(c.column);
-    std::string sql = "INSERT INTO " + std::string(line.table) + " (" +
-                      std::string(line.parent_column) + ", line" + cols + ") VALUES (?1, ?2, " +
-                      sql_placeholders(3, static_cast<int>(line.columns.size())) + ")";
+    out.push_back("INSERT INTO " + std::string(line.table) + " (" + std::string(line.parent_column) +
+                  ", line" + cols + ") VALUES (?1, ?2, " +
+                  sql_placeholders(3, static_cast<int>(line.columns.size())) + ")");
+  }
+  return out;
+}
+
+// What a collection's rows are written with, made once per save.
+struct RowWriter {
+  const CollectionSpec& spec;
+  std::string row_sql;
+  std::vector<std::string> line_sqls;
+  // Nothing of the collection was stored when the save began: a new row
+  // then has no lines to delete first.
+  bool was_empty;
+};
+
+Status write_lines(Connection& conn, const RowWriter& w, const std::string& id,
+                   const Json& record, bool stored_before) {
+  if (stored_before || !w.was_empty) {
+    Status deleted = delete_lines(conn, w.spec, id);
+    if (!deleted.ok()) return deleted;
+  }
+  for (size_t t = 0; t < w.spec.line_tables.size(); ++t) {
+    const LineTableSpec& line = w.spec.line_tables[t];
+    auto list = record.find(std::string(line.json_key));
+    if (list == record.end() || !list->is_array()) continue;
     for (size_t i = 0; i < list->size(); ++i) {
-      Result<Statement> ins = conn.prepare(sql);
+      Result<Statement> ins = conn.prepare(w.line_sqls[t]);
       if (!ins.ok()) return ins.error();
       Statement& s = ins.value();
       Status bound = s.bind_text(1, id);
@@ -155,18 +177,18 @@ Status write_lines(Connection& conn, const CollectionSpec& spec, const std::stri
   return Status::Ok();
 }
 
-Status write_row(Connection& conn, const CollectionSpec& spec, const std::string& sql,
-                 const std::string& id, int64_t pos, std::string_view text, const Json& record) {
-  Result<Statement> ins = conn.prepare(sql);
+Status write_row(Connection& conn, const RowWriter& w, const std::string& id, int64_t pos,
+                 std::string_view text, const Json& record, bool stored_before) {
+  Result<Statement> ins = conn.prepare(w.row_sql);
   if (!ins.ok()) return ins.error();
   Statement& s = ins.value();
   Status bound = s.bind_text(1, id);
   if (bound.ok()) bound = s.bind_int64(2, pos);
   if (bound.ok()) bound = s.bind_text(3, text);
-  if (bound.ok()) bound = bind_columns(s, 4, spec.columns, record);
+  if (bound.ok()) bound = bind_columns(s, 4, w.spec.columns, record);
   if (bound.ok()) bound = s.run();
   if (!bound.ok()) return bound;
-  return write_lines(conn, spec, id, record);
+  return write_lines(conn, w, id, record, stored_before);
 }
 
 Status delete_row(Connection& conn, const CollectionSpec& spec, const std::string& id) {
@@ -202,6 +224,52 @@ Status delete_leftovers(Connection& conn, size_t index, ShadowRows& stored, uint
   return Status::Ok();
 }
 
+// A row of the save to be written: new, or changed since it was stored.
+struct RowToWrite {
+  size_t index;
+  std::string id;
+  int64_t pos;
+  std::string_view text;
+  // Whether the change is shown to the check (not for a row that only moved).
+  bool call_check;
+  // The stored text when the row was stored before.
+  std::optional<std::string_view> stored;
+  std::optional<Json> old_value;
+  // Made in place: the check takes an optional, and a conversion would copy
+  // every record.
+  std::optional<Json> record;
+};
+
+// Rows are read (parsed) on every core a batch at a time, then checked and
+// written in document order; a batch bounds the memory of the parsed rows.
+constexpr size_t kRowBatch = 1024;
+// Rows from which an empty table is filled without its indexes.
+constexpr size_t kBulkRows = 1000;
+
+Status write_batch(Connection& conn, const RowWriter& w, std::vector<RowToWrite>& batch,
+                   const SaveCheck& check, SaveEdits& edits, size_t collection) {
+  parallel_ranges(batch.size(), 64, [&batch](size_t begin, size_t end) {
+    for (size_t b = begin; b < end; ++b) {
+      RowToWrite& row = batch[b];
+      // The text passed the canonical reading, so it parses.
+      row.record.emplace(parse_json(row.text).value());
+      if (row.call_check && row.stored) row.old_value = parse_stored(*row.stored);
+    }
+  });
+  std::string key(w.spec.doc_key);
+  for (RowToWrite& row : batch) {
+    if (row.call_check) {
+      Status ok = check(key, row.old_value, row.record);
+      if (!ok.ok()) return ok;
+    }
+    Status written = write_row(conn, w, row.id, row.pos, row.text, *row.record, row.stored.has_value());
+    if (!written.ok()) return written;
+    edits.rows.push_back({collection, std::move(row.id), row.pos, std::string(row.text), false, row.index});
+  }
+  batch.clear();
+  return Status::Ok();
+}
+
 Status write_collection(Connection& conn, size_t index, const CanonicalMember* member,
                         const std::vector<std::string>* replaced, const SaveCheck& check,
                         StoreShadow& shadow, SaveEdits& edits) {
@@ -213,7 +281,7 @@ Status write_collection(Connection& conn, size_t index, const CanonicalMember* m
   ShadowRows& stored = shadow.rows[index];
   const std::vector<ShadowEntry*>& order = shadow.order[index];
   const uint64_t round = shadow.round;
-  std::string sql = insert_sql(spec);
+  const RowWriter writer{spec, insert_sql(spec), line_insert_sqls(spec), stored.empty()};
   size_t n = member != nullptr ? member->element_count() : 0;
   // Ids of this save not stored before; stored ones are marked by "round".
   std::unordered_set<std::string> new_ids;
@@ -223,6 +291,13 @@ Status write_collection(Connection& conn, size_t index, const CanonicalMember* m
   };
   std::vector<ShadowEntry*>& met = edits.order[index];
   met.assign(n, nullptr);
+  std::vector<RowToWrite> batch;
+  // Filling an empty table: its indexes are built once at the end.
+  const bool bulk = writer.was_empty && n >= kBulkRows;
+  if (bulk) {
+    Status dropped = conn.exec(drop_indexes_script(spec));
+    if (!dropped.ok()) return dropped;
+  }
   size_t guess = 0;
   for (size_t i = 0; i < n; ++i) {
     std::string_view text = replaced != nullptr ? std::string_view((*replaced)[i]) : member->element(i);
@@ -247,28 +322,33 @@ Status write_collection(Connection& conn, size_t index, const CanonicalMember* m
       if (f != stored.end()) found = &*f;
     }
     int64_t pos = spec.reversed ? static_cast<int64_t>(n - 1 - i) : static_cast<int64_t>(i);
-    std::optional<Json> old_value;
-    bool call_check = true;
+    RowToWrite row{i, std::string(), pos, text, true, std::nullopt, std::nullopt, std::nullopt};
     if (found != nullptr) {
-      ShadowRow& row = found->second;
-      row.round = round;
+      ShadowRow& stored_row = found->second;
+      stored_row.round = round;
       met[i] = found;
-      if (row.order_index < order.size() && order[row.order_index] == found) guess = row.order_index + 1;
-      bool same_text = row.text == text;
-      if (same_text && row.pos == pos) continue;
-      call_check = !same_text;
-      if (call_check) old_value = parse_stored(row.text);
+      if (stored_row.order_index < order.size() && order[stored_row.order_index] == found) {
+        guess = stored_row.order_index + 1;
+      }
+      bool same_text = stored_row.text == text;
+      if (same_text && stored_row.pos == pos) continue;
+      row.call_check = !same_text;
+      row.stored = std::string_view(stored_row.text);
     } else {
       new_ids.insert(id);
     }
-    Json record = parse_json(text).value();
-    if (call_check) {
-      Status ok = check(key, old_value, record);
-      if (!ok.ok()) return ok;
+    row.id = std::move(id);
+    batch.push_back(std::move(row));
+    if (batch.size() == kRowBatch) {
+      Status done = write_batch(conn, writer, batch, check, edits, index);
+      if (!done.ok()) return done;
     }
-    Status written = write_row(conn, spec, sql, id, pos, text, record);
-    if (!written.ok()) return written;
-    edits.rows.push_back({index, std::move(id), pos, std::string(text), false, i});
+  }
+  Status done = write_batch(conn, writer, batch, check, edits, index);
+  if (!done.ok()) return done;
+  if (bulk) {
+    Status built = conn.exec(create_indexes_script(spec));
+    if (!built.ok()) return built;
   }
   return delete_leftovers(conn, index, stored, round, check, edits);
 }

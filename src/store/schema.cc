@@ -121,19 +121,40 @@ std::string column_defs(std::span<const ColumnSpec> columns) {
   return out;
 }
 
+std::string index_name(std::string_view table, std::string_view column) {
+  return "idx_" + std::string(table) + "_" + std::string(column);
+}
+
 void append_index(std::string& out, std::string_view table, std::string_view column) {
-  out += "CREATE INDEX IF NOT EXISTS idx_";
-  out += table;
-  out += '_';
-  out += column;
-  out += " ON ";
-  out += table;
-  out += '(';
-  out += column;
-  out += ");\n";
+  out += "CREATE INDEX IF NOT EXISTS " + index_name(table, column) + " ON " + std::string(table) + "(" +
+         std::string(column) + ");\n";
+}
+
+void append_drop_index(std::string& out, std::string_view table, std::string_view column) {
+  out += "DROP INDEX IF EXISTS " + index_name(table, column) + ";\n";
+}
+
+// "add(out, table, column)" for every index of "spec"'s table and its line
+// tables.
+std::string over_indexes(const CollectionSpec& spec,
+                         void (*add)(std::string&, std::string_view, std::string_view)) {
+  std::string out;
+  for (std::string_view column : spec.indexed) add(out, spec.table, column);
+  for (const LineTableSpec& line : spec.line_tables) {
+    for (std::string_view column : line.indexed) add(out, line.table, column);
+  }
+  return out;
 }
 
 }  // namespace
+
+std::string drop_indexes_script(const CollectionSpec& spec) {
+  return over_indexes(spec, append_drop_index);
+}
+
+std::string create_indexes_script(const CollectionSpec& spec) {
+  return over_indexes(spec, append_index);
+}
 
 const std::array<CollectionSpec, 11> COLLECTION_SPECS = {{
     {"products", "products", kProductCols, kProductIdx, {}, false},

@@ -55,6 +55,13 @@ extern const char kFirstBatch[];
 // Fixed tables, then each collection's table, indexes and line tables.
 std::string schema_script();
 
+// The indexes of "spec"'s table and of its line tables: the statements
+// that drop them, and those that make them (as schema_script does). A
+// store filled from nothing builds them once over all rows, which is much
+// faster than keeping them up to date row by row.
+std::string drop_indexes_script(const CollectionSpec& spec);
+std::string create_indexes_script(const CollectionSpec& spec);
+
 }  // namespace pdv
 
 #endif  // PDV_STORE_SCHEMA_H_

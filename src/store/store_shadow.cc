@@ -98,4 +98,16 @@ Status StoreShadow::transaction(Connection& conn, const std::function<Status()>&
   return Status::Ok();
 }
 
+void StoreShadow::remember_rows_as_sent() {
+  for (size_t i = 0; i < COLLECTION_SPECS.size(); ++i) {
+    // Operator records reach the page without their PIN members.
+    if (COLLECTION_SPECS[i].doc_key == "users") continue;
+    ElementMemo::Cursor cursor = memo.array(COLLECTION_SPECS[i].doc_key);
+    for (ShadowEntry* entry : order[i]) {
+      const ShadowRow& row = entry->second;
+      if (row.canonical) cursor.keep(row.text, row.text);
+    }
+  }
+}
+
 }  // namespace pdv

@@ -62,6 +62,10 @@ struct StoreShadow {
   // transaction; rows whose text did not change stay known canonical.
   Status reload(Connection& conn);
   void forget() { loaded_ = false; }
+  // The page sends back the rows a load gave it, byte for byte: each row's
+  // stored text, known canonical, is remembered as its own source, so the
+  // first save after a load reads no unchanged row again.
+  void remember_rows_as_sent();
 
  private:
   // Whether the shadow mirrors the file as this connection sees it now.

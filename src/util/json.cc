@@ -31,7 +31,77 @@ bool depth_within(std::string_view text, int max_depth) {
   return true;
 }
 
+size_t skip_space(std::string_view text, size_t i) {
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+  return i;
+}
+
+// The end of the string whose opening quote is at "i" (one past its
+// closing quote).
+size_t string_end(std::string_view text, size_t i) {
+  for (++i; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '"') {
+      return i + 1;
+    }
+  }
+  return text.size();
+}
+
+// The end of the value starting at "i": the first , } or ] outside strings
+// at the value's own level.
+size_t value_end(std::string_view text, size_t i) {
+  int depth = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '"') {
+      i = string_end(text, i);
+      continue;
+    }
+    if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (depth == 0) return i;
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      return i;
+    }
+    ++i;
+  }
+  return i;
+}
+
+// The text of a member key (its quotes included), unescaped when needed.
+std::string key_text(std::string_view quoted) {
+  if (quoted.find('\\') == std::string_view::npos) return std::string(quoted.substr(1, quoted.size() - 2));
+  Json key = Json::parse(quoted.begin(), quoted.end(), nullptr, false);
+  return key.is_string() ? key.get<std::string>() : std::string();
+}
+
 }  // namespace
+
+Result<Json> parse_root_members(std::string_view text, std::initializer_list<std::string_view> keys) {
+  Json out = Json::object();
+  size_t i = skip_space(text, 0);
+  if (i >= text.size() || text[i] != '{') return out;
+  i = skip_space(text, i + 1);
+  while (i < text.size() && text[i] == '"') {
+    size_t key_end = string_end(text, i);
+    std::string key = key_text(text.substr(i, key_end - i));
+    size_t start = skip_space(text, skip_space(text, key_end) + 1);
+    size_t end = value_end(text, start);
+    for (std::string_view wanted : keys) {
+      if (key != wanted) continue;
+      Result<Json> value = parse_json(text.substr(start, end - start));
+      if (!value.ok()) return value.error();
+      out[key] = std::move(value).value();
+    }
+    i = skip_space(text, end);
+    if (i < text.size() && text[i] == ',') i = skip_space(text, i + 1);
+  }
+  return out;
+}
 
 std::string text_member(const Json& object, const char* key, const char* fallback) {
   if (!object.is_object()) return fallback;

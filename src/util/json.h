@@ -2,6 +2,7 @@
 #ifndef PDV_UTIL_JSON_H_
 #define PDV_UTIL_JSON_H_
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,13 @@ std::string text_member(const Json& object, const char* key, const char* fallbac
 // Parses "text". Refuses nesting deeper than "max_depth" before parsing,
 // and any syntax error, with a Portuguese text.
 Result<Json> parse_json(std::string_view text, int max_depth = kMaxJsonDepth);
+
+// The root object of "text" holding only its members named in "keys"
+// (parsed as parse_json would; the last of duplicate keys wins), without
+// building the rest: a whole document is read this way when a rule needs
+// one list of it. A root that is not an object gives an empty object.
+// REQUIRES: "text" is valid JSON (already read once by the caller).
+Result<Json> parse_root_members(std::string_view text, std::initializer_list<std::string_view> keys);
 
 }  // namespace pdv
 

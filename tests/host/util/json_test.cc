@@ -50,4 +50,37 @@ TEST(ParseJson, RefusesMalformedText) {
   for (const char* text : bad) EXPECT_FALSE(parse_json(text).ok()) << text;
 }
 
+TEST(ParseRootMembers, ReadsOnlyTheNamedMembersAsParseJsonDoes) {
+  struct Case {
+    const char* text;
+    const char* users;  // canonical text of the result
+  };
+  const Case cases[] = {
+      {R"({"sales":[{"id":"s1","note":"}]\"{,"}],"users":[{"id":"u1","role":"admin"}]})",
+       R"({"users":[{"id":"u1","role":"admin"}]})"},
+      // Spaces and line breaks the page never writes, but a file may hold.
+      {" {\n \"a\" : [ 1 , { \"users\" : 2 } ] ,\r\n\t\"users\" : [ ] \n} ", R"({"users":[]})"},
+      // The key written with an escape is the same key.
+      {R"({"\u0075sers":[{"id":"u2"}],"x":"\\"})", R"({"users":[{"id":"u2"}]})"},
+      // The last of duplicate keys wins, as in parse_json.
+      {R"({"users":[1],"b":{},"users":[2]})", R"({"users":[2]})"},
+      {R"({"sales":[],"usersX":[1]})", "{}"},
+      {R"([{"users":[1]}])", "{}"},
+      {R"("users")", "{}"},
+  };
+  for (const Case& c : cases) {
+    Result<Json> got = parse_root_members(c.text, {"users"});
+    ASSERT_OK(got);
+    EXPECT_EQ(c.users, canonical_text(got.value())) << c.text;
+    Result<Json> whole = parse_json(c.text);
+    ASSERT_OK(whole);
+    if (whole.value().is_object() && whole.value().contains("users")) {
+      EXPECT_EQ(canonical_text(whole.value()["users"]), canonical_text(got.value()["users"])) << c.text;
+    }
+  }
+  Result<Json> two = parse_root_members(R"({"stockMoves":[{"id":"m1"}],"users":[],"z":1})", {"users", "stockMoves"});
+  ASSERT_OK(two);
+  EXPECT_EQ(R"({"stockMoves":[{"id":"m1"}],"users":[]})", canonical_text(two.value()));
+}
+
 }  // namespace pdv

@@ -1,0 +1,125 @@
+// A whole shop's document stored into an empty store (a restore, an import,
+// the first save): rows, lines and indexes as a row-by-row save leaves
+// them, one transaction whatever the check answers, and the first save
+// after a load that finds nothing to write.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "store/sqlite.h"
+#include "store_fixture.h"
+#include "testutil.h"
+
+namespace pdv::test {
+namespace {
+
+// "count" sales of two items and one payment each, and a product per sale,
+// as the page writes them (members not in key order).
+std::string shop(int count, int changed_total = 900) {
+  Json doc = Json::object();
+  Json products = Json::array(), sales = Json::array();
+  for (int i = 0; i < count; ++i) {
+    products.push_back({{"name", "Cerveja " + std::to_string(i)}, {"id", "p" + std::to_string(i)},
+                        {"barcode", std::to_string(7890000000000LL + i)}, {"price", 450 + i}});
+    Json items = Json::array({{{"productId", "p" + std::to_string(i)}, {"qty", 2}, {"price", 450}},
+                              {{"productId", "p0"}, {"qty", 1}, {"price", 0}}});
+    sales.push_back({{"id", "s" + std::to_string(i)}, {"at", 1700000000000LL + i * 60000LL},
+                     {"total", i == 7 ? changed_total : 900}, {"items", items},
+                     {"payments", Json::array({{{"method", "dinheiro"}, {"amount", 900}}})}});
+  }
+  doc["products"] = products;
+  doc["sales"] = sales;
+  doc["settings"] = {{"storeName", "Adega"}};
+  return doc.dump();
+}
+
+// Every row of the business and line tables, and the index list, in a
+// fixed order: what two stores must share to hold the same data.
+std::string contents(Connection& conn) {
+  std::string out;
+  for (const char* sql : {"SELECT id || ' ' || pos || ' ' || data FROM products ORDER BY id",
+                          "SELECT id || ' ' || pos || ' ' || at || ' ' || total FROM sales ORDER BY id",
+                          "SELECT sale_id || ' ' || line || ' ' || product_id || ' ' || qty FROM sale_items "
+                          "ORDER BY sale_id, line",
+                          "SELECT sale_id || ' ' || method || ' ' || amount FROM sale_payments ORDER BY sale_id",
+                          "SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type = 'index' AND "
+                          "name LIKE 'idx_%' ORDER BY name"}) {
+    Result<Statement> stmt = conn.prepare(sql);
+    while (stmt.value().step().value()) out += stmt.value().column_text(0) + "\n";
+  }
+  return out;
+}
+
+TEST(BulkStore, FillsAnEmptyStoreAsARowByRowSaveDoes) {
+  // Past one batch of rows and past the size from which indexes are built
+  // at the end; the reference store gets the same rows in two saves, so
+  // its second one adds rows to tables that already hold some.
+  const int n = 2500;
+  StoreFixture bulk, by_row;
+  ASSERT_TRUE(bulk.save(shop(n)).ok());
+  ASSERT_TRUE(by_row.save(shop(10)).ok());
+  ASSERT_TRUE(by_row.save(shop(n)).ok());
+  EXPECT_EQ(contents(*by_row.conn), contents(*bulk.conn));
+  EXPECT_EQ(bulk.count("SELECT COUNT(*) FROM sale_items"), 2 * n);
+  EXPECT_EQ(bulk.load(), by_row.load());
+  // The indexes are there and used: a look-up by time goes through one.
+  Result<Statement> plan = bulk.conn->prepare("EXPLAIN QUERY PLAN SELECT id FROM sales WHERE at = 1700000060000");
+  ASSERT_TRUE(plan.value().step().value());
+  EXPECT_NE(plan.value().column_text(3).find("idx_sales_at"), std::string::npos) << plan.value().column_text(3);
+}
+
+TEST(BulkStore, ARefusalLateInTheFillLeavesTheStoreAsItWas) {
+  StoreFixture f;
+  ASSERT_TRUE(f.save(shop(3)).ok());
+  // A store that held nothing of its sales before, refused at the 1,700th.
+  StoreFixture empty;
+  std::vector<std::string> seen;
+  SaveCheck refuse_late = [&seen](const std::string& key, const std::optional<Json>&,
+                                  const std::optional<Json>& new_value) -> Status {
+    if (key == "sales" && new_value) seen.push_back(text_member(*new_value, "id"));
+    if (key == "sales" && new_value && text_member(*new_value, "id") == "s1699") {
+      return Error::Denied("recusado: s1699");
+    }
+    return Status::Ok();
+  };
+  std::string before = contents(*empty.conn);
+  Status saved = write_document(*empty.conn, shop(2500), refuse_late);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().text(), "recusado: s1699");
+  EXPECT_EQ(contents(*empty.conn), before);
+  EXPECT_EQ(empty.count("SELECT COUNT(*) FROM products"), 0);
+  // The check met the sales one by one in document order, up to the refusal.
+  ASSERT_EQ(seen.size(), 1700u);
+  for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], "s" + std::to_string(i));
+  // The same connection then stores the document once the check allows it.
+  ASSERT_TRUE(write_document(*empty.conn, shop(2500), allow_all).ok());
+  EXPECT_EQ(contents(*empty.conn), [] {
+    StoreFixture ref;
+    EXPECT_TRUE(ref.save(shop(2500)).ok());
+    return contents(*ref.conn);
+  }());
+}
+
+TEST(BulkStore, TheFirstSaveAfterALoadOfANewConnectionWritesOnlyWhatChanged) {
+  StoreFixture f;
+  ASSERT_TRUE(f.save(shop(1200)).ok());
+  f.conn = open_database(f.dir.path() / "pdv-tarvo.db").value();
+  std::string loaded = f.load();
+  int64_t changes = f.conn->total_changes();
+  ASSERT_TRUE(f.save(loaded).ok());
+  EXPECT_TRUE(f.calls.empty());
+  EXPECT_EQ(f.conn->total_changes(), changes);
+  // One sale changed in the loaded text: only that row and its lines.
+  Json doc = parse_json(loaded).value();
+  doc["sales"][7]["total"] = 950;
+  ASSERT_TRUE(f.save(doc.dump()).ok());
+  ASSERT_EQ(f.calls.size(), 1u);
+  EXPECT_EQ(f.calls[0].key, "sales");
+  EXPECT_EQ(f.text("SELECT total FROM sales WHERE id = 's7'"), "950");
+  // The row, its three lines deleted and written again.
+  EXPECT_EQ(f.conn->total_changes() - changes, 1 + 3 + 3);
+}
+
+}  // namespace
+}  // namespace pdv::test
