@@ -71,6 +71,10 @@ struct CommandSpec {
   CommandMode mode;
   std::vector<ArgSpec> args;
   CommandBody body;
+  // The body's text answer is itself a JSON document (the whole business
+  // document): the page gets the value it stands for, read once on its
+  // side, instead of a text to read again.
+  bool answers_json_text = false;
 };
 
 // Decodes the page arguments of "spec" from "args" (a JSON object), in the

@@ -211,7 +211,7 @@ const std::vector<CommandSpec>& command_table() {
       {"users_pin_status", kSync, {}, users_pin_status_cmd},
       {"recovery_key_status", kSync, {}, recovery_key_status_cmd},
       {"generate_recovery_key", kSync, {{"pin", kText}}, generate_recovery_key_cmd},
-      {"load_db", kSync, {}, load_db_cmd},
+      {"load_db", kSync, {}, load_db_cmd, true},
       {"save_db", kSync, {{"json", kText}}, save_db_cmd},
       {"save_text", kSync, {{"name", kText}, {"content", kText}}, save_text_cmd},
       {"list_printers", kOrdered, {}, list_printers_cmd},

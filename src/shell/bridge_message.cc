@@ -1,5 +1,7 @@
 #include "shell/bridge_message.h"
 
+#include <unistd.h>
+
 #include "util/canonical_json.h"
 
 namespace pdv {
@@ -44,11 +46,18 @@ Result<Json> command_args(const BridgeMessage& m) {
   return parse_json(m.payload);
 }
 
-BridgeAnswer make_answer(const Result<Json>& r, bool strings_as_json) {
+SealedFile::~SealedFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+BridgeAnswer make_answer(const Result<Json>& r, bool strings_as_json, bool json_text) {
   BridgeAnswer a;
   a.ok = r.ok();
   if (!a.ok) {
     a.text = r.error().text();
+  } else if (strings_as_json && json_text && r.value().is_string() &&
+             !r.value().get_ref<const std::string&>().empty()) {
+    a.text = r.value().get<std::string>();
   } else if (r.value().is_string() && !strings_as_json) {
     a.is_string = true;
     a.text = r.value().get<std::string>();

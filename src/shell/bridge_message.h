@@ -4,7 +4,9 @@
 #ifndef PDV_SHELL_BRIDGE_MESSAGE_H_
 #define PDV_SHELL_BRIDGE_MESSAGE_H_
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "util/json.h"
@@ -40,15 +42,32 @@ Result<Json> command_args(const BridgeMessage& m);
 
 // A command's answer made ready off the main loop, so that the main loop
 // only hands it to the page.
+// A sealed memory file's descriptor, closed unless handed on.
+class SealedFile {
+ public:
+  explicit SealedFile(int fd) : fd_(fd) {}
+  SealedFile(const SealedFile&) = delete;
+  SealedFile& operator=(const SealedFile&) = delete;
+  ~SealedFile();
+  // The descriptor, now the caller's; -1 once taken.
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
 struct BridgeAnswer {
   bool ok = false;
   bool is_string = false;  // "text" is the string value itself
   std::string text;        // JSON text of the value, a string value, or the error text
+  // Instead of "text": the file that holds it, followed by a NUL.
+  std::shared_ptr<SealedFile> sealed;
 };
 
 // The answer for "r". A string value stays as it is unless
-// "strings_as_json" asks for its JSON text too.
-BridgeAnswer make_answer(const Result<Json>& r, bool strings_as_json);
+// "strings_as_json" asks for its JSON text too; with "json_text" too, a
+// non-empty string value is taken as JSON text already and passed as it is.
+BridgeAnswer make_answer(const Result<Json>& r, bool strings_as_json, bool json_text = false);
 
 // Text of a message that is not a string.
 inline constexpr char kNotTextMessage[] = "Mensagem inválida: só texto atravessa o canal.";

@@ -2,6 +2,9 @@
 
 #include "shell/page_channel.h"
 
+#include "lib/command_table.h"
+#include "util/json.h"
+
 namespace pdv {
 namespace {
 
@@ -23,6 +26,10 @@ constexpr char kScript[] = R"JS((function () {
   var sendText = window.$SEND_TEXT$;
   if (typeof sendText === 'function') delete window.$SEND_TEXT$;
   else sendText = undefined;
+  // Calls whose answer is a whole document come back the sealed way too,
+  // where the extension reads the answer's JSON once into its value.
+  var sealedCalls = Object.freeze($SEALED_CALLS$);
+  var indexOf = Array.prototype.indexOf;
   var listeners = new Map();
   function text(e) {
     if (typeof e === 'string') return e;
@@ -119,7 +126,9 @@ constexpr char kScript[] = R"JS((function () {
       }
       var payload = encode(args === undefined ? {} : args);
       if (payload === undefined) return Promise.reject('Argumentos não serializáveis');
-      return send({ op: 'invoke', name: String(name) }, payload);
+      var call = { op: 'invoke', name: String(name) };
+      if (sendText && apply(indexOf, sealedCalls, [call.name]) >= 0) return sendSealed(call, payload);
+      return send(call, payload);
     },
     emit: function (event, payload) {
       return send({ op: 'emit', event: String(event) }, encode(payload));
@@ -144,10 +153,20 @@ std::string replace_all(std::string s, std::string_view from, std::string_view t
   return s;
 }
 
+// The names of the commands that answer a JSON document, as a JSON array.
+std::string sealed_calls() {
+  Json names = Json::array();
+  for (const CommandSpec& spec : command_table()) {
+    if (spec.answers_json_text) names.push_back(std::string(spec.name));
+  }
+  return canonical_text(names);
+}
+
 }  // namespace
 
 std::string bridge_script(std::string_view label) {
   std::string s = replace_all(kScript, "$LABEL$", label);
+  s = replace_all(std::move(s), "$SEALED_CALLS$", sealed_calls());
   s = replace_all(std::move(s), "$SEND_TEXT$", kSendTextFunction);
   return replace_all(std::move(s), "$CLOSE$", kCloseEvent);
 }

@@ -59,17 +59,43 @@ class PendingReply {
 
 // The reply of one sealed-text message: (bay), ok and the JSON text of the
 // value or the error text.
+// Answers from this size on go back to the page in a sealed memory file.
+constexpr size_t kSealedAnswerBytes = 65536;
+
+// Moves a long answer's text into a sealed memory file, closed by a NUL
+// so that the page's side can read it in place. Left as it is when no
+// file can be made.
+void seal_long_answer(BridgeAnswer& a) {
+  if (a.text.size() < kSealedAnswerBytes) return;
+  Result<int> fd = write_sealed_text({a.text, std::string_view("", 1)});
+  if (!fd.ok()) return;
+  a.sealed = std::make_shared<SealedFile>(fd.value());
+  std::string().swap(a.text);
+}
+
 class PendingTextReply {
  public:
   explicit PendingTextReply(WebKitUserMessage* message)
       : message_(WEBKIT_USER_MESSAGE(g_object_ref(message))) {}
   ~PendingTextReply() { g_object_unref(message_); }
   // REQUIRES: on the main loop.
+  // A long answer goes back in a sealed memory file of its own, written
+  // off the main loop; the message then carries only its descriptor.
   void send(const BridgeAnswer& a) {
-    GVariant* text =
-        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, a.text.data(), a.text.size(), 1);
+    int fd = a.sealed ? a.sealed->release() : -1;
+    std::string_view inline_text = fd >= 0 ? std::string_view() : std::string_view(a.text);
+    GVariant* text = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, inline_text.data(),
+                                               inline_text.size(), 1);
     GVariant* params = g_variant_new("(b@ay)", a.ok, text);
-    webkit_user_message_send_reply(message_, webkit_user_message_new(kTextMessage, params));
+    WebKitUserMessage* message = nullptr;
+    if (fd >= 0) {
+      GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
+      message = webkit_user_message_new_with_fd_list(kTextMessage, params, fds);
+      g_object_unref(fds);
+    } else {
+      message = webkit_user_message_new(kTextMessage, params);
+    }
+    webkit_user_message_send_reply(message_, message);
   }
 
  private:
@@ -93,7 +119,7 @@ void Shell::handle_message(ShellWindow& from, JSCValue* value, WebKitScriptMessa
     const char* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
     Result<BridgeMessage> m = parse_bridge_message(std::string_view(data, size));
     if (!m.ok()) {
-      BridgeAnswer a{false, false, m.error().text()};
+      BridgeAnswer a{false, false, m.error().text(), nullptr};
       return on_main([pending, a] { pending->send(a); });
     }
     if (m.value().op == "invoke") {
@@ -126,7 +152,7 @@ bool Shell::handle_text_message(ShellWindow& from, WebKitUserMessage* message) {
                                         : Result<BridgeMessage>(text.error());
     if (m.ok() && m.value().op != "invoke") m = Error::Invalid(kNotInvokeText);
     if (!m.ok()) {
-      BridgeAnswer a{false, false, m.error().text()};
+      BridgeAnswer a{false, false, m.error().text(), nullptr};
       return on_main([reply, a] { reply(a); });
     }
     auto held = std::make_shared<SealedText>(std::move(text).value());
@@ -139,14 +165,17 @@ void Shell::invoke(const std::string& label, std::shared_ptr<const void> held,
                    const BridgeMessage& m, bool strings_as_json, AnswerSink reply) {
   log("invoke " + m.name + " (" + label + (strings_as_json ? ", sealed text)" : ")"));
   commands_.post([this, held, m, label, strings_as_json, reply]() mutable {
-    auto answer = [reply, strings_as_json](Result<Json> r) {
-      auto a = std::make_shared<BridgeAnswer>(make_answer(r, strings_as_json));
+    Dispatcher& to = options_.bench && bench_.find(m.name) ? bench_ : core_.dispatcher;
+    const CommandSpec* spec = to.find(m.name);
+    bool json_text = spec != nullptr && spec->answers_json_text;
+    auto answer = [reply, strings_as_json, json_text](Result<Json> r) {
+      auto a = std::make_shared<BridgeAnswer>(make_answer(r, strings_as_json, json_text));
+      if (strings_as_json) seal_long_answer(*a);
       on_main([reply, a] { reply(*a); });
     };
     Result<Json> args = command_args(m);
     held.reset();  // the payload is copied into the arguments
     if (!args.ok()) return answer(args.error());
-    Dispatcher& to = options_.bench && bench_.find(m.name) ? bench_ : core_.dispatcher;
     CommandCall call{m.name, std::move(args).value(), label, answer};
     if (!to.dispatch_command(std::move(call))) {
       answer(Error::NotFound(command_not_found_text(m.name)));

@@ -28,7 +28,8 @@ async function seedAdmin(driver, name = 'Ana') {
   if (!made.ok) throw new Error(`bootstrap_admin: ${JSON.stringify(made)}`);
   const stored = await inPage(driver, `async () => {
     const text = await pdvHost.invoke('load_db', {});
-    const doc = withDefaults(text && text.trim() ? JSON.parse(text) : {});
+    const read = typeof text === 'string' ? (text.trim() ? JSON.parse(text) : {}) : text;
+    const doc = withDefaults(read);
     doc.users.push(${JSON.stringify({ id: made.ok.id, name: made.ok.name, role: made.ok.role })});
     doc.settings.storeName = 'Adega Teste';
     return pdvHost.invoke('save_db', { json: JSON.stringify(doc) });

@@ -133,6 +133,13 @@ async function callCommand(driver, name, args = {}) {
       (e) => done(typeof e === 'string' ? { err: e } : { notText: String(e) }));`, name, args);
 }
 
+// The document of a load_db answer as callCommand gives it: the value the
+// page got (the sealed way) or, the other way, its text.
+function storedDocument(answer) {
+  if (!answer || !('ok' in answer)) throw new Error(`load_db: ${JSON.stringify(answer)}`);
+  return typeof answer.ok === 'string' ? JSON.parse(answer.ok) : answer.ok;
+}
+
 // Saves a screenshot of the current window as build/e2e-shots/NAME.png and
 // returns its path.
 async function screenshot(driver, name) {
@@ -153,5 +160,6 @@ function fakeOpener() {
 }
 
 module.exports = {
-  PROGRAM, SHOP_PROGRAM, fakeOpener, startApp, startPlain, callCommand, inPage, screenshot, freshDataHome, exitOf,
+  PROGRAM, SHOP_PROGRAM, fakeOpener, startApp, startPlain, callCommand, storedDocument, inPage, screenshot, freshDataHome,
+  exitOf,
 };

@@ -6,6 +6,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "shell/app_context.h"
@@ -57,10 +58,23 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   const char* data_text = static_cast<const char*>(g_variant_get_fixed_array(bytes, &size, 1));
   std::string text(data_text == nullptr ? "" : data_text, size);
   g_variant_unref(bytes);
+  // A long answer comes in a sealed memory file that ends with a NUL, and
+  // is read where it lies.
+  GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
+  std::optional<SealedText> sealed;
+  if (fds != nullptr && g_unix_fd_list_get_length(fds) == 1) {
+    Result<SealedText> opened = SealedText::open(g_unix_fd_list_get(fds, 0, nullptr));
+    std::string_view in_file = opened.ok() ? opened.value().text() : std::string_view();
+    if (in_file.empty() || in_file.back() != '\0') {
+      g_object_unref(reply);
+      return fail(p, "Resposta inválida do programa.");
+    }
+    sealed = std::move(opened).value();
+  }
   g_object_unref(reply);
+  const char* answer = sealed ? sealed->text().data() : text.c_str();
   JSCContext* js = jsc_value_get_context(p->done);
-  JSCValue* value = ok ? jsc_value_new_from_json(js, text.c_str())
-                       : jsc_value_new_string(js, text.c_str());
+  JSCValue* value = ok ? jsc_value_new_from_json(js, answer) : jsc_value_new_string(js, answer);
   if (value == nullptr) return fail(p, "Resposta inválida do programa.");
   finish(p, ok, value);
 }

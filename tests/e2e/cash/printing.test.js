@@ -176,7 +176,8 @@ test('a scheduler that never answers does not hold up a save', async (t) => {
   await settled(driver);
   assert.strictEqual(await pageValue(driver, 'window.__print'), 'waiting', 'the save finished first');
   const stored = await callCommand(driver, 'load_db');
-  assert.ok(JSON.parse(stored.ok).categories.includes('salva durante a impressão'));
+  const doc = typeof stored.ok === 'string' ? JSON.parse(stored.ok) : stored.ok;
+  assert.ok(doc.categories.includes('salva durante a impressão'));
   assert.strictEqual(await waitPage(driver, "window.__print !== 'waiting' && window.__print", 20000),
     'O serviço de impressão (CUPS) não respondeu.');
 });

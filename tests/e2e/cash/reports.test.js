@@ -161,7 +161,8 @@ test('reports screen', async (t) => {
     await driver.findElement(By.css('#modal .modal-x')).click();
     await settled(driver);
     const stored = await inPage(driver, `async () => {
-      const doc = JSON.parse(await invoke('load_db', {}));
+      const answer = await invoke('load_db', {});
+      const doc = typeof answer === 'string' ? JSON.parse(answer) : answer;
       return doc.sales.filter((s) => s.canceled).map((s) => [s.id, s.canceledBy, s.cancelReason]);
     }`);
     assert.deepStrictEqual(stored, { ok: [['v3', 'g1', 'cliente desistiu']] });

@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
-const { startApp, callCommand, inPage, screenshot } = require('../harness');
+const { startApp, callCommand, storedDocument, inPage, screenshot } = require('../harness');
 const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, navKeys, menuLabels, resizeWindow, By } =
   require('../frame-helpers');
 
@@ -26,7 +26,7 @@ test('frame', async (t) => {
     admin = await seedAdmin(driver, 'Ana');
     await signIn(driver, admin.id, ADMIN_PIN);
     await settled(driver);
-    const stored = JSON.parse((await callCommand(driver, 'load_db')).ok);
+    const stored = storedDocument(await callCommand(driver, 'load_db'));
     assert.deepStrictEqual(stored.auditLog.map((e) => e.action), ['Entrou no sistema']);
     assert.deepStrictEqual(await navKeys(driver),
       ['dash', 'pdv', 'deliveries', 'tables', 'products', 'stock', 'clients', 'cash', 'reports']);
@@ -144,7 +144,7 @@ test('frame', async (t) => {
       return { before, states, flushed };
     }`);
     assert.deepStrictEqual(r.ok, { before: 0, states: ['saving', 'saved', 'saving', 'saved'], flushed: true });
-    const stored = JSON.parse((await callCommand(driver, 'load_db')).ok);
+    const stored = storedDocument(await callCommand(driver, 'load_db'));
     assert.strictEqual(stored.categories.length, 10);
     assert.deepStrictEqual(stored.brands, ['Marca']);
   });
@@ -167,7 +167,7 @@ test('frame', async (t) => {
     assert.match(r.ok.toastText, /^Falha ao salvar no banco: /);
     assert.strictEqual(r.ok.state, 'saved');
     assert.strictEqual(r.ok.kept, true);
-    const stored = JSON.parse((await callCommand(driver, 'load_db')).ok);
+    const stored = storedDocument(await callCommand(driver, 'load_db'));
     assert.ok(stored.categories.includes('mantida'));
   });
 
@@ -271,6 +271,6 @@ test('closing the window right after a change writes the change first', async (t
   assert.ok(login.ok, JSON.stringify(login));
   const loaded = await callCommand(again.driver, 'load_db');
   assert.ok(loaded.ok, JSON.stringify(loaded));
-  const stored = JSON.parse(loaded.ok);
+  const stored = storedDocument(loaded);
   assert.deepStrictEqual(stored.categories, ['na hora de fechar']);
 });

@@ -38,15 +38,19 @@ test('page bridge', async (t) => {
       const doc = { settings: { storeName: odd }, users: [{ id: u.id, name: u.name, role: u.role }],
         products: Array.from({ length: 20000 }, (_, i) => ({ id: 'p' + i, name: 'Cerveja ção ' + i + odd })) };
       await pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
-      const back = JSON.parse(await pdvHost.invoke('load_db'));
+      // The stored document comes back as the value its text stands for,
+      // read once on the page's side.
+      const first = await pdvHost.invoke('load_db');
+      const back = first;
       const bad = await pdvHost.invoke('save_db', { json: '{"a":' }).then(() => 'saved', (e) => e);
       doc.products[7].name = 'metade \\ud800 de um par';
       const lone = await pdvHost.invoke('save_db', { json: JSON.stringify(doc) }).then(() => 'saved', (e) => e);
-      const after = JSON.parse(await pdvHost.invoke('load_db'));
-      return { same: JSON.stringify(back.products) === JSON.stringify(after.products) && back.settings.storeName === odd &&
+      const after = await pdvHost.invoke('load_db');
+      return { kind: Object.prototype.toString.call(first), same: JSON.stringify(back.products) === JSON.stringify(after.products) && back.settings.storeName === odd &&
         after.products[7].name === 'Cerveja ção 7' + odd, bad, lone };
     }`);
     assert.strictEqual(r.ok.same, true, JSON.stringify(r));
+    assert.strictEqual(r.ok.kind, '[object Object]');
     assert.match(r.ok.bad, /^JSON inválido: /);
     assert.match(r.ok.lone, /^JSON inválido: surrogate sem par/);
     // The long well-formed text went as a sealed memory file.
@@ -62,14 +66,14 @@ test('page bridge', async (t) => {
       out.broken = await fail(pdvHost.invoke('save_db', { json: '{"a":' + long }));
       out.wrongKey = await fail(pdvHost.invoke('save_db', { Json: long }));
       out.echo = await fail(pdvHost.invoke('bench_transfer', { json: long }));
-      // A save sent as a file, then a load through the message handler
-      // without waiting: the load sees the save.
-      const doc = JSON.parse(await pdvHost.invoke('load_db'));
+      // A save sent as a file, then a load without waiting: the load sees
+      // the save.
+      const doc = await pdvHost.invoke('load_db');
       doc.settings.storeName = 'Adega ' + long;
       const saving = pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
       const loading = pdvHost.invoke('load_db');
       await saving;
-      out.seen = JSON.parse(await loading).settings.storeName === doc.settings.storeName;
+      out.seen = (await loading).settings.storeName === doc.settings.storeName;
       return out;
     }`);
     assert.deepStrictEqual(r.ok, {

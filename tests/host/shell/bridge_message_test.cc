@@ -69,4 +69,30 @@ TEST(BridgeMessage, AnswersKeepStringsUnlessJsonIsAsked) {
   EXPECT_EQ("Quantidade inválida: 0", error.text);
 }
 
+TEST(BridgeMessage, AJsonDocumentAnswerGoesAsItsOwnText) {
+  struct Case {
+    Json value;
+    bool strings_as_json;
+    const char* text;
+    bool is_string;
+  };
+  const Case cases[] = {
+      // The sealed way: the document's text as it is, read once by the page.
+      {Json(R"({"sales":[{"id":"s1","note":"a\"b"}]})"), true, R"({"sales":[{"id":"s1","note":"a\"b"}]})", false},
+      // A store with no document answers "", which is no JSON text.
+      {Json(""), true, R"("")", false},
+      // The other way keeps the string for the page to read.
+      {Json(R"({"a":1})"), false, R"({"a":1})", true},
+  };
+  for (const Case& c : cases) {
+    BridgeAnswer a = make_answer(c.value, c.strings_as_json, /*json_text=*/true);
+    EXPECT_TRUE(a.ok);
+    EXPECT_EQ(c.text, a.text);
+    EXPECT_EQ(c.is_string, a.is_string);
+  }
+  BridgeAnswer error = make_answer(Result<Json>(Error::Internal("Banco de dados indisponível.")), true, true);
+  EXPECT_FALSE(error.ok);
+  EXPECT_EQ("Banco de dados indisponível.", error.text);
+}
+
 }  // namespace pdv
