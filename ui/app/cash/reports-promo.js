@@ -27,8 +27,11 @@ function repPromotions(sales, revenue) {
   const by = new Map();
   let salesWith = 0;
   for (const s of sales) {
-    const lines = (s.items || []).filter((it) => it && it.promo);
-    if (lines.length && !s.ret) salesWith += 1;
+    const items = s.items || [];
+    // Most sales have no promotion line: look before making the list.
+    if (!items.some((it) => it && it.promo)) continue;
+    const lines = items.filter((it) => it && it.promo);
+    if (!s.ret) salesWith += 1;
     for (const it of lines) {
       const qty = Number(it.qty) || 0;
       const r = repPromoRow(by, it);
