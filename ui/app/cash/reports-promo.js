@@ -27,10 +27,10 @@ function repPromotions(sales, revenue) {
   const by = new Map();
   let salesWith = 0;
   for (const s of sales) {
-    const items = s.items || [];
-    // Most sales have no promotion line: look before making the list.
-    if (!items.some((it) => it && it.promo)) continue;
-    const lines = items.filter((it) => it && it.promo);
+    // Most sales have no promotion line: no list is made for them.
+    let lines = null;
+    for (const it of s.items || []) if (it && it.promo) (lines || (lines = [])).push(it);
+    if (!lines) continue;
     if (!s.ret) salesWith += 1;
     for (const it of lines) {
       const qty = Number(it.qty) || 0;

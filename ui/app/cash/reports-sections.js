@@ -110,7 +110,9 @@ function repSaleRowHtml(s) {
 // The "n" latest of "sales", ties in list order: the first "n" of them all
 // sorted, with only the sales not older than the n-th latest sorted.
 function repLatest(sales, n) {
-  const times = Float64Array.from(sales, (s) => Number(s.at)).sort();
+  const times = new Float64Array(sales.length);
+  for (let i = 0; i < sales.length; i++) times[i] = Number(sales[i].at);
+  times.sort();
   const floor = times.length > n ? times[times.length - n] : -Infinity;
   return sales.filter((s) => !(Number(s.at) < floor)).sort((a, b) => Number(b.at) - Number(a.at)).slice(0, n);
 }
