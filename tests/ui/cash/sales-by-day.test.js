@@ -21,7 +21,7 @@ const credit = (amount, installments, days) => ({ method: 'credito', amount, ins
 // apart, debit the next day, cash with change. The first week went to a
 // register closed in the night after it.
 const PAID_AT = {
-  7: (total) => ({}),
+  7: () => ({}),
   12: (total) => ({ payments: [credit(total, 3, 5)] }),
   19: (total) => ({ payments: [{ method: 'debito', amount: total, installments: 1, feePct: 1, days: 1 }] }),
   23: (total) => ({ change: 500, payments: [{ method: 'dinheiro', amount: total + 500 }] }),
