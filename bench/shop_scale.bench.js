@@ -262,10 +262,27 @@ async function backOfficeRows(driver, admin, stored) {
     }
     return { dash: stats(dash).median, year, month, flow: stats(flow).median, setting: stats(saves).median };
   `);
+  const more = await page(driver, `
+    const decl = [];
+    for (let i = 0; i < 3; i++) {
+      declYear = null;
+      decl.push(await timed(async () => go('declaracao')));
+    }
+    const closings = [];
+    for (let i = 0; i < 3; i++) {
+      closingsPeriod = null;
+      closings.push(await timed(async () => go('closings')));
+    }
+    go('dash');
+    await frame();
+    return { decl: stats(decl).median, closings: stats(closings).median };
+  `);
   row('dashboard redraw, same document (median)', r.dash, 50);
   row('reports, last 365 days (median)', r.year, 250);
   row('reports, last 30 days (median)', r.month, 60);
   row('cash flow, month to date (median)', r.flow, 150);
+  row('yearly summary (MEI), this year, drawn (median)', more.decl, 150);
+  row('closings list, last 30 days, drawn (median)', more.closings, 150);
   row('saving one changed setting, automatic backup included (median)', r.setting, +(1.5 * stored.save).toFixed(1));
   console.log(`  (goal: 1.5x the one-changed-sale save_db of the same document, ${stored.save.toFixed(1)} ms)`);
 }

@@ -4,6 +4,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const { loadReports, emptyDoc, weekDoc, sale, pay, item, at, plain } = require('../reports-load.js');
 
 function docOf(sales, products = []) {
@@ -107,4 +108,38 @@ test('RepPromotions: none, and one sale, in the note; no share without revenue',
   assert.equal(r.repPromoNote(none), 'Nenhuma venda com promoção neste período. Cadastre a promoção na tela do produto.');
   const one = r.repPromotions([sale('s', at(14, 10), 100, [], { items: [item('a', 'A', 1, 100, 0, { promo: true })] })], 400);
   assert.equal(r.repPromoNote(one), '1 venda com promoção (25% do faturamento). "Deixou de ganhar" é estimado pelo preço sem promoção.');
+});
+
+// The hour and business day the reports read for a run of instants 7 min
+// 13.5 s apart from each local "start", with the local time zone "tz",
+// next to what a fresh Date says of each: [hour, wanted hour, day, wanted
+// day] rows where they differ.
+function findersInZone(tz, starts, count) {
+  const script = `
+    const { loadScripts } = require(${JSON.stringify(require.resolve('../load.js'))});
+    const r = loadScripts(['ui/app/cash/business-day.js', 'ui/app/cash/reports-hours.js']);
+    const hourOf = r.hourFinder();
+    const dayOf = r.businessDayFinder();
+    const out = [];
+    for (const start of ${JSON.stringify(starts)}) {
+      for (let i = 0, t = new Date(start).getTime(); i < ${count}; i++, t += 433500) {
+        const day = dayOf(t);
+        const got = [hourOf(t), day.key, day.start, day.weekday];
+        const want = [new Date(t).getHours(), r.businessDate(t), r.bizDayStart(t), new Date(r.bizDayStart(t)).getDay()];
+        if (JSON.stringify(got) !== JSON.stringify(want)) out.push([new Date(t).toISOString(), got, want]);
+      }
+    }
+    process.stdout.write(JSON.stringify({ out, zone: new Date(2019, 0, 1).getTimezoneOffset() }));`;
+  return JSON.parse(execFileSync(process.execPath, ['-e', script], { env: { ...process.env, TZ: tz } }).toString());
+}
+
+test('RepHours and RepWeekdays: the hour and the business day of each instant, across daylight saving', () => {
+  // Four days around each change of São Paulo's clocks (forward at 00:00
+  // on 4 Nov 2018, back at 00:00 on 17 Feb 2019) and an ordinary week.
+  const starts = ['2018-11-02T12:00:00', '2019-02-15T12:00:00', '2026-12-14T00:00:00'];
+  for (const tz of ['America/Sao_Paulo', 'UTC']) {
+    const r = findersInZone(tz, starts, 4 * 200);
+    assert.equal(r.zone, tz === 'UTC' ? 0 : 120, `${tz}: zona carregada`);
+    assert.deepEqual(r.out, [], tz);
+  }
 });

@@ -46,3 +46,21 @@ test('RepCards: profit and product export only with "custo"; the service card on
   const r = withUser('admin');
   assert.equal(r.repCardsHtml(r.reportFigures(r.db, '2026-12-12', '2026-12-13')).includes('Taxa de serviço'), false);
 });
+
+test('RepLatest: the latest sales first, equal instants in list order, as sorting them all gives', () => {
+  const r = loadReports(weekDoc());
+  const list = (ats) => ats.map((at, i) => ({ id: `v${i}`, at }));
+  const cases = [
+    ['fewer than asked', list([5, 1, 3]), 5],
+    ['one more than asked', list([5, 1, 3, 2]), 3],
+    ['distinct instants', list([5, 1, 3, 2, 8]), 2],
+    ['as many as asked', list([5, 1, 3]), 3],
+    ['ties across the cut', list([1, 4, 4, 2, 4, 3, 4]), 2],
+    ['ties and an older one after them', list([7, 7, 7, 7, 1, 7]), 3],
+    ['out of order', list([3, 9, 1, 8, 2, 8, 10, 0]), 4],
+  ];
+  for (const [label, sales, n] of cases) {
+    const want = sales.slice().sort((a, b) => b.at - a.at).slice(0, n).map((s) => s.id);
+    assert.deepEqual(r.repLatest(sales, n).map((s) => s.id), want, label);
+  }
+});

@@ -1,11 +1,13 @@
 // The sales index stays exact: after each change the program makes to the
-// sales, the dashboard, income statement and cash-session figures equal
-// those worked out over the whole list without it.
+// sales, the dashboard, income statement, cash-session, cash flow, yearly
+// summary and closings figures equal those worked out over the whole list
+// without it.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadDash, emptyDoc, at, plain } = require('../dash-load.js');
 const { loadFinance } = require('../finance-load.js');
+const { loadCash } = require('../cash-load.js');
 
 function sale(id, when, total, more = {}) {
   return { id, number: Number(id.slice(1)) || 0, at: when, sessionId: 'cx1', total, subtotal: total, discount: 0,
@@ -13,11 +15,26 @@ function sale(id, when, total, more = {}) {
     payments: [{ method: 'dinheiro', amount: total }], ...more };
 }
 
+const credit = (amount, installments, days) => ({ method: 'credito', amount, installments, feePct: 2.5, days });
+
+// How each hour of the day is paid: cash, credit in three parts five days
+// apart, debit the next day, cash with change. The first week went to a
+// register closed in the night after it.
+const PAID_AT = {
+  7: () => ({}),
+  12: (total) => ({ payments: [credit(total, 3, 5)] }),
+  19: (total) => ({ payments: [{ method: 'debito', amount: total, installments: 1, feePct: 1, days: 1 }] }),
+  23: (total) => ({ change: 500, payments: [{ method: 'dinheiro', amount: total + 500 }] }),
+};
+
 // Three weeks of sales, a few a day, in time order.
 function history() {
   const sales = [];
   for (let d = 1; d <= 21; d++) {
-    for (const h of [7, 12, 19, 23]) sales.push(sale(`s${sales.length + 1}`, at(d, h), 1000 + d * 10 + h));
+    for (const h of [7, 12, 19, 23]) {
+      const total = 1000 + d * 10 + h;
+      sales.push(sale(`s${sales.length + 1}`, at(d, h), total, { sessionId: d <= 7 ? 'cx0' : 'cx1', ...PAID_AT[h](total) }));
+    }
   }
   return sales;
 }
@@ -27,34 +44,84 @@ const CHANGES = [
   ['a sale after midnight, before the business day ends at 06:00', (db) => db.sales.push(sale('n2', at(22, 2), 700))],
   ['a return recorded', (db) => db.sales.push(sale('r1', at(22, 2, 30), -500,
     { ret: { saleId: 'n1', number: 0 }, payments: [{ method: 'dinheiro', amount: -500 }] }))],
+  ['a return paid back on the card', (db) => db.sales.push(sale('r2', at(22, 2, 40), -1100,
+    { ret: { saleId: 's82', number: 0 }, payments: [{ method: 'credito', amount: -1100 }] }))],
+  ['a bill paid in the night', (db) => db.payables.push({ id: 'b2', description: 'Guia DAS', amount: 3000,
+    due: '2026-12-21', paidAt: at(22, 2, 45) })],
   ['a sale canceled', (db) => Object.assign(db.sales.find((s) => s.id === 's80'), {
     canceled: true, canceledAt: at(22, 3), cancelReason: 'erro', canceledBy: 'u1' })],
+  ['a card sale canceled while its money is still to come', (db) => Object.assign(db.sales.find((s) => s.id === 's78'), {
+    canceled: true, canceledAt: at(22, 3, 5), cancelReason: 'erro', canceledBy: 'u1' })],
+  ['a card sale in twelve monthly parts, longer than any before', (db) => db.sales.push(sale('n5', at(22, 3, 10), 12000,
+    { payments: [credit(12000, 12, 30)] }))],
+  ['a client paying off a tab', (db) => db.receipts.push({ id: 'c1', at: at(22, 3, 15), sessionId: 'cx1', clientId: 'k1',
+    method: 'pix', amount: 800 })],
+  ['the register closed', (db) => Object.assign(db.sessions[0], { closedAt: at(22, 3, 20), closedBy: 'u1', counted: 90000 })],
+  ['a sale at 01:00 on new year\'s day', (db) => db.sales.push(sale('n6', at(32, 1), 4000))],
   ['a sale stored with an older instant', (db) => db.sales.push(sale('n3', at(20, 13), 900, { sessionId: 'cx2' }))],
   ['a record without an instant', (db) => db.sales.push(sale('n4', undefined, 100))],
   ['a backup imported', (db, ctx) => { ctx.db = JSON.parse(JSON.stringify(db)); }],
 ];
 
-// Each figure with the document as it is, and with a copy of its sales,
-// which the index does not serve.
-function figures(dash, fin, now) {
-  const doc = dash.db;
-  const unindexed = { ...doc, sales: doc.sales.slice() };
-  fin.db = doc;
+const FLOW_PERIODS = [['2026-12-15', '2026-12-21'], ['2026-12-01', '2026-12-21'], ['2026-12-21', '2026-12-21'],
+  ['2027-01-01', '2027-01-31']];
+const CLOSING_PERIODS = [['2026-12-01', '2026-12-31'], ['2026-12-07', '2026-12-07'], ['2026-12-21', '2026-12-21']];
+
+// The document as the index never sees it: each read of its sales gives a
+// new copy of the list.
+function unindexedView(doc) {
+  return { ...doc, get sales() { return doc.sales.slice(); } };
+}
+
+// The screens that read the document they are given.
+function docFigures(dash, fin, doc, now) {
   return {
-    dash: [plain(dash.dashFigures(doc, now)), plain(dash.dashFigures(unindexed, now))],
-    dre: [plain(fin.dreFigures(doc, '2026-12-15', '2026-12-22')), plain(fin.dreFigures(unindexed, '2026-12-15', '2026-12-22'))],
+    dash: plain(dash.dashFigures(doc, now)),
+    dre: plain(fin.dreFigures(doc, '2026-12-15', '2026-12-22')),
+    ...Object.fromEntries(FLOW_PERIODS.map(([a, b]) => [`cash flow ${a}..${b}`, plain(fin.flowData(doc, a, b, now))])),
   };
 }
 
+// The screens that read the program's document.
+function globalFigures(fin, cash) {
+  return {
+    'summary 2026': plain(fin.declData(2026)),
+    'summary 2027': plain(fin.declData(2027)),
+    'summary years': plain(fin.declYears(2026, 2026)),
+    ...Object.fromEntries(CLOSING_PERIODS.map(([a, b]) => [`closings ${a}..${b}`, plain(cash.closingRows(cash.db.sessions, a, b))])),
+  };
+}
+
+// Each figure with the document as it is, and as the index never sees it.
+function figures(dash, fin, cash, now) {
+  const doc = dash.db;
+  const view = unindexedView(doc);
+  const indexed = docFigures(dash, fin, doc, now);
+  const unindexed = docFigures(dash, fin, view, now);
+  fin.db = doc;
+  cash.db = doc;
+  Object.assign(indexed, globalFigures(fin, cash));
+  fin.db = view;
+  cash.db = view;
+  Object.assign(unindexed, globalFigures(fin, cash));
+  fin.db = doc;
+  cash.db = doc;
+  return Object.fromEntries(Object.keys(indexed).map((k) => [k, [indexed[k], unindexed[k]]]));
+}
+
 test('SalesByDay: every figure equals the one over the whole list after each change', () => {
-  const doc = { ...emptyDoc(), sales: history(), sessions: [{ id: 'cx1', openedAt: at(1, 6), opening: 5000 }] };
+  const doc = { ...emptyDoc(), sales: history(), stockMoves: [],
+    sessions: [{ id: 'cx1', openedAt: at(8, 6), opening: 5000 },
+      { id: 'cx0', openedAt: at(1, 6), opening: 5000, closedAt: at(8, 1), closedBy: 'u1', counted: 20000, openedBy: 'u1' }],
+    payables: [{ id: 'b1', description: 'Aluguel', amount: 150000, due: '2026-12-10', paidAt: at(10, 9) }],
+    users: [{ id: 'u1', name: 'Ana' }] };
   const dash = loadDash(doc);
   const fin = loadFinance(doc);
+  const cash = loadCash(doc);
   const now = at(22, 3, 30);
   const check = (label) => {
-    const f = figures(dash, fin, now);
-    assert.deepEqual(f.dash[0], f.dash[1], `${label}: dashboard`);
-    assert.deepEqual(f.dre[0], f.dre[1], `${label}: income statement`);
+    const f = figures(dash, fin, cash, now);
+    for (const [name, [indexed, unindexed]] of Object.entries(f)) assert.deepEqual(indexed, unindexed, `${label}: ${name}`);
     const sales = dash.db.sales;
     for (const [a, b] of [[at(22, 6), Infinity], [at(21, 6), at(22, 5, 59)], [at(3, 0), at(3, 0)], [-Infinity, Infinity]]) {
       const want = sales.filter((s) => s && Number(s.at) >= a && Number(s.at) <= b).map((s) => s.id);
@@ -74,4 +141,9 @@ test('SalesByDay: every figure equals the one over the whole list after each cha
   }
   // The night sale belongs to the business day that began at 06:00 on the 21st.
   assert.ok(plain(dash.dashFigures(dash.db, now)).sales.some((s) => s.id === 'n2'));
+  // The figures compared above are not empty ones.
+  const f = figures(dash, fin, cash, now);
+  assert.ok(f['cash flow 2027-01-01..2027-01-31'][0].byMethod.credito > 0);
+  assert.ok(f['summary 2027'][0].n === 1 && f['summary years'][0].includes(2027));
+  assert.deepEqual(f['closings 2026-12-07..2026-12-07'][0].map((r) => r.session.id), ['cx0']);
 });

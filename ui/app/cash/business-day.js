@@ -40,6 +40,29 @@ function businessDate(now = Date.now()) {
   return isoDay(bizDayStart(now));
 }
 
+// The business day of many instants in a row: a function of an instant
+// (epoch ms) giving {key, start, next, weekday} of its day (the date as
+// businessDate gives it, the day's start and the next day's, the weekday
+// of its date), the same object while the instants stay in one day, so
+// those cost no date arithmetic.
+function businessDayFinder() {
+  let day = { start: Infinity, next: -Infinity };
+  return (t) => {
+    if (!(t >= day.start && t < day.next)) {
+      const key = businessDate(t);
+      const b = businessBounds(key, key);
+      day = { key, start: b.start, next: b.end + 1, weekday: new Date(b.start).getDay() };
+    }
+    return day;
+  };
+}
+
+// businessDate for many values in a row.
+function businessDater() {
+  const dayOf = businessDayFinder();
+  return (t) => (typeof t === 'number' ? dayOf(t).key : businessDate(t));
+}
+
 // [start, end] (epoch ms, end included) of the business days "from" to
 // "to" (YYYY-MM-DD, both included): from 06:00 of the first day to just
 // before 06:00 of the day after the last.
@@ -54,14 +77,35 @@ function paymentFee(p) {
   return p.feePct ? pctOf(p.amount, p.feePct) : 0;
 }
 
+// Instalments "n" (at least 1) and days "days" between them of a payment.
+function cardTerms(p) {
+  return { n: Math.max(1, Math.trunc(Number(p.installments)) || 1), days: Number(p.days) || 0 };
+}
+
+// How far from the sale's own instant the money of "sale" may move (ms):
+// {ahead, behind}, both at least 0. Bounds every instant saleInflows
+// gives, whatever the kind of each method.
+function saleInflowSpan(sale) {
+  let ahead = 0;
+  let behind = 0;
+  for (const p of (sale && sale.payments) || []) {
+    if (!p || p.days === undefined || p.days === null) continue;
+    const { n, days } = cardTerms(p);
+    for (const off of [days * SETTLE_DAY_MS, days * n * SETTLE_DAY_MS]) {
+      if (off > ahead) ahead = off;
+      if (-off > behind) behind = -off;
+    }
+  }
+  return { ahead, behind };
+}
+
 // Settlement parts {at, gross, fee} of one card payment: one per instalment,
 // each term "days" whole 24-hour days after the previous one; rounding
 // remainders land on the last instalment.
 function cardSchedule(sale, p) {
-  const n = Math.max(1, Math.trunc(Number(p.installments)) || 1);
+  const { n, days } = cardTerms(p);
   const amount = Math.trunc(Number(p.amount)) || 0;
   const fee = paymentFee(p);
-  const days = Number(p.days) || 0;
   const parts = [];
   for (let i = 1; i <= n; i++) {
     const last = i === n;

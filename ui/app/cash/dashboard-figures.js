@@ -47,10 +47,14 @@ function dashProductTotals(items) {
   const by = new Map();
   for (const it of items) {
     const key = String(it.productId ?? '');
-    const row = by.get(key) || { productId: key, name: it.name || '', units: 0, revenue: 0 };
-    row.units += Number(it.qty) || 0;
-    row.revenue += (Number(it.qty) || 0) * (Number(it.price) || 0);
-    by.set(key, row);
+    let row = by.get(key);
+    if (!row) {
+      row = { productId: key, name: it.name || '', units: 0, revenue: 0 };
+      by.set(key, row);
+    }
+    const qty = Number(it.qty) || 0;
+    row.units += qty;
+    row.revenue += qty * (Number(it.price) || 0);
   }
   return [...by.values()].sort((a, b) => b.units - a.units);
 }

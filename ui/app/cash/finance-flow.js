@@ -1,5 +1,6 @@
 // The cash flow of a period: what came in and went out day by day, card money still to come, open bills.
-/* global businessBounds, businessDate, billOverdue, saleInflows, methodKindLookup, isoDay, csvReais, SETTLE_DAY_MS */
+/* global businessBounds, businessDater, billOverdue, saleInflows, methodKindLookup, isoDay, csvReais, SETTLE_DAY_MS,
+   salesWithMoneyIn */
 
 function flowBucket() {
   return { n: 0, amount: 0 };
@@ -64,13 +65,16 @@ function flowData(doc, from, to, now) {
   const inside = (t) => Number(t) >= start && Number(t) <= end;
   const days = {};
   // Rows by business day, as the period itself runs.
-  const day = (t) => days[businessDate(t)] || (days[businessDate(t)] = { inflow: 0, outflow: 0 });
+  const dateOf = businessDater();
+  const day = (t) => days[dateOf(t)] || (days[dateOf(t)] = { inflow: 0, outflow: 0 });
   const byMethod = {};
   const all = [];
   let fees = 0;
   const kindOf = methodKindLookup();
   let cardRefunds = 0;
-  for (const sale of (doc.sales || []).filter((s) => !s.canceled)) {
+  // The period's money, and card money still to come after "now".
+  const sales = salesWithMoneyIn(doc.sales || [], [[start, end], [now, Infinity]]);
+  for (const sale of sales.filter((s) => !s.canceled)) {
     for (const f of saleInflows(sale, kindOf)) {
       all.push(f);
       if (!inside(f.at)) continue;

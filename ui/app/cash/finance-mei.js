@@ -1,5 +1,5 @@
 // The yearly micro-entrepreneur (MEI) summary: revenue, expenses and stock purchases against the yearly limit.
-/* global db, saleNet, isRet, brl, csvReais */
+/* global db, saleNet, isRet, brl, csvReais, salesBetween, salesYears */
 
 // Revenue limit per month of activity: R$ 6.750 (12 months give R$ 81.000).
 const MEI_MES = 675000;
@@ -14,18 +14,28 @@ function declMonth() {
   return { rev: 0, n: 0, exp: 0, buy: 0, tax: 0 };
 }
 
-// Month index (0-11) of instant "at" when it falls in local "year", else -1.
-function monthInYear(at, year) {
-  const t = Number(at);
-  if (!Number.isFinite(t) || t < new Date(year, 0, 1).getTime() || t >= new Date(year + 1, 0, 1).getTime()) return -1;
-  return new Date(t).getMonth();
+// A function giving the month index (0-11) of an instant when it falls in
+// local "year", else -1; the months' bounds are worked out once.
+function monthFinder(year) {
+  const starts = MES_ABR.map((_, m) => new Date(year, m, 1).getTime());
+  const end = new Date(year + 1, 0, 1).getTime();
+  return (at) => {
+    const t = Number(at);
+    if (!Number.isFinite(t) || t < starts[0] || t >= end) return -1;
+    let m = 11;
+    while (t < starts[m]) m -= 1;
+    return m;
+  };
 }
 
 // {months (12 × {rev, n, exp, buy, tax}), rev, n, exp, buy, tax} of "year".
 function declData(year) {
   const months = MES_ABR.map(declMonth);
-  const at = (t) => months[monthInYear(t, year)];
-  for (const s of (db.sales || []).filter((x) => !x.canceled)) {
+  const monthOf = monthFinder(year);
+  const at = (t) => months[monthOf(t)];
+  const year0 = new Date(year, 0, 1).getTime();
+  const sales = salesBetween(db.sales || [], year0, new Date(year + 1, 0, 1).getTime());
+  for (const s of sales.filter((x) => !x.canceled)) {
     const m = at(s.at);
     if (!m) continue;
     m.rev += saleNet(s);
@@ -67,11 +77,7 @@ function meiStatus(rev, limit) {
 
 // Years to offer: this year, the chosen one and every year with a sale, newest first.
 function declYears(current, chosen) {
-  const years = new Set([current, chosen]);
-  for (const s of db.sales || []) {
-    const t = Number(s.at);
-    if (Number.isFinite(t) && t > 0) years.add(new Date(t).getFullYear());
-  }
+  const years = new Set([current, chosen, ...salesYears(db.sales || [])]);
   return [...years].sort((a, b) => b - a);
 }
 

@@ -26,7 +26,9 @@ function repSalesBetween(sales, start, end) {
 function repByMethod(sales) {
   const by = {};
   for (const s of sales) {
-    for (const [m, v] of Object.entries(netByMethod(s))) by[m] = (by[m] || 0) + v;
+    const net = netByMethod(s);
+    // for...in walks the keys in the order Object.entries gives them.
+    for (const m in net) by[m] = (by[m] || 0) + net[m];
   }
   if (by.troca === 0) delete by.troca;
   return Object.entries(by).map(([method, value]) => ({ method, value })).sort((a, b) => b.value - a.value);
@@ -76,7 +78,7 @@ function reportFigures(doc, from, to) {
   const count = sales.filter((s) => !s.ret).length;
   const revenue = dashSum(sales, saleNet);
   const span = end - start;
-  const previous = dashSum(all.filter((s) => s && !s.canceled && Number(s.at) >= start - span - 1 &&
+  const previous = dashSum(salesBetween(all, start - span - 1, start).filter((s) => s && !s.canceled &&
     Number(s.at) < start), saleNet);
   const products = dashProductTotals(items);
   const canceled = repCanceled(all, start, end);

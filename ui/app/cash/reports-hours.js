@@ -1,5 +1,5 @@
 // The reports' movement by clock hour and by weekday of the business day, with the peak hour and the best day.
-/* global BIZ_DAY_CUT, bizDayStart, isoDay, saleNet */
+/* global BIZ_DAY_CUT, businessDayFinder, saleNet */
 
 const REP_DAY_NAMES = ['Domingo', 'Segunda', 'Terça', 'Quarta', 'Quinta', 'Sexta', 'Sábado'];
 // Weekdays as the tables list them: Monday first.
@@ -15,14 +15,37 @@ function repBar(value, max) {
   return Math.max(0, Math.round((value / Math.max(1, max)) * 100));
 }
 
+const REP_HOUR_MS = 3600000;
+
+// The local clock hour of many instants in a row: a function of an instant
+// that keeps the bounds of the last calendar day it met.
+function hourFinder() {
+  let from = Infinity;
+  let to = -Infinity;
+  return (t) => {
+    if (!(t >= from && t < to)) {
+      const d = new Date(t);
+      from = new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
+      to = new Date(d.getFullYear(), d.getMonth(), d.getDate() + 1).getTime();
+      // A day that a clock change made longer or shorter is read hour by hour.
+      if (to - from !== 24 * REP_HOUR_MS || new Date(from).getTimezoneOffset() !== new Date(to - 1).getTimezoneOffset()) {
+        to = -Infinity;
+        return d.getHours();
+      }
+    }
+    return Math.floor((t - from) / REP_HOUR_MS);
+  };
+}
+
 // Hour rows {hour, count, revenue} from the first to the last hour (in
 // business-day order) with a sale counted; "peak" is the hour of the
 // highest revenue among them, the earliest listed on a tie.
 function repHours(sales) {
   const count = new Array(24).fill(0);
   const revenue = new Array(24).fill(0);
+  const hourOf = hourFinder();
   for (const s of sales) {
-    const h = new Date(Number(s.at)).getHours();
+    const h = hourOf(Number(s.at));
     if (!s.ret) count[h] += 1;
     revenue[h] += saleNet(s);
   }
@@ -44,12 +67,13 @@ function repHours(sales) {
 // the days with a sale counted, the lowest index on a tie.
 function repWeekdays(sales) {
   const days = REP_DAY_NAMES.map((name, wd) => ({ wd, name, count: 0, revenue: 0, dates: new Set() }));
+  const dayOf = businessDayFinder();
   for (const s of sales) {
-    const start = bizDayStart(Number(s.at));
-    const d = days[new Date(start).getDay()];
+    const day = dayOf(Number(s.at));
+    const d = days[day.weekday];
     if (!s.ret) d.count += 1;
     d.revenue += saleNet(s);
-    d.dates.add(isoDay(start));
+    d.dates.add(day.key);
   }
   let best = null;
   for (const d of days) {

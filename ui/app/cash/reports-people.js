@@ -20,8 +20,9 @@ function repSellers(sales) {
     const row = by.get(id) || { id, count: 0, revenue: 0, commission: 0, pcts: [] };
     if (!s.ret) row.count += 1;
     row.revenue += saleNet(s) - (Number(s.fee) || 0);
-    row.commission += saleCommission(s);
     const pct = saleCommissionPct(s);
+    // Nothing at 0 %; the exact percent sum is dear over a year of sales.
+    row.commission += pct ? saleCommission(s) : 0;
     if (!row.pcts.includes(pct)) row.pcts.push(pct);
     by.set(id, row);
   }

@@ -27,8 +27,11 @@ function repPromotions(sales, revenue) {
   const by = new Map();
   let salesWith = 0;
   for (const s of sales) {
-    const lines = (s.items || []).filter((it) => it && it.promo);
-    if (lines.length && !s.ret) salesWith += 1;
+    // Most sales have no promotion line: no list is made for them.
+    let lines = null;
+    for (const it of s.items || []) if (it && it.promo) (lines || (lines = [])).push(it);
+    if (!lines) continue;
+    if (!s.ret) salesWith += 1;
     for (const it of lines) {
       const qty = Number(it.qty) || 0;
       const r = repPromoRow(by, it);

@@ -1,6 +1,6 @@
 // The reports screen's sections on promotions, hours and weekdays, the ABC curve, the latest and the canceled sales.
 /* global esc, brl, fmtDate, pad2, canAct, currentUser, canReturn, isRet, dashStatHtml, dashListHtml, dashPayNames,
-   repSectionHtml, repNameOf, repCell, REP_DAY_NAMES, PAGE_ROWS, pageRows */
+   repSectionHtml, repNameOf, repCell, REP_DAY_NAMES, PAGE_ROWS, pageRows, Float64Array */
 
 const REP_LATEST_MAX = 30;
 
@@ -107,8 +107,18 @@ function repSaleRowHtml(s) {
     `${repCell(brl(s.total))}<td class="actions">${repSaleActionsHtml(s)}</td></tr>`;
 }
 
+// The "n" latest of "sales", ties in list order: the first "n" of them all
+// sorted, with only the sales not older than the n-th latest sorted.
+function repLatest(sales, n) {
+  const times = new Float64Array(sales.length);
+  for (let i = 0; i < sales.length; i++) times[i] = Number(sales[i].at);
+  times.sort();
+  const floor = times.length > n ? times[times.length - n] : -Infinity;
+  return sales.filter((s) => !(Number(s.at) < floor)).sort((a, b) => Number(b.at) - Number(a.at)).slice(0, n);
+}
+
 function repLatestHtml(sales) {
-  const latest = sales.slice().sort((a, b) => Number(b.at) - Number(a.at)).slice(0, REP_LATEST_MAX);
+  const latest = repLatest(sales, REP_LATEST_MAX);
   return repSectionHtml('rp_sales', 'Últimas vendas do período', dashListHtml('rep-sales', '',
     [['Venda'], ['Quando'], ['Pagamento'], ['Total', 1], ['']], latest.map(repSaleRowHtml), 'Sem vendas no período.'));
 }

@@ -1,8 +1,10 @@
 // The document's sales by time and by cash session, for the screens that read only some days of them.
-/* global db, Float64Array, Int32Array */
+/* global db, saleInflowSpan, Float64Array, Int32Array, Uint8Array */
 
 // Positions in db.sales ordered by "at" (equal instants in document order),
-// the instant read for each position, and the positions of each session.
+// the instant read for each position, the positions without an instant,
+// the positions of each session and, once asked for, how far the money of
+// any sale may move from its instant (saleInflowSpan over all of them).
 // Sales are only ever appended, so a longer list extends the index; a
 // shorter or another list builds it again, and so does a position whose
 // sale no longer has the instant it was indexed with.
@@ -15,14 +17,16 @@ function saleInstant(s) {
 function buildSalesIndex(sales) {
   const at = new Float64Array(sales.length);
   const order = [];
+  const untimed = [];
   const bySession = new Map();
   sales.forEach((s, i) => {
     at[i] = saleInstant(s);
     if (!Number.isNaN(at[i])) order.push(i);
+    else untimed.push(i);
     addToSession(bySession, s, i);
   });
   order.sort((a, b) => at[a] - at[b] || a - b);
-  return { sales, length: sales.length, at, order, bySession };
+  return { sales, length: sales.length, at, order, untimed, bySession, span: null };
 }
 
 function addToSession(bySession, s, i) {
@@ -47,7 +51,9 @@ function extendSalesIndex(ix, sales) {
   const fresh = [];
   for (let i = ix.length; i < sales.length; i++) {
     if (!Number.isNaN(at[i])) fresh.push(i);
+    else ix.untimed.push(i);
     addToSession(ix.bySession, sales[i], i);
+    if (ix.span) widenSpan(ix.span, sales[i]);
   }
   fresh.sort((a, b) => at[a] - at[b] || a - b);
   for (const i of fresh) ix.order.push(i);
@@ -77,13 +83,21 @@ function firstAtOrAfter(ix, t, after) {
   return lo;
 }
 
+// "positions" ascending; sales appended in time order are so already.
+function inListOrder(positions) {
+  for (let k = 1; k < positions.length; k++) {
+    if (positions[k] < positions[k - 1]) return Int32Array.from(positions).sort();
+  }
+  return positions;
+}
+
 // Positions to sales, checking each still has its indexed instant; null
 // when one does not. The list made is of the same kind as the sales'.
 function salesAt(ix, positions) {
   const out = ix.sales.slice(0, 0);
   for (const i of positions) {
     const s = ix.sales[i];
-    if (saleInstant(s) !== ix.at[i]) return null;
+    if (!Object.is(saleInstant(s), ix.at[i])) return null;
     out.push(s);
   }
   return out;
@@ -98,7 +112,7 @@ function salesBetween(sales, a, b) {
     const ix = salesIndex(list, pass > 0);
     const from = firstAtOrAfter(ix, a, false);
     const to = firstAtOrAfter(ix, b, true);
-    const positions = from < to ? Int32Array.from(ix.order.slice(from, to)).sort() : [];
+    const positions = inListOrder(ix.order.slice(from, to));
     const found = salesAt(ix, positions);
     if (found) return found;
   }
@@ -114,4 +128,91 @@ function salesOfSession(sales, id) {
   for (const i of ix.bySession.get(id) || []) found.push(list[i]);
   if (found.every((s) => s && s.sessionId === id)) return found;
   return list.filter((s) => s && s.sessionId === id);
+}
+
+function widenSpan(span, s) {
+  const x = saleInflowSpan(s);
+  if (x.ahead > span.ahead) span.ahead = x.ahead;
+  if (x.behind > span.behind) span.behind = x.behind;
+}
+
+// {ahead, behind} (ms, at least 0) of the indexed list "ix": how far after
+// and before its own instant the money of any of its sales may come in.
+function indexSpan(ix) {
+  if (!ix.span) {
+    const span = { ahead: 0, behind: 0 };
+    for (const s of ix.sales) widenSpan(span, s);
+    ix.span = span;
+  }
+  return ix.span;
+}
+
+// A part of "sales", in the list's order, holding every sale whose money
+// (saleInflows) may come in inside one of "ranges" ([a, b] pairs, both
+// ends included): the sales up to the longest card term away from them,
+// and those without an instant, whose money counts from 1970. A list the
+// index does not serve is given whole.
+function salesWithMoneyIn(sales, ranges) {
+  const list = sales || [];
+  if (list !== (db && db.sales)) return list;
+  const { ahead, behind } = indexSpan(salesIndex(list, false));
+  // A millisecond more each side covers the rounding of the sums.
+  const around = ranges.map(([a, b]) => [a - ahead - 1, b + behind + 1])
+    .map(([a, b]) => [Number.isNaN(a) ? -Infinity : a, Number.isNaN(b) ? Infinity : b]);
+  return salesInRanges(list, around);
+}
+
+// The sales of the indexed list "list" with "at" inside one of "ranges"
+// ([a, b] pairs, both ends included) or without an instant, in the list's
+// order; canceled ones too.
+function salesInRanges(list, ranges) {
+  const wanted = (s) => {
+    const t = saleInstant(s);
+    return Number.isNaN(t) || ranges.some(([a, b]) => t >= a && t <= b);
+  };
+  for (let pass = 0; pass < 2; pass++) {
+    const ix = salesIndex(list, pass > 0);
+    const seen = new Uint8Array(ix.length);
+    const positions = [];
+    const take = (i) => {
+      if (!seen[i]) positions.push(i);
+      seen[i] = 1;
+    };
+    for (const [a, b] of ranges) {
+      const to = firstAtOrAfter(ix, b, true);
+      for (let k = firstAtOrAfter(ix, a, false); k < to; k++) take(ix.order[k]);
+    }
+    ix.untimed.forEach(take);
+    const found = salesAt(ix, inListOrder(positions));
+    if (found) return found;
+  }
+  return list.filter(wanted);
+}
+
+// The local calendar years holding a sale with an instant after 1970, in
+// no set order.
+function salesYears(sales) {
+  const list = sales || [];
+  const years = new Set();
+  const yearOf = (t) => (Number.isFinite(t) && t > 0 ? new Date(t).getFullYear() : null);
+  const all = () => {
+    for (const s of list) if (yearOf(saleInstant(s)) !== null) years.add(yearOf(saleInstant(s)));
+    return [...years];
+  };
+  if (list !== (db && db.sales)) return all();
+  const ix = salesIndex(list, false);
+  // One sale per year: the first of each, then a search for the next year.
+  let k = firstAtOrAfter(ix, 0, true);
+  while (k < ix.order.length) {
+    const i = ix.order[k];
+    const y = yearOf(ix.at[i]);
+    if (y === null || !Object.is(saleInstant(ix.sales[i]), ix.at[i])) break;
+    years.add(y);
+    k = firstAtOrAfter(ix, new Date(y + 1, 0, 1).getTime(), false);
+  }
+  if (k < ix.order.length && ix.at[ix.order[k]] !== Infinity) {
+    years.clear();
+    return all();
+  }
+  return [...years];
 }
