@@ -88,6 +88,8 @@ test('StockClass and isLowStock count the units closed packages would give', () 
     ['dose com garrafas fechadas', { id: 'dose', stock: 0 }, base, false, ''],
     ['dose com mínimo 40', { id: 'dose', stock: 0, minStock: 40 }, base, true, 'low'],
     ['dose com garrafas negativas', { id: 'dose', stock: 0, minStock: 1 }, [{ ...base[0], stock: -3 }], true, 'out'],
+    ['dose acima do mínimo por si só', { id: 'dose', stock: 41, minStock: 40 }, base, false, ''],
+    ['dose no mínimo, garrafas levam acima', { id: 'dose', stock: 40, minStock: 40 }, base, false, ''],
   ];
   for (const [label, p, packs, low, cls] of cases) {
     withProducts([p, ...packs.map((b) => ({ ...b }))]);

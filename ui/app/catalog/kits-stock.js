@@ -112,14 +112,21 @@ function potentialDoses(p) {
   return Math.max(0, Number(b.stock) || 0) * Number(b.dose.count);
 }
 
+// The closed packages only add (never below 0), so a product whose own
+// stock is above the line needs no look at its packages.
 function isLowStock(p) {
-  return stockAvail(p) + potentialDoses(p) <= (Number(p.minStock) || 0);
+  const own = stockAvail(p);
+  const min = Number(p.minStock) || 0;
+  if (own > min) return false;
+  return own + potentialDoses(p) <= min;
 }
 
 // CSS class of a product row: "out", "low" or "".
 function stockClass(p) {
-  const have = stockAvail(p) + potentialDoses(p);
+  const own = stockAvail(p);
   const min = Number(p.minStock) || 0;
+  if (own > 0 && own > min) return '';
+  const have = own + potentialDoses(p);
   if (have <= 0) return 'out';
   if (min > 0 && have <= min) return 'low';
   return '';
