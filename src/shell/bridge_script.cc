@@ -47,11 +47,25 @@ constexpr char kScript[] = R"JS((function () {
       throw text(e);
     });
   }
+  // A long answer arrives as the bytes of its JSON text.
+  var decoder = new TextDecoder();
+  var decode = TextDecoder.prototype.decode;
+  var parseJson = JSON.parse;
+  var kindOf = Object.prototype.toString;
+  function answerOf(value) {
+    if (apply(kindOf, value, []) !== '[object Uint8Array]') return value;
+    return parseJson(apply(decode, decoder, [value]));
+  }
   // The message in a sealed memory file: the host gets only its descriptor.
   function sendSealed(header, payload) {
     return new Promise(function (resolve, reject) {
       apply(sendText, undefined, [JSON.stringify(header), payload, function (ok, value) {
-        if (ok) resolve(value); else reject(text(value));
+        if (!ok) return reject(text(value));
+        try {
+          resolve(answerOf(value));
+        } catch (e) {
+          reject('Resposta inválida do programa.');
+        }
       }]);
     }).catch(function (e) {
       throw text(e);

@@ -74,7 +74,23 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   g_object_unref(reply);
   const char* answer = sealed ? sealed->text().data() : text.c_str();
   JSCContext* js = jsc_value_get_context(p->done);
-  JSCValue* value = ok ? jsc_value_new_from_json(js, answer) : jsc_value_new_string(js, answer);
+  JSCValue* value = nullptr;
+  if (ok && sealed) {
+    // The page's bridge decodes and reads it: the engine's own decoder
+    // and JSON reader take about half the time on a whole document that
+    // reading it here through the C interface does.
+    size_t size = sealed->text().size() - 1;
+    value = jsc_value_new_typed_array(js, JSC_TYPED_ARRAY_UINT8, size);
+    gsize length = 0;
+    void* into = value != nullptr ? jsc_value_typed_array_get_data(value, &length) : nullptr;
+    if (into == nullptr || length != size) {
+      if (value != nullptr) g_object_unref(value);
+      return fail(p, "Resposta inválida do programa.");
+    }
+    std::memcpy(into, answer, size);
+  } else {
+    value = ok ? jsc_value_new_from_json(js, answer) : jsc_value_new_string(js, answer);
+  }
   if (value == nullptr) return fail(p, "Resposta inválida do programa.");
   finish(p, ok, value);
 }
