@@ -50,17 +50,17 @@ SealedFile::~SealedFile() {
   if (fd_ >= 0) close(fd_);
 }
 
-BridgeAnswer make_answer(const Result<Json>& r, bool strings_as_json, bool json_text) {
+BridgeAnswer make_answer(Result<Json> r, bool strings_as_json, bool json_text) {
   BridgeAnswer a;
   a.ok = r.ok();
   if (!a.ok) {
     a.text = r.error().text();
   } else if (strings_as_json && json_text && r.value().is_string() &&
              !r.value().get_ref<const std::string&>().empty()) {
-    a.text = r.value().get<std::string>();
+    a.text = std::move(r.value().get_ref<std::string&>());
   } else if (r.value().is_string() && !strings_as_json) {
     a.is_string = true;
-    a.text = r.value().get<std::string>();
+    a.text = std::move(r.value().get_ref<std::string&>());
   } else {
     a.text = canonical_text(r.value());
   }

@@ -67,7 +67,7 @@ struct BridgeAnswer {
 // The answer for "r". A string value stays as it is unless
 // "strings_as_json" asks for its JSON text too; with "json_text" too, a
 // non-empty string value is taken as JSON text already and passed as it is.
-BridgeAnswer make_answer(const Result<Json>& r, bool strings_as_json, bool json_text = false);
+BridgeAnswer make_answer(Result<Json> r, bool strings_as_json, bool json_text = false);
 
 // Text of a message that is not a string.
 inline constexpr char kNotTextMessage[] = "Mensagem inválida: só texto atravessa o canal.";

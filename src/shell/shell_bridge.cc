@@ -169,7 +169,7 @@ void Shell::invoke(const std::string& label, std::shared_ptr<const void> held,
     const CommandSpec* spec = to.find(m.name);
     bool json_text = spec != nullptr && spec->answers_json_text;
     auto answer = [reply, strings_as_json, json_text](Result<Json> r) {
-      auto a = std::make_shared<BridgeAnswer>(make_answer(r, strings_as_json, json_text));
+      auto a = std::make_shared<BridgeAnswer>(make_answer(std::move(r), strings_as_json, json_text));
       if (strings_as_json) seal_long_answer(*a);
       on_main([reply, a] { reply(*a); });
     };

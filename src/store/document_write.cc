@@ -492,6 +492,7 @@ Status write_document_body(Connection& conn, std::string_view text, const SaveCh
 
 Status write_document(Connection& conn, std::string_view text, const SaveCheck& check) {
   StoreShadow& shadow = store_shadow(conn);
+  shadow.remember_rows_if_sent();
   SaveEdits edits;
   Status done = shadow.transaction(conn, [&] {
     return write_against(conn, text, check, shadow, edits, &shadow.memo);

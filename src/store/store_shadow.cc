@@ -98,6 +98,12 @@ Status StoreShadow::transaction(Connection& conn, const std::function<Status()>&
   return Status::Ok();
 }
 
+void StoreShadow::remember_rows_if_sent() {
+  if (!rows_sent_) return;
+  rows_sent_ = false;
+  remember_rows_as_sent();
+}
+
 void StoreShadow::remember_rows_as_sent() {
   for (size_t i = 0; i < COLLECTION_SPECS.size(); ++i) {
     // Operator records reach the page without their PIN members.

@@ -64,13 +64,17 @@ struct StoreShadow {
   void forget() { loaded_ = false; }
   // The page sends back the rows a load gave it, byte for byte: each row's
   // stored text, known canonical, is remembered as its own source, so the
-  // first save after a load reads no unchanged row again.
-  void remember_rows_as_sent();
+  // first save after a load reads no unchanged row again. A load only notes
+  // it; the next save does it, off the load's way to the screen.
+  void rows_sent() { rows_sent_ = true; }
+  void remember_rows_if_sent();
 
  private:
   // Whether the shadow mirrors the file as this connection sees it now.
   Result<bool> current(Connection& conn);
+  void remember_rows_as_sent();
   bool loaded_ = false;
+  bool rows_sent_ = false;
   int64_t data_version_ = 0;
   int64_t total_changes_ = 0;
   int64_t seen_version_ = 0;
