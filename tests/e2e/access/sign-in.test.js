@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { execFileSync } = require('child_process');
 const path = require('path');
-const { startApp, callCommand, inPage, screenshot } = require('../harness');
+const { startApp, callCommand, storedDocument, inPage, screenshot } = require('../harness');
 const { waitPage, pageValue, settled, navKeys, By, click } = require('../frame-helpers');
 
 const PIN = '135790';
@@ -89,7 +89,7 @@ test('first access, the recovery key once, and the key after a restart', async (
   await signedIn(driver);
   assert.strictEqual(await pageValue(driver, 'currentUser.name'), 'Administrador');
   await settled(driver);
-  const stored = JSON.parse((await callCommand(driver, 'load_db')).ok);
+  const stored = storedDocument(await callCommand(driver, 'load_db'));
   assert.strictEqual(stored.settings.storeName, 'Adega do Zé');
   assert.deepStrictEqual(stored.auditLog.map((a) => a.action),
     ['Gerou a chave de recuperação do administrador', 'Primeiro acesso: criou o administrador']);

@@ -9,7 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { Key } = require('selenium-webdriver');
-const { startApp, inPage, callCommand, screenshot } = require('../harness');
+const { startApp, inPage, callCommand, storedDocument, screenshot } = require('../harness');
 const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, By } = require('../frame-helpers');
 
 const PRODUCTS = [
@@ -163,8 +163,7 @@ test('receipts', async (t) => {
       'Venda nº 0001', '', '2 x Cerveja Artesanal IPA: R$ 25,80', '', '*Total: R$ 25,80*', 'Dinheiro: R$ 25,80', '',
       'Obrigado pela preferência!']);
     await settled(driver);
-    const r = await callCommand(driver, 'load_db');
-    const stored = JSON.parse(r.ok);
+    const stored = storedDocument(await callCommand(driver, 'load_db'));
     assert.strictEqual(stored.clients.find((c) => c.id === 'c1').phone, '(11) 98765-4321');
   });
 

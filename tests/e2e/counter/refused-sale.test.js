@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
-const { startApp, inPage, callCommand } = require('../harness');
+const { startApp, inPage, callCommand, storedDocument } = require('../harness');
 const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, payCart, By } = require('../frame-helpers');
 
 const OP_PIN = '135790';
@@ -51,8 +51,7 @@ async function newSale(driver) {
 
 async function storedDoc(driver) {
   await settled(driver);
-  const r = await callCommand(driver, 'load_db');
-  return JSON.parse(r.ok);
+  return storedDocument(await callCommand(driver, 'load_db'));
 }
 
 test('refused and allowed sales at the counter', async (t) => {

@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
-const { inPage, callCommand, screenshot } = require('../harness');
+const { inPage, callCommand, storedDocument, screenshot } = require('../harness');
 const { waitPage, pageValue, startSignedIn, settled, resizeWindow, By } = require('../frame-helpers');
 
 const PRODUCTS = [
@@ -162,8 +162,7 @@ test('held sales and tables', async (t) => {
     await openView(driver, 'tables', '.tables-map');
     assert.deepStrictEqual(await held(driver), [['Mesa 5 · Aniversário', 5, [['p3', 3]]], ['Mesa 1', 1, [['p1', 1]]]]);
     assert.deepStrictEqual(await texts(driver, '.table-card[data-table="5"] .tc-total'), ['R$ 10,50']);
-    const stored = await callCommand(driver, 'load_db');
-    const doc = JSON.parse(stored.ok);
+    const doc = storedDocument(await callCommand(driver, 'load_db'));
     assert.deepStrictEqual(doc.heldSales.map((h) => [h.table, h.items]), [[5, [{ id: 'p3', qty: 3 }]], [1, [{ id: 'p1', qty: 1 }]]]);
   });
 
