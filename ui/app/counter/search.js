@@ -35,7 +35,7 @@ function makeSearchKeys(p) {
   return {
     p, name: p.name, category: p.category, brand: p.brand, barcode: p.barcode,
     code: String(p.barcode ?? ''), folded: name, hay: `${name} ${norm(p.category)} ${norm(p.brand)}`,
-    words: null, rank: 0, rankRound: -1,
+    words: name.split(WORD_SPLIT).filter(Boolean), rank: 0, rankRound: -1,
   };
 }
 
@@ -80,9 +80,13 @@ function rankedKeys(products) {
   return keys;
 }
 
-// Makes the keys and ranks of the catalogue ahead of the first search.
+// Makes the keys, ranks and code index of the catalogue ahead of the
+// first search, and scores them once: the first search then runs as fast
+// as the next.
 function prepareSearch() {
-  rankedKeys((db && db.products) || []);
+  const keys = rankedKeys((db && db.products) || []);
+  codePositions(keys, '');
+  scoreFinds({ raw: 'a', t: 'a', tokens: ['a'], digits: false }, keys, null);
 }
 
 // Dense ranks of "products" in byName order (equal names, equal ranks), or
@@ -148,8 +152,7 @@ function searchScore(p, raw, t, tokens, digits, k = makeSearchKeys(p)) {
   if (!everyIn(tokens, k.hay)) return 0;
   const name = k.folded;
   if (name.startsWith(t)) return 400;
-  const words = k.words || (k.words = name.split(WORD_SPLIT).filter(Boolean));
-  if (everyStartsWord(tokens, words)) return 300;
+  if (everyStartsWord(tokens, k.words)) return 300;
   if (everyIn(tokens, name)) return 200;
   return 100;
 }
@@ -160,19 +163,24 @@ function searchScore(p, raw, t, tokens, digits, k = makeSearchKeys(p)) {
 let searchLast = null;
 let searchCodes = { gen: -1, byCode: null };
 
-// Catalogue positions of the products whose barcode is "code".
+// Catalogue positions of the products whose barcode is "code". The index
+// holds the position of a code's product, or the list of them when the
+// code is shared.
 function codePositions(keys, code) {
   if (searchCodes.gen !== searchKeysGen) {
     const byCode = new Map();
     keys.forEach((k, i) => {
       if (k.code === '') return;
-      const list = byCode.get(k.code);
-      if (list) list.push(i);
-      else byCode.set(k.code, [i]);
+      const had = byCode.get(k.code);
+      if (had === undefined) byCode.set(k.code, i);
+      else if (typeof had === 'number') byCode.set(k.code, [had, i]);
+      else had.push(i);
     });
     searchCodes = { gen: searchKeysGen, byCode };
   }
-  return searchCodes.byCode.get(code) || [];
+  const at = searchCodes.byCode.get(code);
+  if (at === undefined) return [];
+  return typeof at === 'number' ? [at] : at;
 }
 
 // Whether the ascending positions "at" hold "i".
