@@ -82,9 +82,10 @@ function rankedKeys(products) {
 
 // Makes the keys, ranks and code index of the catalogue ahead of the
 // first search, and scores them once: the first search then runs as fast
-// as the next.
+// as the next. A catalogue already prepared is left as it is.
 function prepareSearch() {
   const keys = rankedKeys((db && db.products) || []);
+  if (searchCodes.gen === searchKeysGen) return;
   codePositions(keys, '');
   scoreFinds({ raw: 'a', t: 'a', tokens: ['a'], digits: false }, keys, null);
 }

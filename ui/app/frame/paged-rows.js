@@ -27,7 +27,7 @@ function rowsMarkup(items, rowHtml, from, to) {
 // {from, to} the drawn positions, rowAt(i) the drawn row of position "i"
 // (drawing it first), stop() which ends the drawing as the list scrolls.
 // A new pager on the same body stops the old one; when the old one shows
-// only its first page and that page comes out the same, its rows stay.
+// just the page the new one starts with, as the same markup, its rows stay.
 function pageRows(body, items, rowHtml, start = 0) {
   const old = body.pager;
   if (old) old.stop();
