@@ -7,6 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage } = require('../harness');
+const { seedCatalogue } = require('./seed-catalogue');
 const { startSignedIn, waitPage, pageValue, click, By } = require('../frame-helpers');
 
 const COUNT = 450;
@@ -21,16 +22,6 @@ function catalogue() {
       packSize: 1 });
   }
   return out;
-}
-
-async function seed(driver, adminId) {
-  const r = await inPage(driver, `async () => {
-    db.products.push(...${JSON.stringify(catalogue())});
-    db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(adminId)}, opening: 0 });
-    save();
-    return flushSave();
-  }`);
-  assert.deepStrictEqual(r, { ok: true });
 }
 
 async function scan(driver, code) {
@@ -50,7 +41,7 @@ async function scrollForMore(driver, sel, before) {
 
 test('long catalogue', async (t) => {
   const { driver, admin } = await startSignedIn(t);
-  await seed(driver, admin.id);
+  await seedCatalogue(driver, catalogue(), admin.id);
 
   await t.test('a code edited or deleted on the products screen is what the counter scans next', async () => {
     await click(driver, '#nav [data-view="products"]');

@@ -164,3 +164,44 @@ test('NewestMoves: the first ones of a stable sort, newest first', () => {
     assert.deepEqual(Array.from(P.newestMoves(moves, max), (m) => m.id), want.slice(0, max).map((m) => m.id), `max ${max}`);
   }
 });
+
+// A search whose text extends the one before narrows from what that one
+// found; whatever happened to the catalogue in between, unsaved edits
+// included, it must find what the rule finds.
+const NARROWED = [
+  ['letters, nothing changed', () => {}, 'ce', () => {}, 'cerv'],
+  ['a blank and a second word', () => {}, 'produto', () => {}, 'produto c'],
+  ['digits, nothing changed', () => {}, '78', () => {}, '7891'],
+  ['a barcode that is the longer text, on a product the shorter one left out',
+    (P) => { P.findProduct('p5').barcode = 'zq1'; }, 'zq', () => {}, 'zq1'],
+  ['a product renamed into the finds without a save', () => {}, 'cerv',
+    (P) => { P.findProduct('p2').name = 'Cerveja Escura'; }, 'cerve'],
+  ['a product renamed out of the finds without a save', () => {}, 'cerv',
+    (P) => { P.findProduct('p0').name = 'Água'; }, 'cerve'],
+  ['a barcode edited in place to the longer code', () => {}, '789',
+    (P) => { P.findProduct('p2').barcode = '5789'; P.findProduct('p3').barcode = '78930'; }, '7893'],
+  ['a category edited in place', () => {}, 'vinh', (P) => { P.findProduct('p1').category = 'Vinhos'; }, 'vinho'],
+  ['a product added at the end', () => {}, 'ce', (P) => P.db.products.push(product(90, { name: 'Cerveja Nova' })), 'cer'],
+  ['a product deleted', () => {}, 'ag', (P) => { P.db.products = P.db.products.filter((p) => p.id !== 'p1'); }, 'agu'],
+  ['one deleted and one added in place, the count unchanged', () => {}, 'produto', (P) => {
+    P.db.products.splice(1, 1);
+    P.db.products.push(product(91, { name: 'Produto Água 9' }));
+  }, 'produto a'],
+  // Equal names are ordered by their place in the catalogue.
+  ['the catalogue reordered in place', () => {}, 'pro', (P) => { P.db.products.reverse(); }, 'prod'],
+  ['the document loaded again', () => {}, 'vi', (P) => { P.db = JSON.parse(JSON.stringify(P.db)); }, 'vin'],
+];
+
+test('CatalogueIndexes: a search that extends the last one finds what the rule finds', () => {
+  for (const [label, setup, first, change, second] of NARROWED) {
+    const P = shop();
+    setup(P);
+    P.save();
+    P.searchTop(first, 5);
+    change(P);
+    const want = ruleSearch(P.db.products, second).map((p) => p.id);
+    const top = P.searchTop(second, 5);
+    assert.deepEqual([top.count, Array.from(top.list, (p) => p.id)], [want.length, want.slice(0, 5)], `${label}: searchTop`);
+    assert.deepEqual(Array.from(P.searchProducts(second), (p) => p.id), want, `${label}: searchProducts`);
+  }
+});

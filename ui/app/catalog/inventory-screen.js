@@ -1,8 +1,8 @@
 // The inventory screen: starting a full count, and counting product by product.
 /* global $, db, esc, toast, save, flushSave, audit, currentUser, fmtDate, onAction, confirmBox, isKit,
    csv, saveText, printReceipt, catList, invScope, invScopeLabel, invStart, invSetCount,
-   invCountOf, invCountedIn, invRowMatches, invMatcher, invLocate, findProduct, pageRows, invCsvRows,
-   invSheetHtml, invReview, signedQty, stockStatHtml, Date */
+   invCountOf, invCountedIn, invRowMatches, invMatcher, invLocate, findProduct, pageRows, PAGE_ROWS, invCsvRows,
+   invSheetHtml, invReview, signedQty, stockStatHtml, scanPacer, Date */
 
 // Search text kept while the page lives.
 let invSearch = '';
@@ -102,16 +102,18 @@ function sameList(a, b) {
   return a.length === b.length && a.every((x, i) => x === b[i]);
 }
 
-// Draws the rows the search text matches, a page at a time; "force" draws
-// them again when they are the ones shown.
-function invFilterRows(root, force = false) {
+// Draws the rows the search text matches, a page at a time from the row
+// of product "at" when given; "force" draws them again when they are the
+// ones shown.
+function invFilterRows(root, force = false, at = null) {
   const body = $('#inv_rows', root);
   const shown = invMatching(invSearch);
   invShownFor = invSearch;
   if (force || !sameList(shown, invShown) || !body.pager) {
     invShown = shown;
     const inv = db.inventory;
-    pageRows(body, shown, (p) => invRowHtml(inv, p));
+    const start = at ? Math.max(0, shown.indexOf(at) - PAGE_ROWS / 2) : 0;
+    pageRows(body, shown, (p) => invRowHtml(inv, p), start);
   }
   $('.inv-none', root).classList.toggle('hidden', shown.length > 0);
 }
@@ -147,13 +149,17 @@ function invFocusField(field) {
   field.select();
 }
 
-function invLocateEnter(root, search) {
+function invLocateEnter(root, search, pace) {
   if (!search.value.trim()) return;
   const p = invLocate(invScopeNow, search.value);
-  if (!p) return toast('Produto não encontrado neste inventário.', true);
+  if (!p) {
+    pace.flush();
+    return toast('Produto não encontrado neste inventário.', true);
+  }
+  pace.drop();
   invSearch = '';
   search.value = '';
-  invFilterRows(root);
+  invFilterRows(root, false, p);
   const field = invFieldOf(root, p);
   if (field) invFocusField(field);
   return undefined;
@@ -178,6 +184,9 @@ async function cancelInventory(main) {
 }
 
 function bindInventoryCount(root, main) {
+  const pace = scanPacer(() => {
+    if (root.isConnected) invFilterRows(root);
+  });
   onAction(root, 'click', {
     print: () => printReceipt(invSheetHtml(db.inventory, db.settings.storeName || '', Date.now())),
     csv: () => saveText('folha-de-contagem.csv', csv(invCsvRows(db.inventory))),
@@ -187,14 +196,14 @@ function bindInventoryCount(root, main) {
   root.addEventListener('input', (ev) => {
     if (ev.target.id !== 'inv_search') return;
     invSearch = ev.target.value;
-    invFilterRows(root);
+    pace.key(ev.timeStamp, /^\d+$/.test(invSearch.trim()));
   });
   root.addEventListener('change', (ev) => {
     if (ev.target.classList.contains('inv-count')) invStoreField(root, ev.target);
   });
   root.addEventListener('keydown', (ev) => {
     if (ev.key !== 'Enter') return;
-    if (ev.target.id === 'inv_search') invLocateEnter(root, ev.target);
+    if (ev.target.id === 'inv_search') invLocateEnter(root, ev.target, pace);
     else if (ev.target.classList.contains('inv-count')) invNextField(root, ev.target);
     else return;
     ev.preventDefault();

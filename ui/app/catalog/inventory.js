@@ -63,10 +63,9 @@ function invMatcher(text) {
   if (!t.trim()) return () => true;
   const folded = norm(t);
   const code = t.trim();
-  return (p) => {
-    const k = searchKeysOf(p);
-    return k.folded.includes(folded) || k.code.includes(code);
-  };
+  // The barcode first: it is read without the folded keys, and a scanned
+  // code is mostly digits that no name holds.
+  return (p) => String(p.barcode ?? '').includes(code) || searchKeysOf(p).folded.includes(folded);
 }
 
 function invRowMatches(p, text) {
@@ -79,7 +78,7 @@ function invLocate(scope, text) {
   const t = String(text ?? '').trim();
   if (!t) return null;
   const folded = norm(t);
-  return scope.find((p) => searchKeysOf(p).code === t) ||
+  return scope.find((p) => String(p.barcode ?? '') === t) ||
     scope.find((p) => searchKeysOf(p).folded.includes(folded)) || null;
 }
 

@@ -3,9 +3,13 @@
    isKit, parseQuery, clientLabel, lastSale, qtyOf, addToCart, setQty, clearCart, cancelExchange, deleteHeld,
    drawCart, drawResults, boxSize, suspendSale, pdvQuery:writable, pdvSel:writable,
    pdvResults, heldOpen:writable, parseIntSafe, window, document,
-   deliveryBoxHtml, heldPanelHtml, fillDeliveryFromClient, openPayment, resumeHeld, bindDeliveryBox, showReceipt */
+   deliveryBoxHtml, heldPanelHtml, fillDeliveryFromClient, openPayment, resumeHeld, bindDeliveryBox, showReceipt,
+   scanPacer, prepareSearch, setTimeout */
 
 const FULL_CODE_DIGITS = 8;
+// The result list of the search field, drawn as its keys come; a barcode
+// reader's keys are drawn once they pause.
+let pdvSearchPace = null;
 
 function cashBannerHtml() {
   if (openSession()) return '';
@@ -53,10 +57,14 @@ function renderPDV(main) {
   bindPDV(root);
   drawCart();
   if (window.innerWidth > 900) $('#q').focus();
+  // The search keys of a large catalogue take a moment to make: made once
+  // the screen is drawn, the first key typed does not wait for them.
+  setTimeout(prepareSearch, 0);
 }
 
 function clearQuery(focus) {
   const q = $('#q');
+  if (pdvSearchPace) pdvSearchPace.drop();
   pdvQuery = '';
   pdvSel = 0;
   if (q) {
@@ -73,11 +81,17 @@ function unitsFor(p, qty, box) {
   return size ? qty * size : qty;
 }
 
+// The exact code first, so a scanned code never waits for the list.
 function pickByEnter(term) {
   const exact = productByCode(term);
   if (exact) return exact;
   if (/^\d+$/.test(term) && term.length >= FULL_CODE_DIGITS) return null;
+  flushResults();
   return pdvResults[pdvSel] || null;
+}
+
+function flushResults() {
+  if (pdvSearchPace) pdvSearchPace.flush();
 }
 
 function onSearchEnter(ev) {
@@ -97,6 +111,7 @@ function onSearchEnter(ev) {
 }
 
 function moveSelection(step) {
+  flushResults();
   if (pdvResults.length === 0) return false;
   pdvSel = (pdvSel + step + pdvResults.length) % pdvResults.length;
   drawResults();
@@ -257,10 +272,12 @@ function bindPDV(root) {
     applyQtyField(ev.target);
   });
   const q = $('#q', root);
-  q.addEventListener('input', () => {
+  if (pdvSearchPace) pdvSearchPace.drop();
+  pdvSearchPace = scanPacer(drawResults);
+  q.addEventListener('input', (ev) => {
     pdvQuery = q.value;
     pdvSel = 0;
-    drawResults();
+    pdvSearchPace.key(ev.timeStamp, /^\d+$/.test(parseQuery(pdvQuery).term));
   });
   q.addEventListener('keydown', onSearchKey);
   const box = $('.pdv-delivery', root);

@@ -60,7 +60,10 @@ function resultBadges(p, inCart) {
   return out;
 }
 
-function resultCardHtml(p, i, term, digits) {
+// A card as {open, name, close}: its markup is open + name + close, "name"
+// being the markup of its name, the only part that changes with the text
+// typed while the product stays in its place.
+function resultCardParts(p, i, term, digits) {
   const inCart = qtyOf(p.id);
   const blocked = stockAvail(p) <= 0 && !(db.settings && db.settings.allowNegativeStock === true);
   const cls = ['pdv-res', stockClass(p), i === pdvSel ? 'sel' : '', freshlyAdded(p.id) ? 'flash' : '',
@@ -71,13 +74,15 @@ function resultCardHtml(p, i, term, digits) {
     `title="${esc(`Adicionar 1 caixa (${box} un.) · Shift+Enter`)}">${esc(`+ caixa (${box})`)}</button>` : '';
   const hints = [...promoHints(p, inCart), ...wholesaleHint(p, inCart)];
   if (digits) hints.push(`cód. ${p.barcode ?? ''}`);
-  return `<div class="${esc(cls)}" data-action="addResult" data-id="${esc(p.id)}" data-i="${esc(i)}"` +
+  const open = `<div class="${esc(cls)}" data-action="addResult" data-id="${esc(p.id)}" data-i="${esc(i)}"` +
     `${blocked ? ' title="Sem estoque"' : ''}>` +
-    `<div class="pdv-res-main"><span class="pdv-res-name">${name}</span>${resultBadges(p, inCart)}</div>` +
+    '<div class="pdv-res-main"><span class="pdv-res-name">';
+  const close = `</span>${resultBadges(p, inCart)}</div>` +
     `<div class="pdv-res-side"><span class="pdv-res-stock">${esc(stockText(p))}</span>` +
     `<b class="pdv-res-price">${esc(brl(unitPrice(p, Math.max(1, inCart))))}</b>${boxBtn}</div>` +
     (hints.length ? `<div class="pdv-res-hints">${hints.map((h) => `<span>${esc(h)}</span>`).join(' · ')}</div>` : '') +
     '</div>';
+  return { open, name, close };
 }
 
 function resultsBarHtml(found, shown, qty) {
@@ -91,25 +96,73 @@ function resultsBarHtml(found, shown, qty) {
     `<span class="muted">${esc(hint)}</span></div>`;
 }
 
-// Markup of the list for the current query; "" when the list is closed.
-function resultsHtml() {
+// The list for the current query: {html} when it is closed (html "") or
+// shows a message, else {bar, cards} (resultCardParts) with its markup in
+// "html".
+function resultsView() {
   if (!pdvQuery.trim() || db.products.length === 0) {
     pdvResults = [];
-    return '';
+    return { html: '' };
   }
   const { qty, term } = parseQuery(pdvQuery);
   if (!term) {
     pdvResults = [];
-    return `<div class="pdv-res-empty"><b>${esc(`${qty}× — agora digite o produto`)}</b>` +
-      `<span class="muted">${esc(`ex.: ${qty}*cerveja`)}</span></div>`;
+    return { html: `<div class="pdv-res-empty"><b>${esc(`${qty}× — agora digite o produto`)}</b>` +
+      `<span class="muted">${esc(`ex.: ${qty}*cerveja`)}</span></div>` };
   }
   const found = searchTop(term, RESULTS_MAX);
   pdvResults = found.list;
-  if (pdvResults.length === 0) return '<div class="pdv-res-empty">Nada encontrado.</div>';
+  if (pdvResults.length === 0) return { html: '<div class="pdv-res-empty">Nada encontrado.</div>' };
   pdvSel = Math.min(Math.max(0, pdvSel), pdvResults.length - 1);
   const digits = /^\d+$/.test(term);
-  return resultsBarHtml(found.count, pdvResults, qty) +
-    `<div class="pdv-res-list">${pdvResults.map((p, i) => resultCardHtml(p, i, term, digits)).join('')}</div>`;
+  const bar = resultsBarHtml(found.count, pdvResults, qty);
+  const cards = pdvResults.map((p, i) => resultCardParts(p, i, term, digits));
+  const html = bar + `<div class="pdv-res-list">${cards.map((c) => c.open + c.name + c.close).join('')}</div>`;
+  return { html, bar, cards };
+}
+
+// Marks the drawn bar and cards with the markup they were drawn from.
+function markDrawnCards(host, view) {
+  const list = host.querySelector('.pdv-res-list');
+  if (!view.cards || !list) return;
+  host.firstElementChild.drawnHtml = view.bar;
+  [...list.children].forEach((el, i) => {
+    el.drawnShell = view.cards[i].open + view.cards[i].close;
+    el.drawnName = view.cards[i].name;
+  });
+}
+
+function replaceDrawn(el, html) {
+  el.insertAdjacentHTML('beforebegin', html);
+  const fresh = el.previousElementSibling;
+  el.remove();
+  return fresh;
+}
+
+// Brings a drawn list to "view" card by card: a card that differs only in
+// its name gets the new name, any other changed card is drawn again.
+// False when no list of cards is drawn.
+function patchResults(host, view) {
+  const bar = host.firstElementChild;
+  const list = host.querySelector('.pdv-res-list');
+  if (!view.cards || !list || !bar || bar.drawnHtml === undefined || host.children.length !== 2) return false;
+  if (bar.drawnHtml !== view.bar) replaceDrawn(bar, view.bar).drawnHtml = view.bar;
+  view.cards.forEach((c, i) => {
+    const shell = c.open + c.close;
+    let el = list.children[i];
+    if (el && el.drawnShell === shell) {
+      if (el.drawnName !== c.name) el.querySelector('.pdv-res-name').innerHTML = c.name;
+    } else if (el) {
+      el = replaceDrawn(el, c.open + c.name + c.close);
+    } else {
+      list.insertAdjacentHTML('beforeend', c.open + c.name + c.close);
+      el = list.lastElementChild;
+    }
+    el.drawnShell = shell;
+    el.drawnName = c.name;
+  });
+  while (list.children.length > view.cards.length) list.lastElementChild.remove();
+  return true;
 }
 
 // Redraws the result list, keeping its scroll and showing the selection.
@@ -120,12 +173,15 @@ function drawResults() {
   if (!host) return;
   const list = host.querySelector('.pdv-res-list');
   const top = list ? list.scrollTop : 0;
-  const html = resultsHtml();
-  if (host.drawnHtml !== html) {
-    host.innerHTML = html;
-    host.drawnHtml = html;
+  const view = resultsView();
+  if (host.drawnHtml !== view.html) {
+    if (!patchResults(host, view)) {
+      host.innerHTML = view.html;
+      markDrawnCards(host, view);
+    }
+    host.drawnHtml = view.html;
   }
-  host.classList.toggle('hidden', html === '');
+  host.classList.toggle('hidden', view.html === '');
   const fresh = host.querySelector('.pdv-res-list');
   if (!fresh) return;
   fresh.scrollTop = top;

@@ -1,7 +1,9 @@
 // Long tables drawn a page at a time, the next page as the drawn rows near the screen.
 /* global IntersectionObserver, getComputedStyle, document */
 
-const PAGE_ROWS = 100;
+// Rows drawn at a time: a page more than fills a tall screen, and each
+// page costs the drawing of all its rows, so pages stay small.
+const PAGE_ROWS = 40;
 // How far beyond the visible part of the list a page is drawn ahead.
 const PAGE_AHEAD = '800px 0px';
 
@@ -24,10 +26,12 @@ function rowsMarkup(items, rowHtml, from, to) {
 // the first or last drawn row comes near the screen. Returns the pager:
 // {from, to} the drawn positions, rowAt(i) the drawn row of position "i"
 // (drawing it first), stop() which ends the drawing as the list scrolls.
-// A new pager on the same body stops the old one.
+// A new pager on the same body stops the old one; when the old one shows
+// just the page the new one starts with, as the same markup, its rows stay.
 function pageRows(body, items, rowHtml, start = 0) {
-  if (body.pager) body.pager.stop();
-  const pager = { from: 0, to: 0 };
+  const old = body.pager;
+  if (old) old.stop();
+  const pager = { from: 0, to: 0, markup: null };
   let watcher = null;
   const watch = () => {
     if (watcher) watcher.disconnect();
@@ -39,6 +43,7 @@ function pageRows(body, items, rowHtml, start = 0) {
     const to = Math.min(items.length, Math.max(pager.to + PAGE_ROWS, upto));
     body.insertAdjacentHTML('beforeend', rowsMarkup(items, rowHtml, pager.to, to));
     pager.to = to;
+    pager.markup = null;
   };
   const up = (downto) => {
     const from = Math.max(0, Math.min(pager.from - PAGE_ROWS, downto));
@@ -47,6 +52,7 @@ function pageRows(body, items, rowHtml, start = 0) {
     body.insertAdjacentHTML('afterbegin', rowsMarkup(items, rowHtml, from, pager.from));
     scrollerOf(body).scrollTop += first.getBoundingClientRect().top - before;
     pager.from = from;
+    pager.markup = null;
   };
   const onSeen = (entries) => {
     if (!entries.some((e) => e.isIntersecting)) return;
@@ -55,10 +61,12 @@ function pageRows(body, items, rowHtml, start = 0) {
     if (seen.includes(body.firstElementChild) && pager.from > 0) up(pager.from);
     watch();
   };
-  const jump = (from) => {
+  const jump = (from, kept) => {
     pager.from = Math.max(0, Math.min(from, items.length));
     pager.to = Math.min(items.length, pager.from + PAGE_ROWS);
-    body.innerHTML = rowsMarkup(items, rowHtml, pager.from, pager.to);
+    const markup = rowsMarkup(items, rowHtml, pager.from, pager.to);
+    if (!kept || kept.markup !== markup || kept.from !== pager.from) body.innerHTML = markup;
+    pager.markup = markup;
   };
   pager.rowAt = (i) => {
     if (i < 0 || i >= items.length) return null;
@@ -73,7 +81,7 @@ function pageRows(body, items, rowHtml, start = 0) {
     if (body.pager === pager) body.pager = null;
   };
   body.pager = pager;
-  jump(start);
+  jump(start, old);
   watch();
   return pager;
 }

@@ -1,0 +1,68 @@
+// The search field's pacing: letters and slowly typed digits are searched
+// at once, a barcode reader's burst of digits once its keys pause.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { loadScripts } = require('../load.js');
+
+// A pacer over a fake clock and timer; each run takes "runMs" of the clock.
+function pacer(runMs) {
+  const env = { clock: 0, timer: null, runs: 0 };
+  const ctx = loadScripts(['ui/app/counter/payment-math.js', 'ui/app/counter/search-pace.js'], {
+    performance: { now: () => env.clock },
+    setTimeout: (fn, ms) => { env.timer = { fn, at: env.clock + ms }; return env.timer; },
+    clearTimeout: (t) => { if (env.timer === t) env.timer = null; },
+  });
+  const p = ctx.scanPacer(() => {
+    env.runs += 1;
+    env.clock += runMs;
+  });
+  const steps = {
+    key: (at, digits) => {
+      env.clock = Math.max(env.clock, at);
+      p.key(at, digits);
+    },
+    pause: () => {
+      const t = env.timer;
+      if (!t) return;
+      env.timer = null;
+      env.clock = Math.max(env.clock, t.at);
+      t.fn();
+    },
+    flush: () => p.flush(),
+    drop: () => p.drop(),
+  };
+  return { env, steps };
+}
+
+const burst = (from, n) => Array.from({ length: n }, (_, i) => ['key', from + i * 5, true]);
+
+test('ScanPacer: runs per step for letters, typed digits and a reader\'s bursts', () => {
+  const cases = [
+    ['letters typed fast run at every key', 0,
+      [['key', 0, false], ['key', 5, false], ['key', 10, false]], [1, 2, 3]],
+    ['a 13-digit code runs once, when its keys pause', 0,
+      [...burst(0, 13), ['pause']], [...Array(13).fill(0), 1]],
+    ['digits typed slowly: the first waits for the pause, the next run at once', 0,
+      [['key', 0, true], ['pause'], ['key', 300, true], ['key', 600, true], ['pause']], [0, 1, 2, 3, 3]],
+    ['a digit that came while the key before was handled waits', 80,
+      [['key', 0, false], ['key', 70, true], ['key', 200, true]], [1, 1, 2]],
+    ['a letter after a burst runs at once and nothing runs at the pause', 0,
+      [...burst(0, 4), ['key', 20, false], ['pause']], [0, 0, 0, 0, 1, 1]],
+    ['flush runs what waits, once', 0,
+      [...burst(0, 3), ['flush'], ['flush'], ['pause']], [0, 0, 0, 1, 1, 1]],
+    ['drop forgets the burst; the next digit starts a new text', 0,
+      [...burst(0, 3), ['drop'], ['pause'], ['key', 20, true], ['pause']], [0, 0, 0, 0, 0, 0, 1]],
+    ['a burst right after slow digits still waits', 0,
+      [['key', 0, true], ['pause'], ['key', 400, true], ['key', 405, true], ['key', 410, true], ['pause']],
+      [0, 1, 2, 2, 2, 3]],
+  ];
+  for (const [label, runMs, seq, want] of cases) {
+    const { env, steps } = pacer(runMs);
+    const got = seq.map(([step, ...args]) => {
+      steps[step](...args);
+      return env.runs;
+    });
+    assert.deepEqual(got, want, label);
+  }
+});
