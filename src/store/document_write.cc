@@ -120,11 +120,14 @@ Status bind_columns(Statement& stmt, int first, std::span<const ColumnSpec> colu
   for (size_t c = 0; c < columns.size(); ++c) {
     const Json* member = nullptr;
     if (record.is_object()) {
-      auto it = record.find(std::string(columns[c].json_key));
+      auto it = record.find(columns[c].json_key);
       if (it != record.end()) member = &*it;
     }
-    Status bound = stmt.bind_value(first + static_cast<int>(c),
-                                   json_to_sql_value(member, columns[c].kind));
+    int index = first + static_cast<int>(c);
+    // A text is bound from the record itself, without a copy of its own.
+    Status bound = member != nullptr && columns[c].kind == ColumnKind::kText && member->is_string()
+                       ? stmt.bind_text(index, member->get_ref<const std::string&>())
+                       : stmt.bind_value(index, json_to_sql_value(member, columns[c].kind));
     if (!bound.ok()) return bound;
   }
   return Status::Ok();
@@ -161,7 +164,7 @@ Status write_lines(Connection& conn, const RowWriter& w, const std::string& id,
   }
   for (size_t t = 0; t < w.spec.line_tables.size(); ++t) {
     const LineTableSpec& line = w.spec.line_tables[t];
-    auto list = record.find(std::string(line.json_key));
+    auto list = record.find(line.json_key);
     if (list == record.end() || !list->is_array()) continue;
     for (size_t i = 0; i < list->size(); ++i) {
       Result<Statement> ins = conn.prepare(w.line_sqls[t]);
@@ -266,6 +269,14 @@ Status write_batch(Connection& conn, const RowWriter& w, std::vector<RowToWrite>
     if (!written.ok()) return written;
     edits.rows.push_back({collection, std::move(row.id), row.pos, std::string(row.text), false, row.index});
   }
+  // Freeing the parsed rows costs about as much as reading them: on every
+  // core too.
+  parallel_ranges(batch.size(), 64, [&batch](size_t begin, size_t end) {
+    for (size_t b = begin; b < end; ++b) {
+      batch[b].record.reset();
+      batch[b].old_value.reset();
+    }
+  });
   batch.clear();
   return Status::Ok();
 }
