@@ -79,8 +79,9 @@ struct CommandSpec {
 
 // Decodes the page arguments of "spec" from "args" (a JSON object), in the
 // declared order. The first missing or ill-typed one fails with
-// "invalid args `{key}` for command `{name}`: {decoder text}".
-Result<Args> decode_args(const CommandSpec& spec, const Json& args);
+// "invalid args `{key}` for command `{name}`: {decoder text}". Texts are
+// moved out of "args".
+Result<Args> decode_args(const CommandSpec& spec, Json args);
 
 }  // namespace pdv
 

@@ -46,15 +46,16 @@ Result<ArgValue> decode_bytes(const Json& v) {
   return ArgValue(std::move(out));
 }
 
-Result<ArgValue> decode_one(const Json& v, ArgKind kind) {
+// Texts are moved out of "v": a whole document is not copied again.
+Result<ArgValue> decode_one(Json& v, ArgKind kind) {
   switch (kind) {
     case ArgKind::kText:
       if (!v.is_string()) return Error::Invalid(invalid_type(v, "a string"));
-      return ArgValue(v.get<std::string>());
+      return ArgValue(std::move(v.get_ref<std::string&>()));
     case ArgKind::kOptText:
       if (v.is_null()) return ArgValue(std::optional<std::string>());
       if (!v.is_string()) return Error::Invalid(invalid_type(v, "a string"));
-      return ArgValue(std::optional<std::string>(v.get<std::string>()));
+      return ArgValue(std::optional<std::string>(std::move(v.get_ref<std::string&>())));
     case ArgKind::kBool:
       if (!v.is_boolean()) return Error::Invalid(invalid_type(v, "a boolean"));
       return ArgValue(v.get<bool>());
@@ -66,7 +67,7 @@ Result<ArgValue> decode_one(const Json& v, ArgKind kind) {
 
 }  // namespace
 
-Result<Args> decode_args(const CommandSpec& spec, const Json& args) {
+Result<Args> decode_args(const CommandSpec& spec, Json args) {
   std::vector<ArgValue> values;
   values.reserve(spec.args.size());
   for (const ArgSpec& arg : spec.args) {
@@ -74,7 +75,7 @@ Result<Args> decode_args(const CommandSpec& spec, const Json& args) {
       return Error::Invalid("invalid args `" + std::string(arg.key) + "` for command `" +
                             std::string(spec.name) + "`: " + why);
     };
-    const Json* found = nullptr;
+    Json* found = nullptr;
     if (args.is_object()) {
       auto it = args.find(arg.key);
       if (it != args.end()) found = &*it;

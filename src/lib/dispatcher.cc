@@ -34,9 +34,9 @@ Result<Json> Dispatcher::stray_exception(const CommandSpec& spec, const char* wh
   return Error::Internal(text);
 }
 
-Result<Json> Dispatcher::run(const CommandSpec& spec, const Json& args) {
+Result<Json> Dispatcher::run(const CommandSpec& spec, Json args) {
   try {
-    Result<Args> decoded = decode_args(spec, args);
+    Result<Args> decoded = decode_args(spec, std::move(args));
     if (!decoded.ok()) return decoded.error();
     return spec.body(ctx_, decoded.value());
   } catch (const std::exception& e) {
@@ -50,12 +50,12 @@ bool Dispatcher::dispatch_command(CommandCall call) {
   const CommandSpec* spec = find(call.name);
   if (spec == nullptr) return false;
   if (spec->mode == CommandMode::kSync) {
-    call.reply(run(*spec, call.args));
+    call.reply(run(*spec, std::move(call.args)));
     return true;
   }
   auto shared = std::make_shared<CommandCall>(std::move(call));
   WorkerPool& lane = spec->mode == CommandMode::kOrdered ? ordered_ : pool_;
-  lane.post([this, spec, shared] { shared->reply(run(*spec, shared->args)); });
+  lane.post([this, spec, shared] { shared->reply(run(*spec, std::move(shared->args))); });
   return true;
 }
 

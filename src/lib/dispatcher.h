@@ -46,7 +46,7 @@ class Dispatcher {
   const CommandSpec* find(const std::string& name) const;
 
  private:
-  Result<Json> run(const CommandSpec& spec, const Json& args);
+  Result<Json> run(const CommandSpec& spec, Json args);
   Result<Json> stray_exception(const CommandSpec& spec, const char* what);
 
   CommandContext ctx_;
