@@ -2,7 +2,7 @@
 // install, signing in through the page, and waiting on the page's state.
 'use strict';
 const { By, until } = require('selenium-webdriver');
-const { callCommand, inPage, startApp } = require('./harness');
+const { callCommand, storedDocument, inPage, startApp } = require('./harness');
 
 const ADMIN_PIN = '246810';
 
@@ -27,9 +27,7 @@ async function seedAdmin(driver, name = 'Ana') {
   const made = await callCommand(driver, 'bootstrap_admin', { name, pin: ADMIN_PIN });
   if (!made.ok) throw new Error(`bootstrap_admin: ${JSON.stringify(made)}`);
   const stored = await inPage(driver, `async () => {
-    const text = await pdvHost.invoke('load_db', {});
-    const read = typeof text === 'string' ? (text.trim() ? JSON.parse(text) : {}) : text;
-    const doc = withDefaults(read);
+    const doc = await loadDb();
     doc.users.push(${JSON.stringify({ id: made.ok.id, name: made.ok.name, role: made.ok.role })});
     doc.settings.storeName = 'Adega Teste';
     return pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
@@ -139,9 +137,7 @@ async function payCart(driver, typed, method) {
 // The document as the host stored it, once no save is pending.
 async function storedDoc(driver) {
   await settled(driver);
-  const r = await callCommand(driver, 'load_db');
-  if (!('ok' in r)) throw new Error(`load_db: ${JSON.stringify(r)}`);
-  return typeof r.ok === 'string' ? JSON.parse(r.ok) : r.ok;
+  return storedDocument(await callCommand(driver, 'load_db'));
 }
 
 // Opens menu "letter" of the menu bar and picks its item "action".

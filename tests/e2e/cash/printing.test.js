@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const net = require('net');
-const { startApp, callCommand, inPage } = require('../harness');
+const { startApp, callCommand, storedDocument, inPage } = require('../harness');
 const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled } = require('../frame-helpers');
 const { readEscpos, commandWords, textLines } = require('./escpos-reader');
 const { startPrivateCups } = require('./private-cups');
@@ -175,8 +175,7 @@ test('a scheduler that never answers does not hold up a save', async (t) => {
   }`);
   await settled(driver);
   assert.strictEqual(await pageValue(driver, 'window.__print'), 'waiting', 'the save finished first');
-  const stored = await callCommand(driver, 'load_db');
-  const doc = typeof stored.ok === 'string' ? JSON.parse(stored.ok) : stored.ok;
+  const doc = storedDocument(await callCommand(driver, 'load_db'));
   assert.ok(doc.categories.includes('salva durante a impressão'));
   assert.strictEqual(await waitPage(driver, "window.__print !== 'waiting' && window.__print", 20000),
     'O serviço de impressão (CUPS) não respondeu.');

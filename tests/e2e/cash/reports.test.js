@@ -161,8 +161,7 @@ test('reports screen', async (t) => {
     await driver.findElement(By.css('#modal .modal-x')).click();
     await settled(driver);
     const stored = await inPage(driver, `async () => {
-      const answer = await invoke('load_db', {});
-      const doc = typeof answer === 'string' ? JSON.parse(answer) : answer;
+      const doc = await loadDb();
       return doc.sales.filter((s) => s.canceled).map((s) => [s.id, s.canceledBy, s.cancelReason]);
     }`);
     assert.deepStrictEqual(stored, { ok: [['v3', 'g1', 'cliente desistiu']] });

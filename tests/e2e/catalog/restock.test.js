@@ -136,7 +136,7 @@ test('purchase suggestions', async (t) => {
     }
     assert.deepStrictEqual(links, [chatLink('5511987654321', text)]);
     await settled(driver);
-    const r = await inPage(driver, "async () => { const a = await invoke('load_db', {}); return typeof a === 'string' ? JSON.parse(a) : a; }");
+    const r = await inPage(driver, 'async () => loadDb()');
     assert.ok('ok' in r, JSON.stringify(r));
     assert.strictEqual(r.ok.suppliers.find((s) => s.id === 'sup1').phone, '(11) 98765-4321');
     assert.strictEqual(r.ok.auditLog[0].action, 'Guardou o telefone de Distribuidora Sul');

@@ -36,7 +36,7 @@ const tabsText = (driver) => pageValue(driver,
 // The clients the host has stored, read back through load_db.
 async function storedClients(driver) {
   await settled(driver);
-  const r = await inPage(driver, "async () => { const a = await invoke('load_db', {}); return (typeof a === 'string' ? JSON.parse(a) : a).clients; }");
+  const r = await inPage(driver, 'async () => (await loadDb()).clients');
   assert.ok('ok' in r, JSON.stringify(r));
   return r.ok;
 }

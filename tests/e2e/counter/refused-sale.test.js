@@ -4,8 +4,8 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
-const { startApp, inPage, callCommand, storedDocument } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, payCart, By } = require('../frame-helpers');
+const { startApp, inPage } = require('../harness');
+const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, payCart, storedDoc, By } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 const ICE = { id: 'p2', name: 'Gelo em cubos 5kg', barcode: '2000000000015', category: 'Gelo', brand: '',
@@ -47,11 +47,6 @@ async function typeDiscount(driver, text) {
 async function newSale(driver) {
   await driver.findElement(By.css('#modal [data-close]')).click();
   await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
-}
-
-async function storedDoc(driver) {
-  await settled(driver);
-  return storedDocument(await callCommand(driver, 'load_db'));
 }
 
 test('refused and allowed sales at the counter', async (t) => {
