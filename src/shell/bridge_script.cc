@@ -47,8 +47,10 @@ constexpr char kScript[] = R"JS((function () {
       throw text(e);
     });
   }
-  // A long answer arrives as the bytes of its JSON text.
-  var decoder = new TextDecoder();
+  // A long answer arrives as the bytes of its JSON text, one a character:
+  // Latin-1, with every other character escaped, so that windows-1252
+  // (Latin-1 but for the escaped U+0080 to U+009F) reads it.
+  var decoder = new TextDecoder('windows-1252');
   var decode = TextDecoder.prototype.decode;
   var parseJson = JSON.parse;
   var kindOf = Object.prototype.toString;

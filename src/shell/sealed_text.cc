@@ -25,17 +25,25 @@ bool write_all(int fd, std::string_view part) {
 
 }  // namespace
 
-Result<int> write_sealed_text(std::initializer_list<std::string_view> parts) {
+Result<int> write_sealed_pieces(const std::function<bool(const SealedWriter&)>& fill) {
   int fd = memfd_create("pdv-text", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return Error::Internal("Não foi possível criar o arquivo da mensagem.");
-  bool ok = true;
-  for (std::string_view p : parts) ok = ok && write_all(fd, p);
+  bool ok = fill([fd](std::string_view piece) { return write_all(fd, piece); });
   ok = ok && fcntl(fd, F_ADD_SEALS, kSeals) == 0;
   if (!ok) {
     close(fd);
     return Error::Internal("Não foi possível escrever o arquivo da mensagem.");
   }
   return fd;
+}
+
+Result<int> write_sealed_text(std::initializer_list<std::string_view> parts) {
+  return write_sealed_pieces([parts](const SealedWriter& write) {
+    for (std::string_view p : parts) {
+      if (!write(p)) return false;
+    }
+    return true;
+  });
 }
 
 Result<SealedText> SealedText::open(int fd) {

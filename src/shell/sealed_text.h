@@ -3,6 +3,7 @@
 #ifndef PDV_SHELL_SEALED_TEXT_H_
 #define PDV_SHELL_SEALED_TEXT_H_
 
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -14,6 +15,12 @@ namespace pdv {
 // against writing, growing and shrinking. Returns its descriptor (close on
 // exec), which the caller owns.
 Result<int> write_sealed_text(std::initializer_list<std::string_view> parts);
+
+// The same for a text made a piece at a time: "fill" passes each piece to
+// the writer it is given, which answers false when it cannot write; a
+// false from "fill" leaves no file.
+using SealedWriter = std::function<bool(std::string_view)>;
+Result<int> write_sealed_pieces(const std::function<bool(const SealedWriter&)>& fill);
 
 // The text of a sealed memory file, mapped read-only for its lifetime.
 class SealedText {

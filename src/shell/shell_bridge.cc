@@ -11,6 +11,7 @@
 #include "shell/sealed_text.h"
 #include "shell/shell.h"
 #include "shell/shell_window.h"
+#include "util/latin1_json.h"
 
 namespace pdv {
 namespace {
@@ -63,11 +64,16 @@ class PendingReply {
 constexpr size_t kSealedAnswerBytes = 65536;
 
 // Moves a long answer's text into a sealed memory file, closed by a NUL
-// so that the page's side can read it in place. Left as it is when no
-// file can be made.
+// so that the page's side can read it in place: a value's JSON text in its
+// one-byte form (latin1_json_text), which the page decodes several times
+// faster than UTF-8, an error text as it is. Left as it is when no file
+// can be made.
 void seal_long_answer(BridgeAnswer& a) {
   if (a.text.size() < kSealedAnswerBytes) return;
-  Result<int> fd = write_sealed_text({a.text, std::string_view("", 1)});
+  Result<int> fd = write_sealed_pieces([&a](const SealedWriter& write) {
+    bool ok = a.ok ? latin1_json_text(a.text, write) : write(a.text);
+    return ok && write(std::string_view("", 1));
+  });
   if (!fd.ok()) return;
   a.sealed = std::make_shared<SealedFile>(fd.value());
   std::string().swap(a.text);

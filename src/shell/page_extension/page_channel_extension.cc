@@ -76,9 +76,9 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   JSCContext* js = jsc_value_get_context(p->done);
   JSCValue* value = nullptr;
   if (ok && sealed) {
-    // The page's bridge decodes and reads it: the engine's own decoder
-    // and JSON reader take about half the time on a whole document that
-    // reading it here through the C interface does.
+    // The page's bridge decodes and reads it (one byte a character): the
+    // engine's own decoder and JSON reader take a fraction of the time on
+    // a whole document that reading it here through the C interface does.
     size_t size = sealed->text().size() - 1;
     value = jsc_value_new_typed_array(js, JSC_TYPED_ARRAY_UINT8, size);
     gsize length = 0;

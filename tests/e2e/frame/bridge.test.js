@@ -34,7 +34,9 @@ test('page bridge', async (t) => {
   await t.test('a large document crosses whole, every character kept', async () => {
     const r = await inPage(driver, `async () => {
       const u = await pdvHost.invoke('bootstrap_admin', { name: 'Dona', pin: '482613' });
-      const odd = 'aspas \\" barra \\\\ nova\\nlinha \\u0000 nulo ção 😀 \\u2028';
+      // Also the characters a one-byte reading could change: C1 controls,
+      // the first Latin-1 ones and the euro sign of windows-1252.
+      const odd = 'aspas \\" barra \\\\ nova\\nlinha \\u0000 nulo ção 😀 \\u2028 \\u0080\\u0085\\u009f \\u00a0ÿ €';
       const doc = { settings: { storeName: odd }, users: [{ id: u.id, name: u.name, role: u.role }],
         products: Array.from({ length: 20000 }, (_, i) => ({ id: 'p' + i, name: 'Cerveja ção ' + i + odd })) };
       await pdvHost.invoke('save_db', { json: JSON.stringify(doc) });

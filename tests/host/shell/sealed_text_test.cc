@@ -55,6 +55,13 @@ TEST(SealedText, CarriesThePartsWholeAndCannotBeChanged) {
   }
 }
 
+TEST(SealedText, AFillThatStopsLeavesNoFile) {
+  Result<int> fd = write_sealed_pieces([](const SealedWriter& write) {
+    return write("half of a text") && false;
+  });
+  EXPECT_FALSE(fd.ok());
+}
+
 TEST(SealedText, RefusesFilesItsSenderCouldStillChange) {
   int pipe_fds[2];
   ASSERT_EQ(0, pipe(pipe_fds));
