@@ -9,6 +9,7 @@
 #include "store/store_shadow.h"
 #include "store/user_secrets.h"
 #include "util/canonical_json.h"
+#include "util/huge_pages.h"
 #include "util/parallel.h"
 
 namespace pdv {
@@ -136,6 +137,7 @@ Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins) {
   std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.key < b.key; });
   std::string out;
   out.reserve(size + 64 * parts.size());
+  prefer_huge_pages(out.data(), out.capacity());
   out += '{';
   for (size_t p = 0; p < parts.size(); ++p) {
     if (p > 0) out += ',';

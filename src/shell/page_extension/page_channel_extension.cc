@@ -12,6 +12,7 @@
 #include "shell/app_context.h"
 #include "shell/page_channel.h"
 #include "shell/sealed_text.h"
+#include "util/huge_pages.h"
 
 namespace pdv {
 namespace {
@@ -87,6 +88,9 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
       if (value != nullptr) g_object_unref(value);
       return fail(p, "Resposta inválida do programa.");
     }
+    // The array's memory is fresh: filled through huge pages, a whole
+    // document's first touch costs a fraction of its 4 KiB faults.
+    prefer_huge_pages(into, size);
     std::memcpy(into, answer, size);
   } else {
     value = ok ? jsc_value_new_from_json(js, answer) : jsc_value_new_string(js, answer);
