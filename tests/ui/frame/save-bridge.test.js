@@ -115,6 +115,24 @@ test('no automatic backup when switched off or with nothing to back up', async (
   assert.equal(nullFlag.host.count('write_auto_backup'), 1, 'only false switches it off');
 });
 
+test('a save of an empty document asks for no backup, even when the page has gained data meanwhile', async () => {
+  let release;
+  const ctx = bridge({ save_db: () => new Promise((r) => { release = r; }) });
+  ctx.run('db.products.length = 0');
+  ctx.save();
+  await ctx.clock.tick(120);
+  // The first products arrive while the empty document is on its way.
+  ctx.run("db.products.push({ id: 'p1', name: 'Cerveja', price: 650 }); save()");
+  release(null);
+  await ctx.clock.tick(0);
+  assert.equal(ctx.host.count('write_auto_backup'), 0, 'the store holds nothing to back up yet');
+  await ctx.clock.tick(120);
+  release(null);
+  await ctx.clock.tick(0);
+  assert.equal(ctx.host.count('save_db'), 2);
+  assert.equal(ctx.host.count('write_auto_backup'), 1, 'the save with the products is backed up at once');
+});
+
 test('a backup the pacing skipped is written when the minute is over, with no further change', async () => {
   const ctx = bridge();
   ctx.save();

@@ -157,7 +157,7 @@ function persistNow() {
   saveDirty = false;
   footSave('saving');
   const json = JSON.stringify(db);
-  const sent = sendDocument(json, changeSeq);
+  const sent = sendDocument(json, changeSeq, hasBusinessData());
   saveInFlight = sent;
   sent.finally(() => {
     if (saveInFlight === sent) saveInFlight = null;
@@ -165,14 +165,15 @@ function persistNow() {
   return sent;
 }
 
-async function sendDocument(json, seq) {
+// "stocked": the document sent holds products or sales.
+async function sendDocument(json, seq, stocked) {
   try {
     await invoke('save_db', { json });
     storedSeq = Math.max(storedSeq, seq);
     saveFailures = 0;
     lastSaveOutcome = 'stored';
     footSave('saved');
-    maybeAutoBackup();
+    maybeAutoBackup(stocked);
     return true;
   } catch (e) {
     const msg = errText(e);
@@ -244,12 +245,20 @@ async function recoverAfterDenied(msg, sentJson) {
   }
 }
 
+function hasBusinessData() {
+  return db.products.length > 0 || db.sales.length > 0;
+}
+
 // Asks the host, right after a save went through, for an automatic backup
 // of what it now stores, at most once a minute. A failure does not stop
 // the work; the dashboard asks the health check again, which tells why.
-function maybeAutoBackup() {
+// "stocked" tells whether the store holds products or sales: after a save,
+// of the document that save sent, since the page may already hold more
+// than the store (a backup of the emptier store would hold off the next
+// one for a minute).
+function maybeAutoBackup(stocked = hasBusinessData()) {
   if (!invoke || dbLocked || db.settings.autoBackup === false) return;
-  if (db.products.length === 0 && db.sales.length === 0) return;
+  if (!stocked) return;
   const now = Date.now();
   if (now - lastAutoBackup < AUTO_BACKUP_EVERY_MS) {
     deferAutoBackup(lastAutoBackup + AUTO_BACKUP_EVERY_MS - now);
