@@ -30,6 +30,12 @@ class SaveRules {
   SaveRules(Connection& conn, std::string_view json, PermissionContext ctx)
       : conn_(conn), json_(json), ctx_(ctx) {}
 
+  // The administrator's changes pass check_save_permission unread, and the
+  // rule on the administrators reads the sent list, not the change.
+  CheckReads reads() const {
+    return ctx_.role_code == kRoleAdmin ? CheckReads::kKindsOnly : CheckReads::kValues;
+  }
+
   Status check(const std::string& key, const std::optional<Json>& old_value,
                const std::optional<Json>& new_value) {
     if (ctx_.role_code == kRoleOperator && key == "products" && !openings_ &&
@@ -100,7 +106,8 @@ Result<Json> save_db(Db& db, AuthState& auth, const std::string& json) {
                           [&rules](const std::string& key, const std::optional<Json>& old_value,
                                    const std::optional<Json>& new_value) {
                             return rules.check(key, old_value, new_value);
-                          });
+                          },
+                          rules.reads());
   });
   if (!saved.ok()) return saved.error();
   return Json(nullptr);

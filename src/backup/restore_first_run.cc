@@ -34,7 +34,7 @@ Result<Json> restore_first_run(Db& db, std::string_view json) {
     if (!doc.ok()) return Error::Invalid(kNotABackup);
     if (!has_backup_shape(doc.value())) return Error::Invalid(kNotABackup);
     if (!has_operators(doc.value())) return Error::Invalid(kBackupWithoutOperators);
-    Status stored = write_document(conn, json, allow_all);
+    Status stored = write_document(conn, json, allow_all, CheckReads::kKindsOnly);
     if (!stored.ok()) return stored.error();
     return Json(nullptr);
   });

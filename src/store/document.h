@@ -26,7 +26,13 @@ using SaveCheck = std::function<Status(const std::string& key,
                                        const std::optional<Json>& old_value,
                                        const std::optional<Json>& new_value)>;
 
-// The check that allows everything: imports, restores, the migration.
+// What a check looks at. kValues: the records themselves. kKindsOnly: only
+// the key and whether it is an insert, a change or a deletion; such a check
+// is shown an empty object in place of each row's record (old and new), and
+// the save then never parses its rows.
+enum class CheckReads { kValues, kKindsOnly };
+
+// The check that allows everything (it reads nothing): imports, restores, the migration.
 Status allow_all(const std::string& key, const std::optional<Json>& old_value,
                  const std::optional<Json>& new_value);
 
@@ -52,7 +58,8 @@ Result<std::string> export_document_with_pins(Connection& conn, std::string_view
 // Compares "text" with the stored rows and writes what differs, in one
 // transaction, calling "check" for every insert, change and deletion. The
 // first refusal or error rolls everything back and is returned.
-Status write_document(Connection& conn, std::string_view text, const SaveCheck& check);
+Status write_document(Connection& conn, std::string_view text, const SaveCheck& check,
+                      CheckReads reads = CheckReads::kValues);
 
 // Deletes every business row, meta, user_secrets and the recovery key, in
 // one transaction. The legacy kv table stays.
@@ -71,7 +78,8 @@ std::string sql_placeholders(int first, int count);
 
 // Internal steps shared by the store's callers; each runs inside the
 // caller's transaction.
-Status write_document_body(Connection& conn, std::string_view text, const SaveCheck& check);
+Status write_document_body(Connection& conn, std::string_view text, const SaveCheck& check,
+                           CheckReads reads);
 Status wipe_tables(Connection& conn);
 
 // Runs "body" between BEGIN DEFERRED and COMMIT; rolls back when it fails.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/document.h"
+#include "store/row_writer.h"
 #include "store/store_shadow.h"
 #include "store/user_secrets.h"
 #include "util/canonical_json.h"
@@ -91,124 +92,11 @@ std::vector<std::string> take_pins(const CanonicalMember& users,
   return texts;
 }
 
-std::string insert_sql(const CollectionSpec& spec) {
-  std::string cols;
-  for (const ColumnSpec& c : spec.columns) {
-    cols += ", ";
-    cols += c.column;
-  }
-  return "INSERT OR REPLACE INTO " + std::string(spec.table) + " (id, pos, data" + cols +
-         ") VALUES (?1, ?2, ?3, " + sql_placeholders(4, static_cast<int>(spec.columns.size())) +
-         ")";
-}
-
-Status delete_lines(Connection& conn, const CollectionSpec& spec, const std::string& id) {
-  for (const LineTableSpec& line : spec.line_tables) {
-    Result<Statement> del = conn.prepare("DELETE FROM " + std::string(line.table) + " WHERE " +
-                                         std::string(line.parent_column) + " = ?1");
-    if (!del.ok()) return del.error();
-    Status bound = del.value().bind_text(1, id);
-    if (!bound.ok()) return bound;
-    Status ran = del.value().run();
-    if (!ran.ok()) return ran;
-  }
-  return Status::Ok();
-}
-
-Status bind_columns(Statement& stmt, int first, std::span<const ColumnSpec> columns,
-                    const Json& record) {
-  for (size_t c = 0; c < columns.size(); ++c) {
-    const Json* member = nullptr;
-    if (record.is_object()) {
-      auto it = record.find(columns[c].json_key);
-      if (it != record.end()) member = &*it;
-    }
-    int index = first + static_cast<int>(c);
-    // A text is bound from the record itself, without a copy of its own.
-    Status bound = member != nullptr && columns[c].kind == ColumnKind::kText && member->is_string()
-                       ? stmt.bind_text(index, member->get_ref<const std::string&>())
-                       : stmt.bind_value(index, json_to_sql_value(member, columns[c].kind));
-    if (!bound.ok()) return bound;
-  }
-  return Status::Ok();
-}
-
-// The INSERT of each line table of "spec", in the order of its line_tables.
-std::vector<std::string> line_insert_sqls(const CollectionSpec& spec) {
-  std::vector<std::string> out;
-  for (const LineTableSpec& line : spec.line_tables) {
-    std::string cols;
-    for (const ColumnSpec& c : line.columns) cols += ", " + std::string(c.column);
-    out.push_back("INSERT INTO " + std::string(line.table) + " (" + std::string(line.parent_column) +
-                  ", line" + cols + ") VALUES (?1, ?2, " +
-                  sql_placeholders(3, static_cast<int>(line.columns.size())) + ")");
-  }
-  return out;
-}
-
-// What a collection's rows are written with, made once per save.
-struct RowWriter {
-  const CollectionSpec& spec;
-  std::string row_sql;
-  std::vector<std::string> line_sqls;
-  // Nothing of the collection was stored when the save began: a new row
-  // then has no lines to delete first.
-  bool was_empty;
-};
-
-Status write_lines(Connection& conn, const RowWriter& w, const std::string& id,
-                   const Json& record, bool stored_before) {
-  if (stored_before || !w.was_empty) {
-    Status deleted = delete_lines(conn, w.spec, id);
-    if (!deleted.ok()) return deleted;
-  }
-  for (size_t t = 0; t < w.spec.line_tables.size(); ++t) {
-    const LineTableSpec& line = w.spec.line_tables[t];
-    auto list = record.find(line.json_key);
-    if (list == record.end() || !list->is_array()) continue;
-    for (size_t i = 0; i < list->size(); ++i) {
-      Result<Statement> ins = conn.prepare(w.line_sqls[t]);
-      if (!ins.ok()) return ins.error();
-      Statement& s = ins.value();
-      Status bound = s.bind_text(1, id);
-      if (bound.ok()) bound = s.bind_int64(2, static_cast<int64_t>(i));
-      if (bound.ok()) bound = bind_columns(s, 3, line.columns, (*list)[i]);
-      if (bound.ok()) bound = s.run();
-      if (!bound.ok()) return bound;
-    }
-  }
-  return Status::Ok();
-}
-
-Status write_row(Connection& conn, const RowWriter& w, const std::string& id, int64_t pos,
-                 std::string_view text, const Json& record, bool stored_before) {
-  Result<Statement> ins = conn.prepare(w.row_sql);
-  if (!ins.ok()) return ins.error();
-  Statement& s = ins.value();
-  Status bound = s.bind_text(1, id);
-  if (bound.ok()) bound = s.bind_int64(2, pos);
-  if (bound.ok()) bound = s.bind_text(3, text);
-  if (bound.ok()) bound = bind_columns(s, 4, w.spec.columns, record);
-  if (bound.ok()) bound = s.run();
-  if (!bound.ok()) return bound;
-  return write_lines(conn, w, id, record, stored_before);
-}
-
-Status delete_row(Connection& conn, const CollectionSpec& spec, const std::string& id) {
-  Status lines = delete_lines(conn, spec, id);
-  if (!lines.ok()) return lines;
-  Result<Statement> del = conn.prepare("DELETE FROM " + std::string(spec.table) + " WHERE id = ?1");
-  if (!del.ok()) return del.error();
-  Status bound = del.value().bind_text(1, id);
-  if (!bound.ok()) return bound;
-  return del.value().run();
-}
-
 std::string in_quotes(std::string_view key) { return "'" + std::string(key) + "'"; }
 
 // The stored rows this save did not meet, in their stored order: each is a
 // deletion.
-Status delete_leftovers(Connection& conn, size_t index, ShadowRows& stored, uint64_t round,
+Status delete_leftovers(RowWriter& writer, size_t index, ShadowRows& stored, uint64_t round,
                         const SaveCheck& check, SaveEdits& edits) {
   const CollectionSpec& spec = COLLECTION_SPECS[index];
   std::vector<std::pair<int64_t, const std::string*>> left;
@@ -220,7 +108,7 @@ Status delete_leftovers(Connection& conn, size_t index, ShadowRows& stored, uint
   for (const auto& [pos, id] : left) {
     Status ok = check(std::string(spec.doc_key), parse_stored(stored[*id].text), std::nullopt);
     if (!ok.ok()) return ok;
-    Status gone = delete_row(conn, spec, *id);
+    Status gone = writer.erase(*id);
     if (!gone.ok()) return gone;
     edits.rows.push_back({index, *id, 0, std::string(), true, 0});
   }
@@ -243,47 +131,66 @@ struct RowToWrite {
   std::optional<Json> record;
 };
 
-// Rows are read (parsed) on every core a batch at a time, then checked and
-// written in document order; a batch bounds the memory of the parsed rows.
+// Rows are checked and written in document order a batch at a time; for a
+// check that reads them, the batch's records are parsed on every core first,
+// and a batch bounds the memory of the parsed rows.
 constexpr size_t kRowBatch = 1024;
 // Rows from which an empty table is filled without its indexes.
 constexpr size_t kBulkRows = 1000;
 
-Status write_batch(Connection& conn, const RowWriter& w, std::vector<RowToWrite>& batch,
-                   const SaveCheck& check, SaveEdits& edits, size_t collection) {
+// Stands in for every record shown to a check that reads none.
+const std::optional<Json>& stand_in() {
+  static const std::optional<Json> kEmpty{Json::object()};
+  return kEmpty;
+}
+
+// The records are read (parsed) for the check alone: the rows are written
+// from their canonical texts.
+void read_records(std::vector<RowToWrite>& batch) {
   parallel_ranges(batch.size(), 64, [&batch](size_t begin, size_t end) {
     for (size_t b = begin; b < end; ++b) {
       RowToWrite& row = batch[b];
       // The text passed the canonical reading, so it parses.
-      row.record.emplace(parse_json(row.text).value());
+      if (row.call_check) row.record.emplace(parse_json(row.text).value());
       if (row.call_check && row.stored) row.old_value = parse_stored(*row.stored);
     }
   });
-  std::string key(w.spec.doc_key);
-  for (RowToWrite& row : batch) {
-    if (row.call_check) {
-      Status ok = check(key, row.old_value, row.record);
-      if (!ok.ok()) return ok;
-    }
-    Status written = write_row(conn, w, row.id, row.pos, row.text, *row.record, row.stored.has_value());
-    if (!written.ok()) return written;
-    edits.rows.push_back({collection, std::move(row.id), row.pos, std::string(row.text), false, row.index});
-  }
-  // Freeing the parsed rows costs about as much as reading them: on every
-  // core too.
+}
+
+// Freeing the parsed rows costs about as much as reading them: on every
+// core too.
+void free_records(std::vector<RowToWrite>& batch) {
   parallel_ranges(batch.size(), 64, [&batch](size_t begin, size_t end) {
     for (size_t b = begin; b < end; ++b) {
       batch[b].record.reset();
       batch[b].old_value.reset();
     }
   });
+}
+
+Status write_batch(RowWriter& writer, const CollectionSpec& spec, std::vector<RowToWrite>& batch,
+                   const SaveCheck& check, CheckReads reads, SaveEdits& edits, size_t collection) {
+  const bool values = reads == CheckReads::kValues;
+  if (values) read_records(batch);
+  std::string key(spec.doc_key);
+  for (RowToWrite& row : batch) {
+    if (row.call_check) {
+      Status ok = values ? check(key, row.old_value, row.record)
+                         : check(key, row.stored ? stand_in() : std::nullopt, stand_in());
+      if (!ok.ok()) return ok;
+    }
+    Status written = writer.write(row.id, row.pos, row.text, row.stored.has_value());
+    if (!written.ok()) return written;
+    edits.rows.push_back({collection, std::move(row.id), row.pos, std::string(row.text), false, row.index});
+  }
+  if (values) free_records(batch);
   batch.clear();
   return Status::Ok();
 }
 
 Status write_collection(Connection& conn, size_t index, const CanonicalMember* member,
                         const std::vector<std::string>* replaced, const SaveCheck& check,
-                        StoreShadow& shadow, SaveEdits& edits) {
+                        CheckReads reads, StoreShadow& shadow, SaveEdits& edits) {
   const CollectionSpec& spec = COLLECTION_SPECS[index];
   std::string key(spec.doc_key);
   if (member != nullptr && !member->is_array && member->text != "null") {
@@ -292,10 +199,11 @@ Status write_collection(Connection& conn, size_t index, const CanonicalMember* m
   ShadowRows& stored = shadow.rows[index];
   const std::vector<ShadowEntry*>& order = shadow.order[index];
   const uint64_t round = shadow.round;
-  const RowWriter writer{spec, insert_sql(spec), line_insert_sqls(spec), stored.empty()};
+  RowWriter writer(conn, spec, stored.empty());
   size_t n = member != nullptr ? member->element_count() : 0;
   // Ids of this save not stored before; stored ones are marked by "round".
   std::unordered_set<std::string> new_ids;
+  if (stored.empty()) new_ids.reserve(n);
   auto taken = [&](const std::string& id) {
     auto f = stored.find(id);
     return (f != stored.end() && f->second.round == round) || new_ids.count(id) != 0;
@@ -304,7 +212,7 @@ Status write_collection(Connection& conn, size_t index, const CanonicalMember* m
   met.assign(n, nullptr);
   std::vector<RowToWrite> batch;
   // Filling an empty table: its indexes are built once at the end.
-  const bool bulk = writer.was_empty && n >= kBulkRows;
+  const bool bulk = stored.empty() && n >= kBulkRows;
   if (bulk) {
     Status dropped = conn.exec(drop_indexes_script(spec));
     if (!dropped.ok()) return dropped;
@@ -325,7 +233,9 @@ Status write_collection(Connection& conn, size_t index, const CanonicalMember* m
       auto f = stored.find(id);
       if (f != stored.end()) found = &*f;
     }
-    bool duplicate = found != nullptr ? found->second.round == round : new_ids.count(id) != 0;
+    // A new id is taken at once, its hash worked out once.
+    bool noted = found == nullptr && new_ids.insert(id).second;
+    bool duplicate = found != nullptr ? found->second.round == round : !noted;
     if (duplicate) {
       found = nullptr;
       while (taken(id)) id += "#dup" + std::to_string(i);
@@ -345,23 +255,23 @@ Status write_collection(Connection& conn, size_t index, const CanonicalMember* m
       if (same_text && stored_row.pos == pos) continue;
       row.call_check = !same_text;
       row.stored = std::string_view(stored_row.text);
-    } else {
+    } else if (!noted) {
       new_ids.insert(id);
     }
     row.id = std::move(id);
     batch.push_back(std::move(row));
     if (batch.size() == kRowBatch) {
-      Status done = write_batch(conn, writer, batch, check, edits, index);
+      Status done = write_batch(writer, spec, batch, check, reads, edits, index);
       if (!done.ok()) return done;
     }
   }
-  Status done = write_batch(conn, writer, batch, check, edits, index);
+  Status done = write_batch(writer, spec, batch, check, reads, edits, index);
   if (!done.ok()) return done;
   if (bulk) {
     Status built = conn.exec(create_indexes_script(spec));
     if (!built.ok()) return built;
   }
-  return delete_leftovers(conn, index, stored, round, check, edits);
+  return delete_leftovers(writer, index, stored, round, check, edits);
 }
 
 Status run_meta(Connection& conn, const char* sql, const std::string& key,
@@ -434,7 +344,7 @@ Status write_pins(Connection& conn, std::vector<PendingPin>& pending, const Save
 // The save compared with "shadow", which mirrors the stored rows; what it
 // changes is also noted in "edits".
 Status write_against(Connection& conn, std::string_view text, const SaveCheck& check,
-                     StoreShadow& shadow, SaveEdits& edits, ElementMemo* memo) {
+                     CheckReads reads, StoreShadow& shadow, SaveEdits& edits, ElementMemo* memo) {
   Result<CanonicalDocument> parsed = canonicalize_document(text, kMaxJsonDepth, memo);
   if (!parsed.ok()) return parsed.error();
   const CanonicalDocument& doc = parsed.value();
@@ -454,7 +364,8 @@ Status write_against(Connection& conn, std::string_view text, const SaveCheck& c
     const CollectionSpec& spec = COLLECTION_SPECS[i];
     const CanonicalMember* member = doc.find(spec.doc_key);
     bool is_users = spec.doc_key == "users" && member != nullptr && member->is_array;
-    Status done = write_collection(conn, i, member, is_users ? &users : nullptr, check, shadow, edits);
+    Status done =
+        write_collection(conn, i, member, is_users ? &users : nullptr, check, reads, shadow, edits);
     if (!done.ok()) return done;
   }
   Status meta = write_meta(conn, doc, check, shadow, edits);
@@ -493,20 +404,22 @@ void apply_edits(StoreShadow& shadow, SaveEdits& edits) {
 
 }  // namespace
 
-Status write_document_body(Connection& conn, std::string_view text, const SaveCheck& check) {
+Status write_document_body(Connection& conn, std::string_view text, const SaveCheck& check,
+                           CheckReads reads) {
   StoreShadow stored;
   Status read = stored.reload(conn);
   if (!read.ok()) return read;
   SaveEdits edits;
-  return write_against(conn, text, check, stored, edits, nullptr);
+  return write_against(conn, text, check, reads, stored, edits, nullptr);
 }
 
-Status write_document(Connection& conn, std::string_view text, const SaveCheck& check) {
+Status write_document(Connection& conn, std::string_view text, const SaveCheck& check,
+                      CheckReads reads) {
   StoreShadow& shadow = store_shadow(conn);
   shadow.remember_rows_if_sent();
   SaveEdits edits;
   Status done = shadow.transaction(conn, [&] {
-    return write_against(conn, text, check, shadow, edits, &shadow.memo);
+    return write_against(conn, text, check, reads, shadow, edits, &shadow.memo);
   });
   shadow.memo.end_round();
   if (!done.ok()) return done;

@@ -22,7 +22,7 @@ Status fill(const std::filesystem::path& file, const std::filesystem::path& back
   Status prepared = prepare_database(*conn.value(), backups_dir);
   if (!prepared.ok()) return prepared;
   if (!blank(json)) {
-    Status stored = write_document(*conn.value(), *json, allow_all);
+    Status stored = write_document(*conn.value(), *json, allow_all, CheckReads::kKindsOnly);
     if (!stored.ok()) return stored;
   }
   // Leaving WAL mode folds the log into the file and deletes it: the file

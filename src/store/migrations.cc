@@ -93,7 +93,7 @@ Status migrate_legacy_kv(Connection& conn, const std::filesystem::path& backups_
       backups_dir / ("pre-sqlite-migration-" + std::to_string(now_ms()) + ".json");
   Status copied = write_whole_file(copy, legacy);
   if (!copied.ok()) return copied;
-  Status written = write_document(conn, legacy, allow_all);
+  Status written = write_document(conn, legacy, allow_all, CheckReads::kKindsOnly);
   if (!written.ok()) return written;
   // Read back from the tables themselves, not from what the save remembers.
   store_shadow(conn).forget();

@@ -17,8 +17,7 @@ Statement::Statement(Statement&& other) noexcept
 Statement::~Statement() {
   if (stmt_ == nullptr) return;
   if (cached_) {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    reset();
     conn_->give_back(stmt_);
   } else {
     sqlite3_finalize(stmt_);
@@ -32,6 +31,11 @@ Status Statement::check(int rc) const {
 
 Status Statement::bind_text(int index, std::string_view value) {
   return check(sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8));
+}
+
+Status Statement::bind_text_static(int index, std::string_view value) {
+  return check(sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_STATIC,
                                    SQLITE_UTF8));
 }
 
@@ -65,6 +69,11 @@ Status Statement::run() {
     if (!row.ok()) return row.error();
     if (!row.value()) return Status::Ok();
   }
+}
+
+void Statement::reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
 }
 
 bool Statement::column_is_null(int index) const {

@@ -35,6 +35,9 @@ class Statement {
 
   // Parameters are numbered from 1, as in "?1".
   Status bind_text(int index, std::string_view value);
+  // Binds "value" without a copy: it must stay as it is until the
+  // statement is reset (or destroyed).
+  Status bind_text_static(int index, std::string_view value);
   Status bind_int64(int index, int64_t value);
   Status bind_double(int index, double value);
   Status bind_null(int index);
@@ -44,6 +47,9 @@ class Statement {
   Result<bool> step();
   // Steps until done, for statements without rows.
   Status run();
+  // Makes the statement ready to be bound and run again: rewound, its
+  // bindings cleared.
+  void reset();
 
   // Columns of the current row, numbered from 0.
   bool column_is_null(int index) const;

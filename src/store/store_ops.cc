@@ -56,7 +56,7 @@ Status replace_document(Db& db, const std::optional<std::string>& text) {
       if (!text || text->find_first_not_of(" \t\r\n\f\v") == std::string::npos) {
         return Status::Ok();
       }
-      return write_document_body(conn, *text, allow_all);
+      return write_document_body(conn, *text, allow_all, CheckReads::kKindsOnly);
     });
   });
 }

@@ -8,6 +8,8 @@
 #include <deque>
 #include <unordered_map>
 
+#include "util/canonical_walk.h"
+
 namespace pdv {
 namespace {
 
@@ -678,37 +680,6 @@ std::optional<Json> parse_text_object(std::string_view text) {
   return out;
 }
 
-namespace {
-
-// The end of the canonical value that starts at "p".
-size_t skip_canonical(std::string_view t, size_t p) {
-  int depth = 0;
-  bool in_string = false;
-  for (; p < t.size(); ++p) {
-    char c = t[p];
-    if (in_string) {
-      if (c == '\\') {
-        ++p;
-      } else if (c == '"') {
-        in_string = false;
-        if (depth == 0) return p + 1;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '{' || c == '[') {
-      ++depth;
-    } else if (c == '}' || c == ']') {
-      if (depth == 0) return p;
-      if (--depth == 0) return p + 1;
-    } else if (c == ',' && depth == 0) {
-      return p;
-    }
-  }
-  return p;
-}
-
-}  // namespace
-
 std::optional<std::string> canonical_string_member(std::string_view object,
                                                    std::string_view key) {
   if (object.size() < 2 || object[0] != '{') return std::nullopt;
@@ -725,7 +696,7 @@ std::optional<std::string> canonical_string_member(std::string_view object,
     }
     std::string_view name = object.substr(p + 1, close - p - 1);
     size_t value = close + 2;  // past the quote and the colon
-    size_t end = skip_canonical(object, value);
+    size_t end = canonical_value_end(object, value);
     if (!escaped && name == key) {
       std::string_view v = object.substr(value, end - value);
       if (v.size() < 2 || v[0] != '"') return std::nullopt;

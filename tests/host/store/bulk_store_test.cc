@@ -121,5 +121,37 @@ TEST(BulkStore, TheFirstSaveAfterALoadOfANewConnectionWritesOnlyWhatChanged) {
   EXPECT_EQ(f.conn->total_changes() - changes, 1 + 3 + 3);
 }
 
+TEST(BulkStore, ACheckOfKindsOnlyMeetsTheSameChangesAndLeavesTheSameStore) {
+  // A fill, a change, then deletions and a refusal late in a fill.
+  StoreFixture values, kinds;
+  auto save_kinds = [&kinds](const std::string& text) {
+    kinds.calls.clear();
+    return write_document(*kinds.conn, text, kinds.recorder(), CheckReads::kKindsOnly);
+  };
+  auto kinds_of = [](const std::vector<CheckCall>& calls) {
+    std::vector<std::string> out;
+    for (const CheckCall& c : calls) out.push_back(c.key + " " + c.kind);
+    return out;
+  };
+  for (const std::string& text : {shop(2500), shop(2500, 950), shop(1200)}) {
+    ASSERT_OK(values.save(text));
+    ASSERT_OK(save_kinds(text));
+    EXPECT_EQ(kinds_of(values.calls), kinds_of(kinds.calls));
+    for (const CheckCall& c : kinds.calls) {
+      if (c.kind != "delete" && c.key != "meta:settings") {
+        ASSERT_EQ("{}", c.new_text) << c.key;
+      }
+    }
+    EXPECT_EQ(contents(*values.conn), contents(*kinds.conn));
+    EXPECT_EQ(values.load(), kinds.load());
+  }
+  StoreFixture empty;
+  empty.refuse = {"sales"};
+  std::string before = contents(*empty.conn);
+  Status saved = write_document(*empty.conn, shop(2500), empty.recorder(), CheckReads::kKindsOnly);
+  EXPECT_EQ("recusado: sales", saved.error().text());
+  EXPECT_EQ(contents(*empty.conn), before);
+}
+
 }  // namespace
 }  // namespace pdv::test
