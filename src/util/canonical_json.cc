@@ -1,6 +1,7 @@
 #include "util/canonical_json.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 
 #include "util/canonical_walk.h"
+#include "util/parallel.h"
 
 namespace pdv {
 namespace {
@@ -233,13 +235,7 @@ class Canonicalizer {
     return pos_ == in_.size() || fail("texto após o fim do valor");
   }
   char peek() const { return pos_ < in_.size() ? in_[pos_] : '\0'; }
-  void skip_ws() {
-    while (pos_ < in_.size()) {
-      char c = in_[pos_];
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
-      ++pos_;
-    }
-  }
+  void skip_ws() { pos_ = skip_ws_from(pos_); }
   const std::string& error() const { return error_; }
 
  private:
@@ -255,6 +251,7 @@ class Canonicalizer {
       return true;
     }
     ElementMemo::Cursor cursor = memo.array(m.key);
+    if (cursor.knows_nothing() && fresh_array(m, cursor)) return true;
     for (;;) {
       skip_ws();
       size_t start = pos_;
@@ -279,6 +276,54 @@ class Canonicalizer {
       if (!separator(']', more)) return false;
       if (!more) return true;
     }
+  }
+
+  // An array the memo knows nothing of (a whole document into an empty
+  // store): its elements are delimited by their brackets first, then read
+  // on every core and remembered in order. False, with nothing read or
+  // remembered, when the array is small or anything in it is not a whole
+  // object or array in its place: it is then read one element at a time,
+  // which also gives the first error where it stands.
+  bool fresh_array(CanonicalMember& m, ElementMemo::Cursor& cursor) {
+    constexpr int kDepth = 2;
+    constexpr size_t kFewElements = 1024;
+    std::vector<std::pair<size_t, size_t>> spans;
+    size_t p = pos_;
+    for (;;) {
+      size_t end = composite_end(p);
+      if (end == std::string_view::npos) return false;
+      spans.emplace_back(p, end);
+      p = skip_ws_from(end);
+      if (p >= in_.size()) return false;
+      if (in_[p] == ']') break;
+      if (in_[p] != ',') return false;
+      p = skip_ws_from(p + 1);
+    }
+    if (spans.size() < kFewElements) return false;
+    std::vector<std::string> texts(spans.size());
+    std::atomic<bool> failed{false};
+    parallel_ranges(spans.size(), 256, [&](size_t begin, size_t end) {
+      Canonicalizer reader(in_, max_depth_);
+      for (size_t i = begin; i < end && !failed.load(std::memory_order_relaxed); ++i) {
+        reader.pos_ = spans[i].first;
+        if (!reader.value(texts[i], kDepth, nullptr) || reader.pos_ != spans[i].second) {
+          failed = true;
+        }
+      }
+    });
+    if (failed) return false;
+    m.memo_elements.reserve(spans.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+      std::string_view raw = in_.substr(spans[i].first, spans[i].second - spans[i].first);
+      m.memo_elements.emplace_back(cursor.keep(raw, std::move(texts[i])));
+    }
+    pos_ = p + 1;
+    return true;
+  }
+
+  size_t skip_ws_from(size_t p) const {
+    while (p < in_.size() && (in_[p] == ' ' || in_[p] == '\t' || in_[p] == '\n' || in_[p] == '\r')) ++p;
+    return p;
   }
 
   // Where the object or array starting at "p" ends, by its brackets and
@@ -820,6 +865,10 @@ const std::string* ElementMemo::Cursor::expected(std::string_view rest, size_t& 
   length = known.size();
   met(e);
   return &e->canonical;
+}
+
+bool ElementMemo::Cursor::knows_nothing() const {
+  return !started_ && memo_.first_of(key_) == nullptr;
 }
 
 const std::string* ElementMemo::Cursor::find(std::string_view raw) {

@@ -47,6 +47,9 @@ class ElementMemo {
     const std::string* expected(std::string_view rest, size_t& length);
     // The canonical text remembered for the source text "raw", if any.
     const std::string* find(std::string_view raw);
+    // Whether nothing of this array was read before (and nothing of it is
+    // met yet in this round).
+    bool knows_nothing() const;
     // Remembers "canonical" for "raw"; returns the kept copy.
     const std::string& keep(std::string_view raw, std::string canonical);
     ~Cursor();

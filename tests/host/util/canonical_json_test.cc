@@ -130,6 +130,17 @@ std::string members_of(const CanonicalDocument& doc) {
   return out;
 }
 
+// The same elements, or the same error text.
+void expect_same_answer(const Result<CanonicalDocument>& plain,
+                        const Result<CanonicalDocument>& memoized, const std::string& text) {
+  ASSERT_EQ(plain.ok(), memoized.ok()) << text;
+  if (plain.ok()) {
+    EXPECT_EQ(members_of(plain.value()), members_of(memoized.value())) << text;
+  } else {
+    EXPECT_EQ(plain.error().text(), memoized.error().text()) << text;
+  }
+}
+
 TEST(CanonicalizeDocument, AMemoChangesNothingInTheAnswers) {
   // Rounds one after another: the same elements again, moved, changed, an
   // element that starts like a known one, and broken documents.
@@ -150,15 +161,48 @@ TEST(CanonicalizeDocument, AMemoChangesNothingInTheAnswers) {
   for (const char* text : rounds) {
     Result<CanonicalDocument> plain = canonicalize_document(text);
     Result<CanonicalDocument> memoized = canonicalize_document(text, kMaxJsonDepth, &memo);
-    ASSERT_EQ(plain.ok(), memoized.ok()) << text;
-    if (plain.ok()) {
-      EXPECT_EQ(members_of(plain.value()), members_of(memoized.value())) << text;
-    } else {
-      EXPECT_EQ(plain.error().text(), memoized.error().text()) << text;
-    }
+    expect_same_answer(plain, memoized, text);
     memo.end_round();
   }
   EXPECT_EQ(2u, memo.size()) << "only the last round's elements stay";
+}
+
+TEST(CanonicalizeDocument, ALongArrayNewToTheMemoReadsAsWithout) {
+  // Past the length from which a new array is read on every core: a
+  // fault far into it must give the same first error, at the same place.
+  auto long_array = [](const std::string& at_1500) {
+    std::string out = R"({"a":1,"s":[)";
+    for (int i = 0; i < 3000; ++i) {
+      if (i > 0) out += i % 7 == 0 ? " ,\n" : ",";
+      out += i == 1500 ? at_1500 : R"({"n":")" + std::to_string(i % 5) + R"(]}","id":)" + std::to_string(i) + "}";
+    }
+    return out + R"(],"z":[{"b":1,"a":2}]})";
+  };
+  const std::string cases[] = {
+      R"({"q":[1,{"y":2,"x":"\u00e9"}],"id":-0})",
+      R"({"id":1}{"id":2})",
+      R"({"id":1,})",
+      R"({"id":"\ud800"})",
+      R"(7)",
+      R"({"id":1} x)",
+      R"({"id":[1})",
+      R"({"id":1.50e1})",
+  };
+  for (const std::string& at : cases) {
+    std::string text = long_array(at);
+    Result<CanonicalDocument> plain = canonicalize_document(text);
+    ElementMemo memo;
+    for (int round = 0; round < 2; ++round) {
+      Result<CanonicalDocument> memoized = canonicalize_document(text, kMaxJsonDepth, &memo);
+      expect_same_answer(plain, memoized, at);
+      memo.end_round();
+    }
+  }
+  std::string cut = long_array("{}");
+  cut.resize(cut.size() - 30);
+  ElementMemo memo;
+  EXPECT_EQ(canonicalize_document(cut).error().text(),
+            canonicalize_document(cut, kMaxJsonDepth, &memo).error().text());
 }
 
 TEST(ParseTextObject, AgreesWithTheParserOnTextObjects) {
