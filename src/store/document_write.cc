@@ -138,6 +138,32 @@ constexpr size_t kRowBatch = 1024;
 // Rows from which an empty table is filled without its indexes.
 constexpr size_t kBulkRows = 1000;
 
+// The page cache of a save that fills empty tables: large enough that the
+// new pages stay in memory until the commit instead of being written out
+// and read back while the rows go in and the indexes are built. The size a
+// connection had is given back when the save ends.
+class FillCache {
+ public:
+  explicit FillCache(Connection& conn) : conn_(conn) {}
+  FillCache(const FillCache&) = delete;
+  FillCache& operator=(const FillCache&) = delete;
+  ~FillCache() {
+    if (before_) (void)conn_.exec("PRAGMA cache_size = " + std::to_string(*before_));
+  }
+  Status raise() {
+    if (before_) return Status::Ok();
+    Result<int64_t> size = conn_.query_int64("PRAGMA cache_size");
+    if (!size.ok()) return size.error();
+    Status raised = conn_.exec("PRAGMA cache_size = -65536");  // KiB
+    if (raised.ok()) before_ = size.value();
+    return raised;
+  }
+
+ private:
+  Connection& conn_;
+  std::optional<int64_t> before_;
+};
+
 // Stands in for every record shown to a check that reads none.
 const std::optional<Json>& stand_in() {
   static const std::optional<Json> kEmpty{Json::object()};
@@ -190,7 +216,8 @@ Status write_batch(RowWriter& writer, const CollectionSpec& spec, std::vector<Ro
 
 Status write_collection(Connection& conn, size_t index, const CanonicalMember* member,
                         const std::vector<std::string>* replaced, const SaveCheck& check,
-                        CheckReads reads, StoreShadow& shadow, SaveEdits& edits) {
+                        CheckReads reads, StoreShadow& shadow, SaveEdits& edits,
+                        FillCache& cache) {
   const CollectionSpec& spec = COLLECTION_SPECS[index];
   std::string key(spec.doc_key);
   if (member != nullptr && !member->is_array && member->text != "null") {
@@ -214,6 +241,8 @@ Status write_collection(Connection& conn, size_t index, const CanonicalMember* m
   // Filling an empty table: its indexes are built once at the end.
   const bool bulk = stored.empty() && n >= kBulkRows;
   if (bulk) {
+    Status raised = cache.raise();
+    if (!raised.ok()) return raised;
     Status dropped = conn.exec(drop_indexes_script(spec));
     if (!dropped.ok()) return dropped;
   }
@@ -360,12 +389,13 @@ Status write_against(Connection& conn, std::string_view text, const SaveCheck& c
     }
   } wipe{pending};
   ++shadow.round;
+  FillCache cache(conn);
   for (size_t i = 0; i < COLLECTION_SPECS.size(); ++i) {
     const CollectionSpec& spec = COLLECTION_SPECS[i];
     const CanonicalMember* member = doc.find(spec.doc_key);
     bool is_users = spec.doc_key == "users" && member != nullptr && member->is_array;
     Status done =
-        write_collection(conn, i, member, is_users ? &users : nullptr, check, reads, shadow, edits);
+        write_collection(conn, i, member, is_users ? &users : nullptr, check, reads, shadow, edits, cache);
     if (!done.ok()) return done;
   }
   Status meta = write_meta(conn, doc, check, shadow, edits);

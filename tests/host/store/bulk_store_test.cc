@@ -153,5 +153,16 @@ TEST(BulkStore, ACheckOfKindsOnlyMeetsTheSameChangesAndLeavesTheSameStore) {
   EXPECT_EQ(contents(*empty.conn), before);
 }
 
+TEST(BulkStore, AFillGivesBackThePageCacheItHadWhetherItLandsOrNot) {
+  StoreFixture f;
+  ASSERT_OK(f.conn->exec("PRAGMA cache_size = -3000"));
+  f.refuse = {"sales"};
+  EXPECT_FALSE(f.save(shop(1500)).ok());
+  EXPECT_EQ(-3000, f.count("PRAGMA cache_size"));
+  f.refuse.clear();
+  ASSERT_OK(f.save(shop(1500)));
+  EXPECT_EQ(-3000, f.count("PRAGMA cache_size"));
+}
+
 }  // namespace
 }  // namespace pdv::test
