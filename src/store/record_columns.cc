@@ -88,7 +88,8 @@ Status bind_record_columns(Statement& stmt, int first, std::span<const ColumnSpe
   std::string_view key, value;
   while (members.next(key, value)) {
     for (size_t c = 0; c < count; ++c) {
-      if (columns[c].json_key == key) {
+      std::string_view want = columns[c].json_key;
+      if (want.size() == key.size() && want[0] == key[0] && want == key) {
         values[c] = value;
         break;
       }

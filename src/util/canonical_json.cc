@@ -742,7 +742,10 @@ std::optional<std::string> canonical_string_member(std::string_view object,
     std::string_view name = object.substr(p + 1, close - p - 1);
     size_t value = close + 2;  // past the quote and the colon
     size_t end = canonical_value_end(object, value);
-    if (!escaped && name == key) {
+    // Members are sorted: one whose first byte is smaller comes before.
+    bool before = !name.empty() && !key.empty() &&
+                  static_cast<unsigned char>(name[0]) < static_cast<unsigned char>(key[0]);
+    if (!escaped && !before && name == key) {
       std::string_view v = object.substr(value, end - value);
       if (v.size() < 2 || v[0] != '"') return std::nullopt;
       if (v.find('\\') == std::string_view::npos) return std::string(v.substr(1, v.size() - 2));
@@ -750,7 +753,7 @@ std::optional<std::string> canonical_string_member(std::string_view object,
       if (!parsed.is_string()) return std::nullopt;
       return parsed.get<std::string>();
     }
-    if (!escaped && name > key) return std::nullopt;
+    if (!escaped && !before && name > key) return std::nullopt;
     if (end >= object.size() || object[end] != ',') return std::nullopt;
     p = end + 1;
   }

@@ -3,11 +3,9 @@
 #include <cstring>
 
 namespace pdv {
-namespace {
 
-// One past the closing quote of the string whose opening quote is at "p":
-// a quote ends it unless an odd run of backslashes stands before it.
-size_t string_end(std::string_view t, size_t p) {
+// A quote ends the string unless an odd run of backslashes stands before it.
+size_t json_string_end(std::string_view t, size_t p) {
   const char* data = t.data();
   for (size_t from = p + 1; from < t.size();) {
     const void* found = std::memchr(data + from, '"', t.size() - from);
@@ -21,14 +19,12 @@ size_t string_end(std::string_view t, size_t p) {
   return t.size();
 }
 
-}  // namespace
-
 size_t canonical_value_end(std::string_view t, size_t p) {
   int depth = 0;
   for (; p < t.size(); ++p) {
     char c = t[p];
     if (c == '"') {
-      p = string_end(t, p);
+      p = json_string_end(t, p);
       if (depth == 0) return p;
       --p;  // the loop steps past the closing quote
     } else if (c == '{' || c == '[') {

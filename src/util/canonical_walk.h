@@ -8,6 +8,10 @@
 
 namespace pdv {
 
+// One past the closing quote of the JSON string whose opening quote is at
+// "p" ("text".size() when it has none).
+size_t json_string_end(std::string_view text, size_t p);
+
 // The end of the canonical value that starts at "p" in "text": one past its
 // closing quote or bracket, or the first "," "]" "}" after a bare value.
 size_t canonical_value_end(std::string_view text, size_t p);

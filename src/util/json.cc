@@ -1,5 +1,7 @@
 #include "util/json.h"
 
+#include "util/canonical_walk.h"
+
 namespace pdv {
 namespace {
 
@@ -36,19 +38,6 @@ size_t skip_space(std::string_view text, size_t i) {
   return i;
 }
 
-// The end of the string whose opening quote is at "i" (one past its
-// closing quote).
-size_t string_end(std::string_view text, size_t i) {
-  for (++i; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      ++i;
-    } else if (text[i] == '"') {
-      return i + 1;
-    }
-  }
-  return text.size();
-}
-
 // The end of the value starting at "i": the first , } or ] outside strings
 // at the value's own level.
 size_t value_end(std::string_view text, size_t i) {
@@ -56,7 +45,7 @@ size_t value_end(std::string_view text, size_t i) {
   while (i < text.size()) {
     char c = text[i];
     if (c == '"') {
-      i = string_end(text, i);
+      i = json_string_end(text, i);
       continue;
     }
     if (c == '[' || c == '{') {
@@ -87,7 +76,7 @@ Result<Json> parse_root_members(std::string_view text, std::initializer_list<std
   if (i >= text.size() || text[i] != '{') return out;
   i = skip_space(text, i + 1);
   while (i < text.size() && text[i] == '"') {
-    size_t key_end = string_end(text, i);
+    size_t key_end = json_string_end(text, i);
     std::string key = key_text(text.substr(i, key_end - i));
     size_t start = skip_space(text, skip_space(text, key_end) + 1);
     size_t end = value_end(text, start);

@@ -55,4 +55,16 @@ TEST(CanonicalWalk, MembersAndElementsAsTheParserSeesThem) {
   EXPECT_EQ(6u, canonical_value_end(R"("a\"b",1)", 0));
 }
 
+TEST(CanonicalWalk, AStringEndsAtTheFirstQuoteNotEscaped) {
+  struct {
+    const char* text;
+    size_t end;
+  } cases[] = {
+      {R"("a",)", 3},   {R"("",)", 2},         {R"("a\"b",)", 6},
+      {R"("a\\",)", 5}, {R"("a\\\"b",)", 8},   {R"("\\\\",)", 6},
+      {R"("open)", 5},  {R"("a\")", 4},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.end, json_string_end(c.text, 0)) << c.text;
+}
+
 }  // namespace pdv
