@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "util/canonical_json.h"
+#include "util/huge_pages.h"
 
 namespace pdv {
 
@@ -36,8 +37,14 @@ Result<std::string> clean_payload(std::string_view payload) {
 
 Result<Json> command_args(const BridgeMessage& m) {
   if (!m.text_arg.empty()) {
+    // A whole document is copied here: into fresh memory that huge pages
+    // fill at a fraction of the cost of its 4 KiB faults.
+    std::string text;
+    text.reserve(m.payload.size());
+    prefer_huge_pages(text.data(), text.capacity());
+    text.append(m.payload);
     Json args = Json::object();
-    args[m.text_arg] = std::string(m.payload);
+    args[m.text_arg] = std::move(text);
     return args;
   }
   if (m.payload.empty()) return Json::object();
