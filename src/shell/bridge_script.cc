@@ -58,10 +58,29 @@ constexpr char kScript[] = R"JS((function () {
     if (apply(kindOf, value, []) !== '[object Uint8Array]') return value;
     return parseJson(apply(decode, decoder, [value]));
   }
+  // A long text goes to the extension in pieces, each made into bytes on
+  // its own: small buffers, used again, where the whole text at once would
+  // need fresh memory as large as itself. No cut falls inside a pair of
+  // surrogates.
+  var PIECE = 1048576;
+  var slice = String.prototype.slice;
+  var codeAt = String.prototype.charCodeAt;
+  function piecesOf(value) {
+    if (value.length <= PIECE) return value;
+    var out = [];
+    for (var at = 0; at < value.length;) {
+      var end = Math.min(value.length, at + PIECE);
+      var last = apply(codeAt, value, [end - 1]);
+      if (end < value.length && last >= 0xd800 && last <= 0xdbff) end -= 1;
+      out.push(apply(slice, value, [at, end]));
+      at = end;
+    }
+    return out;
+  }
   // The message in a sealed memory file: the host gets only its descriptor.
   function sendSealed(header, payload) {
     return new Promise(function (resolve, reject) {
-      apply(sendText, undefined, [JSON.stringify(header), payload, function (ok, value) {
+      apply(sendText, undefined, [JSON.stringify(header), piecesOf(payload), function (ok, value) {
         if (!ok) return reject(text(value));
         try {
           resolve(answerOf(value));

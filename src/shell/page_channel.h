@@ -7,9 +7,11 @@ namespace pdv {
 
 // The page function the extension defines in the program's own pages:
 // __pdvSendText(header, payload, done) sends the bridge message made of
-// the two texts (header, line break, payload) and later calls
-// done(ok, value): the command's value when ok, else the host's error text. The bridge script takes it and
-// removes it from the window before any page script runs.
+// the two texts (header, line break, payload; a long payload may come as
+// an array of texts, written one after the other) and later calls
+// done(ok, value): the command's value when ok, else the host's error
+// text. The bridge script takes it and removes it from the window before
+// any page script runs.
 inline constexpr char kSendTextFunction[] = "__pdvSendText";
 
 // Name of the message to the view. It carries one descriptor, the sealed

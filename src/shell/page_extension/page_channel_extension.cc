@@ -105,14 +105,34 @@ std::string_view view_of(GBytes* b) {
   return {static_cast<const char*>(data), size};
 }
 
-// __pdvSendText(header, payload, done).
+// Writes the text "value" as UTF-8.
+bool write_text(JSCValue* value, const SealedWriter& write) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  bool ok = write(view_of(bytes));
+  g_bytes_unref(bytes);
+  return ok;
+}
+
+// The number of pieces when "value" is an array (of texts, checked as they
+// are written).
+std::optional<guint> pieces(JSCValue* value) {
+  if (!jsc_value_is_array(value)) return std::nullopt;
+  JSCValue* length = jsc_value_object_get_property(value, "length");
+  int32_t n = jsc_value_to_int32(length);
+  g_object_unref(length);
+  if (n < 0) return std::nullopt;
+  return static_cast<guint>(n);
+}
+
+// __pdvSendText(header, payload, done): "payload" is a text or an array
+// of texts sent one after the other.
 void send_text(GPtrArray* args, gpointer page_id_ptr) {
   JSCContext* js = jsc_context_get_current();
   if (args->len != 3) return jsc_context_throw(js, "Mensagem inválida.");
   auto* header = static_cast<JSCValue*>(args->pdata[0]);
   auto* payload = static_cast<JSCValue*>(args->pdata[1]);
   auto* done = static_cast<JSCValue*>(args->pdata[2]);
-  if (!jsc_value_is_string(header) || !jsc_value_is_string(payload) ||
+  if (!jsc_value_is_string(header) || !(jsc_value_is_string(payload) || pieces(payload)) ||
       !jsc_value_is_function(done)) {
     return jsc_context_throw(js, "Mensagem inválida: só texto atravessa o canal.");
   }
@@ -120,11 +140,17 @@ void send_text(GPtrArray* args, gpointer page_id_ptr) {
   WebKitWebPage* page =
       webkit_web_extension_get_page(g_extension, *static_cast<guint64*>(page_id_ptr));
   if (page == nullptr) return fail(p, "Página encerrada.");
-  GBytes* head = jsc_value_to_string_as_bytes(header);
-  GBytes* body = jsc_value_to_string_as_bytes(payload);
-  Result<int> fd = write_sealed_text({view_of(head), "\n", view_of(body)});
-  g_bytes_unref(head);
-  g_bytes_unref(body);
+  Result<int> fd = write_sealed_pieces([header, payload](const SealedWriter& write) {
+    if (!write_text(header, write) || !write("\n")) return false;
+    if (jsc_value_is_string(payload)) return write_text(payload, write);
+    for (guint i = 0, n = *pieces(payload); i < n; ++i) {
+      JSCValue* piece = jsc_value_object_get_property_at_index(payload, i);
+      bool ok = jsc_value_is_string(piece) && write_text(piece, write);
+      g_object_unref(piece);
+      if (!ok) return false;
+    }
+    return true;
+  });
   if (!fd.ok()) return fail(p, fd.error().text().c_str());
   GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd.value(), 1);  // takes the descriptor
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kTextMessage, nullptr, fds);

@@ -59,6 +59,25 @@ test('page bridge', async (t) => {
     assert.match(app.output.text, /invoke save_db \(main, sealed text\)/);
   });
 
+  await t.test('a long text sent in pieces keeps a character cut at a piece\'s end', async () => {
+    const r = await inPage(driver, `async () => {
+      const doc = await pdvHost.invoke('load_db');
+      const PIECE = 1048576;
+      const named = (name) => JSON.stringify({ ...doc, products: [{ id: 'p0', name }] });
+      const start = named('').indexOf('"name":"') + 8;
+      // An emoji's first half falls on the last unit of the first piece,
+      // and another's on the last of the second, which starts one unit
+      // early since the first piece ends before the pair.
+      const name = 'x'.repeat(PIECE - 1 - start) + '🍺' + 'y'.repeat(PIECE - 3) + '😀ção';
+      const json = named(name);
+      if (json.charCodeAt(PIECE - 1) !== 0xd83c || json.charCodeAt(2 * PIECE - 2) !== 0xd83d) return 'misplaced';
+      await pdvHost.invoke('save_db', { json });
+      const back = await pdvHost.invoke('load_db');
+      return back.products[0].name === name;
+    }`);
+    assert.strictEqual(r.ok, true, JSON.stringify(r));
+  });
+
   await t.test('long texts as sealed files: errors, order and the hidden sender', async () => {
     const r = await inPage(driver, `async () => {
       const long = 'x'.repeat(70000);
