@@ -37,15 +37,6 @@ Result<int> write_sealed_pieces(const std::function<bool(const SealedWriter&)>& 
   return fd;
 }
 
-Result<int> write_sealed_text(std::initializer_list<std::string_view> parts) {
-  return write_sealed_pieces([parts](const SealedWriter& write) {
-    for (std::string_view p : parts) {
-      if (!write(p)) return false;
-    }
-    return true;
-  });
-}
-
 Result<SealedText> SealedText::open(int fd) {
   struct stat st;
   int seals = fd < 0 ? -1 : fcntl(fd, F_GET_SEALS);

@@ -4,21 +4,17 @@
 #define PDV_SHELL_SEALED_TEXT_H_
 
 #include <functional>
-#include <initializer_list>
 #include <string_view>
 
 #include "util/result.h"
 
 namespace pdv {
 
-// Writes the concatenation of "parts" into a new memory file and seals it
-// against writing, growing and shrinking. Returns its descriptor (close on
-// exec), which the caller owns.
-Result<int> write_sealed_text(std::initializer_list<std::string_view> parts);
-
-// The same for a text made a piece at a time: "fill" passes each piece to
-// the writer it is given, which answers false when it cannot write; a
-// false from "fill" leaves no file.
+// Writes into a new memory file what "fill" passes, piece by piece, to
+// the writer it is given (which answers false when it cannot write), and
+// seals it against writing, growing and shrinking. Returns its descriptor
+// (close on exec), which the caller owns; a false from "fill" leaves no
+// file.
 using SealedWriter = std::function<bool(std::string_view)>;
 Result<int> write_sealed_pieces(const std::function<bool(const SealedWriter&)>& fill);
 

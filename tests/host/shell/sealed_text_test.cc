@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <initializer_list>
 #include <string>
 
 #include "testutil.h"
@@ -25,6 +26,16 @@ int memfd_with(std::string_view text, int seals) {
   return fd;
 }
 
+// A sealed file of the concatenation of "parts".
+Result<int> sealed_of(std::initializer_list<std::string_view> parts) {
+  return write_sealed_pieces([parts](const SealedWriter& write) {
+    for (std::string_view p : parts) {
+      if (!write(p)) return false;
+    }
+    return true;
+  });
+}
+
 }  // namespace
 
 TEST(SealedText, CarriesThePartsWholeAndCannotBeChanged) {
@@ -40,7 +51,7 @@ TEST(SealedText, CarriesThePartsWholeAndCannotBeChanged) {
       {{"h\n", big}, "h\n" + big},
   };
   for (const auto& c : cases) {
-    Result<int> fd = write_sealed_text(c.parts);
+    Result<int> fd = sealed_of(c.parts);
     ASSERT_OK(fd);
     // The writer itself can no longer change it.
     EXPECT_EQ(-1, write(fd.value(), "z", 1));
@@ -91,7 +102,7 @@ TEST(SealedText, RefusesFilesItsSenderCouldStillChange) {
 }
 
 TEST(SealedText, MovedTextStaysMapped) {
-  Result<int> fd = write_sealed_text({"abc"});
+  Result<int> fd = sealed_of({"abc"});
   ASSERT_OK(fd);
   Result<SealedText> opened = SealedText::open(fd.value());
   ASSERT_OK(opened);
