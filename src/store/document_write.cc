@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store/document.h"
+#include "store/fill_journal.h"
 #include "store/row_writer.h"
 #include "store/store_shadow.h"
 #include "store/user_secrets.h"
@@ -448,10 +449,15 @@ Status write_document(Connection& conn, std::string_view text, const SaveCheck& 
   StoreShadow& shadow = store_shadow(conn);
   shadow.remember_rows_if_sent();
   SaveEdits edits;
+  // A large document into a store that holds next to nothing: a fill.
+  std::optional<size_t> stored_rows = shadow.known_row_count();
+  bool filling = text.size() >= kFillJournalBytes && stored_rows && *stored_rows < kBulkRows;
+  FillJournal journal(conn, filling);
   Status done = shadow.transaction(conn, [&] {
     return write_against(conn, text, check, reads, shadow, edits, &shadow.memo);
   });
   shadow.memo.end_round();
+  if (journal.switched()) shadow.keep_current_across(conn, [&] { journal.end(); });
   if (!done.ok()) return done;
   apply_edits(shadow, edits);
   return Status::Ok();

@@ -98,6 +98,21 @@ Status StoreShadow::transaction(Connection& conn, const std::function<Status()>&
   return Status::Ok();
 }
 
+void StoreShadow::keep_current_across(Connection& conn, const std::function<void()>& step) {
+  Result<bool> before = current(conn);
+  step();
+  if (!before.ok() || !before.value()) return;
+  Result<int64_t> version = conn.data_version();
+  if (version.ok()) data_version_ = version.value();
+}
+
+std::optional<size_t> StoreShadow::known_row_count() const {
+  if (!loaded_) return std::nullopt;
+  size_t count = 0;
+  for (const ShadowRows& collection : rows) count += collection.size();
+  return count;
+}
+
 void StoreShadow::remember_rows_if_sent() {
   if (!rows_sent_) return;
   rows_sent_ = false;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +63,12 @@ struct StoreShadow {
   // transaction; rows whose text did not change stay known canonical.
   Status reload(Connection& conn);
   void forget() { loaded_ = false; }
+  // Runs "step", a change of this connection's own that leaves every row as
+  // it was but can make the file look changed (a switch of journal mode): a
+  // shadow that mirrored the file before it still does after it.
+  void keep_current_across(Connection& conn, const std::function<void()>& step);
+  // The number of stored rows as last known; none when not known.
+  std::optional<size_t> known_row_count() const;
   // The page sends back the rows a load gave it, byte for byte: each row's
   // stored text, known canonical, is remembered as its own source, so the
   // first save after a load reads no unchanged row again. A load only notes

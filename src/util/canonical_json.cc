@@ -251,7 +251,7 @@ class Canonicalizer {
       return true;
     }
     ElementMemo::Cursor cursor = memo.array(m.key);
-    if (cursor.knows_nothing() && fresh_array(m, cursor)) return true;
+    if (cursor.knows_nothing() && fresh_array(m, memo, cursor)) return true;
     for (;;) {
       skip_ws();
       size_t start = pos_;
@@ -284,7 +284,7 @@ class Canonicalizer {
   // remembered, when the array is small or anything in it is not a whole
   // object or array in its place: it is then read one element at a time,
   // which also gives the first error where it stands.
-  bool fresh_array(CanonicalMember& m, ElementMemo::Cursor& cursor) {
+  bool fresh_array(CanonicalMember& m, ElementMemo& memo, ElementMemo::Cursor& cursor) {
     constexpr int kDepth = 2;
     constexpr size_t kFewElements = 1024;
     std::vector<std::pair<size_t, size_t>> spans;
@@ -300,22 +300,29 @@ class Canonicalizer {
       p = skip_ws_from(p + 1);
     }
     if (spans.size() < kFewElements) return false;
-    std::vector<std::string> texts(spans.size());
+    // Each element is also made ready for the memo on its core: the memo
+    // itself then only files it.
+    std::vector<ElementMemo::Prepared> made(spans.size());
     std::atomic<bool> failed{false};
+    auto raw_of = [&](size_t i) { return in_.substr(spans[i].first, spans[i].second - spans[i].first); };
     parallel_ranges(spans.size(), 256, [&](size_t begin, size_t end) {
       Canonicalizer reader(in_, max_depth_);
+      std::string text;
       for (size_t i = begin; i < end && !failed.load(std::memory_order_relaxed); ++i) {
         reader.pos_ = spans[i].first;
-        if (!reader.value(texts[i], kDepth, nullptr) || reader.pos_ != spans[i].second) {
+        text.clear();
+        if (!reader.value(text, kDepth, nullptr) || reader.pos_ != spans[i].second) {
           failed = true;
+          break;
         }
+        made[i] = ElementMemo::prepare(raw_of(i), std::move(text));
       }
     });
     if (failed) return false;
+    memo.reserve(spans.size());
     m.memo_elements.reserve(spans.size());
     for (size_t i = 0; i < spans.size(); ++i) {
-      std::string_view raw = in_.substr(spans[i].first, spans[i].second - spans[i].first);
-      m.memo_elements.emplace_back(cursor.keep(raw, std::move(texts[i])));
+      m.memo_elements.emplace_back(cursor.keep(raw_of(i), std::move(made[i])));
     }
     pos_ = p + 1;
     return true;
@@ -815,22 +822,27 @@ ElementMemo::Entry* ElementMemo::lookup(std::string_view raw, uint64_t hash) con
   }
 }
 
-void ElementMemo::insert(Entry* entry) {
-  if (entries_.size() * 2 > slots_.size()) {
-    std::vector<Entry*> grown(std::max<size_t>(1024, slots_.size() * 2), nullptr);
-    slots_.swap(grown);
-    for (const auto& e : entries_) {
-      if (e.get() == entry) continue;
-      size_t mask = slots_.size() - 1;
-      size_t i = e->hash & mask;
-      while (slots_[i] != nullptr) i = (i + 1) & mask;
-      slots_[i] = e.get();
-    }
-  }
-  size_t mask = slots_.size() - 1;
+// Files "entry" in "table" (a power of two in size, with room left).
+void ElementMemo::file(std::vector<Entry*>& table, Entry* entry) {
+  size_t mask = table.size() - 1;
   size_t i = entry->hash & mask;
-  while (slots_[i] != nullptr) i = (i + 1) & mask;
-  slots_[i] = entry;
+  while (table[i] != nullptr) i = (i + 1) & mask;
+  table[i] = entry;
+}
+
+// A table of "slots" slots (a power of two) holding every entry but "except".
+std::vector<ElementMemo::Entry*> ElementMemo::table_of(const std::vector<std::unique_ptr<Entry>>& entries,
+                                                       size_t slots, const Entry* except) {
+  std::vector<Entry*> table(std::max<size_t>(1024, slots), nullptr);
+  for (const auto& e : entries) {
+    if (e.get() != except) file(table, e.get());
+  }
+  return table;
+}
+
+void ElementMemo::insert(Entry* entry) {
+  if (entries_.size() * 2 > slots_.size()) slots_ = table_of(entries_, slots_.size() * 2, entry);
+  file(slots_, entry);
 }
 
 ElementMemo::Entry* ElementMemo::first_of(std::string_view key) const {
@@ -882,14 +894,28 @@ const std::string* ElementMemo::Cursor::find(std::string_view raw) {
   return &e->canonical;
 }
 
+ElementMemo::Prepared ElementMemo::prepare(std::string_view raw, std::string canonical) {
+  std::string source = raw == canonical ? std::string() : std::string(raw);
+  return Prepared{text_hash(raw), std::move(source), std::move(canonical)};
+}
+
+void ElementMemo::reserve(size_t more) {
+  size_t wanted = std::bit_ceil((entries_.size() + more) * 2 + 1);
+  if (wanted <= slots_.size()) return;
+  entries_.reserve(entries_.size() + more);
+  slots_ = table_of(entries_, wanted, nullptr);
+}
+
 const std::string& ElementMemo::Cursor::keep(std::string_view raw, std::string canonical) {
+  return keep(raw, prepare(raw, std::move(canonical)));
+}
+
+const std::string& ElementMemo::Cursor::keep(std::string_view raw, Prepared prepared) {
   started_ = true;
-  uint64_t hash = text_hash(raw);
-  Entry* e = memo_.lookup(raw, hash);
+  Entry* e = memo_.lookup(raw, prepared.hash);
   if (e == nullptr) {
-    std::string source = raw == canonical ? std::string() : std::string(raw);
-    memo_.entries_.push_back(
-        std::make_unique<Entry>(Entry{std::move(source), std::move(canonical), hash, 0, nullptr}));
+    memo_.entries_.push_back(std::make_unique<Entry>(
+        Entry{std::move(prepared.source), std::move(prepared.canonical), prepared.hash, 0, nullptr}));
     e = memo_.entries_.back().get();
     memo_.insert(e);
   }
@@ -922,14 +948,7 @@ void ElementMemo::end_round() {
   std::erase_if(firsts_, [&](const auto& f) { return !kept_entry(f.second); });
   entries_.clear();
   // Kept entries stay where they are, so texts handed out stay valid.
-  std::vector<Entry*> table(std::max<size_t>(1024, std::bit_ceil(kept.size() * 2 + 1)), nullptr);
-  size_t mask = table.size() - 1;
-  for (const auto& e : kept) {
-    size_t i = e->hash & mask;
-    while (table[i] != nullptr) i = (i + 1) & mask;
-    table[i] = e.get();
-  }
-  slots_ = std::move(table);
+  slots_ = table_of(kept, std::bit_ceil(kept.size() * 2 + 1), nullptr);
   entries_ = std::move(kept);
   ++round_;
 }

@@ -37,6 +37,17 @@ class ElementMemo {
   ElementMemo(const ElementMemo&) = delete;
   ElementMemo& operator=(const ElementMemo&) = delete;
 
+  // What keep needs of an element, worked out away from the memo: its
+  // source's hash and, when it differs from the canonical text, its copy.
+  struct Prepared {
+    uint64_t hash = 0;
+    std::string source;
+    std::string canonical;
+  };
+  static Prepared prepare(std::string_view raw, std::string canonical);
+  // Makes room for "more" elements at once.
+  void reserve(size_t more);
+
   // Goes through the elements of one root array in order. Elements usually
   // come in the order of the previous round, so the one that followed last
   // time is tried first, by comparing bytes; the table comes second.
@@ -52,6 +63,8 @@ class ElementMemo {
     bool knows_nothing() const;
     // Remembers "canonical" for "raw"; returns the kept copy.
     const std::string& keep(std::string_view raw, std::string canonical);
+    // As keep, with what "prepare" made of them, on any thread, beforehand.
+    const std::string& keep(std::string_view raw, Prepared prepared);
     ~Cursor();
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
@@ -77,6 +90,9 @@ class ElementMemo {
  private:
   Entry* lookup(std::string_view raw, uint64_t hash) const;
   void insert(Entry* entry);
+  static void file(std::vector<Entry*>& table, Entry* entry);
+  static std::vector<Entry*> table_of(const std::vector<std::unique_ptr<Entry>>& entries, size_t slots,
+                                      const Entry* except);
   Entry* first_of(std::string_view key) const;
 
   // Open addressing over the entries, a power of two in size.

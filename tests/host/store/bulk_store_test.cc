@@ -1,12 +1,16 @@
 // A whole shop's document stored into an empty store (a restore, an import,
 // the first save): rows, lines and indexes as a row-by-row save leaves
-// them, one transaction whatever the check answers, and the first save
-// after a load that finds nothing to write.
+// them, one transaction whatever the check answers, the first save after a
+// load that finds nothing to write, and the rollback journal a large fill
+// runs under, with the store back in WAL mode after it.
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "store/database.h"
+#include "store/fill_journal.h"
 #include "store/sqlite.h"
 #include "store_fixture.h"
 #include "testutil.h"
@@ -162,6 +166,86 @@ TEST(BulkStore, AFillGivesBackThePageCacheItHadWhetherItLandsOrNot) {
   f.refuse.clear();
   ASSERT_OK(f.save(shop(1500)));
   EXPECT_EQ(-3000, f.count("PRAGMA cache_size"));
+}
+
+// A document past the size from which a fill runs under the rollback
+// journal.
+const std::string& large_shop() {
+  static const std::string text = [] {
+    int n = 2000;
+    while (shop(n).size() < kFillJournalBytes + (kFillJournalBytes >> 3)) n += n / 2;
+    return shop(n);
+  }();
+  return text;
+}
+
+uintmax_t size_of(const std::filesystem::path& file) {
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(file, ec);
+  return ec ? 0 : size;
+}
+
+struct FillCase {
+  const char* name;
+  // Another connection has the file open for reading during the save: the
+  // journal cannot be switched, and the fill runs in WAL mode.
+  bool other_reader;
+  // The check refuses a sale: nothing of the fill stays.
+  bool refused;
+};
+
+TEST(BulkStore, ALargeFillLandsOrRollsBackWholeAndLeavesTheStoreInWalMode) {
+  StoreFixture reference;
+  ASSERT_OK(reference.save(large_shop()));
+  const std::string stored = contents(*reference.conn);
+  for (const FillCase& c : {FillCase{"sole connection", false, false},
+                            FillCase{"another connection reading", true, false},
+                            FillCase{"refused late", false, true}}) {
+    SCOPED_TRACE(c.name);
+    StoreFixture f;
+    const std::filesystem::path file = f.dir.path() / "pdv-tarvo.db";
+    // As at start-up: the page's load comes first, so the save knows the
+    // store is empty.
+    f.load();
+    std::unique_ptr<Connection> reader;
+    if (c.other_reader) {
+      reader = open_database(file).value();
+      ASSERT_OK(reader->exec("BEGIN"));
+      ASSERT_EQ(0, reader->query_int64("SELECT COUNT(*) FROM sales").value());
+    }
+    const std::string before = contents(*f.conn);
+    if (c.refused) f.refuse = {"sales"};
+    Status saved = f.save(large_shop());
+    EXPECT_EQ(saved.ok(), !c.refused);
+    EXPECT_EQ(contents(*f.conn), c.refused ? before : stored);
+    EXPECT_EQ("wal", f.text("PRAGMA journal_mode"));
+    EXPECT_FALSE(std::filesystem::exists(file.string() + "-journal"));
+    if (!c.other_reader && !c.refused) {
+      // Written once, into the file: the log holds none of it.
+      EXPECT_LT(size_of(file.string() + "-wal"), large_shop().size() / 4);
+    }
+    if (reader) {
+      // The reader still sees the store as its transaction began.
+      EXPECT_EQ(0, reader->query_int64("SELECT COUNT(*) FROM sales").value());
+      ASSERT_OK(reader->exec("COMMIT"));
+      EXPECT_EQ(c.refused ? 0 : reference.count("SELECT COUNT(*) FROM sales"),
+                reader->query_int64("SELECT COUNT(*) FROM sales").value());
+    }
+    // A connection opened afresh reads what the save left.
+    f.conn.reset();
+    f.conn = open_database(file).value();
+    EXPECT_EQ(contents(*f.conn), c.refused ? before : stored);
+  }
+}
+
+TEST(BulkStore, AStoreLeftOutOfWalModeIsPutBackByTheNextSave) {
+  StoreFixture f;
+  ASSERT_OK(f.save(shop(3)));
+  ASSERT_OK(f.conn->exec("PRAGMA journal_mode = DELETE"));
+  ASSERT_EQ("delete", f.text("PRAGMA journal_mode"));
+  ASSERT_OK(f.save(shop(4)));
+  EXPECT_EQ("wal", f.text("PRAGMA journal_mode"));
+  EXPECT_EQ(4, f.count("SELECT COUNT(*) FROM sales"));
 }
 
 }  // namespace
