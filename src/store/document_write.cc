@@ -450,8 +450,12 @@ Status write_document(Connection& conn, std::string_view text, const SaveCheck& 
   shadow.remember_rows_if_sent();
   SaveEdits edits;
   // A large document into a store that holds next to nothing: a fill.
-  std::optional<size_t> stored_rows = shadow.known_row_count();
-  bool filling = text.size() >= kFillJournalBytes && stored_rows && *stored_rows < kBulkRows;
+  bool filling = false;
+  if (text.size() >= kFillJournalBytes && !conn.in_transaction()) {
+    std::optional<size_t> known = shadow.known_row_count();
+    Result<bool> few = known ? Result<bool>(*known < kBulkRows) : holds_fewer_rows(conn, kBulkRows);
+    filling = few.ok() && few.value();
+  }
   FillJournal journal(conn, filling);
   Status done = shadow.transaction(conn, [&] {
     return write_against(conn, text, check, reads, shadow, edits, &shadow.memo);

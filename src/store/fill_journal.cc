@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "store/schema.h"
+
 namespace pdv {
 namespace {
 
@@ -23,6 +25,23 @@ bool switch_journal(Connection& conn, const std::string& mode) {
 }
 
 }  // namespace
+
+Result<bool> holds_fewer_rows(Connection& conn, size_t limit) {
+  size_t left = limit;
+  for (const CollectionSpec& spec : COLLECTION_SPECS) {
+    Result<Statement> stmt =
+        conn.prepare("SELECT COUNT(*) FROM (SELECT 1 FROM " + std::string(spec.table) + " LIMIT ?1)");
+    if (!stmt.ok()) return stmt.error();
+    Status bound = stmt.value().bind_int64(1, static_cast<int64_t>(left));
+    if (!bound.ok()) return bound.error();
+    Result<bool> row = stmt.value().step();
+    if (!row.ok()) return row.error();
+    size_t rows = row.value() ? static_cast<size_t>(stmt.value().column_int64(0)) : 0;
+    if (rows >= left) return false;
+    left -= rows;
+  }
+  return true;
+}
 
 FillJournal::FillJournal(Connection& conn, bool filling) : conn_(conn) {
   if (conn_.in_transaction()) return;

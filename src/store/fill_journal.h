@@ -10,11 +10,16 @@
 #include <cstddef>
 
 #include "store/sqlite.h"
+#include "util/result.h"
 
 namespace pdv {
 
 // Documents from this size on are worth the switch.
 inline constexpr size_t kFillJournalBytes = size_t{4} << 20;
+
+// Whether the store holds fewer than "limit" rows in its collection tables,
+// counted up to that limit (so a large store costs no full count).
+Result<bool> holds_fewer_rows(Connection& conn, size_t limit);
 
 class FillJournal {
  public:

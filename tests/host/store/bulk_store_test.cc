@@ -187,6 +187,9 @@ uintmax_t size_of(const std::filesystem::path& file) {
 
 struct FillCase {
   const char* name;
+  // The page's load came first, so the save knows the store is empty;
+  // otherwise (a restore into a new connection) it counts the rows.
+  bool loaded;
   // Another connection has the file open for reading during the save: the
   // journal cannot be switched, and the fill runs in WAL mode.
   bool other_reader;
@@ -196,17 +199,16 @@ struct FillCase {
 
 TEST(BulkStore, ALargeFillLandsOrRollsBackWholeAndLeavesTheStoreInWalMode) {
   StoreFixture reference;
-  ASSERT_OK(reference.save(large_shop()));
+  ASSERT_OK(write_document(*reference.conn, large_shop(), allow_all, CheckReads::kKindsOnly));
   const std::string stored = contents(*reference.conn);
-  for (const FillCase& c : {FillCase{"sole connection", false, false},
-                            FillCase{"another connection reading", true, false},
-                            FillCase{"refused late", false, true}}) {
+  for (const FillCase& c : {FillCase{"after a load", true, false, false},
+                            FillCase{"new connection", false, false, false},
+                            FillCase{"another connection reading", true, true, false},
+                            FillCase{"refused", true, false, true}}) {
     SCOPED_TRACE(c.name);
     StoreFixture f;
     const std::filesystem::path file = f.dir.path() / "pdv-tarvo.db";
-    // As at start-up: the page's load comes first, so the save knows the
-    // store is empty.
-    f.load();
+    if (c.loaded) f.load();
     std::unique_ptr<Connection> reader;
     if (c.other_reader) {
       reader = open_database(file).value();
@@ -214,8 +216,8 @@ TEST(BulkStore, ALargeFillLandsOrRollsBackWholeAndLeavesTheStoreInWalMode) {
       ASSERT_EQ(0, reader->query_int64("SELECT COUNT(*) FROM sales").value());
     }
     const std::string before = contents(*f.conn);
-    if (c.refused) f.refuse = {"sales"};
-    Status saved = f.save(large_shop());
+    f.refuse = {c.refused ? "sales" : "none"};
+    Status saved = write_document(*f.conn, large_shop(), f.recorder(), CheckReads::kKindsOnly);
     EXPECT_EQ(saved.ok(), !c.refused);
     EXPECT_EQ(contents(*f.conn), c.refused ? before : stored);
     EXPECT_EQ("wal", f.text("PRAGMA journal_mode"));
