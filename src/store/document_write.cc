@@ -136,10 +136,12 @@ struct RowToWrite {
 // check that reads them, the batch's records are parsed on every core first,
 // and a batch bounds the memory of the parsed rows.
 constexpr size_t kRowBatch = 1024;
-// Rows from which an empty table is filled without its indexes.
+// Rows from which a table is filled without its indexes, when it held
+// fewer than one in kBulkShare of them.
 constexpr size_t kBulkRows = 1000;
+constexpr size_t kBulkShare = 4;
 
-// The page cache of a save that fills empty tables: large enough that the
+// The page cache of a save that fills tables: large enough that the
 // new pages stay in memory until the commit instead of being written out
 // and read back while the rows go in and the indexes are built. The size a
 // connection had is given back when the save ends.
@@ -239,8 +241,9 @@ Status write_collection(Connection& conn, size_t index, const CanonicalMember* m
   std::vector<ShadowEntry*>& met = edits.order[index];
   met.assign(n, nullptr);
   std::vector<RowToWrite> batch;
-  // Filling an empty table: its indexes are built once at the end.
-  const bool bulk = stored.empty() && n >= kBulkRows;
+  // Filling a table that held few of its rows: its indexes are built once
+  // at the end.
+  const bool bulk = n >= kBulkRows && stored.size() * kBulkShare < n;
   if (bulk) {
     Status raised = cache.raise();
     if (!raised.ok()) return raised;
@@ -449,12 +452,13 @@ Status write_document(Connection& conn, std::string_view text, const SaveCheck& 
   StoreShadow& shadow = store_shadow(conn);
   shadow.remember_rows_if_sent();
   SaveEdits edits;
-  // A large document into a store that holds next to nothing: a fill.
+  // A large document into a store that holds little of it: a fill.
   bool filling = false;
   if (text.size() >= kFillJournalBytes && !conn.in_transaction()) {
+    const size_t few = text.size() / kFillBytesPerStoredRow;
     std::optional<size_t> known = shadow.known_row_count();
-    Result<bool> few = known ? Result<bool>(*known < kBulkRows) : holds_fewer_rows(conn, kBulkRows);
-    filling = few.ok() && few.value();
+    Result<bool> holds_few = known ? Result<bool>(*known < few) : holds_fewer_rows(conn, few);
+    filling = holds_few.ok() && holds_few.value();
   }
   FillJournal journal(conn, filling);
   Status done = shadow.transaction(conn, [&] {

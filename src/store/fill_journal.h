@@ -14,8 +14,11 @@
 
 namespace pdv {
 
-// Documents from this size on are worth the switch.
+// Documents from this size on are worth the switch, into a store holding
+// fewer rows than one per kFillBytesPerStoredRow bytes of the document (a
+// save of the stored document itself has one per hundred bytes or so).
 inline constexpr size_t kFillJournalBytes = size_t{4} << 20;
+inline constexpr size_t kFillBytesPerStoredRow = 1024;
 
 // Whether the store holds fewer than "limit" rows in its collection tables,
 // counted up to that limit (so a large store costs no full count).

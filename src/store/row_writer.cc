@@ -43,20 +43,21 @@ Status RowWriter::prepare() {
   for (const LineTableSpec& line : spec_.line_tables) {
     Result<Statement> ins = conn_.prepare(line_insert_sql(line));
     if (!ins.ok()) return ins.error();
+    Result<Statement> del = conn_.prepare("DELETE FROM " + std::string(line.table) + " WHERE " +
+                                          std::string(line.parent_column) + " = ?1");
+    if (!del.ok()) return del.error();
     lines_.push_back(std::move(ins).value());
+    line_deletes_.push_back(std::move(del).value());
   }
   row_.emplace(std::move(row).value());
   return Status::Ok();
 }
 
 Status RowWriter::delete_lines(const std::string& id) {
-  for (const LineTableSpec& line : spec_.line_tables) {
-    Result<Statement> del = conn_.prepare("DELETE FROM " + std::string(line.table) + " WHERE " +
-                                          std::string(line.parent_column) + " = ?1");
-    if (!del.ok()) return del.error();
-    Status bound = del.value().bind_text(1, id);
-    if (!bound.ok()) return bound;
-    Status ran = del.value().run();
+  Status ready = prepare();
+  if (!ready.ok()) return ready;
+  for (Statement& del : line_deletes_) {
+    Status ran = run_and_reset(del, del.bind_text_static(1, id));
     if (!ran.ok()) return ran;
   }
   return Status::Ok();

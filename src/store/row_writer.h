@@ -38,10 +38,11 @@ class RowWriter {
   Connection& conn_;
   const CollectionSpec& spec_;
   bool was_empty_;
-  // The INSERT of the row and of each line table, in the order of
-  // line_tables; prepared on the first write.
+  // The INSERT of the row and, in the order of line_tables, the INSERT and
+  // the DELETE by parent of each line table; prepared on the first use.
   std::optional<Statement> row_;
   std::vector<Statement> lines_;
+  std::vector<Statement> line_deletes_;
 };
 
 }  // namespace pdv

@@ -267,7 +267,7 @@ class Canonicalizer {
       if (known != nullptr) {
         m.memo_elements.emplace_back(*known);
         pos_ = start + length;
-      } else {
+      } else if (!unknown_run(m, memo, cursor, start)) {
         std::string element;
         if (!value(element, kDepth, nullptr)) return false;
         m.memo_elements.emplace_back(cursor.keep(in_.substr(start, pos_ - start), std::move(element)));
@@ -278,6 +278,9 @@ class Canonicalizer {
     }
   }
 
+  using Spans = std::vector<std::pair<size_t, size_t>>;
+  static constexpr size_t kFewElements = 1024;
+
   // An array the memo knows nothing of (a whole document into an empty
   // store): its elements are delimited by their brackets first, then read
   // on every core and remembered in order. False, with nothing read or
@@ -285,9 +288,7 @@ class Canonicalizer {
   // object or array in its place: it is then read one element at a time,
   // which also gives the first error where it stands.
   bool fresh_array(CanonicalMember& m, ElementMemo& memo, ElementMemo::Cursor& cursor) {
-    constexpr int kDepth = 2;
-    constexpr size_t kFewElements = 1024;
-    std::vector<std::pair<size_t, size_t>> spans;
+    Spans spans;
     size_t p = pos_;
     for (;;) {
       size_t end = composite_end(p);
@@ -299,9 +300,41 @@ class Canonicalizer {
       if (in_[p] != ',') return false;
       p = skip_ws_from(p + 1);
     }
-    if (spans.size() < kFewElements) return false;
-    // Each element is also made ready for the memo on its core: the memo
-    // itself then only files it.
+    if (spans.size() < kFewElements || !read_and_keep(m, memo, cursor, spans)) return false;
+    pos_ = p + 1;
+    return true;
+  }
+
+  // The elements from "start" on that the memo does not know, up to the
+  // first it knows (a document into a store that held a small part of it):
+  // read on every core and remembered in order, as a fresh array's. False,
+  // with nothing read or remembered, when the run is short or anything in
+  // it is not a whole object or array in its place; the elements it looked
+  // at are then read one at a time without another look.
+  bool unknown_run(CanonicalMember& m, ElementMemo& memo, ElementMemo::Cursor& cursor, size_t start) {
+    if (start < no_run_before_) return false;
+    Spans spans;
+    size_t p = start;
+    for (;;) {
+      size_t end = composite_end(p);
+      if (end == std::string_view::npos) break;
+      if (!spans.empty() && cursor.remembers(in_.substr(p, end - p))) break;
+      spans.emplace_back(p, end);
+      size_t next = skip_ws_from(end);
+      if (next >= in_.size() || in_[next] != ',') break;
+      p = skip_ws_from(next + 1);
+    }
+    no_run_before_ = spans.empty() ? start + 1 : spans.back().second;
+    if (spans.size() < kFewElements || !read_and_keep(m, memo, cursor, spans)) return false;
+    pos_ = spans.back().second;
+    return true;
+  }
+
+  // Reads the elements at "spans" on every core, each also made ready for
+  // the memo there, then remembers them in order. False, with nothing
+  // remembered, when any of them is not one whole value in its place.
+  bool read_and_keep(CanonicalMember& m, ElementMemo& memo, ElementMemo::Cursor& cursor, const Spans& spans) {
+    constexpr int kDepth = 2;
     std::vector<ElementMemo::Prepared> made(spans.size());
     std::atomic<bool> failed{false};
     auto raw_of = [&](size_t i) { return in_.substr(spans[i].first, spans[i].second - spans[i].first); };
@@ -320,11 +353,13 @@ class Canonicalizer {
     });
     if (failed) return false;
     memo.reserve(spans.size());
-    m.memo_elements.reserve(spans.size());
+    size_t needed = m.memo_elements.size() + spans.size();
+    if (needed > m.memo_elements.capacity()) {
+      m.memo_elements.reserve(std::max(needed, 2 * m.memo_elements.capacity()));
+    }
     for (size_t i = 0; i < spans.size(); ++i) {
       m.memo_elements.emplace_back(cursor.keep(raw_of(i), std::move(made[i])));
     }
-    pos_ = p + 1;
     return true;
   }
 
@@ -683,6 +718,9 @@ class Canonicalizer {
   std::string_view in_;
   size_t pos_ = 0;
   int max_depth_;
+  // Where a run of unknown elements may start: the elements before it were
+  // looked at for one already.
+  size_t no_run_before_ = 0;
   std::string error_;
   std::vector<std::vector<Member>> scratch_;
   std::string decoded_;
@@ -886,6 +924,10 @@ bool ElementMemo::Cursor::knows_nothing() const {
   return !started_ && memo_.first_of(key_) == nullptr;
 }
 
+bool ElementMemo::Cursor::remembers(std::string_view raw) const {
+  return memo_.lookup(raw, text_hash(raw)) != nullptr;
+}
+
 const std::string* ElementMemo::Cursor::find(std::string_view raw) {
   started_ = true;
   Entry* e = memo_.lookup(raw, text_hash(raw));
@@ -902,7 +944,7 @@ ElementMemo::Prepared ElementMemo::prepare(std::string_view raw, std::string can
 void ElementMemo::reserve(size_t more) {
   size_t wanted = std::bit_ceil((entries_.size() + more) * 2 + 1);
   if (wanted <= slots_.size()) return;
-  entries_.reserve(entries_.size() + more);
+  entries_.reserve(std::max(entries_.size() + more, 2 * entries_.capacity()));
   slots_ = table_of(entries_, wanted, nullptr);
 }
 

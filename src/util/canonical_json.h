@@ -58,6 +58,8 @@ class ElementMemo {
     const std::string* expected(std::string_view rest, size_t& length);
     // The canonical text remembered for the source text "raw", if any.
     const std::string* find(std::string_view raw);
+    // Whether the memo knows "raw", without meeting it.
+    bool remembers(std::string_view raw) const;
     // Whether nothing of this array was read before (and nothing of it is
     // met yet in this round).
     bool knows_nothing() const;

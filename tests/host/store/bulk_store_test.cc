@@ -55,22 +55,30 @@ std::string contents(Connection& conn) {
   return out;
 }
 
-TEST(BulkStore, FillsAnEmptyStoreAsARowByRowSaveDoes) {
+TEST(BulkStore, FillsAStoreThatHeldFewRowsAsARowByRowSaveDoes) {
   // Past one batch of rows and past the size from which indexes are built
-  // at the end; the reference store gets the same rows in two saves, so
-  // its second one adds rows to tables that already hold some.
+  // at the end; the reference store gets the same rows in two saves, the
+  // second adding as many rows as its tables hold, one by one.
   const int n = 2500;
-  StoreFixture bulk, by_row;
-  ASSERT_TRUE(bulk.save(shop(n)).ok());
-  ASSERT_TRUE(by_row.save(shop(10)).ok());
-  ASSERT_TRUE(by_row.save(shop(n)).ok());
-  EXPECT_EQ(contents(*by_row.conn), contents(*bulk.conn));
-  EXPECT_EQ(bulk.count("SELECT COUNT(*) FROM sale_items"), 2 * n);
-  EXPECT_EQ(bulk.load(), by_row.load());
-  // The indexes are there and used: a look-up by time goes through one.
-  Result<Statement> plan = bulk.conn->prepare("EXPLAIN QUERY PLAN SELECT id FROM sales WHERE at = 1700000060000");
-  ASSERT_TRUE(plan.value().step().value());
-  EXPECT_NE(plan.value().column_text(3).find("idx_sales_at"), std::string::npos) << plan.value().column_text(3);
+  StoreFixture by_row;
+  ASSERT_OK(by_row.save(shop(n / 2)));
+  ASSERT_OK(by_row.save(shop(n)));
+  for (int held : {0, 10, n / 5}) {
+    SCOPED_TRACE(held);
+    StoreFixture bulk;
+    if (held > 0) ASSERT_OK(bulk.save(shop(held)));
+    ASSERT_OK(bulk.save(shop(n)));
+    EXPECT_EQ(contents(*by_row.conn), contents(*bulk.conn));
+    EXPECT_EQ(bulk.count("SELECT COUNT(*) FROM sale_items"), 2 * n);
+    EXPECT_EQ(bulk.load(), by_row.load());
+    // Every index holds exactly its table's rows.
+    EXPECT_EQ("ok", bulk.text("PRAGMA integrity_check"));
+    // The indexes are there and used: a look-up by time goes through one.
+    Result<Statement> plan =
+        bulk.conn->prepare("EXPLAIN QUERY PLAN SELECT id FROM sales WHERE at = 1700000060000");
+    ASSERT_TRUE(plan.value().step().value());
+    EXPECT_NE(plan.value().column_text(3).find("idx_sales_at"), std::string::npos) << plan.value().column_text(3);
+  }
 }
 
 TEST(BulkStore, ARefusalLateInTheFillLeavesTheStoreAsItWas) {
@@ -195,6 +203,8 @@ struct FillCase {
   bool other_reader;
   // The check refuses a sale: nothing of the fill stays.
   bool refused;
+  // Sales (and products) the store held before.
+  int held = 0;
 };
 
 TEST(BulkStore, ALargeFillLandsOrRollsBackWholeAndLeavesTheStoreInWalMode) {
@@ -204,10 +214,12 @@ TEST(BulkStore, ALargeFillLandsOrRollsBackWholeAndLeavesTheStoreInWalMode) {
   for (const FillCase& c : {FillCase{"after a load", true, false, false},
                             FillCase{"new connection", false, false, false},
                             FillCase{"another connection reading", true, true, false},
-                            FillCase{"refused", true, false, true}}) {
+                            FillCase{"refused", true, false, true},
+                            FillCase{"a store holding a few sales", true, false, false, 300}}) {
     SCOPED_TRACE(c.name);
     StoreFixture f;
     const std::filesystem::path file = f.dir.path() / "pdv-tarvo.db";
+    if (c.held > 0) ASSERT_OK(f.save(shop(c.held)));
     if (c.loaded) f.load();
     std::unique_ptr<Connection> reader;
     if (c.other_reader) {

@@ -167,16 +167,28 @@ TEST(CanonicalizeDocument, AMemoChangesNothingInTheAnswers) {
   EXPECT_EQ(2u, memo.size()) << "only the last round's elements stay";
 }
 
-TEST(CanonicalizeDocument, ALongArrayNewToTheMemoReadsAsWithout) {
-  // Past the length from which a new array is read on every core: a
-  // fault far into it must give the same first error, at the same place.
-  auto long_array = [](const std::string& at_1500) {
+TEST(CanonicalizeDocument, ALongArrayNewToTheMemoOrPartlyKnownReadsAsWithout) {
+  // Past the length from which a new array, or a run of elements new to
+  // the memo, is read on every core: a fault far into it must give the
+  // same first error, at the same place.
+  auto long_array = [](const std::string& at_1500, bool (*taken)(int) = nullptr) {
     std::string out = R"({"a":1,"s":[)";
+    bool first = true;
     for (int i = 0; i < 3000; ++i) {
-      if (i > 0) out += i % 7 == 0 ? " ,\n" : ",";
+      if (taken != nullptr && !taken(i)) continue;
+      if (!first) out += i % 7 == 0 ? " ,\n" : ",";
+      first = false;
       out += i == 1500 ? at_1500 : R"({"n":")" + std::to_string(i % 5) + R"(]}","id":)" + std::to_string(i) + "}";
     }
     return out + R"(],"z":[{"b":1,"a":2}]})";
+  };
+  // What the memo read before: nothing; the first hundred elements (a run
+  // of 2,900 new ones follows); or two short stretches (runs of 1,900 and
+  // of 900 new ones, the second too short to be read on every core).
+  bool (*const seen_before[])(int) = {
+      nullptr,
+      [](int i) { return i < 100; },
+      [](int i) { return i < 100 || (i >= 2000 && i < 2100); },
   };
   const std::string cases[] = {
       R"({"q":[1,{"y":2,"x":"\u00e9"}],"id":-0})",
@@ -191,11 +203,17 @@ TEST(CanonicalizeDocument, ALongArrayNewToTheMemoReadsAsWithout) {
   for (const std::string& at : cases) {
     std::string text = long_array(at);
     Result<CanonicalDocument> plain = canonicalize_document(text);
-    ElementMemo memo;
-    for (int round = 0; round < 2; ++round) {
-      Result<CanonicalDocument> memoized = canonicalize_document(text, kMaxJsonDepth, &memo);
-      expect_same_answer(plain, memoized, at);
-      memo.end_round();
+    for (auto seen : seen_before) {
+      ElementMemo memo;
+      if (seen != nullptr) {
+        ASSERT_TRUE(canonicalize_document(long_array("{}", seen), kMaxJsonDepth, &memo).ok());
+        memo.end_round();
+      }
+      for (int round = 0; round < 2; ++round) {
+        Result<CanonicalDocument> memoized = canonicalize_document(text, kMaxJsonDepth, &memo);
+        expect_same_answer(plain, memoized, at);
+        memo.end_round();
+      }
     }
   }
   std::string cut = long_array("{}");
