@@ -147,3 +147,29 @@ test('SalesByDay: every figure equals the one over the whole list after each cha
   assert.ok(f['summary 2027'][0].n === 1 && f['summary years'][0].includes(2027));
   assert.deepEqual(f['closings 2026-12-07..2026-12-07'][0].map((r) => r.session.id), ['cx0']);
 });
+
+// A document as it comes from a load: the index is built over the whole list
+// in one go, in time order or not, with records without an instant between
+// and the sales of a session not all together.
+test('SalesByDay: an index built over a loaded list finds what a scan of the list finds', () => {
+  const cases = [
+    ['in time order', [[1, 'cx1'], [2, 'cx1'], [3, 'cx2'], [4, 'cx2']]],
+    ['equal instants', [[1, 'cx1'], [2, 'cx1'], [2, 'cx2'], [2, 'cx1'], [3, 'cx2']]],
+    ['out of order right after a record without an instant', [[5, 'cx1'], [undefined, 'cx1'], [3, 'cx1'], [6, 'cx2']]],
+    ['out of order at the end', [[1, 'cx1'], [2, 'cx2'], [3, 'cx1'], [0, 'cx2']]],
+    ['a session coming back after another', [[1, 'cx1'], [2, 'cx2'], [3, 'cx1'], [4, undefined], [5, undefined]]],
+  ];
+  for (const [label, rows] of cases) {
+    const sales = rows.map(([h, sessionId], i) => sale(`s${i + 1}`, h === undefined ? undefined : at(10, h), 100, { sessionId }));
+    const dash = loadDash({ ...emptyDoc(), sales });
+    const list = dash.db.sales;
+    for (const [a, b] of [[at(10, 2), at(10, 3)], [-Infinity, Infinity], [at(10, 0), at(10, 0)], [at(10, 4), Infinity]]) {
+      const want = list.filter((s) => Number(s.at) >= a && Number(s.at) <= b).map((s) => s.id);
+      assert.deepEqual(Array.from(dash.salesBetween(list, a, b), (s) => s.id), want, `${label}: ${a}..${b}`);
+    }
+    for (const id of ['cx1', 'cx2', undefined]) {
+      const want = list.filter((s) => s.sessionId === id).map((s) => s.id);
+      assert.deepEqual(Array.from(dash.salesOfSession(list, id), (s) => s.id), want, `${label}: session ${id}`);
+    }
+  }
+});

@@ -61,9 +61,9 @@ function repDayRowHtml(r, best) {
 function repHoursHtml(h, w) {
   const body = '<div class="dash-pair">' +
     dashListHtml('rep-hours', 'Por hora', [['Hora'], ['Vendas', 1], ['Faturamento', 1], ['']],
-      h.rows.map((r) => repHourRowHtml(r, h.peak)), 'Sem vendas no período.') +
+      h.rows.map((r) => repHourRowHtml(r, h.peak)), 'Sem vendas no período.', true) +
     dashListHtml('rep-days', 'Por dia da semana', [['Dia'], ['Vendas', 1], ['Faturamento', 1], ['Média/dia', 1], ['']],
-      w.rows.map((r) => repDayRowHtml(r, w.best)), '') + '</div>';
+      w.rows.map((r) => repDayRowHtml(r, w.best)), '', true) + '</div>';
   return repSectionHtml('rp_hours', 'Movimento por hora e dia da semana', body, repHoursNote(h, w));
 }
 
@@ -78,12 +78,13 @@ function repAbcRowHtml(r) {
 function repAbcHtml(rows) {
   return repSectionHtml('rp_abc', 'Curva ABC (por receita)', dashListHtml('rep-abc', '',
     [['Classe'], ['Produto'], ['Qtd', 1], ['Receita', 1], ['% acum.', 1]], rows.slice(0, PAGE_ROWS).map(repAbcRowHtml),
-    'Sem dados.'));
+    'Sem dados.', true));
 }
 
+// The first page came with the screen.
 function drawAbcRows(root, rows) {
   const body = root.querySelector('.rep-abc tbody');
-  if (body && rows.length > PAGE_ROWS) pageRows(body, rows, repAbcRowHtml);
+  if (body && rows.length > PAGE_ROWS) pageRows(body, rows, repAbcRowHtml, 0, true);
 }
 
 // "Cancelar" is hidden only from a manager without the act; the dialog

@@ -14,18 +14,30 @@ function saleInstant(s) {
   return s ? Number(s.at) : NaN;
 }
 
+// Built once after a load over every sale, on the way to the first screen:
+// one pass, and the sort only for a list that is not in time order already.
 function buildSalesIndex(sales) {
   const at = new Float64Array(sales.length);
   const order = [];
   const untimed = [];
   const bySession = new Map();
-  sales.forEach((s, i) => {
-    at[i] = saleInstant(s);
-    if (!Number.isNaN(at[i])) order.push(i);
-    else untimed.push(i);
-    addToSession(bySession, s, i);
-  });
-  order.sort((a, b) => at[a] - at[b] || a - b);
+  let last = -Infinity;
+  let inOrder = true;
+  let run = { id: undefined, list: null };
+  for (let i = 0; i < sales.length; i++) {
+    const s = sales[i];
+    const t = saleInstant(s);
+    at[i] = t;
+    if (Number.isNaN(t)) {
+      untimed.push(i);
+    } else {
+      if (t < last) inOrder = false;
+      last = t;
+      order.push(i);
+    }
+    run = addToSessionRun(bySession, run, s, i);
+  }
+  if (!inOrder) order.sort((a, b) => at[a] - at[b] || a - b);
   return { sales, length: sales.length, at, order, untimed, bySession, span: null };
 }
 
@@ -34,6 +46,19 @@ function addToSession(bySession, s, i) {
   const list = bySession.get(s.sessionId);
   if (list) list.push(i);
   else bySession.set(s.sessionId, [i]);
+}
+
+// addToSession for a pass over the list, where the sales of one session
+// mostly come one after another: "run" is the session met last and its
+// list, so that those skip the look-up.
+function addToSessionRun(bySession, run, s, i) {
+  if (!s) return run;
+  if (run.list && s.sessionId === run.id) {
+    run.list.push(i);
+    return run;
+  }
+  addToSession(bySession, s, i);
+  return { id: s.sessionId, list: bySession.get(s.sessionId) };
 }
 
 // Adds the sales appended since "ix" was made; null when one of them is

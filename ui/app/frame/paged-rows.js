@@ -28,7 +28,9 @@ function rowsMarkup(items, rowHtml, from, to) {
 // (drawing it first), stop() which ends the drawing as the list scrolls.
 // A new pager on the same body stops the old one; when the old one shows
 // just the page the new one starts with, as the same markup, its rows stay.
-function pageRows(body, items, rowHtml, start = 0) {
+// "drawn": the body already holds that page, drawn by "rowHtml" with the
+// rest of its screen, so it is not made again.
+function pageRows(body, items, rowHtml, start = 0, drawn = false) {
   const old = body.pager;
   if (old) old.stop();
   const pager = { from: 0, to: 0, markup: null };
@@ -61,9 +63,13 @@ function pageRows(body, items, rowHtml, start = 0) {
     if (seen.includes(body.firstElementChild) && pager.from > 0) up(pager.from);
     watch();
   };
-  const jump = (from, kept) => {
+  const jump = (from, kept, held = false) => {
     pager.from = Math.max(0, Math.min(from, items.length));
     pager.to = Math.min(items.length, pager.from + PAGE_ROWS);
+    if (held && body.children.length === pager.to - pager.from) {
+      pager.markup = null;
+      return;
+    }
     const markup = rowsMarkup(items, rowHtml, pager.from, pager.to);
     if (!kept || kept.markup !== markup || kept.from !== pager.from) body.innerHTML = markup;
     pager.markup = markup;
@@ -81,7 +87,7 @@ function pageRows(body, items, rowHtml, start = 0) {
     if (body.pager === pager) body.pager = null;
   };
   body.pager = pager;
-  jump(start, old);
+  jump(start, old, drawn);
   watch();
   return pager;
 }
