@@ -61,6 +61,24 @@ test('DashFigures: a business day of sales, returns and cancellations', () => {
   assert.equal(d.dashMarginPct(f.revenue, f.cost), 34);
 });
 
+// Product ids are whatever the catalogue holds: names an object carries
+// from its prototype and ids that read as numbers are products like any
+// other, listed in the order first sold when the units tie.
+test('DashProductTotals: ids that name object members or read as numbers, ties in the order first sold', () => {
+  const ctx = loadDash(emptyDoc());
+  const lines = [item('__proto__', 'Gelo', 2, 500, 0), item('10', 'Dez', 1, 100, 0), item('constructor', 'Copo', 2, 300, 0),
+    item('2', 'Dois', 1, 200, 0), item('toString', 'Limão', 1, 50, 0), item('10', 'Dez de novo', 1, 100, 0),
+    item(undefined, 'Avulso', 1, 70, 0), item('', 'Sem código', 1, 30, 0)];
+  assert.deepEqual(plain(ctx.dashProductTotals(lines)), [
+    { productId: '__proto__', name: 'Gelo', units: 2, revenue: 1000 },
+    { productId: '10', name: 'Dez', units: 2, revenue: 200 },
+    { productId: 'constructor', name: 'Copo', units: 2, revenue: 600 },
+    { productId: '', name: 'Avulso', units: 2, revenue: 100 },
+    { productId: '2', name: 'Dois', units: 1, revenue: 200 },
+    { productId: 'toString', name: 'Limão', units: 1, revenue: 50 },
+  ]);
+});
+
 test('DashFigures: the day starts at 06:00, not at midnight', () => {
   const cases = [
     // [now, sale instants, ids counted]

@@ -43,20 +43,25 @@ function dashItems(sales) {
 
 // Units and revenue per product, by id, the name as first seen; the ones
 // sold most first (ties keep the order of the first sale).
+// The rows are looked up in a plain dictionary (no prototype, so any id is
+// an own key), which the engine serves faster than a Map over the tens of
+// thousands of lines of a long period, and listed as they are made.
 function dashProductTotals(items) {
-  const by = new Map();
+  const by = Object.create(null);
+  const rows = [];
   for (const it of items) {
     const key = String(it.productId ?? '');
-    let row = by.get(key);
+    let row = by[key];
     if (!row) {
       row = { productId: key, name: it.name || '', units: 0, revenue: 0 };
-      by.set(key, row);
+      by[key] = row;
+      rows.push(row);
     }
     const qty = Number(it.qty) || 0;
     row.units += qty;
     row.revenue += qty * (Number(it.price) || 0);
   }
-  return [...by.values()].sort((a, b) => b.units - a.units);
+  return rows.sort((a, b) => b.units - a.units);
 }
 
 function dashRevenueByHour(sales) {
@@ -77,7 +82,7 @@ function dashBestHour(hours) {
 // Methods with a positive total, largest first, with their share of those
 // totals in whole percent.
 function dashPaymentMix(sales) {
-  const by = {};
+  const by = Object.create(null);
   for (const s of sales) {
     for (const [m, v] of Object.entries(netByMethod(s))) by[m] = (by[m] || 0) + v;
   }
