@@ -44,11 +44,9 @@ test('a long report', async (t) => {
   await t.test('the tables below the first screenful hold their rows before they are laid out', async () => {
     await inPage(driver, "async () => { go('reports'); }");
     assert.strictEqual(await pageValue(driver, `(() => {
-      const wrap = document.querySelector('.rep-hours').closest('.table-wrap');
+      const wrap = document.querySelector('.rep-abc').closest('.table-wrap');
       return wrap.getBoundingClientRect().top > document.querySelector('#main').getBoundingClientRect().bottom;
-    })()`), true, 'the hours table starts below the view');
-    assert.strictEqual(await pageValue(driver,
-      "[...document.querySelectorAll('.rep-hours tbody tr')].map((r) => r.cells[1].textContent).join('|')"), '1');
+    })()`), true, 'the ABC table starts below the view');
     assert.deepStrictEqual(await abcNames(driver), want.slice(0, 40), 'the first page, once');
   });
 

@@ -90,12 +90,14 @@ function dashDayTableHtml(f) {
 // and rows at about the height they are drawn with.
 const DASH_LATE_HEAD_PX = 31;
 const DASH_LATE_ROW_PX = 36;
+// Fewer rows cost less to lay out than to put off.
+const DASH_LATE_MIN_ROWS = 10;
 
 // A long table well down a screen is laid out only once it scrolls near the
 // view (the engine skips its content until then, and the screen comes up
 // without paying for it); its rows are in the page all along.
 function dashLateStyle(n) {
-  return `content-visibility:auto;contain-intrinsic-height:auto ${DASH_LATE_HEAD_PX + DASH_LATE_ROW_PX * Math.max(1, n)}px`;
+  return `content-visibility:auto;contain-intrinsic-height:auto ${DASH_LATE_HEAD_PX + DASH_LATE_ROW_PX * n}px`;
 }
 
 // A titled table; "late" for one that sits below the first screenful.
@@ -103,7 +105,7 @@ function dashListHtml(cls, title, head, rows, emptyText, late = false) {
   const body = rows.length ? rows.join('')
     : `<tr><td colspan="${head.length}" class="empty">${esc(emptyText)}</td></tr>`;
   const th = head.map(([label, num]) => `<th${num ? ' class="num"' : ''}>${esc(label)}</th>`).join('');
-  const wrap = late ? ` style="${esc(dashLateStyle(rows.length))}"` : '';
+  const wrap = late && rows.length >= DASH_LATE_MIN_ROWS ? ` style="${esc(dashLateStyle(rows.length))}"` : '';
   return `<div class="dash-block"><h3>${esc(title)}</h3><div class="table-wrap"${wrap}>` +
     `<table class="tbl ${cls}"><thead><tr>${th}</tr></thead><tbody>${body}</tbody></table></div></div>`;
 }

@@ -121,7 +121,8 @@ function repLatest(sales, n) {
 function repLatestHtml(sales) {
   const latest = repLatest(sales, REP_LATEST_MAX);
   return repSectionHtml('rp_sales', 'Últimas vendas do período', dashListHtml('rep-sales', '',
-    [['Venda'], ['Quando'], ['Pagamento'], ['Total', 1], ['']], latest.map(repSaleRowHtml), 'Sem vendas no período.'));
+    [['Venda'], ['Quando'], ['Pagamento'], ['Total', 1], ['']], latest.map(repSaleRowHtml), 'Sem vendas no período.',
+    true));
 }
 
 function repCanceledRowHtml(s) {
@@ -137,5 +138,5 @@ function repCanceledHtml(f) {
     (f.canceled.length ? ` · ${f.canceled.length} · ${brl(f.canceledTotal)}` : '');
   return repSectionHtml('rp_canceled', title, dashListHtml('rep-canceled', '',
     [['#'], ['Venda'], ['Cancelada'], ['Pagamento'], ['Total', 1], ['Motivo'], ['Por'], ['']],
-    f.canceled.map(repCanceledRowHtml), 'Nenhuma venda cancelada no período.'));
+    f.canceled.map(repCanceledRowHtml), 'Nenhuma venda cancelada no período.', true));
 }
