@@ -90,7 +90,9 @@ function dashDayTableHtml(f) {
 // and rows at about the height they are drawn with.
 const DASH_LATE_HEAD_PX = 31;
 const DASH_LATE_ROW_PX = 36;
-// Fewer rows cost less to lay out than to put off.
+// Fewer rows cost less to lay out than to put off; and the buttons of a
+// table that is put off have no box until it is drawn, so short lists are
+// drawn at once.
 const DASH_LATE_MIN_ROWS = 10;
 
 // A long table well down a screen is laid out only once it scrolls near the
