@@ -1,9 +1,10 @@
-// FillJournal: a whole document stored into an empty store is written under
-// a rollback journal instead of the write-ahead log. The new pages lie past
-// the end of the file as it stood, so they are written once, into the file,
-// and the journal holds only the few pages that were there: the log would
-// take them all, then copy them again at its checkpoint. Both are atomic
-// and durable alike; the store is in WAL mode again once the save ends.
+// FillJournal: a whole document stored into a store that holds little of it
+// is written under a rollback journal instead of the write-ahead log. The
+// new pages lie past the end of the file as it stood, so they are written
+// once, into the file, and the journal holds only the few pages that were
+// there: the log would take them all, then copy them again at its
+// checkpoint. Both are atomic and durable alike; the store is in WAL mode
+// again once the save ends.
 #ifndef PDV_STORE_FILL_JOURNAL_H_
 #define PDV_STORE_FILL_JOURNAL_H_
 

@@ -251,7 +251,9 @@ class Canonicalizer {
       return true;
     }
     ElementMemo::Cursor cursor = memo.array(m.key);
-    if (cursor.knows_nothing() && fresh_array(m, memo, cursor)) return true;
+    // In an array new to the memo, a run of unknown elements looks none of
+    // them up.
+    const bool fresh = cursor.knows_nothing();
     for (;;) {
       skip_ws();
       size_t start = pos_;
@@ -267,7 +269,7 @@ class Canonicalizer {
       if (known != nullptr) {
         m.memo_elements.emplace_back(*known);
         pos_ = start + length;
-      } else if (!unknown_run(m, memo, cursor, start)) {
+      } else if (!unknown_run(m, memo, cursor, start, fresh)) {
         std::string element;
         if (!value(element, kDepth, nullptr)) return false;
         m.memo_elements.emplace_back(cursor.keep(in_.substr(start, pos_ - start), std::move(element)));
@@ -281,44 +283,23 @@ class Canonicalizer {
   using Spans = std::vector<std::pair<size_t, size_t>>;
   static constexpr size_t kFewElements = 1024;
 
-  // An array the memo knows nothing of (a whole document into an empty
-  // store): its elements are delimited by their brackets first, then read
-  // on every core and remembered in order. False, with nothing read or
-  // remembered, when the array is small or anything in it is not a whole
-  // object or array in its place: it is then read one element at a time,
-  // which also gives the first error where it stands.
-  bool fresh_array(CanonicalMember& m, ElementMemo& memo, ElementMemo::Cursor& cursor) {
-    Spans spans;
-    size_t p = pos_;
-    for (;;) {
-      size_t end = composite_end(p);
-      if (end == std::string_view::npos) return false;
-      spans.emplace_back(p, end);
-      p = skip_ws_from(end);
-      if (p >= in_.size()) return false;
-      if (in_[p] == ']') break;
-      if (in_[p] != ',') return false;
-      p = skip_ws_from(p + 1);
-    }
-    if (spans.size() < kFewElements || !read_and_keep(m, memo, cursor, spans)) return false;
-    pos_ = p + 1;
-    return true;
-  }
-
   // The elements from "start" on that the memo does not know, up to the
-  // first it knows (a document into a store that held a small part of it):
-  // read on every core and remembered in order, as a fresh array's. False,
-  // with nothing read or remembered, when the run is short or anything in
-  // it is not a whole object or array in its place; the elements it looked
-  // at are then read one at a time without another look.
-  bool unknown_run(CanonicalMember& m, ElementMemo& memo, ElementMemo::Cursor& cursor, size_t start) {
+  // first it knows (the whole array when it is new to the memo, as with a
+  // document into an empty store): delimited by their brackets first, then
+  // read on every core and remembered in order. False, with nothing read
+  // or remembered, when the run is short or anything in it is not a whole
+  // object or array in its place; the elements it looked at are then read
+  // one at a time without another look, which also gives the first error
+  // where it stands.
+  bool unknown_run(CanonicalMember& m, ElementMemo& memo, ElementMemo::Cursor& cursor, size_t start,
+                   bool fresh) {
     if (start < no_run_before_) return false;
     Spans spans;
     size_t p = start;
     for (;;) {
       size_t end = composite_end(p);
       if (end == std::string_view::npos) break;
-      if (!spans.empty() && cursor.remembers(in_.substr(p, end - p))) break;
+      if (!fresh && !spans.empty() && cursor.remembers(in_.substr(p, end - p))) break;
       spans.emplace_back(p, end);
       size_t next = skip_ws_from(end);
       if (next >= in_.size() || in_[next] != ',') break;
