@@ -13,7 +13,11 @@ Status allow_all(const std::string&, const std::optional<Json>&, const std::opti
 }
 
 Status in_transaction(Connection& conn, const std::function<Status()>& body) {
-  Status begun = conn.exec("BEGIN DEFERRED");
+  // The write lock is taken at the start, waiting as long as the busy
+  // timeout for another connection's write to end: a transaction that
+  // read first and wrote later would fail at once against a writer that
+  // committed in between.
+  Status begun = conn.exec("BEGIN IMMEDIATE");
   if (!begun.ok()) return begun;
   Status done = body();
   if (done.ok()) done = conn.exec("COMMIT");

@@ -1,8 +1,10 @@
 // A connection that saves again and again remembers what it stored; these
 // tests hold its answers to those of a fresh connection, also when the file
 // changed behind its back.
+#include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -124,6 +126,28 @@ TEST(StoreShadow, SeesWhatAnotherConnectionCommitted) {
   ASSERT_OK(f.save(doc));
   EXPECT_EQ("change products {\"id\":\"a\",\"price\":1}\ninsert products {\"id\":\"b\",\"price\":2}\n",
             log_of(f.calls));
+}
+
+// Another program (a command run beside the window) writing to the store
+// while a save starts: the save waits for it, as long as the busy timeout,
+// and then stores its rows over what that program committed.
+TEST(StoreShadow, ASaveWaitsForAWriterOfAnotherConnection) {
+  StoreFixture f;
+  ASSERT_OK(f.save(R"({"settings":{},"products":[{"id":"a","price":1}]})"));
+  auto other = Connection::open(f.dir.path() / "pdv-tarvo.db", 1000).value();
+  ASSERT_OK(other->exec("BEGIN IMMEDIATE; UPDATE meta SET value = '{\"y\":1}' WHERE key = 'settings'"));
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_OK(other->exec("COMMIT"));
+  });
+  Status saved = f.save(R"({"settings":{"x":2},"products":[{"id":"a","price":1},{"id":"b","price":2}]})");
+  writer.join();
+  ASSERT_OK(saved);
+  EXPECT_EQ("insert products {\"id\":\"b\",\"price\":2}\nchange meta:settings {\"x\":2}\n", log_of(f.calls));
+  auto fresh = Connection::open(f.dir.path() / "pdv-tarvo.db", 1000).value();
+  Json stored = parse_json(read_document(*fresh).value()).value();
+  EXPECT_EQ(R"({"x":2})", canonical_text(stored["settings"]));
+  EXPECT_EQ(2u, stored["products"].size());
 }
 
 TEST(StoreShadow, SeesRowsThisConnectionChangedOutsideTheSave) {
