@@ -115,7 +115,9 @@ void run(const Sizes& n) {
   // As at start-up: a new connection, its first load and its first save,
   // which sends back what the load gave (the page's JSON.stringify of the
   // parsed text gives the same bytes).
-  double cold_load = 1e30, first_save = 1e30;
+  // The program does after_load_db once the load's answer has gone, while
+  // the page reads it; it is timed on its own.
+  double cold_load = 1e30, after_load = 1e30, first_save = 1e30;
   for (int r = 0; r < 3; ++r) {
     db.put(open_database(path).value());
     std::string loaded;
@@ -123,6 +125,7 @@ void run(const Sizes& n) {
       Result<Json> got = load_db(db, auth);
       if (got.ok()) loaded = got.value().get<std::string>();
     }));
+    after_load = std::min(after_load, best_ms(1, [&] { after_load_db(db); }));
     first_save = std::min(first_save, best_ms(1, [&] { (void)save_db(db, auth, loaded); }));
   }
   double load = best_ms(3, [&] { (void)load_db(db, auth); });
@@ -138,6 +141,7 @@ void run(const Sizes& n) {
   std::printf("  %-36s %8.1f ms\n", "simdjson parse (yardstick)", yard);
   line("save_db into an empty store", into_empty);
   line("load_db, first after opening", cold_load);
+  line("after that load's answer (no wait)", after_load);
   line("save_db, first after that load", first_save);
   line("load_db", load);
   line("save_db unchanged", same);

@@ -6,6 +6,7 @@
 #include "auth/session.h"
 #include "store/db_state.h"
 #include "store/document.h"
+#include "store/store_shadow.h"
 
 namespace pdv {
 namespace {
@@ -92,6 +93,13 @@ Result<Json> load_db(Db& db, AuthState& auth) {
   Result<std::string> doc = db.with([](Connection& conn) { return read_document(conn); });
   if (!doc.ok()) return doc.error();
   return Json(std::move(doc).value());
+}
+
+void after_load_db(Db& db) {
+  (void)db.with([](Connection& conn) {
+    store_shadow(conn).remember_rows_if_sent();
+    return Status::Ok();
+  });
 }
 
 Result<Json> save_db(Db& db, AuthState& auth, const std::string& json) {

@@ -16,6 +16,11 @@ class Db;
 // The stored document as a JSON string ("" when none was saved yet).
 Result<Json> load_db(Db& db, AuthState& auth);
 
+// Prepares the connection's next save against what load_db sent: run
+// after the load's answer has gone, so the first save after opening costs
+// no more than the later ones. That save does it itself otherwise.
+void after_load_db(Db& db);
+
 // Saves the whole document "json": the diff of the store, every change
 // judged by the rules for the session's role and the stored settings; one
 // refusal cancels the save and its text is returned. Null on success.

@@ -65,6 +65,8 @@ class Args {
 enum class CommandMode { kSync, kAsync, kOrdered };
 
 using CommandBody = Result<Json> (*)(CommandContext& ctx, const Args& args);
+// Work a command leaves for after its answer is on its way to the page.
+using CommandAfter = void (*)(CommandContext& ctx);
 
 struct CommandSpec {
   std::string_view name;
@@ -75,6 +77,9 @@ struct CommandSpec {
   // document): the page gets the value it stands for, read once on its
   // side, instead of a text to read again.
   bool answers_json_text = false;
+  // For a kSync command: run on the same thread once the answer has gone,
+  // before the next call of that thread, so the page does not wait for it.
+  CommandAfter after_answer = nullptr;
 };
 
 // Decodes the page arguments of "spec" from "args" (a JSON object), in the

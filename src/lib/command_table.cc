@@ -70,6 +70,7 @@ Result<Json> generate_recovery_key_cmd(CommandContext& ctx, const Args& a) {
   return generate_recovery_key(ctx.db, ctx.auth, a.text(0));
 }
 Result<Json> load_db_cmd(CommandContext& ctx, const Args&) { return load_db(ctx.db, ctx.auth); }
+void after_load_db_cmd(CommandContext& ctx) { after_load_db(ctx.db); }
 Result<Json> save_db_cmd(CommandContext& ctx, const Args& a) {
   return save_db(ctx.db, ctx.auth, a.text(0));
 }
@@ -211,7 +212,7 @@ const std::vector<CommandSpec>& command_table() {
       {"users_pin_status", kSync, {}, users_pin_status_cmd},
       {"recovery_key_status", kSync, {}, recovery_key_status_cmd},
       {"generate_recovery_key", kSync, {{"pin", kText}}, generate_recovery_key_cmd},
-      {"load_db", kSync, {}, load_db_cmd, true},
+      {"load_db", kSync, {}, load_db_cmd, true, after_load_db_cmd},
       {"save_db", kSync, {{"json", kText}}, save_db_cmd},
       {"save_text", kSync, {{"name", kText}, {"content", kText}}, save_text_cmd},
       {"list_printers", kOrdered, {}, list_printers_cmd},

@@ -46,11 +46,24 @@ Result<Json> Dispatcher::run(const CommandSpec& spec, Json args) {
   }
 }
 
+// What a command left for after its answer; nothing waits for it, so a
+// stray exception only goes to the error log.
+void Dispatcher::run_after_answer(const CommandSpec& spec) {
+  try {
+    spec.after_answer(ctx_);
+  } catch (const std::exception& e) {
+    (void)stray_exception(spec, e.what());
+  } catch (...) {
+    (void)stray_exception(spec, "exceção desconhecida");
+  }
+}
+
 bool Dispatcher::dispatch_command(CommandCall call) {
   const CommandSpec* spec = find(call.name);
   if (spec == nullptr) return false;
   if (spec->mode == CommandMode::kSync) {
     call.reply(run(*spec, std::move(call.args)));
+    if (spec->after_answer != nullptr) run_after_answer(*spec);
     return true;
   }
   auto shared = std::make_shared<CommandCall>(std::move(call));

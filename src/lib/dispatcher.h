@@ -48,6 +48,7 @@ class Dispatcher {
  private:
   Result<Json> run(const CommandSpec& spec, Json args);
   Result<Json> stray_exception(const CommandSpec& spec, const char* what);
+  void run_after_answer(const CommandSpec& spec);
 
   CommandContext ctx_;
   const std::vector<CommandSpec>& table_;

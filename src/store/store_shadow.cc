@@ -123,10 +123,22 @@ void StoreShadow::remember_rows_as_sent() {
   for (size_t i = 0; i < COLLECTION_SPECS.size(); ++i) {
     // Operator records reach the page without their PIN members.
     if (COLLECTION_SPECS[i].doc_key == "users") continue;
+    // Each row's hash and copy are made on every core; the memo only files
+    // them, in the rows' order.
+    const std::vector<ShadowEntry*>& rows = order[i];
+
+    std::vector<ElementMemo::Prepared> made(rows.size());
+    parallel_ranges(rows.size(), 256, [&](size_t begin, size_t end) {
+      for (size_t r = begin; r < end; ++r) {
+        const ShadowRow& row = rows[r]->second;
+        if (row.canonical) made[r] = ElementMemo::prepare(row.text, row.text);
+      }
+    });
+    memo.reserve(rows.size());
     ElementMemo::Cursor cursor = memo.array(COLLECTION_SPECS[i].doc_key);
-    for (ShadowEntry* entry : order[i]) {
-      const ShadowRow& row = entry->second;
-      if (row.canonical) cursor.keep(row.text, row.text);
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const ShadowRow& row = rows[r]->second;
+      if (row.canonical) cursor.keep(row.text, std::move(made[r]));
     }
   }
 }

@@ -51,6 +51,20 @@ Result<Json> gated_body(CommandContext&, const Args& args) {
   return Json(args.text(0));
 }
 
+// What a command with work after its answer did, in order.
+std::vector<std::string> steps;
+
+Result<Json> noted_body(CommandContext&, const Args&) {
+  steps.push_back("body");
+  return Json("ok");
+}
+void noted_after(CommandContext&) { steps.push_back("after"); }
+void throwing_after(CommandContext&) {
+  steps.push_back("after");
+  Json broken = Json::parse("{");
+  steps.push_back(broken.dump());
+}
+
 const std::vector<CommandSpec>& test_table() {
   static const std::vector<CommandSpec> table = {
       {"echo",
@@ -64,6 +78,8 @@ const std::vector<CommandSpec>& test_table() {
       {"fails", CommandMode::kSync, {}, failing_body},
       {"throws", CommandMode::kSync, {}, throwing_body},
       {"gated", CommandMode::kOrdered, {{"userId", ArgKind::kText}}, gated_body},
+      {"then_works", CommandMode::kSync, {}, noted_body, false, noted_after},
+      {"then_throws", CommandMode::kSync, {}, noted_body, false, throwing_after},
   };
   return table;
 }
@@ -170,6 +186,26 @@ TEST(Dispatch, AnswersBodyErrorsAndStrayExceptionsAsText) {
   std::string log = read_whole_file(home.path() / "com.tarvo.pdv" / "logs" / "erros.log").value();
   EXPECT_NE(std::string::npos, log.find("\tcomando\tErro interno: throws: ")) << log;
   EXPECT_EQ(std::string::npos, log.find("host-panic")) << log;
+}
+
+// The page gets the answer first; the work left for after it runs on the
+// same thread before dispatch returns, so the thread's next call waits for
+// it. A stray exception there is logged and the answer stands.
+TEST(Dispatch, WorkAfterTheAnswerRunsOnceItHasGone) {
+  test::TempDir home;
+  test::ScopedEnv data("XDG_DATA_HOME", home.path().string());
+  Fixture f;
+  for (const char* name : {"then_works", "then_throws"}) {
+    steps.clear();
+    CommandCall c;
+    c.name = name;
+    c.args = Json::object();
+    c.reply = [](Result<Json> r) { steps.push_back(r.ok() ? "answer " + r.value().get<std::string>() : "error"); };
+    ASSERT_TRUE(f.dispatcher.dispatch_command(std::move(c)));
+    EXPECT_EQ((std::vector<std::string>{"body", "answer ok", "after"}), steps) << name;
+  }
+  std::string log = read_whole_file(home.path() / "com.tarvo.pdv" / "logs" / "erros.log").value();
+  EXPECT_NE(std::string::npos, log.find("\tcomando\tErro interno: then_throws: ")) << log;
 }
 
 TEST(Dispatch, AsynchronousCommandsDecodeAndAnswerFromAWorker) {
