@@ -82,7 +82,8 @@ Status write_document_body(Connection& conn, std::string_view text, const SaveCh
                            CheckReads reads);
 Status wipe_tables(Connection& conn);
 
-// Runs "body" between BEGIN IMMEDIATE (the write lock taken first) and COMMIT; rolls back when it fails.
+// Runs "body" between BEGIN IMMEDIATE (the write lock taken first) and
+// COMMIT; rolls back when it fails.
 Status in_transaction(Connection& conn, const std::function<Status()>& body);
 
 }  // namespace pdv
