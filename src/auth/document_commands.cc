@@ -96,8 +96,10 @@ Result<Json> load_db(Db& db, AuthState& auth) {
 }
 
 void after_load_db(Db& db) {
+  // While the page reads the answer: on this thread alone, so the page's
+  // reading keeps the other cores and the memory they fill.
   (void)db.with([](Connection& conn) {
-    store_shadow(conn).remember_rows_if_sent();
+    store_shadow(conn).remember_rows_if_sent(false);
     return Status::Ok();
   });
 }

@@ -113,22 +113,22 @@ std::optional<size_t> StoreShadow::known_row_count() const {
   return count;
 }
 
-void StoreShadow::remember_rows_if_sent() {
+void StoreShadow::remember_rows_if_sent(bool every_core) {
   if (!rows_sent_) return;
   rows_sent_ = false;
-  remember_rows_as_sent();
+  remember_rows_as_sent(every_core);
 }
 
-void StoreShadow::remember_rows_as_sent() {
+void StoreShadow::remember_rows_as_sent(bool every_core) {
   for (size_t i = 0; i < COLLECTION_SPECS.size(); ++i) {
     // Operator records reach the page without their PIN members.
     if (COLLECTION_SPECS[i].doc_key == "users") continue;
-    // Each row's hash and copy are made on every core; the memo only files
-    // them, in the rows' order.
+    // Each row's hash and copy are made first, on every core when asked;
+    // the memo only files them, in the rows' order.
     const std::vector<ShadowEntry*>& rows = order[i];
-
     std::vector<ElementMemo::Prepared> made(rows.size());
-    parallel_ranges(rows.size(), 256, [&](size_t begin, size_t end) {
+    const size_t per_thread = every_core ? 256 : rows.size() + 1;
+    parallel_ranges(rows.size(), per_thread, [&](size_t begin, size_t end) {
       for (size_t r = begin; r < end; ++r) {
         const ShadowRow& row = rows[r]->second;
         if (row.canonical) made[r] = ElementMemo::prepare(row.text, row.text);

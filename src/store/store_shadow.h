@@ -72,14 +72,17 @@ struct StoreShadow {
   // The page sends back the rows a load gave it, byte for byte: each row's
   // stored text, known canonical, is remembered as its own source, so the
   // first save after a load reads no unchanged row again. A load only notes
-  // it; the next save does it, off the load's way to the screen.
+  // it; the work after the load's answer or else the next save does it,
+  // off the load's way to the screen.
   void rows_sent() { rows_sent_ = true; }
-  void remember_rows_if_sent();
+  // "every_core": spread the work over the machine's cores (a save waits
+  // for it); otherwise it stays on the calling thread.
+  void remember_rows_if_sent(bool every_core = true);
 
  private:
   // Whether the shadow mirrors the file as this connection sees it now.
   Result<bool> current(Connection& conn);
-  void remember_rows_as_sent();
+  void remember_rows_as_sent(bool every_core);
   bool loaded_ = false;
   bool rows_sent_ = false;
   int64_t data_version_ = 0;
