@@ -29,8 +29,18 @@ function freePort() {
   });
 }
 
+// The data folders made here go when the test process ends: a run of the
+// shop-scale benchmark leaves hundreds of megabytes in each, and the
+// machine's disk would fill up run after run.
+const madeHomes = [];
+process.on('exit', () => {
+  for (const dir of madeHomes) fs.rmSync(dir, { recursive: true, force: true });
+});
+
 function freshDataHome() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-e2e-'));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-e2e-'));
+  madeHomes.push(dir);
+  return dir;
 }
 
 function baseEnv(dataHome, extra) {
