@@ -64,7 +64,8 @@ test('RegisterReturn: lost goods keep cost 0 and move no stock; a free line refu
   const r = P.db.sales.at(-1);
   assert.deepEqual(plain(r.items), [
     { productId: 'b', name: 'Cerveja', cost: 0, qty: -2, price: 1000 },
-    { productId: 'b', name: 'Cerveja', cost: 0, qty: -1, price: 0, free: true },
+    // The bundle's free unit was a promotion unit and goes back as one.
+    { productId: 'b', name: 'Cerveja', cost: 0, qty: -1, price: 0, free: true, promo: true },
   ]);
   assert.deepEqual(plain(r.ret.lines), [{ i: 0, qty: 2 }, { i: 1, qty: 1 }]);
   assert.deepEqual(plain(r.payments), [{ method: 'dinheiro', amount: -1800, feePct: 0 }]);

@@ -1,6 +1,6 @@
 // The business day's figures for the dashboard: sales, comparisons, best sellers, bills and stock to watch.
 /* global DAY_MS, bizDayStart, isoDay, localMidnight, saleNet, netByMethod, isLowStock, openSession,
-   sessionSummary, blindClose, billOverdue, salesBetween */
+   sessionSummary, blindClose, billOverdue, salesBetween, businessBounds, businessDate */
 
 const DASH_BEST_MAX = 5;
 const DASH_EXPIRY_DAYS = 30;
@@ -39,6 +39,45 @@ function dashSignedPct(n) {
 
 function dashItems(sales) {
   return sales.flatMap((s) => (Array.isArray(s.items) ? s.items : []));
+}
+
+// The source line of item "k" of return record "r", found through
+// "sourceOf" (sale id -> sale), or null. A return lists its items in the
+// order of its "ret.lines", which name the source line of each.
+function returnSourceLine(r, k, sourceOf) {
+  const l = r.ret && Array.isArray(r.ret.lines) ? r.ret.lines[k] : null;
+  const src = l ? sourceOf(r.ret.of) : null;
+  const line = src && Array.isArray(src.items) ? src.items[Number(l.i)] : null;
+  const it = r.items[k];
+  return line && String(line.productId ?? '') === String(it.productId ?? '') ? line : null;
+}
+
+// The promotion lines of "sales" (a period's, returns included): the items
+// sold on promotion and the return items that gave such units back, with
+// negative units, so that every promotion figure is net of returns. A
+// return carries the mark itself; one recorded before it did is read from
+// the returned sale's line, looked up among "all" (the document's sales).
+function promoLinesOf(sales, all) {
+  let byId = null;
+  const sourceOf = (id) => {
+    if (!byId) byId = new Map((all || []).filter((s) => s && s.id !== undefined).map((s) => [s.id, s]));
+    return byId.get(id);
+  };
+  const out = [];
+  for (const s of sales) {
+    const items = Array.isArray(s.items) ? s.items : [];
+    for (let k = 0; k < items.length; k++) {
+      const it = items[k];
+      if (!it) continue;
+      if (it.promo) {
+        out.push(it);
+      } else if (s.ret) {
+        const line = returnSourceLine(s, k, sourceOf);
+        if (line && line.promo) out.push({ ...it, promo: true, listPrice: line.listPrice });
+      }
+    }
+  }
+  return out;
 }
 
 // Units and revenue per product, by id, the name as first seen; the ones
@@ -114,19 +153,28 @@ function dashExpiring(products, now) {
     .sort((a, b) => a.days - b.days);
 }
 
+// [from, to] (epoch ms, both included) of the business day holding "now":
+// a sale dated after that day (a clock set wrong, a mended document) is
+// not one of today's.
+function dashDayBounds(now) {
+  const day = businessDate(now);
+  return { from: bizDayStart(now), to: businessBounds(day, day).end };
+}
+
 // Everything the dashboard shows about the business day holding "now".
 function dashFigures(doc, now) {
-  const from = bizDayStart(now);
+  const { from, to } = dashDayBounds(now);
   const all = Array.isArray(doc.sales) ? doc.sales : [];
-  const sales = salesBetween(all, from, Infinity).filter((s) => !s.canceled);
+  const sales = salesBetween(all, from, to).filter((s) => !s.canceled);
   const count = sales.filter((s) => !s.ret).length;
   const items = dashItems(sales);
   const revenue = dashSum(sales, saleNet);
   const cost = dashSum(items, (it) => (Number(it.cost) || 0) * (Number(it.qty) || 0));
   const yesterday = dashRevenueBetween(all, from - DAY_MS, now - DAY_MS);
   const lastWeek = dashRevenueBetween(all, from - 7 * DAY_MS, now - 7 * DAY_MS);
-  const promo = items.filter((it) => it.promo);
-  const canceled = all.filter((s) => s.canceled && Number(s.canceledAt ?? s.at) >= from);
+  const promo = promoLinesOf(sales, all);
+  const canceled = all.filter((s) => s.canceled && Number(s.canceledAt ?? s.at) >= from &&
+    Number(s.canceledAt ?? s.at) <= to);
   const products = Array.isArray(doc.products) ? doc.products : [];
   return {
     from,
@@ -143,11 +191,12 @@ function dashFigures(doc, now) {
     bestHour: dashBestHour(dashRevenueByHour(sales)),
     mix: dashPaymentMix(sales),
     discounts: dashSum(sales, (s) => s.discount),
-    promoUnits: dashSum(promo, (it) => it.qty),
+    promoUnits: dashSum(promo, (l) => l.qty),
     promoRevenue: dashSum(promo, (it) => (Number(it.qty) || 0) * (Number(it.price) || 0)),
     canceled: dashCountTotal(canceled, (s) => s.total),
     bills: dashBills(Array.isArray(doc.payables) ? doc.payables : [], isoDay(now)),
     lowStock: products.filter((p) => isLowStock(p)),
+    nProducts: products.length,
     expiring: dashExpiring(products, now),
   };
 }

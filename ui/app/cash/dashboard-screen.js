@@ -135,10 +135,16 @@ function dashExpiryRowHtml(x) {
   return `<tr><td>${esc(x.product.name)}</td><td>${esc(date)}</td><td class="num">${left}</td></tr>`;
 }
 
+// What an empty low-stock list says: "all good" only when there are
+// products to be low; an empty catalogue says so.
+function lowStockEmptyText(nProducts, allGood) {
+  return nProducts > 0 ? allGood : 'Nenhum produto cadastrado.';
+}
+
 function dashStockListsHtml(f) {
   return '<div class="dash-pair">' +
     dashListHtml('dash-low', 'Estoque baixo', [['Produto'], ['Estoque', 1], ['Mínimo', 1]],
-      f.lowStock.slice(0, DASH_LIST_MAX).map(dashLowRowHtml), 'Tudo em ordem.') +
+      f.lowStock.slice(0, DASH_LIST_MAX).map(dashLowRowHtml), lowStockEmptyText(f.nProducts, 'Tudo em ordem.')) +
     dashListHtml('dash-expiry', 'Validade', [['Produto'], ['Vence em'], ['Faltam', 1]],
       f.expiring.slice(0, DASH_LIST_MAX).map(dashExpiryRowHtml), 'Nada vencendo.') + '</div>';
 }

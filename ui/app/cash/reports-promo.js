@@ -1,5 +1,5 @@
 // The reports' promotion figures: units, revenue, what the promotions cost in price and what they earned.
-/* global findProduct, dashSum, repLineValue, repLineCost */
+/* global findProduct, dashSum, repLineValue, repLineCost, promoLinesOf */
 
 // The price a promotion line would have had without the promotion: the
 // line's own list price, else the product's price now, else what it cost.
@@ -20,27 +20,23 @@ function repPromoRow(by, it) {
   return by.get(key);
 }
 
-// Promotion figures of the period's sales "sales" with revenue "revenue":
-// per product (highest revenue first) and in total; "salesWith" counts the
-// sales (not returns) with at least one promotion line.
-function repPromotions(sales, revenue) {
+// Promotion figures of the period's sales "sales" with revenue "revenue",
+// net of the returns among them ("all": the document's sales, where older
+// returns find the line they gave back): per product (highest revenue
+// first) and in total; "salesWith" counts the sales (not returns) with at
+// least one promotion line.
+function repPromotions(sales, revenue, all = sales) {
   const by = new Map();
-  let salesWith = 0;
-  for (const s of sales) {
-    // Most sales have no promotion line: no list is made for them.
-    let lines = null;
-    for (const it of s.items || []) if (it && it.promo) (lines || (lines = [])).push(it);
-    if (!lines) continue;
-    if (!s.ret) salesWith += 1;
-    for (const it of lines) {
-      const qty = Number(it.qty) || 0;
-      const r = repPromoRow(by, it);
-      r.units += qty;
-      if (it.free) r.free += qty;
-      r.revenue += repLineValue(it);
-      r.foregone += Math.max(0, (repListPrice(it) - (Number(it.price) || 0)) * qty);
-      r.profit += repLineValue(it) - repLineCost(it);
-    }
+  const salesWith = sales.filter((s) => !s.ret && (s.items || []).some((it) => it && it.promo)).length;
+  for (const it of promoLinesOf(sales, all)) {
+    const qty = Number(it.qty) || 0;
+    const r = repPromoRow(by, it);
+    r.units += qty;
+    if (it.free) r.free += qty;
+    r.revenue += repLineValue(it);
+    // A unit given back returns what it had cost in price.
+    r.foregone += Math.max(0, repListPrice(it) - (Number(it.price) || 0)) * qty;
+    r.profit += repLineValue(it) - repLineCost(it);
   }
   const rows = [...by.values()].sort((a, b) => b.revenue - a.revenue);
   const total = {

@@ -178,6 +178,11 @@ function returnRecord(sale, lines, o) {
     it.qty = -l.qty;
     it.price = Number(src.price) || 0;
     if (src.free) it.free = true;
+    // The promotion goes with the units, so promotion figures drop with them.
+    if (src.promo) {
+      it.promo = true;
+      if (Number(src.listPrice) > 0) it.listPrice = Number(src.listPrice);
+    }
     return it;
   });
   const ret = { of: sale.id, ofNumber: sale.number, reason: o.reason, toStock: !!o.toStock };
