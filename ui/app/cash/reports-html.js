@@ -1,6 +1,6 @@
 // The reports screen's head, cards and the sections on payment methods, products, sellers and operators.
 /* global esc, brl, canAct, methodName, userName, dashStatHtml, dashListHtml, dashLowRowHtml, dashSignedPct,
-   repCommissionTotal, BUSINESS_DAY_HINT, signedBrl, REVENUE_NET_HINT */
+   repCommissionTotal, BUSINESS_DAY_HINT, signedBrl, REVENUE_NET_HINT, lowStockEmptyText */
 
 // A percent with a decimal comma: 2.5 -> "2,5%".
 function repPctText(n, decimals = null) {
@@ -25,7 +25,8 @@ function repHeadHtml(rep) {
   return '<div class="page-head"><h1>Relatórios</h1><div class="head-tools rep-period">' +
     `<label>De<input type="date" id="rp_from" value="${esc(rep.from)}"></label>` +
     `<label>Até<input type="date" id="rp_to" value="${esc(rep.to)}"></label>${BUSINESS_DAY_HINT}` +
-    `<button type="button" class="btn" data-action="salesCsv">Vendas CSV</button>${products}</div></div>`;
+    `<button type="button" class="btn" data-action="salesCsv">Vendas CSV</button>${products}` +
+    '<button type="button" class="btn" data-action="printReport">Imprimir</button></div></div>';
 }
 
 function repChangeHtml(change) {
@@ -48,7 +49,7 @@ function repMoneyRow(label, value) {
 }
 
 // Payment methods, best sellers and low stock, side by side.
-function repMethodsHtml(f, low) {
+function repMethodsHtml(f, low, nProducts) {
   const methods = f.methods.map((m) => repMoneyRow(methodName(m.method), m.value));
   const best = f.best.map((b) => `<tr><td>${esc(b.name)}</td><td class="num">${esc(b.units)}</td>` +
     `<td class="num">${esc(brl(b.revenue))}</td></tr>`);
@@ -58,7 +59,7 @@ function repMethodsHtml(f, low) {
     dashListHtml('rep-best', 'Mais vendidos', [['Produto'], ['Un.', 1], ['Receita', 1]], best,
       'Sem vendas no período.') +
     dashListHtml('rep-low', 'Estoque baixo', [['Produto'], ['Disponível', 1], ['Mínimo', 1]], low.map(dashLowRowHtml),
-      'Tudo certo por aqui.') + '</div>';
+      lowStockEmptyText(nProducts, 'Tudo certo por aqui.')) + '</div>';
 }
 
 function repCommissionPcts(pcts) {

@@ -2,20 +2,55 @@
 /* global db, onAction, businessDate, repLowStock, reportFigures, repSellers, repOperators, repPromotions,
    repHours, repWeekdays, repHeadHtml, repCardsHtml, repMethodsHtml, repSellersHtml, repOpsHtml, repPromoHtml,
    repHoursHtml, repAbcHtml, repLatestHtml, repCanceledHtml, showReceipt, returnItemDialog, exchangeDialog,
-   cancelSaleDialog, exportSalesCsv, exportProductsCsv, drawAbcRows */
+   cancelSaleDialog, exportSalesCsv, exportProductsCsv, drawAbcRows, repPeriodSales, drawSaleRows, repSaleRowAt,
+   repSaleByNumber, toast, printReport */
 
 // The period shown, as business dates; both become the business day of now
 // the first time the screen is drawn, and the menu's "Vendas do dia" sets
 // both to it.
 const rep = { from: '', to: '' };
 
-function reportsHtml(f) {
-  const promo = repPromotions(f.sales, f.revenue);
-  return '<section class="reports-screen">' + repHeadHtml(rep) + repCardsHtml(f) +
-    repMethodsHtml(f, repLowStock(db.products)) + repSellersHtml(repSellers(f.sales)) +
+// The id of a sale found by number in another period: the screen drawn
+// for its day shows it.
+let repFoundId = null;
+
+// The sections of the report of figures "f" with the period's sales
+// "list"; "full" draws every row of the long tables (for paper).
+function reportSectionsHtml(f, list, full = false) {
+  const promo = repPromotions(f.sales, f.revenue, db.sales);
+  return repCardsHtml(f) +
+    repMethodsHtml(f, repLowStock(db.products), (db.products || []).length) + repSellersHtml(repSellers(f.sales)) +
     repOpsHtml(repOperators(f, db.sessions)) + repPromoHtml(promo) +
-    repHoursHtml(repHours(f.sales), repWeekdays(f.sales)) + repAbcHtml(f.abc) + repLatestHtml(f.sales) +
-    repCanceledHtml(f) + '</section>';
+    repHoursHtml(repHours(f.sales), repWeekdays(f.sales)) + repAbcHtml(f.abc, full) + repLatestHtml(list, full) +
+    repCanceledHtml(f);
+}
+
+function reportsHtml(f, list) {
+  return '<section class="reports-screen">' + repHeadHtml(rep) + reportSectionsHtml(f, list) + '</section>';
+}
+
+// Brings the row of sale "sale" of the period's list "list" into view.
+function repShowSale(root, list, sale) {
+  const row = repSaleRowAt(root, list, list.indexOf(sale));
+  if (!row) return;
+  for (const old of root.querySelectorAll('.rep-sales tr.found')) old.classList.remove('found');
+  row.classList.add('found');
+  row.scrollIntoView({ block: 'center' });
+}
+
+// Finds the sale numbered as typed in the find field: in the period's list,
+// else the period moves to the business day of that sale.
+function repFindSale(main, root, list) {
+  const text = root.querySelector('#rp_find').value;
+  if (!String(text).trim()) return toast('Informe o número da venda.', true);
+  const sale = repSaleByNumber(db.sales, text);
+  if (!sale) return toast(`Venda nº ${String(text).trim()} não encontrada.`, true);
+  if (sale.canceled) return toast(`A venda #${sale.number} está cancelada.`, true);
+  if (list.includes(sale)) return repShowSale(root, list, sale);
+  rep.from = businessDate(Number(sale.at));
+  rep.to = rep.from;
+  repFoundId = sale.id;
+  return renderReports(main);
 }
 
 function repSaleOf(el) {
@@ -27,12 +62,19 @@ function renderReports(main) {
   if (!rep.from) rep.from = businessDate();
   if (!rep.to) rep.to = businessDate();
   const f = reportFigures(db, rep.from, rep.to);
-  main.innerHTML = reportsHtml(f);
+  const list = repPeriodSales(f.sales);
+  main.innerHTML = reportsHtml(f, list);
   const root = main.firstElementChild;
   drawAbcRows(root, f.abc);
+  drawSaleRows(root, list);
+  const found = repFoundId && list.find((s) => s.id === repFoundId);
+  repFoundId = null;
+  if (found) repShowSale(root, list, found);
   const redraw = () => renderReports(main);
   onAction(root, 'click', {
+    findSale: () => repFindSale(main, root, list),
     salesCsv: () => exportSalesCsv(f.sales),
+    printReport: () => printReport(rep, reportSectionsHtml(f, list, true)),
     productsCsv: () => exportProductsCsv(),
     view: (el) => {
       const s = repSaleOf(el);
@@ -41,6 +83,9 @@ function renderReports(main) {
     ret: (el) => returnItemDialog(repSaleOf(el), redraw),
     exch: (el) => exchangeDialog(repSaleOf(el)),
     cancel: (el) => cancelSaleDialog(repSaleOf(el), redraw),
+  });
+  root.addEventListener('keydown', (ev) => {
+    if (ev.key === 'Enter' && ev.target.id === 'rp_find') repFindSale(main, root, list);
   });
   root.addEventListener('change', (ev) => {
     const key = { rp_from: 'from', rp_to: 'to' }[ev.target.id];

@@ -2,8 +2,6 @@
 /* global esc, brl, fmtDate, pad2, canAct, currentUser, canReturn, isRet, dashStatHtml, dashListHtml, dashPayNames,
    repSectionHtml, repNameOf, repCell, REP_DAY_NAMES, PAGE_ROWS, pageRows, Float64Array */
 
-const REP_LATEST_MAX = 30;
-
 function repPromoNote(p) {
   if (p.rows.length === 0) {
     return 'Nenhuma venda com promoção neste período. Cadastre a promoção na tela do produto.';
@@ -75,9 +73,11 @@ function repAbcRowHtml(r) {
 
 // The ABC table with its first page of rows; drawAbcRows draws the rest
 // as the table scrolls.
-function repAbcHtml(rows) {
+// "full": every row at once, for paper.
+function repAbcHtml(rows, full = false) {
+  const shown = full ? rows : rows.slice(0, PAGE_ROWS);
   return repSectionHtml('rp_abc', 'Curva ABC (por receita)', dashListHtml('rep-abc', '',
-    [['Classe'], ['Produto'], ['Qtd', 1], ['Receita', 1], ['% acum.', 1]], rows.slice(0, PAGE_ROWS).map(repAbcRowHtml),
+    [['Classe'], ['Produto'], ['Qtd', 1], ['Receita', 1], ['% acum.', 1]], shown.map(repAbcRowHtml),
     'Sem dados.', true));
 }
 
@@ -118,11 +118,47 @@ function repLatest(sales, n) {
   return sales.filter((s) => !(Number(s.at) < floor)).sort((a, b) => Number(b.at) - Number(a.at)).slice(0, n);
 }
 
-function repLatestHtml(sales) {
-  const latest = repLatest(sales, REP_LATEST_MAX);
-  return repSectionHtml('rp_sales', 'Últimas vendas do período', dashListHtml('rep-sales', '',
-    [['Venda'], ['Quando'], ['Pagamento'], ['Total', 1], ['']], latest.map(repSaleRowHtml), 'Sem vendas no período.',
-    true));
+// Every sale of the period, the latest first: a busy day's first sales
+// must stay within reach of their actions.
+function repPeriodSales(sales) {
+  return repLatest(sales, sales.length);
+}
+
+function repFindHtml() {
+  return '<div class="rep-find"><label>Venda nº<input id="rp_find" inputmode="numeric" data-max="10" ' +
+    'placeholder="Número" autocomplete="off"></label>' +
+    '<button type="button" class="btn small" data-action="findSale">Ir</button></div>';
+}
+
+// The period's sales "list" (repPeriodSales) with their first page;
+// drawSaleRows draws the rest as the table scrolls. "full": every row at
+// once and no find field, for paper.
+function repLatestHtml(list, full = false) {
+  const shown = full ? list : list.slice(0, PAGE_ROWS);
+  return repSectionHtml('rp_sales', 'Últimas vendas do período', (full ? '' : repFindHtml()) +
+    dashListHtml('rep-sales', '', [['Venda'], ['Quando'], ['Pagamento'], ['Total', 1], ['']],
+      shown.map(repSaleRowHtml), 'Sem vendas no período.', true));
+}
+
+function drawSaleRows(root, list) {
+  const body = root.querySelector('.rep-sales tbody');
+  if (body && list.length > PAGE_ROWS) pageRows(body, list, repSaleRowHtml, 0, true);
+}
+
+// The row of position "i" of the period's sales, drawn first when it is not yet.
+function repSaleRowAt(root, list, i) {
+  const body = root.querySelector('.rep-sales tbody');
+  if (!body || i < 0) return null;
+  if (body.pager) return body.pager.rowAt(i);
+  return i < PAGE_ROWS ? body.children[i] || null : null;
+}
+
+// The sale numbered "text" ('#12' or '12'), or null.
+function repSaleByNumber(sales, text) {
+  const m = /^#?\s*(\d{1,10})$/.exec(String(text ?? '').trim());
+  if (!m) return null;
+  const n = Number(m[1]);
+  return (sales || []).find((s) => s && Number(s.number) === n) || null;
 }
 
 function repCanceledRowHtml(s) {
