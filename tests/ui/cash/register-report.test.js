@@ -34,7 +34,7 @@ test('CashReportHtml: the full Z lists the drawer, the count and the difference 
   assert.deepEqual(rows(html), [
     ['Abertura', '15/12/2026, 09:05'], ['Troco inicial', 'R$ 100,00'],
     ['Dinheiro', 'R$ 250,00'], ['PIX', 'R$ 40,00'],
-    ['Suprimentos', 'R$ 50,00'], ['Sangrias', '− R$ 80,00'],
+    ['Suprimentos', 'R$ 50,00'], ['Sangrias', '-R$ 80,00'],
     ['Nº de vendas', '2'], ['Faturamento', 'R$ 340,00'], ['GAVETA', 'R$ 320,00'],
     ['Contado', 'R$ 315,00'], ['Diferença', '-R$ 5,00'],
   ]);

@@ -175,7 +175,12 @@ function sessionSummary(s) {
   const moves = s.moves || [];
   const supply = sumOfAmounts(moves.filter((m) => m.type === 'suprimento'));
   const bleed = sumOfAmounts(moves.filter((m) => m.type === 'sangria'));
-  if (byMethod.troca === 0) delete byMethod.troca;
+  // Exchange credit never enters or leaves the drawer: within a session the
+  // return's credit and the new sale's use of it cancel out. What is left
+  // is the credit of an exchange whose new sale was cancelled, and that
+  // credit went back to the customer in cash as a withdrawal, which is the
+  // one line that tells it.
+  delete byMethod.troca;
   return {
     sales,
     nSales: sales.filter((x) => !x.ret).length,

@@ -78,14 +78,18 @@ function flowData(doc, from, to, now) {
     for (const f of saleInflows(sale, kindOf)) {
       all.push(f);
       if (!inside(f.at)) continue;
+      // A refund's fee is negative: the card company's fee on what went
+      // back, returned to the shop. It is netted on the refund's own line,
+      // so no fee total ever shows below zero.
+      const back = f.fee < 0 ? f.fee : 0;
       if (flowCardRefund(f, kindOf)) {
-        cardRefunds -= f.gross;
-        day(f.at).outflow -= f.gross;
+        cardRefunds -= f.gross - back;
+        day(f.at).outflow -= f.gross - back;
       } else {
-        byMethod[f.method] = (byMethod[f.method] || 0) + f.gross;
-        day(f.at).inflow += f.gross;
+        byMethod[f.method] = (byMethod[f.method] || 0) + f.gross - back;
+        day(f.at).inflow += f.gross - back;
       }
-      if (f.fee) {
+      if (f.fee > 0) {
         fees += f.fee;
         day(f.at).outflow += f.fee;
       }

@@ -108,5 +108,5 @@ async function finishClose(session, counted, expected, blind) {
   if (!stored) return;
   const [text, isErr] = closeToastText(blind, live.counted - expected);
   toast(text, isErr);
-  openCashReport(live, true);
+  openCashReport(live, true, null, true);
 }

@@ -1,5 +1,5 @@
 // The X (reading) and Z (closing) report as receipt markup.
-/* global db, esc, brl, fmtDate, methodName, signedBrl, reportDrawer, sessionDays, sessionDayLabel */
+/* global db, esc, brl, fmtDate, methodName, signedBrl, reportDrawer, sessionDays, sessionDayLabel, reprintLine */
 
 function rcRow(label, value) {
   return `<div class="row"><span>${esc(label)}</span><span>${esc(value)}</span></div>`;
@@ -26,7 +26,7 @@ function rcFullBody(session, x, isZ) {
       rcRow('Receb. clientes (outros)', brl(x.receiptsOther));
   }
   t += '<hr><div class="item">MOVIMENTOS DA GAVETA</div>' +
-    rcRow('Suprimentos', brl(x.supply)) + rcRow('Sangrias', '− ' + brl(x.bleed)) + '<hr>' +
+    rcRow('Suprimentos', brl(x.supply)) + rcRow('Sangrias', brl(-x.bleed)) + '<hr>' +
     rcRow('Nº de vendas', x.nSales) + rcRow('Faturamento', brl(x.revenue)) +
     `<div class="total"><span>GAVETA</span><span>${esc(brl(drawer.expected))}</span></div>`;
   if (isZ && drawer.diff !== null) {
@@ -56,16 +56,12 @@ function rcDaysHtml(session, x, stamp) {
 }
 
 // Report markup in the receipt classes for session "session" with summary
-// "x"; "stamp" is the instant printed under the title.
-function cashReportHtml(session, x, isZ, blind, stamp) {
+// "x"; "stamp" is the instant printed under the title; "reprintAt", when
+// given, the moment of a reprint, said under the stamp.
+function cashReportHtml(session, x, isZ, blind, stamp, reprintAt = null) {
   const body = (blind ? rcBlindBody(session, x, isZ) : rcFullBody(session, x, isZ)) + rcDaysHtml(session, x, stamp);
+  const again = reprintAt === null ? '' : `<br>${esc(reprintLine(reprintAt))}`;
   return `<div class="rc"><div class="store">${esc(db.settings.storeName || '')}</div>` +
-    `<div class="meta">${isZ ? 'FECHAMENTO (Z)' : 'LEITURA (X)'}<br>${esc(fmtDate(stamp))}</div><hr>` +
+    `<div class="meta">${isZ ? 'FECHAMENTO (Z)' : 'LEITURA (X)'}<br>${esc(fmtDate(stamp))}${again}</div><hr>` +
     body + `<hr><div class="foot">${isZ ? 'Caixa encerrado.' : 'Leitura parcial — caixa aberto.'}</div></div>`;
-}
-
-// The stamp of a report: the closing time for a Z of a closed session,
-// else the present moment.
-function cashReportStamp(session, isZ, now) {
-  return isZ && session.closedAt ? session.closedAt : now;
 }

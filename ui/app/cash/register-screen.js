@@ -31,7 +31,7 @@ function cashBreakdownHtml(s, x) {
     rows += cashBreakRow('Recebimentos de clientes (dinheiro)', brl(x.receiptsCash)) +
       cashBreakRow('Recebimentos de clientes (outros)', brl(x.receiptsOther));
   }
-  rows += cashBreakRow('Suprimentos', brl(x.supply)) + cashBreakRow('Sangrias', '− ' + brl(x.bleed));
+  rows += cashBreakRow('Suprimentos', brl(x.supply)) + cashBreakRow('Sangrias', brl(-x.bleed));
   return `<div class="table-wrap cash-break"><table class="tbl"><tbody>${rows}</tbody></table></div>`;
 }
 

@@ -1,5 +1,5 @@
 // Cash-register session records: opening, supplies and bleeds, closing, and their texts.
-/* global brl, bizDayStart, businessDate */
+/* global brl, bizDayStart, businessDate, fmtDate */
 
 const CASH_HISTORY_MAX = 15;
 
@@ -106,4 +106,22 @@ function sessionDayLabel(d) {
 function diffClass(diff) {
   if (diff < 0) return 'bad';
   return diff > 0 ? 'ok' : '';
+}
+
+// The stamp of a report: the closing time for a Z of a closed session,
+// else the present moment.
+function cashReportStamp(session, isZ, now) {
+  return isZ && session.closedAt ? session.closedAt : now;
+}
+
+// The moment "now" of a reprint when the report is the Z of a closed
+// session shown again later (not by its own closing), else null.
+function cashReprintAt(session, isZ, justClosed, now) {
+  return isZ && session.closedAt && !justClosed ? now : null;
+}
+
+// The line that tells a reprinted closing from the one of the closing
+// itself: when it was printed again.
+function reprintLine(at) {
+  return `Reimpressão em ${fmtDate(at)}`;
 }

@@ -3,7 +3,7 @@
 // data goes through stripControls: a control character in a name would
 // reach the printer as a command (open the drawer, cut the paper).
 /* global invoke, db, toast, brl, fmtDate, methodName, isRet, retGross, blindClose, audit, stripControls,
-   errText, console, reportDrawer, sessionDays, sessionDayLabel */
+   errText, console, reportDrawer, sessionDays, sessionDayLabel, cashReportStamp, reprintLine, signedBrl */
 
 const POS_W = 32;
 const POS_SEP = '-'.repeat(POS_W) + '\n';
@@ -122,10 +122,11 @@ function escposTestPage() {
 }
 
 // The text of a report X (reading) or Z (closing) of "session".
-function escposCash(session, summary, isZ) {
+function escposCash(session, summary, isZ, reprintAt = null) {
   const blind = blindClose();
-  let t = receiptHeader() + (isZ ? 'FECHAMENTO (Z)' : 'LEITURA (X)') + '\n' +
-    fmtDate(Date.now()) + '\n' + ESC_LEFT + POS_SEP;
+  const stamp = cashReportStamp(session, isZ, Date.now());
+  let t = receiptHeader() + (isZ ? 'FECHAMENTO (Z)' : 'LEITURA (X)') + '\n' + fmtDate(stamp) + '\n' +
+    (reprintAt === null ? '' : reprintLine(reprintAt) + '\n') + ESC_LEFT + POS_SEP;
   if (!blind) {
     t += posRow('Troco inicial', brl(session.opening));
     for (const [m, v] of Object.entries(summary.byMethod)) t += posRow('Venda ' + methodName(m), brl(v));
@@ -134,19 +135,19 @@ function escposCash(session, summary, isZ) {
       t += posRow('Receb. clientes out', brl(summary.receiptsOther));
     }
     t += POS_SEP + 'MOVIMENTOS DA GAVETA\n' +
-      posRow('Suprimentos', brl(summary.supply)) + posRow('Sangrias', '-' + brl(summary.bleed)) + POS_SEP;
+      posRow('Suprimentos', brl(summary.supply)) + posRow('Sangrias', brl(-summary.bleed)) + POS_SEP;
   }
   const drawer = reportDrawer(session, summary);
   t += posRow('N vendas', summary.nSales) + posRow('Faturamento', brl(summary.revenue));
   if (!blind) t += ESC_BOLD + posRow('GAVETA', brl(drawer.expected)) + ESC_BOLD_OFF;
   if (isZ && typeof session.counted === 'number') {
     t += posRow('Contado', brl(session.counted));
-    if (!blind) t += posRow('Diferenca', brl(drawer.diff));
+    if (!blind) t += posRow('Diferenca', signedBrl(drawer.diff));
   }
   if (isZ && !blind && drawer.later !== 0) {
-    t += 'Depois do fechamento, cancelamentos e\ndevolucoes mudaram a gaveta em ' + brl(drawer.later) + '.\n';
+    t += 'Depois do fechamento, cancelamentos e\ndevolucoes mudaram a gaveta em ' + signedBrl(drawer.later) + '.\n';
   }
-  const days = sessionDays(session, summary, isZ && session.closedAt ? session.closedAt : Date.now());
+  const days = sessionDays(session, summary, stamp);
   if (days.length > 1) {
     t += POS_SEP + 'POR DIA DE MOVIMENTO\n' + days.map((d) => posRow(sessionDayLabel(d), brl(d.revenue))).join('');
   }

@@ -1,6 +1,6 @@
 // The cancel dialog: the whole sale undone, with its reason.
 /* global $, esc, brl, toast, openModal, closeModal, titleX, fmtDate, currentUser, canAct, openSession,
-   saleCredit, cancelBlock, cancelRefundNow, cancelSale */
+   saleCredit, cancelBlock, cancelRefundNow, cancelSale, netByMethod, methodName */
 
 // Why the signed-in operator cannot cancel "sale" now ('' when they can).
 // Only a manager with the act "cancelar" or the administrator cancels.
@@ -27,8 +27,21 @@ function cancelCashPoint(sale, refund) {
   return `<li>${esc(why)}</li>`;
 }
 
+// Methods whose money the program cannot give back itself: cash goes back
+// through the drawer, exchange credit with it, and store credit was never paid.
+const CANCEL_IN_DRAWER = ['dinheiro', 'troca', 'fiado'];
+
+// The point on money paid by card or Pix: cancelling records it, the
+// refund itself is done with the card company or the bank.
+function cancelOutsidePoint(sale) {
+  const paid = Object.entries(netByMethod(sale)).filter(([m, v]) => !CANCEL_IN_DRAWER.includes(m) && v > 0);
+  if (paid.length === 0) return '';
+  const what = paid.map(([m, v]) => `${methodName(m)} ${brl(v)}`).join(' + ');
+  return `<li>${esc(`Pago em ${what}: o estorno em si (cartão, Pix) você faz fora do sistema.`)}</li>`;
+}
+
 function cancelDialogHtml(sale, refund) {
-  const cash = cancelCashPoint(sale, refund);
+  const cash = cancelCashPoint(sale, refund) + cancelOutsidePoint(sale);
   return titleX(`Cancelar venda #${sale.number}`) +
     `<p class="muted">Total ${esc(brl(sale.total))} · ${esc(fmtDate(sale.at))}</p>` +
     `<ul class="ret-points"><li>O estoque dos itens será devolvido.</li>${cash}</ul>` +
