@@ -140,6 +140,23 @@ test('SessionSummary: the drawer expects float, cash, receipts and supplies less
   });
 });
 
+// An exchange whose new sale was cancelled: the credit went back to the
+// customer in cash by a withdrawal, and that is the drawer's one line of it.
+test('SessionSummary: a cancelled exchange sale leaves no exchange credit line beside its withdrawal', () => {
+  E.db = {
+    sales: [
+      { id: 'r', sessionId: 's', total: -1500, ret: { of: 'v', exchange: true }, payments: [{ method: 'troca', amount: -1500 }] },
+      { id: 'n', sessionId: 's', total: 1500, canceled: true, payments: [{ method: 'troca', amount: 1500 }] },
+      { id: 'p', sessionId: 's', total: 2000, payments: [{ method: 'pix', amount: 2000 }] },
+    ],
+    receipts: [],
+  };
+  const s = { id: 's', opening: 5000, moves: [{ type: 'sangria', amount: 1500, note: 'Estorno da venda #2' }] };
+  const got = E.sessionSummary(s);
+  assert.deepEqual(plain(got.byMethod), { pix: 2000 });
+  assert.deepEqual([got.bleed, got.expected, got.revenue], [1500, 5000 - 1500, -1500 + 2000]);
+});
+
 test('Today is the local date of now', () => {
   assert.match(E.today(), /^\d{4}-\d{2}-\d{2}$/);
   assert.equal(E.isoDay(new Date(2026, 0, 5, 23, 59)), '2026-01-05');

@@ -86,6 +86,11 @@ test('DashFigures: the day starts at 06:00, not at midnight', () => {
     [at(14, 6), [at(14, 5, 30), at(14, 5, 59, 59, 999)], []],
     [at(14, 6), [at(14, 6)], ['a']],
     [at(14, 23, 59), [at(14, 6, 1), at(15, 0, 30)], ['a', 'b']],
+    // Today ends where tomorrow's business day begins: a sale dated later
+    // (a clock set wrong) is not today's.
+    [at(14, 15), [at(15, 5, 59, 59, 999), at(15, 6)], ['a']],
+    [at(14, 15), [at(14, 14), at(20, 10)], ['a']],
+    [at(15, 5), [at(15, 5, 30), at(15, 6, 0, 0, 1)], ['a']],
   ];
   for (const [now, instants, want] of cases) {
     const d = loadDash({ ...emptyDoc(), sales: instants.map((t, i) => sale('ab'[i], t, 100, [])) });
@@ -200,5 +205,42 @@ test('DashGoalHtml: hit, hit with an excess, missing, negative revenue, no goal'
   assert.ok(shown.includes('R$ 0,00 de R$ 1.000,00'), shown);
   for (const goal of [0, undefined, -100]) {
     assert.equal(loadDash({ ...emptyDoc(), settings: { dailyGoal: goal } }).dashGoalHtml(5000), '', String(goal));
+  }
+});
+
+test('DashFigures: cancellations count on the day they were made, not after it', () => {
+  const d = loadDash({ ...emptyDoc(), sales: [
+    sale('a', at(14, 9), 700, [], { canceled: true, canceledAt: at(14, 10) }),
+    sale('b', at(14, 9), 800, [], { canceled: true, canceledAt: at(15, 6) }),
+    sale('c', at(14, 9), 900, [], { canceled: true }),
+  ] });
+  assert.deepEqual(plain(d.dashFigures(d.db, NOW).canceled), { count: 2, total: 1600 });
+});
+
+test('DashFigures: "Em promoção" drops when a promotional unit comes back, marked or not', () => {
+  const promo = (qty, more = {}) => item('p2', 'Vodka 1L', qty, 4000, 2500, { promo: true, listPrice: 4500, ...more });
+  const d = loadDash({ ...emptyDoc(), sales: [
+    // Yesterday's promotional sale, returned today by an older return record.
+    sale('y1', at(13, 20), 8000, [pay('pix', 8000)], { items: [promo(2)] }),
+    sale('s1', at(14, 9), 12000, [pay('pix', 12000)], { items: [promo(3)] }),
+    sale('r1', at(14, 10), -4000, [pay('pix', -4000)], { items: [promo(-1)], ret: { of: 's1', lines: [{ i: 0, qty: 1 }] } }),
+    sale('r2', at(14, 11), -4000, [pay('pix', -4000)], { items: [item('p2', 'Vodka 1L', -1, 4000, 2500)],
+      ret: { of: 'y1', lines: [{ i: 0, qty: 1 }] } }),
+  ] });
+  const f = d.dashFigures(d.db, NOW);
+  assert.deepEqual([f.promoUnits, f.promoRevenue], [3 - 1 - 1, (3 - 1 - 1) * 4000]);
+  // Best sellers, which always dropped, agree.
+  assert.deepEqual(plain(f.best), [{ productId: 'p2', name: 'Vodka 1L', units: 1, revenue: 4000 }]);
+});
+
+test('DashStockListsHtml: an empty catalogue is not "all in order"', () => {
+  const cases = [
+    [[], 'Nenhum produto cadastrado.'],
+    [[{ id: 'a', name: 'Gin', stock: 9, minStock: 1 }], 'Tudo em ordem.'],
+  ];
+  for (const [products, want] of cases) {
+    const d = loadDash({ ...emptyDoc(), products });
+    const html = d.dashStockListsHtml(d.dashFigures(d.db, NOW));
+    assert.match(html, new RegExp(`dash-low.*<td colspan="3" class="empty">${want.replace('.', '\\.')}`), want);
   }
 });

@@ -90,3 +90,32 @@ test('FlowData: money given back to a card is an outflow of its own; other refun
   assert.deepEqual([f.cardRefunds, f.inflows, f.outflows, f.balance], [3200, 9000, 3200, 5800]);
   assert.deepEqual(plain(f.rows.map((r) => [r.day, r.inflow, r.outflow])), [['2026-05-04', 9000, 3200]]);
 });
+
+// The fee of a refund is the card company's fee on what went back: a fee
+// returned, netted on the refund's own line, never a negative fee total.
+test('FlowData: a refunded card sale\'s fee is netted on the refund, fees never below zero', () => {
+  const c = loadFinance();
+  const sold = at(2026, 5, 4, 15);
+  const back = at(2026, 5, 6, 11);
+  const sale = { id: 'v', at: sold, total: 5000, payments: [{ method: 'debito', amount: 5000, feePct: 2 }] };
+  const refund = (method, amount, feePct) => ({ id: 'r', ret: { of: 'v' }, at: back, total: -amount,
+    payments: [{ method, amount: -amount, ...(feePct === undefined ? {} : { feePct }) }] });
+  // [label, refund, day, fees, card refunds, by method, outflows]
+  const cases = [
+    ['debit refund on its own day', refund('debito', 1500, 2), '2026-05-06', 0, 1500 - 30, {}, 1470],
+    ['refund without a stored fee', refund('debito', 1500), '2026-05-06', 0, 1500, {}, 1500],
+    ['the sale and its refund in one period', refund('debito', 1500, 2), '2026-05-04..2026-05-06',
+      Math.round(5000 * 0.02), 1470, { debito: 5000 }, 100 + 1470],
+    ['a Pix refund that carried a fee stays with its method', refund('pix', 1000, 1), '2026-05-06', 0, 0,
+      { pix: -1000 + 10 }, 0],
+  ];
+  for (const [label, r, days, fees, cardRefunds, byMethod, outflows] of cases) {
+    const [from, to] = days.includes('..') ? days.split('..') : [days, days];
+    const f = c.flowData({ sales: [sale, r] }, from, to, at(2026, 6, 1));
+    assert.deepEqual([f.fees, f.cardRefunds, plain(f.byMethod), f.outflows], [fees, cardRefunds, byMethod, outflows], label);
+    assert.ok(f.rows.every((row) => row.outflow >= 0), label);
+    // The balance is what it was before the netting: the same money.
+    const gross = Object.values(byMethod).reduce((t, v) => t + v, 0);
+    assert.equal(f.balance, gross - outflows, label);
+  }
+});

@@ -124,3 +124,27 @@ test('CashReportHtml: a session left open across business days gets a line per d
   const days = c.sessionDays(early, { sales: [] }, t(16, 7)).map((d) => d.day);
   assert.deepEqual([...days], ['2026-12-15', '2026-12-16']);
 });
+
+// A Z shown again a day later carries the closing's time as its stamp and
+// says when it was reprinted; the Z of the closing itself and an X say
+// nothing of a reprint.
+test('CashReportHtml: a Z reprinted later is stamped with its closing and says it is a reprint', () => {
+  const { c, session, x } = shop({ counted: 32000, expectedAtClose: 32000, closedAt: CLOSED });
+  const dayLater = CLOSED + 86400000 + 3600000;
+  const head = (html) => plainText(/<div class="meta">(.*?)<\/div>/.exec(html)[1]);
+  const open = { id: 'cx2', openedAt: OPENED, opening: 0, moves: [] };
+  // [label, session, isZ, just closed, wanted head]
+  const cases = [
+    ['reprinted the next day', session, true, false, 'FECHAMENTO (Z)<br>15/12/2026, 22:40<br>Reimpressão em 16/12/2026, 23:40'],
+    ['shown by its own closing', session, true, true, 'FECHAMENTO (Z)<br>15/12/2026, 22:40'],
+    ['a reading of an open session', open, false, false, 'LEITURA (X)<br>16/12/2026, 23:40'],
+  ];
+  for (const [label, s, isZ, justClosed, want] of cases) {
+    const html = c.cashReportHtml(s, x, isZ, false, c.cashReportStamp(s, isZ, dayLater),
+      c.cashReprintAt(s, isZ, justClosed, dayLater));
+    assert.equal(head(html), want, label);
+  }
+  // The drawer's bleed reads with the one minus sign of every negative amount.
+  const html = c.cashReportHtml(session, x, true, false, CLOSED);
+  assert.deepEqual(rows(html).find((r) => r[0] === 'Sangrias'), ['Sangrias', plainText(c.brl(-8000))]);
+});

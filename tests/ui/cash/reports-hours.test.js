@@ -143,3 +143,57 @@ test('RepHours and RepWeekdays: the hour and the business day of each instant, a
     assert.deepEqual(r.out, [], tz);
   }
 });
+
+// A shop day with promotional units sold and some of them given back: by a
+// return that carries the promotion mark, by one recorded before returns
+// carried it (read from the returned line), and a plain unit given back.
+function promoReturnsDoc() {
+  const vodka = (qty, more = {}) => item('p2', 'Vodka 1L', qty, 4000, 2500, { promo: true, listPrice: 4500, ...more });
+  return docOf([
+    sale('s1', at(14, 10), 13000, [pay('pix', 13000)], { items: [vodka(3), item('p3', 'Gelo', 1, 1000, 100)] }),
+    sale('s2', at(14, 11), 8000, [pay('pix', 8000)], { items: [
+      item('p1', 'Cerveja lata', 2, 400, 300, { promo: true, listPrice: 600 }),
+      item('p1', 'Cerveja lata', 1, 0, 300, { promo: true, listPrice: 600, free: true })] }),
+    // Marked: one vodka back to stock.
+    sale('r1', at(14, 12), -4000, [pay('pix', -4000)], { items: [vodka(-1)],
+      ret: { of: 's1', ofNumber: 1, lines: [{ i: 0, qty: 1 }] } }),
+    // Older, unmarked: the paid and the free beer back, lost (cost 0).
+    sale('r2', at(14, 13), -400, [pay('pix', -400)], { items: [
+      item('p1', 'Cerveja lata', -1, 400, 0), item('p1', 'Cerveja lata', -1, 0, 0, { free: true })],
+      ret: { of: 's2', ofNumber: 2, lines: [{ i: 0, qty: 1 }, { i: 1, qty: 1 }] } }),
+    // The ice was never on promotion.
+    sale('r3', at(14, 14), -1000, [pay('pix', -1000)], { items: [item('p3', 'Gelo', -1, 1000, 100)],
+      ret: { of: 's1', ofNumber: 1, lines: [{ i: 1, qty: 1 }] } }),
+  ]);
+}
+
+test('RepPromotions: promotion units, revenue, foregone and profit are net of returns, marked or not', () => {
+  const doc = promoReturnsDoc();
+  const r = loadReports(doc);
+  const p = r.repPromotions(doc.sales, 15600, doc.sales);
+  // Worked from the rule: vodka 3 - 1 units at 40,00 (list 45,00, cost 25,00);
+  // beer 2 - 1 paid at 4,00 (list 6,00, cost 3,00) and 1 - 1 free, the lost
+  // ones at cost 0, so the loss of their cost stays in the profit.
+  const vodka = { units: 2, revenue: 2 * 4000, foregone: 2 * 500, profit: 2 * 4000 - 2 * 2500 };
+  const beer = { units: 3 - 2, free: 1 - 1, revenue: 2 * 400 - 400, foregone: (2 - 1) * (600 - 400) + (1 - 1) * 600,
+    profit: (2 * 400 - 2 * 300) + (0 - 300) + (-400 - 0) };
+  assert.deepEqual(plain(p.rows), [
+    { productId: 'p2', name: 'Vodka 1L', free: 0, ...vodka },
+    { productId: 'p1', name: 'Cerveja lata', ...beer },
+  ]);
+  assert.deepEqual(plain(p.total), { units: 3, revenue: 8400, foregone: 1200, profit: vodka.profit + beer.profit });
+  // Returns are no sales with promotion.
+  assert.equal(p.salesWith, 2);
+});
+
+test('RepPromotions: a return line that names another product than the returned line is not read as promotion', () => {
+  const doc = docOf([
+    sale('s1', at(14, 10), 4000, [pay('pix', 4000)], { items: [item('p2', 'Vodka 1L', 1, 4000, 2500, { promo: true })] }),
+    sale('r1', at(14, 12), -1000, [pay('pix', -1000)], { items: [item('p3', 'Gelo', -1, 1000, 100)],
+      ret: { of: 's1', ofNumber: 1, lines: [{ i: 0, qty: 1 }] } }),
+    sale('r2', at(14, 12), -1000, [pay('pix', -1000)], { items: [item('p2', 'Vodka 1L', -1, 4000, 2500)],
+      ret: { of: 'gone', ofNumber: 9, lines: [{ i: 0, qty: 1 }] } }),
+  ]);
+  const r = loadReports(doc);
+  assert.deepEqual(plain(r.repPromotions(doc.sales, 2000, doc.sales).total), { units: 1, revenue: 4000, foregone: 0, profit: 1500 });
+});

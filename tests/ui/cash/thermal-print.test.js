@@ -199,3 +199,17 @@ test('escposCash: a session left open across business days prints a line per day
   const oneDay = ctx.escposCash({ ...session, closedAt: t(16, 5) }, { ...SUMMARY, sales: sales.slice(0, 1) }, true);
   assert.ok(!oneDay.includes('POR DIA'));
 });
+
+test('escposCash: a reprinted Z prints the closing time and the moment of the reprint', () => {
+  const { ctx } = load();
+  const closedAt = new Date(2026, 11, 15, 22, 40).getTime();
+  const reprint = new Date(2026, 11, 16, 23, 40).getTime();
+  const session = { opening: 5000, counted: 8900, closedAt };
+  const again = ctx.escposCash(session, SUMMARY, true, reprint);
+  assert.ok(again.includes(`FECHAMENTO (Z)\n${ctx.fmtDate(closedAt)}\nReimpressão em ${ctx.fmtDate(reprint)}\n`), again);
+  const first = ctx.escposCash(session, SUMMARY, true);
+  assert.ok(first.includes(`FECHAMENTO (Z)\n${ctx.fmtDate(closedAt)}\n`) && !first.includes('Reimpress'), first);
+  // Both minus signs of the report are the money format's own.
+  assert.ok(first.includes(ctx.posRow('Sangrias', ctx.brl(-2000))));
+  assert.ok(first.includes(ctx.posRow('Diferenca', ctx.brl(-100))));
+});
