@@ -72,6 +72,10 @@ class Shell {
   // behind m.payload until the arguments are read.
   void invoke(const std::string& label, std::shared_ptr<const void> held, const BridgeMessage& m,
               bool strings_as_json, AnswerSink reply);
+  // Hands "answer" of command "name" to "reply", later when the tests asked
+  // to hold that command's answers back (test mode only).
+  void deliver_answer(const std::string& name, AnswerSink reply,
+                      std::shared_ptr<BridgeAnswer> answer);
   void use_page_extension();
   void start_stall_meter();
 
@@ -91,6 +95,9 @@ class Shell {
   int exit_code_ = -1;
   bool held_ = false;
   int64_t next_listener_ = 1;
+  // Test mode: milliseconds by which each command's answer is held back,
+  // so that a test can see the page while a slow store has not answered.
+  std::map<std::string, int64_t> answer_delays_;
   // Answers the benchmark's commands (PDV_BENCH=1 only).
   Dispatcher bench_;
   int64_t last_tick_us_ = 0;

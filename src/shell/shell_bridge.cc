@@ -174,10 +174,10 @@ void Shell::invoke(const std::string& label, std::shared_ptr<const void> held,
     Dispatcher& to = options_.bench && bench_.find(m.name) ? bench_ : core_.dispatcher;
     const CommandSpec* spec = to.find(m.name);
     bool json_text = spec != nullptr && spec->answers_json_text;
-    auto answer = [reply, strings_as_json, json_text](Result<Json> r) {
+    auto answer = [this, name = m.name, reply, strings_as_json, json_text](Result<Json> r) {
       auto a = std::make_shared<BridgeAnswer>(make_answer(std::move(r), strings_as_json, json_text));
       if (strings_as_json) seal_long_answer(*a);
-      on_main([reply, a] { reply(*a); });
+      on_main([this, name, reply, a] { deliver_answer(name, reply, a); });
     };
     Result<Json> args = command_args(m);
     held.reset();  // the payload is copied into the arguments
@@ -189,6 +189,25 @@ void Shell::invoke(const std::string& label, std::shared_ptr<const void> held,
   });
 }
 
+void Shell::deliver_answer(const std::string& name, AnswerSink reply,
+                           std::shared_ptr<BridgeAnswer> answer) {
+  auto delay = answer_delays_.find(name);
+  if (delay == answer_delays_.end()) return reply(*answer);
+  struct Held {
+    AnswerSink reply;
+    std::shared_ptr<BridgeAnswer> answer;
+  };
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(delay->second),
+      [](gpointer data) -> gboolean {
+        auto* held = static_cast<Held*>(data);
+        held->reply(*held->answer);
+        return G_SOURCE_REMOVE;
+      },
+      new Held{std::move(reply), std::move(answer)},
+      [](gpointer data) { delete static_cast<Held*>(data); });
+}
+
 void Shell::handle_shell_op(ShellWindow& from, const BridgeMessage& m,
                             WebKitScriptMessageReply* reply, JSCContext* js) {
   const std::string& op = m.op;
@@ -198,6 +217,13 @@ void Shell::handle_shell_op(ShellWindow& from, const BridgeMessage& m,
       return webkit_script_message_reply_return_error_message(reply,
                                                               opened.error().text().c_str());
     }
+    return reply_null(reply, js);
+  }
+  // {"op":"test.delayAnswers","name":<command>,"id":<ms>}: the answers of
+  // that command reach the page "id" ms late from now on; 0 stops it.
+  if (options_.test_mode && op == "test.delayAnswers") {
+    if (m.id > 0) answer_delays_[m.name] = m.id;
+    else answer_delays_.erase(m.name);
     return reply_null(reply, js);
   }
   if (!window_allows(from.label(), op)) {

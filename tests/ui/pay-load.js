@@ -34,6 +34,8 @@ function loadPay(doc = emptyDoc(), user = { id: 'u1', name: 'Ana', role: 'admin'
     flushSave: () => { rec.flushes++; return Promise.resolve(true); },
     drawCart: () => {},
     closeModal: () => { rec.closed++; },
+    modalOpen: () => false,
+    pad4: (n) => String(n).padStart(4, '0'),
     openDrawer: (why) => { rec.drawer.push(why); return Promise.resolve(true); },
   });
   for (const name of STAND_INS) {

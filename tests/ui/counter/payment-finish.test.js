@@ -272,3 +272,30 @@ test('FinishSale: a refused sale shows no receipt and gives the cart back; an un
   assert.deepEqual(failed.rec.drawer, ['auto'], 'the money is in the drawer either way');
   assert.equal(failed.cart.items.length, 0);
 });
+
+// The host answering late for a sale, once the counter went on to the next
+// one: its receipt would replace the next sale's dialog and read as if that
+// one were concluded.
+test('FinishSale: a late answer never replaces what the counter does next', async () => {
+  const cases = [
+    // [what the counter does when the answer comes, stored, toast]
+    ['payment of the next sale open', true, ['Venda nº 0042 gravada (R$\u00a010,00). Comprovante em Última venda (F7).', false]],
+    ['next sale rung up', true, ['Venda nº 0042 gravada (R$\u00a010,00). Comprovante em Última venda (F7).', false]],
+    ['next product searched', false,
+      ['Venda nº 0042 ainda NÃO gravada: o sistema tenta gravar de novo sozinho; não feche o programa.', true]],
+  ];
+  for (const [doing, stored, want] of cases) {
+    const P = shop([beer()], { settings: { drawerAuto: true, thermalPrinter: 'EPSON' } });
+    P.flushSave = () => Promise.resolve(stored);
+    vm.runInContext(`var lastSaveOutcome = ${JSON.stringify(stored ? 'saved' : 'failed')};`, P);
+    P.cart.items = [{ id: 'b', qty: 1 }];
+    P.finishSale(state(P, 'dinheiro', 1000));
+    if (doing.startsWith('payment')) P.modalOpen = () => true;
+    else if (doing.startsWith('next sale')) P.cart.items = [{ id: 'b', qty: 2 }];
+    else vm.runInContext("pdvQuery = 'cerv';", P);
+    await answered();
+    assert.deepEqual(P.rec.receipts, [], doing);
+    assert.deepEqual(P.rec.toasts.at(-1), want, doing);
+    assert.deepEqual(P.rec.drawer, ['auto'], `${doing}: the money is in the drawer`);
+  }
+});

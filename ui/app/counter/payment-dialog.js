@@ -2,8 +2,8 @@
 /* global $, cart, toast, openModal, closeModal, onAction, cartCalc, drawCart, payMethods, parseMoney,
    parseIntSafe, paymentBlock, cartCredit, initialPayments, payFigures, proposedAmount, paymentsSum,
    paymentEntry, keypadText, quickAddText, paymentHtml, moneyFieldText, feeFieldText, pixPanelHtml,
-   copyPixCode, setCustomerPay, finishSale, brl, applyFocusedCartField, sameCharge, scanBurst,
-   changeNeedsConfirm, FULL_CODE_DIGITS, SCAN_GAP_MS */
+   copyPixCode, setCustomerPay, finishSale, brl, applyFocusedCartField, sameCharge, readerKeys,
+   changeNeedsConfirm, FULL_CODE_DIGITS */
 
 // The open dialog's state, or null: the cart computed at opening ("calc"),
 // the exchange credit, the chosen method id, people sharing the bill, the
@@ -195,28 +195,20 @@ const PAY_CLICKS = {
   },
 };
 
-// The digit keys typed in the amount field without a pause, with the text
+// The digit keys typed in the amount field without a pause, and the text
 // the field held before the first of them.
-let payBurst = { before: '', at: [] };
+const payKeys = readerKeys();
+let payKeysBefore = '';
 
 function trackAmountKey(ev) {
-  const at = payBurst.at;
-  if (!/^\d$/.test(ev.key)) {
-    payBurst = { before: '', at: [] };
-    return;
-  }
-  if (at.length === 0 || ev.timeStamp - at[at.length - 1] > SCAN_GAP_MS) {
-    payBurst = { before: ev.target.value, at: [] };
-  }
-  payBurst.at.push(ev.timeStamp);
+  if (payKeys.key(ev.key, ev.timeStamp)) payKeysBefore = ev.target.value;
 }
 
 // A code read by the barcode reader into the amount field is not an amount:
 // the field gets back what it held before.
 function dropScannedCode() {
   const field = amountField();
-  field.value = payBurst.before;
-  payBurst = { before: '', at: [] };
+  field.value = payKeysBefore;
   payState.typed = false;
   refreshPayment();
   field.select();
@@ -230,11 +222,10 @@ function onPaymentKey(ev) {
     return;
   }
   ev.preventDefault();
-  if (scanBurst(payBurst.at, ev.timeStamp, FULL_CODE_DIGITS)) {
+  if (payKeys.enter(ev.timeStamp, FULL_CODE_DIGITS)) {
     dropScannedCode();
     return;
   }
-  payBurst = { before: '', at: [] };
   if (currentFigures().canFinish) finishPayment();
   else toast('Valor insuficiente.', true);
 }

@@ -2,7 +2,7 @@
 /* global db, cart, emptyCart, uid, brl, toast, audit, save, flushSave, openSession, applyStockDelta,
    payFigures, paymentEntry, paymentsSum, nextSaleNumber, buildSale, exchBlock, exchangeSource,
    setCustomerPay, setCustomerThanks, methodKind, closeModal, drawCart, openDrawer, Date,
-   registerReturn, showReceipt, lastSaveOutcome, $ */
+   registerReturn, showReceipt, lastSaveOutcome, $, modalOpen, pdvQuery, pad4 */
 
 // Records the returned goods of the cart's exchange; false when refused.
 function recordExchangeReturn(source, credit) {
@@ -53,6 +53,21 @@ function markSaleUnstored() {
     'banco de dados.</b> O sistema tenta gravar de novo sozinho (veja a barra de status); não feche o programa.</p>');
 }
 
+// Whether the counter went on to something else while a sale's answer
+// was awaited: a dialog opened after it (the payment finishing a sale
+// closes its own), a next sale being rung up or searched for.
+function counterMovedOn() {
+  return modalOpen() || cart.items.length > 0 || String(pdvQuery ?? '').trim() !== '';
+}
+
+// The late answer for "sale" told in a toast: its receipt would replace
+// what the counter is doing now and read as if that were concluded.
+function toastLateSale(sale, stored) {
+  const n = pad4(sale.number);
+  if (stored) toast(`Venda nº ${n} gravada (${brl(sale.total)}). Comprovante em Última venda (F7).`);
+  else toast(`Venda nº ${n} ainda NÃO gravada: o sistema tenta gravar de novo sozinho; não feche o programa.`, true);
+}
+
 // Shown once the host has answered for the sale. A refused sale is never
 // shown as concluded (the save bridge has said why) and its cart comes back
 // to be corrected; a sale not stored yet says so on its receipt.
@@ -62,8 +77,12 @@ function confirmSale(sale, stored, kept) {
     drawCart();
     return;
   }
-  showNewSale(sale);
-  if (!stored) markSaleUnstored();
+  if (counterMovedOn()) {
+    toastLateSale(sale, stored);
+  } else {
+    showNewSale(sale);
+    if (!stored) markSaleUnstored();
+  }
   if (drawerWanted(sale)) openDrawer('auto');
 }
 

@@ -119,6 +119,10 @@ function sameCharge(a, b) {
 // typing digits leaves well over 100 ms between keys.
 const SCAN_GAP_MS = 50;
 
+// Digits of the shortest full barcode (EAN-8): a number this long typed
+// where a figure is wanted is a code, not a figure.
+const FULL_CODE_DIGITS = 8;
+
 // Whether digit keys at the instants "stamps" (ms) and Enter at "enterAt"
 // came from a barcode reader: at least "minDigits" keys and no pause
 // between them, nor before Enter, longer than a reader leaves.

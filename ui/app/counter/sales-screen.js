@@ -1,12 +1,13 @@
 // The sales screen: layout, the search field's keys, the client field and the buttons.
 /* global $, db, cart, esc, norm, digitsOf, toast, go, openSession, findClient, findProduct, productByCode,
-   isKit, parseQuery, clientLabel, lastSale, qtyOf, addToCart, setQty, clearCart, cancelExchange, deleteHeld,
+   isKit, parseQuery, clientLabel, lastSale, addToCart, setQty, clearCart, cancelExchange, deleteHeld,
    drawCart, drawResults, boxSize, suspendSale, pdvQuery:writable, pdvSel:writable,
-   pdvResults, heldOpen:writable, parseIntSafe, window, document,
+   pdvResults, heldOpen:writable, window, document, FULL_CODE_DIGITS,
    deliveryBoxHtml, heldPanelHtml, fillDeliveryFromClient, openPayment, resumeHeld, bindDeliveryBox, showReceipt,
-   scanPacer, prepareSearch, setTimeout */
+   scanPacer, prepareSearch, setTimeout, onCartFieldKey, applyQtyField, applyDiscountField,
+   applyFocusedCartField, cartFieldFocused, focusSearch, modalOpen, typingInto,
+   modalKeptOpen, closeReceipt */
 
-const FULL_CODE_DIGITS = 8;
 // The result list of the search field, drawn as its keys come; a barcode
 // reader's keys are drawn once they pause.
 let pdvSearchPace = null;
@@ -19,7 +20,7 @@ function cashBannerHtml() {
 
 function searchBoxHtml() {
   return '<div class="pdv-search"><div class="pdv-q-row">' +
-    `<input id="q" autocomplete="off" data-max="120" placeholder="Buscar produto ou ler código de barras (F2)" value="${esc(pdvQuery)}">` +
+    `<input id="q" autocomplete="off" data-max="120" data-focus-home="1" placeholder="Buscar produto ou ler código de barras (F2)" value="${esc(pdvQuery)}">` +
     '<button type="button" class="btn field" data-action="clearQuery" title="Limpar a busca (Esc)">×</button>' +
     '</div><div id="pdv_results" class="pdv-results hidden"></div></div>';
 }
@@ -202,43 +203,6 @@ const PDV_CLICKS = {
   cancelExchange: () => cancelExchange(),
 };
 
-// A line's quantity field applied to its line. A barcode reader firing into
-// the field types a whole code: such a number is refused and the line keeps
-// its units.
-function applyQtyField(el) {
-  const id = el.dataset.qty;
-  const digits = String(el.value ?? '').replace(/\D/g, '');
-  if (digits.length >= FULL_CODE_DIGITS) {
-    el.value = String(qtyOf(id));
-    toast(`Quantidade inválida: ${digits} parece um código de barras. A linha continua com ${qtyOf(id)}.`, true);
-    return;
-  }
-  setQty(id, parseIntSafe(el.value));
-}
-
-function applyDiscountField(el) {
-  cart.discountRaw = el.value.trim();
-  drawCart();
-}
-
-// The cart field being typed in, applied now when it holds something the
-// cart does not: F4 and the totals' buttons come before the field's own
-// change event, and they must act on the cart the screen shows.
-function applyFocusedCartField() {
-  const el = document.activeElement;
-  if (!el || !el.closest || !el.closest('.pdv-screen')) return;
-  if (el.dataset.qty) {
-    if (String(el.value).trim() !== String(qtyOf(el.dataset.qty))) applyQtyField(el);
-  } else if (el.id === 'pdv_discount' && el.value.trim() !== cart.discountRaw) {
-    applyDiscountField(el);
-  }
-}
-
-function cartFieldFocused() {
-  const el = document.activeElement;
-  return !!el && (!!(el.dataset && el.dataset.qty) || el.id === 'pdv_discount');
-}
-
 function onPDVChange(ev) {
   const el = ev.target;
   if (el.dataset.qty) applyQtyField(el);
@@ -246,6 +210,7 @@ function onPDVChange(ev) {
   else if (el.id === 'pdv_service') {
     cart.service = el.checked;
     drawCart();
+    focusSearch();
   } else if (el.id === 'pdv_client') onClientChange(el);
   else if (el.id === 'pdv_delivery') {
     cart.delivery = el.checked;
@@ -254,23 +219,22 @@ function onPDVChange(ev) {
   }
 }
 
-// The totals' buttons act on the cart with the field being typed in applied.
+// The totals' buttons act on the cart with the field being typed in
+// applied. After a click the focus goes back to the search field, unless
+// the click opened a dialog or put it in a field: the button clicked may be
+// drawn anew, and a code read then would reach nothing.
 function onPDVClick(ev) {
   const el = ev.target.closest('[data-action]');
   if (!el || !ev.currentTarget.contains(el) || !PDV_CLICKS[el.dataset.action]) return;
   if (el.closest('#pdv_totals')) applyFocusedCartField();
   PDV_CLICKS[el.dataset.action](el, ev);
+  if (!modalOpen() && !typingInto(document.activeElement)) focusSearch();
 }
 
 function bindPDV(root) {
   root.addEventListener('click', onPDVClick);
   root.addEventListener('change', onPDVChange);
-  // Enter commits a quantity, as a barcode reader's Enter does.
-  $('#pdv_lines', root).addEventListener('keydown', (ev) => {
-    if (ev.key !== 'Enter' || !ev.target.dataset.qty) return;
-    ev.preventDefault();
-    applyQtyField(ev.target);
-  });
+  root.addEventListener('keydown', onCartFieldKey);
   const q = $('#q', root);
   if (pdvSearchPace) pdvSearchPace.drop();
   pdvSearchPace = scanPacer(drawResults);
@@ -292,6 +256,25 @@ function bindPDV(root) {
   $('#pdv_totals', root).addEventListener('mousedown', (ev) => {
     if (ev.target.closest('button') && cartFieldFocused()) ev.preventDefault();
   });
+}
+
+// A key typed with the focus on no text field of the sales screen (on a
+// button just clicked, on the page once a dialog went, on the receipt of
+// the sale just made) goes to the search field, so a code read then is
+// never lost; on the receipt it starts the next sale. Returns true when it
+// took the key: the key's character then lands in the search field.
+function routeCounterKey(ev) {
+  if (ev.ctrlKey || ev.altKey || ev.metaKey || String(ev.key).length !== 1 || ev.key === ' ') return false;
+  const at = document.activeElement;
+  if (typingInto(at) || (at && at.closest && at.closest('#topmenu'))) return false;
+  if (modalOpen()) {
+    if (!$('#modal .receipt-view') || modalKeptOpen()) return false;
+    closeReceipt();
+  }
+  const q = $('#q');
+  if (!q) return false;
+  q.focus();
+  return true;
 }
 
 function openLastSale() {

@@ -1,7 +1,7 @@
 // Mouse and keyboard for the menu bar, and the page's global shortcuts.
 /* global $, menuCats, openMenuCat, openCat, closeDrops, catItems, menuAction, MENU_KEYS, currentUser,
    loginActive, modalOpen, modalKeptOpen, closeModal, view, heldOpen:writable, document,
-   renderPDV, openPayment, openLastSale, suspendSale */
+   renderPDV, openPayment, openLastSale, suspendSale, applyFocusedCartField, keepTabInModal, routeCounterKey */
 
 function drawnCats() {
   return menuCats().filter((c) => catItems(c).length > 0);
@@ -92,6 +92,10 @@ function shortcutsActive() {
 
 // Capture phase, ahead of every other key handling.
 function onGlobalKeyCapture(ev) {
+  if (ev.key === 'Tab' && modalOpen()) {
+    keepTabInModal(ev);
+    return;
+  }
   const open = openMenuCat();
   if (ev.key === 'Escape' && open) {
     const hadFocus = open.contains(document.activeElement);
@@ -133,12 +137,17 @@ const PDV_KEYS = {
   },
   F4: () => openPayment(),
   F7: () => openLastSale(),
-  F8: () => suspendSale(),
+  // As the "Suspender" button does, the field being typed in counts.
+  F8: () => {
+    applyFocusedCartField();
+    suspendSale();
+  },
   F9: toggleHeldPanel,
 };
 
 function onGlobalKey(ev) {
   if (loginActive) return;
+  if (view === 'pdv' && routeCounterKey(ev)) return;
   if (modalOpen()) {
     if (ev.key === 'Escape' && !modalKeptOpen()) closeModal();
     return;

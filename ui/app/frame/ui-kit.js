@@ -61,6 +61,7 @@ function closeModal() {
   m.classList.add('hidden');
   m.innerHTML = '';
   clearModalHandlers(m);
+  focusHome();
   // The sign-in layer lives in #modal too: a dialog closed while nobody is
   // signed in (backdrop, Escape, Cancelar) must not leave an empty page.
   if (!currentUser && loginActive && !dbLocked) renderLogin();
@@ -75,6 +76,47 @@ function keepModalOpen() {
 
 function modalKeptOpen() {
   return !!$('#modal .modal-box[data-keep-open]');
+}
+
+// The focus, left on the page body once a dialog holding it is gone, goes
+// back to the screen's own field (data-focus-home), so that keys typed next
+// reach it and not nothing.
+function focusHome() {
+  const at = document.activeElement;
+  if (at && at !== document.body && at.isConnected) return;
+  const home = $('#main [data-focus-home]');
+  if (home && !home.disabled) home.focus();
+}
+
+const TYPED_INPUTS = ['text', 'search', 'tel', 'email', 'url', 'number', 'password'];
+
+// Whether "el" is a field that takes typed text.
+function typingInto(el) {
+  if (!el) return false;
+  if (el.isContentEditable) return true;
+  if (el.disabled || el.readOnly) return false;
+  if (el.tagName === 'TEXTAREA') return true;
+  return el.tagName === 'INPUT' && TYPED_INPUTS.includes((el.getAttribute('type') || 'text').toLowerCase());
+}
+
+const FOCUSABLE = 'a[href], button:not([disabled]), input:not([disabled]):not([type="hidden"]), ' +
+  'select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+// Tab and Shift+Tab go round the open dialog's own controls and never reach
+// the page behind it. Controls not shown (class "hidden") are skipped.
+function keepTabInModal(ev) {
+  if (ev.key !== 'Tab' || !modalOpen()) return;
+  const box = $('#modal .modal-box');
+  const all = box ? [...box.querySelectorAll(FOCUSABLE)].filter((el) => el.getClientRects().length > 0) : [];
+  const i = all.indexOf(document.activeElement);
+  const last = all.length - 1;
+  let to = null;
+  if (i < 0) to = all[ev.shiftKey ? last : 0];
+  else if (!ev.shiftKey && i === last) to = all[0];
+  else if (ev.shiftKey && i === 0) to = all[last];
+  else return;
+  ev.preventDefault();
+  if (to) to.focus();
 }
 
 function modalOpen() {
