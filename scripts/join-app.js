@@ -1,15 +1,19 @@
 #!/usr/bin/env node
-// Joins the main script's sources, in the order given, into one served
-// script with "use strict" once at the top. Fails when two files declare
-// the same top-level name: the page has one global scope.
+// Joins a served script's sources, in the order given, into one file with
+// "use strict" once at the top. Fails when two files declare the same
+// top-level name: the page has one global scope, shared with the other
+// scripts it loads, whose sources follow "--" and are checked, not joined.
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const vm = require('vm');
 
-const [out, ...sources] = process.argv.slice(2);
+const args = process.argv.slice(2);
+const cut = args.indexOf('--');
+const [out, ...sources] = cut < 0 ? args : args.slice(0, cut);
+const beside = cut < 0 ? [] : args.slice(cut + 1);
 if (!out || sources.length === 0) {
-  console.error('uso: join-app.js SAIDA FONTE...');
+  console.error('uso: join-app.js SAIDA FONTE... [-- FONTE DE OUTRO SCRIPT DA PÁGINA...]');
   process.exit(2);
 }
 
@@ -27,6 +31,11 @@ const appDir = path.resolve(__dirname, '..', 'ui', 'app');
 const seen = new Map();
 const parts = ['"use strict";\n'];
 let failed = false;
+// The names of the page's other scripts come first: a clash is reported
+// on the file of this script.
+for (const file of beside) {
+  for (const name of topLevelNames(fs.readFileSync(file, 'utf8'))) if (!seen.has(name)) seen.set(name, file);
+}
 for (const file of sources) {
   const text = fs.readFileSync(file, 'utf8').replace(/^\s*['"]use strict['"];?\s*\n/, '');
   try {

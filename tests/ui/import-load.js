@@ -16,6 +16,7 @@ const IMPORT_FILES = [
   'ui/app/catalog/products-barcode.js',
   'ui/app/catalog/import-text.js',
   'ui/app/catalog/import-xlsx.js',
+  'ui/app/catalog/csv-export.js',
   'ui/app/catalog/import-build.js',
   'ui/app/catalog/import-apply.js',
 ];

@@ -23,7 +23,8 @@ test('page failures land in the error log', async (t) => {
   const log = path.join(app.dataHome, 'com.tarvo.pdv', 'logs', 'erros.log');
 
   await inPage(app.driver, `async () => {
-    setTimeout(() => { throw new Error('falha de teste'); }, 0);
+    function falhaNomeada() { throw new Error('falha de teste'); }
+    setTimeout(falhaNomeada, 0);
     await new Promise((r) => setTimeout(r, 50));
     Promise.reject(new Error('promessa rejeitada'));
     await new Promise((r) => setTimeout(r, 50));
@@ -33,7 +34,8 @@ test('page failures land in the error log', async (t) => {
   const fields = lines.map((l) => l.split('\t'));
   for (const f of fields) assert.match(f[0], /^[1-9][0-9]*$/, f.join('|').slice(0, 80));
   assert.deepStrictEqual(fields.map((f) => f[1]), ['js', 'promise', 'teste']);
-  assert.match(fields[0][2], /falha de teste @ .*:\d+:\d+$/);
+  // The place, then the frames that led there (the line break a space in the log).
+  assert.match(fields[0][2], /falha de teste @ \S*:\d+:\d+ .*falhaNomeada@/);
   assert.match(fields[1][2], /^Error: promessa rejeitada /);
   assert.doesNotMatch(lines[1], /\n/);
   assert.strictEqual(Array.from(fields[2][2]).length, 2000, 'cut whole, by character');

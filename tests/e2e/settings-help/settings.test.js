@@ -68,6 +68,9 @@ test('settings screen', async (t) => {
     assert.deepStrictEqual(await present(driver, SECTIONS), SECTIONS);
     assert.deepStrictEqual(await buttonTexts(driver, '#sec_backup + .card .set-buttons button'),
       ['Exportar backup', 'Importar backup', 'Apagar tudo']);
+    // Where the data are, in the shop's words, not the program's.
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#sec_backup + .card p.muted').textContent"),
+      'Os dados da loja ficam guardados neste computador. Faça backup com frequência.');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#s_file').type"), 'file');
     await waitPage(driver, "document.querySelector('#ext_status').textContent === " +
       "'Não configurada: os backups ficam só neste computador.'");

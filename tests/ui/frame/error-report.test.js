@@ -61,6 +61,11 @@ test('uncaught errors and rejections are reported with their kinds', () => {
   ctx.installErrorHooks(ctx.win);
   ctx.win.fire('error', { message: 'x is not defined', filename: 'pdv://localhost/app.js', lineno: 10, colno: 5 });
   ctx.win.fire('error', { message: 'sem arquivo', lineno: 0, colno: 0 });
+  ctx.win.fire('error', { message: 'TypeError: a is null', filename: 'pdv://localhost/app.js', lineno: 7, colno: 3,
+    error: { message: 'a is null', stack: 'drawCart@pdv://localhost/app.js:7:3\ngo@pdv://localhost/app.js:90:5' } });
+  ctx.win.fire('error', { message: 'lançou texto', filename: 'app.js', lineno: 1, colno: 1, error: 'texto' });
+  const unreadable = { get stack() { throw new Error('sem pilha'); } };
+  ctx.win.fire('error', { message: 'pilha ilegível', filename: 'app.js', lineno: 2, colno: 2, error: unreadable });
   ctx.win.fire('unhandledrejection', { reason: { stack: 'Error: a\n  at f', message: 'a' } });
   ctx.win.fire('unhandledrejection', { reason: { stack: 'f@app.js:3:1', message: 'b', name: 'TypeError' } });
   ctx.win.fire('unhandledrejection', { reason: { message: 'só mensagem' } });
@@ -68,6 +73,9 @@ test('uncaught errors and rejections are reported with their kinds', () => {
   assert.deepEqual(JSON.parse(JSON.stringify(ctx.host.calls.map((c) => [c.args.kind, c.args.message]))), [
     ['js', 'x is not defined @ app.js:10:5'],
     ['js', 'sem arquivo @ :0:0'],
+    ['js', 'TypeError: a is null @ app.js:7:3\ndrawCart@pdv://localhost/app.js:7:3\ngo@pdv://localhost/app.js:90:5'],
+    ['js', 'lançou texto @ app.js:1:1'],
+    ['js', 'pilha ilegível @ app.js:2:2'],
     ['promise', 'Error: a\n  at f'],
     ['promise', 'TypeError: b\nf@app.js:3:1'],
     ['promise', 'só mensagem'],

@@ -34,6 +34,10 @@ test('guides: groups, ids, go buttons and the screen table point at what exists'
     assert.ok(c.HELP_GROUPS.includes(g.group), g.id);
     assert.ok(g.title && g.summary && g.keywords && g.blocks.length, g.id);
     for (const b of g.blocks) assert.ok(b.h || b.p || b.tip || b.warn, g.id);
+    // Every shop runs the version the guides describe: a title says what it is about, not since when.
+    for (const h of [g.title, ...g.blocks.map((b) => b.h).filter(Boolean)]) {
+      assert.doesNotMatch(h, /vers[aã]o|\d+\.\d+\.\d+/i, `${g.id}: ${h}`);
+    }
     for (const [label, action] of g.go) {
       const [kind, name] = [action.slice(0, 2), action.slice(2)];
       if (kind === 'v:') assert.ok(c.isViewKey(name), `${g.id}: ${label}`);

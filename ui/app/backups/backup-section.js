@@ -5,7 +5,7 @@
 
 function backupSectionHtml(isAdmin) {
   return '<h2 id="sec_backup">Backup dos dados</h2><div class="card set-card">' +
-    '<p class="muted">Os dados ficam salvos no banco SQLite local. Faça backup com frequência.</p>' +
+    '<p class="muted">Os dados da loja ficam guardados neste computador. Faça backup com frequência.</p>' +
     `<div class="set-buttons">${backupButtonsHtml(isAdmin)}` +
     (isAdmin ? '<button type="button" class="btn danger" data-action="eraseAll">Apagar tudo</button>' : '') +
     '</div><input type="file" id="s_file" class="hidden" accept=".json,application/json" ' +

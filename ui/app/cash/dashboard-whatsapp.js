@@ -1,5 +1,6 @@
 // The dialog that sends the day's summary to the owner's chat; the program itself sends nothing.
-/* global $, db, esc, toast, openModal, closeModal, titleX, maskPhone, digitsOf, markBad, save, openWhatsApp */
+/* global $, db, esc, toast, openModal, closeModal, titleX, maskPhone, markBad, save, waPhoneOk,
+   openWhatsApp */
 
 function dayWhatsAppHtml(text) {
   const phone = String((db.settings && db.settings.ownerPhone) || '');
@@ -14,17 +15,11 @@ function dayWhatsAppHtml(text) {
     '<button type="button" class="btn primary" data-ok="1">Abrir WhatsApp</button></div>';
 }
 
-// A chat number holds 10 to 13 digits (area code and number, maybe the country).
-function dashPhoneOk(phone) {
-  const n = digitsOf(phone).length;
-  return n >= 10 && n <= 13;
-}
-
 async function dashSendSummary(m) {
   const phoneEl = $('#wa_phone', m);
   const phone = phoneEl.value;
   const text = $('#wa_text', m).value;
-  if (!dashPhoneOk(phone)) {
+  if (!waPhoneOk(phone)) {
     markBad(phoneEl, true);
     phoneEl.focus();
     return toast('Informe o WhatsApp com DDD.', true);

@@ -3,10 +3,21 @@
 /* global invoke, db, toast, fmtDate, findClient, methodName, document, Blob, URL, console */
 
 // A text a spreadsheet would read as a formula (=, +, - or @ first) gets an
-// apostrophe in front; numbers, money included, keep their sign.
+// apostrophe in front; numbers, money included, keep their sign. A text
+// that already starts with apostrophes before such a character gets one
+// more, so the import can tell the guard from an apostrophe of the name.
+function csvNeedsGuard(s) {
+  return /^'*[=+\-@]/.test(s) && !/^[-+]?\d+(?:[.,]\d+)?$/.test(s);
+}
+
 function csvSafeText(s) {
-  if (!/^[=+\-@]/.test(s) || /^[-+]?\d+(?:[.,]\d+)?$/.test(s)) return s;
-  return `'${s}`;
+  return csvNeedsGuard(s) ? `'${s}` : s;
+}
+
+// The text an export cell came from: the one apostrophe the guard put in
+// front taken back, any other apostrophe kept.
+function csvUnguardText(s) {
+  return s.startsWith("'") && csvNeedsGuard(s.slice(1)) ? s.slice(1) : s;
 }
 
 // A cell: the text of its value (nothing for a missing one), quoted only

@@ -1,5 +1,6 @@
 // Product import: column mapping, row checks and the preview of what an import would do.
-/* global importFlat, importDecodeText, importParseDelimited, importReadXlsx, importParseNumber, stripControls */
+/* global importFlat, importDecodeText, importParseDelimited, importReadXlsx, importParseNumber, stripControls,
+   csvUnguardText */
 
 // Column keys in the order a header cell is tried, with the titles each accepts.
 const IMPORT_HEADERS = {
@@ -126,7 +127,8 @@ function buildImport(rows, products, opts = {}) {
     const row = rows[i];
     const line = i + 1;
     out.total += 1;
-    const cell = (key) => (colOf[key] === undefined || colOf[key] >= row.length ? undefined : String(row[colOf[key]] ?? '').trim());
+    const cell = (key) => (colOf[key] === undefined || colOf[key] >= row.length ? undefined
+      : csvUnguardText(String(row[colOf[key]] ?? '').trim()));
     const read = importReadRow(cell);
     if (read.error) { out.errors.push({ line, msg: read.error }); continue; }
     const p = read.product;

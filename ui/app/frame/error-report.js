@@ -55,10 +55,21 @@ function rejectionText(reason) {
   return String(reason);
 }
 
+// The place of an uncaught error and, under it, the frames that led there:
+// the line and column alone say nothing of who called.
+function uncaughtText(ev) {
+  const file = String(ev.filename || '').split('/').pop();
+  const where = `${ev.message} @ ${file}:${ev.lineno}:${ev.colno}`;
+  let stack = '';
+  try {
+    stack = ev.error && ev.error.stack ? String(ev.error.stack) : '';
+  } catch (e) {
+    // A thrown value whose stack cannot be read is reported by its place.
+  }
+  return stack ? `${where}\n${stack}` : where;
+}
+
 function installErrorHooks(win) {
-  win.addEventListener('error', (ev) => {
-    const file = String(ev.filename || '').split('/').pop();
-    reportError('js', `${ev.message} @ ${file}:${ev.lineno}:${ev.colno}`);
-  });
+  win.addEventListener('error', (ev) => reportError('js', uncaughtText(ev)));
   win.addEventListener('unhandledrejection', (ev) => reportError('promise', rejectionText(ev.reason)));
 }
