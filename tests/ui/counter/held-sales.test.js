@@ -42,10 +42,10 @@ test('Holding and resuming gives back the same cart', async () => {
   assert.deepEqual(plain(cartOf(P).items), []);
   assert.equal(cartOf(P).clientId, 'cl', 'the client stays');
   cartOf(P).clientId = '';
-  const openedAt = P.db.heldSales[0].at;
-  await P.resumeHeld(P.db.heldSales[0].id);
-  assert.deepEqual(plain(cartOf(P)), { ...before, openedAt });
-  assert.deepEqual(plain(P.db.heldSales), []);
+  const held = plain(P.db.heldSales[0]);
+  await P.resumeHeld(held.id);
+  assert.deepEqual(plain(cartOf(P)), { ...before, openedAt: held.at, heldId: held.id });
+  assert.deepEqual(plain(P.db.heldSales), [{ ...held, inService: true }], 'the tab stays stored while served');
   assert.deepEqual(plain(P.rec.audits), ['Suspendeu uma comanda', 'Retomou uma comanda']);
   assert.deepEqual(plain(P.rec.screens), ['pdv']);
   assert.deepEqual(plain(P.rec.toasts.at(-1)), ['Comanda retomada.', false]);
@@ -64,24 +64,29 @@ test('A tab held again keeps the time it was opened; a cleared cart starts afres
   assert.ok(P.db.heldSales[0].at > 1000, 'a new sale held after clearing is a new tab');
 });
 
-test('Resuming puts each line through the stock rule', async () => {
+test('Resuming never cuts a line: a shortfall is told, the units stay on the bill', async () => {
   const cases = [
-    // [stock of "c", allowNegativeStock, units of "c" in the cart, error toast]
-    [0, false, 0, 'Estoque insuficiente de "Cerveja" (disponível: 0).'],
-    [1, false, 1, 'Estoque insuficiente de "Cerveja" (disponível: 1).'],
-    [3, false, 3, null],
-    [0, true, 3, null],
+    // [stock of "c", allowNegativeStock, error toast]
+    [0, false, 'Estoque insuficiente para a comanda: faltam 3× Cerveja. Os itens continuam na conta.'],
+    [1, false, 'Estoque insuficiente para a comanda: faltam 2× Cerveja. Os itens continuam na conta.'],
+    [3, false, null],
+    [0, true, null],
   ];
-  for (const [stock, negative, want, err] of cases) {
+  for (const [stock, negative, err] of cases) {
     const P = shop([{ id: 'h1', at: 1, table: 2, label: 'Mesa 2', items: [{ id: 'c', qty: 3 }, { id: 'g', qty: 1 }] }]);
     P.db.products[0].stock = stock;
     P.db.settings.allowNegativeStock = negative;
     await P.resumeHeld('h1');
     const tag = `stock ${stock}, negative ${negative}`;
-    assert.equal(P.qtyOf('c'), want, tag);
+    assert.equal(P.qtyOf('c'), 3, tag);
     assert.equal(P.qtyOf('g'), 1, tag);
     const errors = P.rec.toasts.filter(([, isErr]) => isErr).map(([msg]) => msg);
     assert.deepEqual(errors, err ? [err] : [], tag);
+    // Pressing "+" on the short line is refused without cutting it.
+    P.addToCart('c', 1);
+    assert.equal(P.qtyOf('c'), stock >= 4 || negative ? 4 : 3, `${tag}: one more`);
+    P.setQty('c', 2);
+    assert.equal(P.qtyOf('c'), 2, `${tag}: fewer is always allowed`);
   }
 });
 
@@ -94,7 +99,8 @@ test('Resuming over a cart with lines asks first; "no" changes nothing', async (
     await P.resumeHeld('h1');
     assert.deepEqual(plain(P.rec.asked), [['O carrinho atual será substituído pela comanda. Continuar?', 'Continuar']]);
     assert.deepEqual(plain(P.cart.items), answer ? [{ id: 'g', qty: 3 }] : [{ id: 'c', qty: 1 }], `answer ${answer}`);
-    assert.equal(P.db.heldSales.length, answer ? 0 : 1, `answer ${answer}`);
+    assert.equal(P.db.heldSales.length, 1, `answer ${answer}`);
+    assert.equal(P.db.heldSales[0].inService, answer ? true : undefined, `answer ${answer}`);
     assert.equal(P.rec.saves, answer ? 1 : 0, `answer ${answer}`);
   }
 });

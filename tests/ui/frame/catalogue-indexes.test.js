@@ -4,6 +4,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const vm = require('vm');
 const { loadStock } = require('../stock-load.js');
 
 function product(i, more = {}) {
@@ -61,7 +62,8 @@ function ruleSearch(products, term) {
 }
 
 function ruleBottle(products, p) {
-  return products.find((b) => b !== p && b.id !== p.id && !b.isKit && b.dose && b.dose.productId === p.id &&
+  const kit = (b) => b.isKit === true && Array.isArray(b.kit) && b.kit.length > 0;
+  return products.find((b) => b !== p && b.id !== p.id && !kit(b) && b.dose && b.dose.productId === p.id &&
     Number(b.dose.count) > 0) || null;
 }
 
@@ -128,6 +130,9 @@ const CHANGES = [
     first.kit = [{ id: 'p1', qty: 1 }];
   }],
   ['a package opening into itself', (P) => { P.findProduct('caixa').dose = { productId: 'caixa', count: 2 }; }],
+  ['a dose link moved in place', (P) => { P.findProduct('caixa').dose.productId = 'dose'; }],
+  ['a dose count set to none in place', (P) => { P.findProduct('caixa').dose.count = 0; }],
+  ['a kit emptied in place', (P) => { P.findProduct('garrafa').kit.length = 0; }],
   ['the document loaded again', (P) => { P.db = JSON.parse(JSON.stringify(P.db)); }],
 ];
 
@@ -204,4 +209,64 @@ test('CatalogueIndexes: a search that extends the last one finds what the rule f
     assert.deepEqual([top.count, Array.from(top.list, (p) => p.id)], [want.length, want.slice(0, 5)], `${label}: searchTop`);
     assert.deepEqual(Array.from(P.searchProducts(second), (p) => p.id), want, `${label}: searchProducts`);
   }
+});
+
+// The maps built over the catalogue, as the page holds them.
+const builtIndexes = (P) => [vm.runInContext('productIndexCache', P), vm.runInContext('doseSourceCache', P)];
+
+test('CatalogueIndexes: a save that changes no id, code or dose link keeps the indexes built', () => {
+  const P = shop();
+  const look = () => {
+    P.productByCode('7893');
+    P.bottleOfDose(P.findProduct('dose'));
+  };
+  look();
+  const kept = [
+    ['a sale takes stock', () => P.applyStockDelta(P.findProduct('p3'), -2, { type: 'venda', note: 'Venda #1' })],
+    ['a price and a name edited', () => Object.assign(P.findProduct('p4'), { price: 999, name: 'Outro' })],
+    ['a dose record replaced by an equal one', () => {
+      const b = P.findProduct('garrafa');
+      b.dose = { ...b.dose };
+    }],
+  ];
+  for (const [label, change] of kept) {
+    const before = builtIndexes(P);
+    change();
+    P.save();
+    look();
+    assert.deepEqual(builtIndexes(P).map((ix, i) => ix === before[i]), [true, true], label);
+    assertExact(P, label);
+  }
+  const before = builtIndexes(P);
+  P.findProduct('p5').barcode = '123';
+  P.save();
+  look();
+  assert.notEqual(builtIndexes(P)[0], before[0], 'a code edited builds them again');
+  assert.equal(P.productByCode('123'), P.findProduct('p5'));
+});
+
+// One number written as UPC-A, EAN-13 and GTIN-14 finds the one product.
+test('ProductByCode: the forms of one barcode number find the same product, never another', () => {
+  const P = shop();
+  P.db.products.push(
+    { id: 'upc', name: 'Importada', barcode: '012345678905' },
+    { id: 'ean0', name: 'Nacional', barcode: '0789100001115' },
+    { id: 'gtin', name: 'Caixa', barcode: '00789100002228' },
+    { id: 'case', name: 'Fardo', barcode: '17891000011112' },
+    { id: 'short', name: 'Interno', barcode: '0123' },
+    { id: 'twinA', name: 'Par A', barcode: '789100003331' },
+    { id: 'twinB', name: 'Par B', barcode: '0789100003331' },
+  );
+  P.save();
+  const found = [
+    ['012345678905', 'upc'], ['0012345678905', 'upc'], ['00012345678905', 'upc'],
+    ['0789100001115', 'ean0'], ['789100001115', 'ean0'], ['00789100001115', 'ean0'],
+    ['00789100002228', 'gtin'], ['0789100002228', 'gtin'], ['789100002228', 'gtin'],
+    ['17891000011112', 'case'], ['0123', 'short'],
+    // Each twin by its own form; the third form names both, so neither.
+    ['789100003331', 'twinA'], ['0789100003331', 'twinB'],
+  ];
+  for (const [code, id] of found) assert.equal((P.productByCode(code) || {}).id, id, code);
+  const none = ['00789100003331', '7891000011112', '123', '00123', '12345678905', '1012345678905', '0000789100001115'];
+  for (const code of none) assert.equal(P.productByCode(code), undefined, code);
 });

@@ -33,11 +33,14 @@ function kitCostAt(p, depth) {
   return p.kit.reduce((t, line) => t + kitCostAt(findProduct(line.id), depth + 1) * kitLineQty(line), 0);
 }
 
-function kitAvailAt(p, depth) {
+// "held" (a Map by product id, or null) holds units already promised
+// elsewhere, taken from each component's stock.
+function kitAvailAt(p, depth, held) {
   if (!p) return 0;
-  if (!isKit(p)) return Number(p.stock) || 0;
+  if (!isKit(p)) return (Number(p.stock) || 0) - ((held && held.get(p.id)) || 0);
   if (depth > KIT_MAX_DEPTH) return 0;
-  return Math.min(...p.kit.map((line) => Math.floor(kitAvailAt(findProduct(line.id), depth + 1) / kitLineQty(line))));
+  return Math.min(...p.kit.map((line) =>
+    Math.floor(kitAvailAt(findProduct(line.id), depth + 1, held) / kitLineQty(line))));
 }
 
 // Unit cost in centavos; a kit costs the sum of its components.
@@ -47,7 +50,35 @@ function productCost(p) {
 
 // Units that can be sold; a kit as many as its scarcest component allows.
 function stockAvail(p) {
-  return kitAvailAt(p, 1);
+  return kitAvailAt(p, 1, null);
+}
+
+// Units that can be sold when "held" (a Map by product id) are already
+// promised: a kit as many as its scarcest component has left.
+function stockFree(p, held) {
+  return kitAvailAt(p, 1, held);
+}
+
+// Adds "qty" units of "p" to "units" (a Map by product id): a kit passes
+// them on to its components, and "leaf" files those of any other product.
+function addKitUnits(units, p, qty, leaf, depth = 1) {
+  if (!p) return;
+  if (isKit(p)) {
+    if (depth > KIT_MAX_DEPTH) return;
+    for (const line of p.kit) addKitUnits(units, findProduct(line.id), qty * kitLineQty(line), leaf, depth + 1);
+    return;
+  }
+  leaf(units, p, qty);
+}
+
+function addUnitsOf(units, id, n) {
+  units.set(id, (units.get(id) || 0) + n);
+}
+
+// Adds "qty" units of "p" to "units" as the stock holds them: a kit's go to
+// its components.
+function addStockUnits(units, p, qty) {
+  addKitUnits(units, p, qty, (u, x, n) => addUnitsOf(u, x.id, n));
 }
 
 // The package's dose configuration {productId, count}, or null.
@@ -92,17 +123,11 @@ function bottleOfDose(p) {
 // Adds "qty" units sold of "p" to "units" (a Map by product id): a kit
 // passes them on to its components, a dose counts as a fraction of its
 // package.
-function addSoldUnits(units, p, qty, depth = 1) {
-  if (!p) return;
-  if (isKit(p)) {
-    if (depth > KIT_MAX_DEPTH) return;
-    for (const line of p.kit) addSoldUnits(units, findProduct(line.id), qty * kitLineQty(line), depth + 1);
-    return;
-  }
-  const pkg = bottleOfDose(p);
-  const id = pkg ? pkg.id : p.id;
-  const n = pkg ? qty / Number(pkg.dose.count) : qty;
-  units.set(id, (units.get(id) || 0) + n);
+function addSoldUnits(units, p, qty) {
+  addKitUnits(units, p, qty, (u, x, n) => {
+    const pkg = bottleOfDose(x);
+    addUnitsOf(u, pkg ? pkg.id : x.id, pkg ? n / Number(pkg.dose.count) : n);
+  });
 }
 
 // Units that closed packages of this product's package would give.

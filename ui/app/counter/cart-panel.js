@@ -1,6 +1,6 @@
 // The sales screen's cart lines and totals panel.
 /* global $, db, cart, esc, brl, cartCalc, servicePctSetting, document, lastSale, drawResults, lastAdded, FLASH_MS, Date,
-   drawCartLines */
+   drawCartLines, keepTabStored, heldWaiting */
 
 function lineBadge(l) {
   if (l.free > 0) return `<span class="badge ok">${esc(`${l.free} grátis`)}</span>`;
@@ -79,7 +79,7 @@ function totalsButtonsHtml(calc) {
   return '<div class="pdv-actions">' +
     `<button type="button" class="btn primary big" data-action="pay"${dis(none || calc.overLimit)}>Finalizar venda (F4)</button>` +
     `<button type="button" class="btn" data-action="suspend"${dis(none)}>Suspender (F8)</button>` +
-    `<button type="button" class="btn" data-action="held">${esc(`Comandas (${db.heldSales.length}) (F9)`)}</button>` +
+    `<button type="button" class="btn" data-action="held">${esc(`Comandas (${heldWaiting().length}) (F9)`)}</button>` +
     `<button type="button" class="btn" data-action="lastSale"${dis(!lastSale())} ` +
     'title="Comprovante da última venda: imprimir de novo ou enviar por WhatsApp">Última venda (F7)</button>' +
     `<button type="button" class="btn" data-action="clear"${dis(none)}>Limpar</button></div>`;
@@ -101,8 +101,10 @@ function totalsHtml(calc) {
     exchangeHtml(calc) + totalsButtonsHtml(calc);
 }
 
-// Redraws the cart, its totals and the result list.
+// Redraws the cart, its totals and the result list. Every change of the
+// cart comes here, so the tab being served is stored here as it changes.
 function drawCart() {
+  keepTabStored();
   const lines = $('#pdv_lines');
   const totals = $('#pdv_totals');
   if (!lines || !totals) return;

@@ -1,6 +1,6 @@
 // Changing the cart: adding, the stock rule, opening a package, clearing.
-/* global db, cart, findProduct, openSession, stockAvail, bottleOfDose, openBottles, confirmBox,
-   modalOpen, audit, save, toast, qtyOf, drawCart, heldUnits, Date */
+/* global db, cart, findProduct, openSession, saleAvail, bottleOfDose, openBottles, confirmBox,
+   modalOpen, audit, save, toast, qtyOf, drawCart, heldUnits, keepTabStored, Date */
 
 // Screen state of the sales screen, kept between redraws.
 let pdvQuery = '';
@@ -49,19 +49,23 @@ async function offerOpenPackage(p, bottle, qty) {
   setQty(p.id, qty);
 }
 
-// Sets the units of product "id" within the stock; 0 or less removes the line.
+// Sets the units of product "id" within the stock; 0 or less removes the
+// line. The stock is what waiting tabs do not hold. Only units added are
+// checked: a line already beyond the stock (a tab served before the stock
+// ran short) keeps its units.
 function setQty(id, qty) {
   const p = findProduct(id);
   if (!p) return;
-  const avail = stockAvail(p);
-  if (qty > avail && !negativeStockAllowed()) {
+  const had = qtyOf(id);
+  const avail = saleAvail(p);
+  if (qty > had && qty > avail && !negativeStockAllowed()) {
     const bottle = bottleOfDose(p);
     if (bottle && (Number(bottle.stock) || 0) > 0 && !offerPending()) {
       offerOpenPackage(p, bottle, qty);
       return;
     }
     toast(`Estoque insuficiente de "${p.name}" (disponível: ${avail}).`, true);
-    qty = Math.max(0, avail);
+    qty = Math.max(0, avail, had);
   }
   const i = cart.items.findIndex((it) => it.id === id);
   if (qty <= 0) {
@@ -91,6 +95,8 @@ async function clearCart() {
   if (n === 0) return;
   if (n > 1 && !(await confirmBox(`Remover os ${n} itens do carrinho?`, 'Limpar'))) return;
   resetCartLines();
+  // A tab taken up and cleared is gone with its lines.
+  keepTabStored();
   drawCart();
 }
 

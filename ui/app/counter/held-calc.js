@@ -1,9 +1,34 @@
 // Held sales and tables worked out: totals at today's prices, ages, previews and the table map.
-/* global db, cart, findProduct, cartLine, cartCalc, chargesOf, fmtDate, tablesCount, heldOfTable */
+/* global db, cart, findProduct, cartLine, cartCalc, chargesOf, fmtDate, tablesCount, heldOfTable,
+   addStockUnits, stockFree */
 
 const HELD_WARN_MIN = 30;
 const HELD_BAD_MIN = 120;
 const HELD_PREVIEW_LINES = 3;
+
+// Held sales waiting for their customer: all but the tab being served at
+// the counter, which the cart shows.
+function heldWaiting() {
+  return db.heldSales.filter((h) => !cart.heldId || h.id !== cart.heldId);
+}
+
+// Units the waiting held sales hold, by product id (a kit's in its
+// components): drinks served on a tab are owed whatever is sold meanwhile.
+function heldReserved() {
+  const units = new Map();
+  for (const h of heldWaiting()) {
+    for (const i of h.items || []) {
+      const qty = Number(i.qty) || 0;
+      if (qty > 0) addStockUnits(units, findProduct(i.id), qty);
+    }
+  }
+  return units;
+}
+
+// Units of "p" the counter may sell: the stock less what waiting tabs hold.
+function saleAvail(p) {
+  return stockFree(p, heldReserved());
+}
 
 function heldUnits(h) {
   return (h.items || []).reduce((t, i) => t + (Number(i.qty) || 0), 0);
@@ -68,7 +93,7 @@ function heldPreview(h) {
 
 // Held sales, the oldest first.
 function heldByAge() {
-  return [...db.heldSales].sort((a, b) => (Number(a.at) || 0) - (Number(b.at) || 0));
+  return heldWaiting().sort((a, b) => (Number(a.at) || 0) - (Number(b.at) || 0));
 }
 
 // The table rung up at the counter and not held, or 0.
@@ -80,20 +105,21 @@ function counterTable() {
 // reduced count stays on the map.
 function tablesTop() {
   let top = tablesCount();
-  for (const h of db.heldSales) if (h.table > top) top = h.table;
+  for (const h of heldWaiting()) if (h.table > top) top = h.table;
   return Math.max(top, counterTable());
 }
 
 // {occupied, top, amount, loose}: the summary line's figures.
 function tablesSummary() {
-  const onTables = db.heldSales.filter((h) => h.table);
+  const waiting = heldWaiting();
+  const onTables = waiting.filter((h) => h.table);
   const atCounter = counterTable();
   const amount = onTables.reduce((t, h) => t + heldOwed(h), 0) + (atCounter ? cartCalc().total : 0);
   return {
     occupied: onTables.length + (atCounter ? 1 : 0),
     top: tablesTop(),
     amount,
-    loose: db.heldSales.length - onTables.length,
+    loose: waiting.length - onTables.length,
   };
 }
 

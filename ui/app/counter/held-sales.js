@@ -1,6 +1,6 @@
 // Holding the cart as a held sale (comanda) and taking it up again, and the table count.
 /* global db, cart:writable, emptyCart, currentUser, uid, audit, save, findClient, toast, esc, openModal,
-   closeModal, confirmBox, go, serviceOn, view, redrawPDV, setQty, qtyOf */
+   closeModal, confirmBox, go, serviceOn, view, redrawPDV, findProduct, saleAvail, negativeStockAllowed */
 
 // Tables configured: floored, capped at 60; 0 = no tables.
 function tablesCount() {
@@ -8,8 +8,10 @@ function tablesCount() {
   return Number.isFinite(n) && n > 0 ? Math.min(n, 60) : 0;
 }
 
+// The held sale waiting on table "n"; the tab served at the counter is the
+// cart's.
 function heldOfTable(n) {
-  return db.heldSales.find((h) => h.table === n);
+  return db.heldSales.find((h) => h.table === n && (!cart.heldId || h.id !== cart.heldId));
 }
 
 function tableLabel(n, nick) {
@@ -23,7 +25,35 @@ function heldLabel(table, nick, clientId) {
   return c ? c.name : 'Consumidor final';
 }
 
-// Writes the held sale and empties the cart (the chosen client stays).
+// The held-sale record of the cart under "id", on table "table" (0 = none).
+function heldRecordOf(id, table, userId) {
+  const held = {
+    id, at: cart.openedAt || Date.now(), userId, nick: cart.nick,
+    label: heldLabel(table, cart.nick, cart.clientId),
+    items: cart.items.map((i) => ({ id: i.id, qty: i.qty })),
+    discountRaw: cart.discountRaw, clientId: cart.clientId, delivery: !!cart.delivery,
+    cep: cart.cep || '', address: cart.address, feeRaw: cart.feeRaw, zoneId: cart.zoneId,
+    delivererId: cart.delivererId, dphone: cart.dphone, district: cart.district,
+    service: serviceOn(), cod: !!cart.cod,
+  };
+  if (table) held.table = table;
+  return held;
+}
+
+function servedTabIndex() {
+  return cart.heldId ? db.heldSales.findIndex((h) => h.id === cart.heldId) : -1;
+}
+
+// Writes "held" over the stored record of the tab being served, or appends
+// it when there is none.
+function putHeld(held) {
+  const i = servedTabIndex();
+  if (i >= 0) db.heldSales[i] = held;
+  else db.heldSales.push(held);
+}
+
+// Writes the held sale and empties the cart (the chosen client stays). A
+// tab taken up again is held again under its own record.
 function doSuspend(auto) {
   if (cart.items.length === 0) return;
   let table = cart.table || 0;
@@ -32,17 +62,8 @@ function doSuspend(auto) {
     toast('Essa mesa já tem outra comanda: a venda foi guardada sem mesa.', true);
   }
   // A tab keeps the time it was opened through every round it is resumed.
-  const held = {
-    id: uid(), at: cart.openedAt || Date.now(), userId: currentUser ? currentUser.id : '', nick: cart.nick,
-    label: heldLabel(table, cart.nick, cart.clientId),
-    items: cart.items.map((i) => ({ id: i.id, qty: i.qty })),
-    discountRaw: cart.discountRaw, clientId: cart.clientId, delivery: !!cart.delivery,
-    address: cart.address, feeRaw: cart.feeRaw, zoneId: cart.zoneId,
-    delivererId: cart.delivererId, dphone: cart.dphone, district: cart.district,
-    service: serviceOn(), cod: !!cart.cod,
-  };
-  if (table) held.table = table;
-  db.heldSales.push(held);
+  const old = db.heldSales[servedTabIndex()];
+  putHeld(heldRecordOf(old ? old.id : uid(), table, currentUser ? currentUser.id : ''));
   audit(auto ? 'Venda em andamento guardada como comanda (tela bloqueada)' : 'Suspendeu uma comanda');
   save();
   const clientId = cart.clientId;
@@ -53,6 +74,36 @@ function doSuspend(auto) {
     if (view === 'pdv') redrawPDV();
     toast('Venda suspensa (comanda salva).');
   }
+}
+
+// Keeps the stored record of the tab being served equal to the cart, so a
+// power cut while a round is added loses nothing; it stays marked as in
+// service until it is paid or held again. A tab whose lines were all taken
+// off is gone.
+function keepTabStored() {
+  if (!cart.heldId) return;
+  const i = servedTabIndex();
+  const old = i >= 0 ? db.heldSales[i] : null;
+  if (cart.items.length === 0) {
+    cart.heldId = '';
+    if (!old) return;
+    db.heldSales.splice(i, 1);
+    save();
+    return;
+  }
+  const held = heldRecordOf(cart.heldId, cart.table || 0, old ? old.userId : (currentUser ? currentUser.id : ''));
+  held.inService = true;
+  if (old && JSON.stringify(old) === JSON.stringify(held)) return;
+  putHeld(held);
+  save();
+}
+
+// The tab being served is paid: its record goes with the sale's save. The
+// cart keeps "heldId" until it is emptied, so a sale given back to the cart
+// is still the tab.
+function closeServedTab() {
+  const i = servedTabIndex();
+  if (i >= 0) db.heldSales.splice(i, 1);
 }
 
 function suspendDialogHtml() {
@@ -105,36 +156,56 @@ function suspendSale(auto) {
   };
 }
 
-// Copies held sale "h" into the cart, its lines left out; an exchange in
-// progress stays. Returns the lines, to be added under the stock rule.
+// Copies held sale "h" into the cart, lines and all, as the tab being
+// served; an exchange in progress stays.
 function cartFromHeld(h) {
   Object.assign(cart, {
-    items: [], openedAt: Number(h.at) || 0,
+    items: (h.items || []).map((i) => ({ id: i.id, qty: Number(i.qty) || 0 })).filter((i) => i.qty > 0),
+    openedAt: Number(h.at) || 0, heldId: h.id,
     nick: h.nick || '', table: h.table || 0, discountRaw: h.discountRaw || '', clientId: h.clientId || '',
-    delivery: !!h.delivery, address: h.address || '', feeRaw: h.feeRaw || '', zoneId: h.zoneId || '',
-    delivererId: h.delivererId || '', dphone: h.dphone || '', district: h.district || '', cod: !!h.cod,
-    service: typeof h.service === 'boolean' ? h.service : null,
+    delivery: !!h.delivery, cep: h.cep || '', address: h.address || '', feeRaw: h.feeRaw || '',
+    zoneId: h.zoneId || '', delivererId: h.delivererId || '', dphone: h.dphone || '', district: h.district || '',
+    cod: !!h.cod, service: typeof h.service === 'boolean' ? h.service : null,
   });
-  return (h.items || []).map((i) => ({ id: i.id, qty: Number(i.qty) || 0 })).filter((i) => i.qty > 0);
 }
 
-// Puts held sale "id" back into the cart, after asking when the cart has lines.
+// The cart's lines the stock does not cover (the counter's stock less what
+// waiting tabs hold), as "3× Cerveja"; none while negative stock is allowed.
+function tabShortfall() {
+  if (negativeStockAllowed()) return [];
+  const out = [];
+  for (const i of cart.items) {
+    const p = findProduct(i.id);
+    const short = p ? i.qty - Math.max(0, saleAvail(p)) : 0;
+    if (short > 0) out.push(`${short}× ${p.name}`);
+  }
+  return out;
+}
+
+// Puts held sale "id" back into the cart, after asking when the cart has
+// lines. The record stays stored, marked as in service; a tab the cart was
+// serving goes back to waiting.
 async function resumeHeld(id) {
   const h = db.heldSales.find((x) => x.id === id);
   if (!h) return;
   if (cart.items.length && !(await confirmBox('O carrinho atual será substituído pela comanda. Continuar?',
     'Continuar'))) return;
   // Another click may have taken it while the question was open.
-  const i = db.heldSales.indexOf(h);
-  if (i < 0) return;
-  const lines = cartFromHeld(h);
-  db.heldSales.splice(i, 1);
+  if (db.heldSales.indexOf(h) < 0) return;
+  keepTabStored();
+  const served = db.heldSales[servedTabIndex()];
+  if (served && served !== h) delete served.inService;
+  cartFromHeld(h);
+  h.inService = true;
   audit('Retomou uma comanda');
   save();
   closeModal();
   go('pdv');
   toast('Comanda retomada.');
-  // Stock sold since the tab was held is gone: each line goes through the
-  // same check as a line added by hand.
-  for (const l of lines) setQty(l.id, qtyOf(l.id) + l.qty);
+  // Drinks already served are owed whatever the stock record says: no line
+  // is cut, the shortfall is only told.
+  const short = tabShortfall();
+  if (short.length) {
+    toast(`Estoque insuficiente para a comanda: faltam ${short.join(', ')}. Os itens continuam na conta.`, true);
+  }
 }

@@ -2,7 +2,7 @@
 /* global db, cart, emptyCart, uid, brl, toast, audit, save, flushSave, openSession, applyStockDelta,
    payFigures, paymentEntry, paymentsSum, nextSaleNumber, buildSale, exchBlock, exchangeSource,
    setCustomerPay, setCustomerThanks, methodKind, closeModal, drawCart, openDrawer, Date,
-   registerReturn, showReceipt, lastSaveOutcome, $, modalOpen, pdvQuery, pad4 */
+   registerReturn, showReceipt, lastSaveOutcome, closeServedTab, $, modalOpen, pdvQuery, pad4 */
 
 // Records the returned goods of the cart's exchange; false when refused.
 function recordExchangeReturn(source, credit) {
@@ -112,6 +112,8 @@ function finishSale(st) {
   });
   takeStockOut(st.calc, sale);
   db.sales.push(sale);
+  // A tab paid leaves the held sales in the same save as its sale.
+  closeServedTab();
   setCustomerPay(null);
   setCustomerThanks(sale.total, Math.max(0, paymentsSum(payments) - total), now);
   audit(saleAuditText(sale, source));

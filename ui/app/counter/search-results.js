@@ -1,5 +1,5 @@
 // The sales screen's pop-up list of search results.
-/* global $, db, esc, brl, isKit, stockAvail, stockClass, unitPrice, bundleFree, promoActive,
+/* global $, db, esc, brl, isKit, saleAvail, stockClass, unitPrice, bundleFree, promoActive,
    categoryPromoFor, promoKind, highlightName, searchTop, parseQuery, qtyOf, pdvQuery, pdvSel:writable,
    pdvResults:writable, lastAdded, Date */
 
@@ -15,8 +15,9 @@ function freshlyAdded(id) {
   return !!lastAdded && lastAdded.id === id && Date.now() - lastAdded.at < FLASH_MS;
 }
 
+// What the counter may sell: the stock less what waiting tabs hold.
 function stockText(p) {
-  const n = stockAvail(p);
+  const n = saleAvail(p);
   const min = Number(p.minStock) || 0;
   if (n <= 0) return 'Sem estoque';
   if (min > 0 && n <= min) return `Baixo: ${n}`;
@@ -65,7 +66,7 @@ function resultBadges(p, inCart) {
 // typed while the product stays in its place.
 function resultCardParts(p, i, term, digits) {
   const inCart = qtyOf(p.id);
-  const blocked = stockAvail(p) <= 0 && !(db.settings && db.settings.allowNegativeStock === true);
+  const blocked = saleAvail(p) <= 0 && !(db.settings && db.settings.allowNegativeStock === true);
   const cls = ['pdv-res', stockClass(p), i === pdvSel ? 'sel' : '', freshlyAdded(p.id) ? 'flash' : '',
     blocked ? 'blocked' : ''].filter(Boolean).join(' ');
   const name = term.length >= 2 ? highlightName(p.name, term) : esc(p.name);
