@@ -178,22 +178,25 @@ test('the counter charges what the screen shows', async (t) => {
     assert.deepStrictEqual([s.total, s.payments[0].amount, s.change], [1250, 2000, 750]);
   });
 
-  await t.test('a barcode read into a quantity field leaves the line as it was', async () => {
+  // The code is not taken as units: the line keeps its one unit and the
+  // code, read as the search field reads it, adds its product once more.
+  await t.test('a barcode read into a quantity field is no quantity: its product goes to the sale', async () => {
     await ringUp(driver, CODE);
     await typeOver(driver, '#pdv_lines [data-qty="lata"]', CODE);
     await driver.actions().sendKeys(Key.ENTER).perform();
     await waitPage(driver, "document.querySelectorAll('#toast .toast.err').length > 0");
     assert.deepStrictEqual(await errors(driver),
       [`Quantidade inválida: ${CODE} parece um código de barras. A linha continua com 1.`]);
-    assert.deepStrictEqual(await pageValue(driver, 'cart.items.map((i) => [i.id, i.qty])'), [['lata', 1]]);
-    assert.strictEqual(await pageValue(driver, "document.querySelector('[data-qty=\"lata\"]').value"), '1');
+    assert.deepStrictEqual(await pageValue(driver, 'cart.items.map((i) => [i.id, i.qty])'), [['lata', 2]]);
+    assert.strictEqual(await pageValue(driver, "document.querySelector('[data-qty=\"lata\"]').value"), '2');
+    assert.strictEqual(await pageValue(driver, 'document.activeElement.id'), 'q');
     await clearToasts(driver);
     await driver.actions().sendKeys(Key.F4).perform();
     await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
     await finishExact(driver);
     const { sales, stock } = await stored(driver, 'lata');
-    assert.deepStrictEqual(sales.at(-1).items.map((i) => [i.productId, i.qty]), [['lata', 1]]);
-    assert.strictEqual(stock, 44);
+    assert.deepStrictEqual(sales.at(-1).items.map((i) => [i.productId, i.qty]), [['lata', 2]]);
+    assert.strictEqual(stock, 43);
   });
 
   await t.test('one click on "Finalizar venda" right after a quantity edit opens the payment', async () => {
@@ -205,7 +208,7 @@ test('the counter charges what the screen shows', async (t) => {
     await finishExact(driver);
     const { sales, stock } = await stored(driver, 'lata');
     assert.deepStrictEqual(sales.at(-1).items.map((i) => [i.productId, i.qty]), [['lata', 2]]);
-    assert.strictEqual(stock, 42);
+    assert.strictEqual(stock, 41);
   });
 
   await t.test('promotion lines store the price without promotion and the report counts what was foregone', async () => {

@@ -78,12 +78,13 @@ function modalKeptOpen() {
   return !!$('#modal .modal-box[data-keep-open]');
 }
 
-// The focus, left on the page body once a dialog holding it is gone, goes
-// back to the screen's own field (data-focus-home), so that keys typed next
-// reach it and not nothing.
+// Once a dialog is gone the focus goes back to the screen's own field
+// (data-focus-home), so that keys typed next reach it: not the page body
+// the dialog's controls leave it on, nor the button that opened it. Only a
+// text field the operator was typing in keeps it.
 function focusHome() {
   const at = document.activeElement;
-  if (at && at !== document.body && at.isConnected) return;
+  if (at && at.isConnected && typingInto(at)) return;
   const home = $('#main [data-focus-home]');
   if (home && !home.disabled) home.focus();
 }
