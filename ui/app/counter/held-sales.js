@@ -23,6 +23,22 @@ function heldLabel(table, nick, clientId) {
   return c ? c.name : 'Consumidor final';
 }
 
+// The held sale of cart "c" on table "table" (0: none).
+function heldFromCart(c, table) {
+  // A tab keeps the time it was opened through every round it is resumed.
+  const held = {
+    id: uid(), at: c.openedAt || Date.now(), userId: currentUser ? currentUser.id : '', nick: c.nick,
+    label: heldLabel(table, c.nick, c.clientId),
+    items: c.items.map((i) => ({ id: i.id, qty: i.qty })),
+    discountRaw: c.discountRaw, clientId: c.clientId, delivery: !!c.delivery,
+    address: c.address, feeRaw: c.feeRaw, zoneId: c.zoneId,
+    delivererId: c.delivererId, dphone: c.dphone, district: c.district,
+    service: serviceOn(c), cod: !!c.cod,
+  };
+  if (table) held.table = table;
+  return held;
+}
+
 // Writes the held sale and empties the cart (the chosen client stays).
 function doSuspend(auto) {
   if (cart.items.length === 0) return;
@@ -31,18 +47,7 @@ function doSuspend(auto) {
     table = 0;
     toast('Essa mesa já tem outra comanda: a venda foi guardada sem mesa.', true);
   }
-  // A tab keeps the time it was opened through every round it is resumed.
-  const held = {
-    id: uid(), at: cart.openedAt || Date.now(), userId: currentUser ? currentUser.id : '', nick: cart.nick,
-    label: heldLabel(table, cart.nick, cart.clientId),
-    items: cart.items.map((i) => ({ id: i.id, qty: i.qty })),
-    discountRaw: cart.discountRaw, clientId: cart.clientId, delivery: !!cart.delivery,
-    address: cart.address, feeRaw: cart.feeRaw, zoneId: cart.zoneId,
-    delivererId: cart.delivererId, dphone: cart.dphone, district: cart.district,
-    service: serviceOn(), cod: !!cart.cod,
-  };
-  if (table) held.table = table;
-  db.heldSales.push(held);
+  db.heldSales.push(heldFromCart(cart, table));
   audit(auto ? 'Venda em andamento guardada como comanda (tela bloqueada)' : 'Suspendeu uma comanda');
   save();
   const clientId = cart.clientId;

@@ -1,8 +1,8 @@
 // Finishing a paid cart: the return of an exchange, the sale record, stock, audit, save, receipt, drawer.
 /* global db, cart, emptyCart, uid, brl, toast, audit, save, flushSave, openSession, applyStockDelta,
    payFigures, paymentEntry, paymentsSum, nextSaleNumber, buildSale, exchBlock, exchangeSource,
-   setCustomerPay, setCustomerThanks, methodKind, closeModal, drawCart, openDrawer, Date,
-   registerReturn, showReceipt, lastSaveOutcome, $ */
+   setCustomerPay, setCustomerThanks, methodKind, closeModal, openDrawer, Date,
+   registerReturn, showReceipt, settleRefusedSale, $ */
 
 // Records the returned goods of the cart's exchange; false when refused.
 function recordExchangeReturn(source, credit) {
@@ -53,13 +53,13 @@ function markSaleUnstored() {
     'banco de dados.</b> O sistema tenta gravar de novo sozinho (veja a barra de status); não feche o programa.</p>');
 }
 
-// Shown once the host has answered for the sale. A refused sale is never
-// shown as concluded (the save bridge has said why) and its cart comes back
-// to be corrected; a sale not stored yet says so on its receipt.
+// Shown once the host has answered for the sale. A refused sale (gone from
+// the reloaded document) is never shown as concluded: the save bridge has
+// said why, and settleRefusedSale keeps its cart; a sale not stored yet
+// says so on its receipt.
 function confirmSale(sale, stored, kept) {
-  if (!stored && lastSaveOutcome === 'refused') {
-    Object.assign(cart, kept);
-    drawCart();
+  if (!stored && !db.sales.some((s) => s.id === sale.id)) {
+    settleRefusedSale(sale, kept);
     return;
   }
   showNewSale(sale);
