@@ -7,11 +7,9 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { Key } = require('selenium-webdriver');
-const { startApp, inPage } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, payCart, menuPick, click, By } = require('../frame-helpers');
-const { smallDisk, fill, sqlite } = require('../small-disk');
-
-const BEER = { id: 'p1', name: 'Cerveja Lata', barcode: '7891234567895', price: 650, cost: 300, stock: 9 };
+const { inPage } = require('../harness');
+const { ADMIN_PIN, waitPage, pageValue, signIn, payCart, menuPick, click, By } = require('../frame-helpers');
+const { fill, sqlite, shopOnSmallDisk, BEER } = require('../small-disk');
 
 async function sellOne(driver) {
   await inPage(driver, "async () => { go('pdv'); }");
@@ -28,31 +26,13 @@ async function sellOne(driver) {
 const signedOut = "typeof currentUser !== 'undefined' && !currentUser && !!document.querySelector('#login_user')";
 
 test('locks and sign-out on a full disk keep every sale', async (t) => {
-  const disk = smallDisk(t);
-  if (!disk.dir) {
-    console.log(`# skipped: ${disk.why}`);
-    t.skip(disk.why);
-    return;
-  }
-  const app = await startApp({ dataHome: disk.dir });
-  t.after(() => app.stop());
-  const { driver } = app;
-  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
-  const admin = await seedAdmin(driver);
-  await signIn(driver, admin.id, ADMIN_PIN);
-  const seeded = await inPage(driver, `async () => {
-    db.products.push(${JSON.stringify(BEER)});
-    db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(admin.id)}, opening: 0 });
-    db.settings.autoBackup = false;
-    save();
-    return flushSave();
-  }`);
-  assert.deepStrictEqual(seeded, { ok: true });
-  const file = path.join(disk.dir, 'com.tarvo.pdv', 'pdv-tarvo.db');
+  const shop = await shopOnSmallDisk(t);
+  if (!shop) return;
+  const { app, driver, admin, file } = shop;
   const storedSales = () => sqlite(file, 'SELECT COUNT(*) FROM sales;');
 
   await t.test('"Bloquear tela" keeps the sale, and stores it behind the lock once space is freed', async () => {
-    let filler = fill(disk.dir);
+    let filler = fill(shop.dir);
     await sellOne(driver);
     await menuPick(driver, 's', 'a:lock');
     await waitPage(driver, signedOut);
@@ -63,7 +43,7 @@ test('locks and sign-out on a full disk keep every sale', async (t) => {
     await waitPage(driver, 'unsavedCount() === 0 && db.sales.length === 0', 20000);
     assert.strictEqual(storedSales(), '1');
     assert.match(app.output.text, /logout/);
-    filler = fill(disk.dir);
+    filler = fill(shop.dir);
     t.after(() => fs.rmSync(filler, { force: true }));
   });
 
@@ -88,7 +68,7 @@ test('locks and sign-out on a full disk keep every sale', async (t) => {
     assert.match(asked, /Sair e perder/);
     assert.strictEqual(await pageValue(driver, 'document.activeElement.dataset.action'), 'retryClose');
     assert.strictEqual(await pageValue(driver, 'currentUser && currentUser.id'), admin.id, 'still signed in');
-    fs.rmSync(path.join(disk.dir, 'enchimento'));
+    fs.rmSync(path.join(shop.dir, 'enchimento'));
     await click(driver, '#modal [data-action="retryClose"]');
     await waitPage(driver, signedOut, 10000);
     assert.strictEqual(storedSales(), '3');

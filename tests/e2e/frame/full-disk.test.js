@@ -4,37 +4,19 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
-const path = require('path');
 const { Key } = require('selenium-webdriver');
-const { startApp, inPage } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, payCart, By } = require('../frame-helpers');
-const { smallDisk, fill, sqlite } = require('../small-disk');
+const { inPage } = require('../harness');
+const { waitPage, pageValue, payCart, By } = require('../frame-helpers');
+const { fill, sqlite, shopOnSmallDisk } = require('../small-disk');
 
 test('a sale on a full disk', async (t) => {
-  const disk = smallDisk(t);
-  if (!disk.dir) {
-    console.log(`# skipped: ${disk.why}`);
-    t.skip(disk.why);
-    return;
-  }
-  const app = await startApp({ dataHome: disk.dir });
-  t.after(() => app.stop());
-  const { driver } = app;
-  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
-  const admin = await seedAdmin(driver);
-  await signIn(driver, admin.id, ADMIN_PIN);
-  const seeded = await inPage(driver, `async () => {
-    db.products.push({ id: 'p1', name: 'Cerveja Lata', barcode: '7891234567895', price: 650, cost: 300, stock: 9 });
-    db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(admin.id)}, opening: 0 });
-    db.settings.autoBackup = false;
-    save();
-    return flushSave();
-  }`);
-  assert.deepStrictEqual(seeded, { ok: true });
+  const shop = await shopOnSmallDisk(t);
+  if (!shop) return;
+  const { app, driver, file } = shop;
   await inPage(driver, "async () => { go('pdv'); }");
   await waitPage(driver, "!!document.querySelector('#q')");
 
-  const filler = fill(disk.dir);
+  const filler = fill(shop.dir);
   await driver.findElement(By.css('#q')).sendKeys('7891234567895', Key.ENTER);
   await waitPage(driver, 'cart.items.length === 1');
   await payCart(driver);
@@ -69,7 +51,6 @@ test('a sale on a full disk', async (t) => {
     await driver.findElement(By.css('#modal [data-action="retryClose"]')).click();
     await app.output.waitFor(/window destroyed main/, 10000);
     await app.output.waitFor(/exit 0/, 10000);
-    const file = path.join(disk.dir, 'com.tarvo.pdv', 'pdv-tarvo.db');
     assert.strictEqual(sqlite(file, 'SELECT COUNT(*) FROM sales;'), '1');
     assert.strictEqual(sqlite(file, "SELECT total FROM sales;"), '650');
   });
