@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { startApp, inPage } = require('../harness');
-const { ADMIN_PIN, By, click, waitPage, pageValue, seedAdmin, signIn, storedDoc, payCart } = require('../frame-helpers');
+const { ADMIN_PIN, By, click, waitPage, pageValue, signIn, startSignedIn, storedDoc, payCart } = require('../frame-helpers');
 
 // Whether "s" holds half of a surrogate pair on its own.
 const loneHalf = (s) => /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/.test(s);
@@ -21,12 +21,7 @@ async function insertText(driver, text) {
 }
 
 test('an emoji at the 120th character is kept whole, and later saves go through', async (t) => {
-  let app = await startApp();
-  t.after(() => app.stop());
-  const { driver } = app;
-  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
-  const admin = await seedAdmin(driver);
-  await signIn(driver, admin.id, ADMIN_PIN);
+  const { app, driver, admin } = await startSignedIn(t);
   const seeded = await inPage(driver, `async () => {
     db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(admin.id)}, opening: 0, moves: [] });
     db.settings.autoBackup = false;
@@ -81,9 +76,10 @@ test('an emoji at the 120th character is kept whole, and later saves go through'
 
     const dataHome = app.dataHome;
     await app.stop();
-    app = await startApp({ dataHome });
-    await signIn(app.driver, admin.id, ADMIN_PIN);
-    const doc = await storedDoc(app.driver);
+    const again = await startApp({ dataHome });
+    t.after(() => again.stop());
+    await signIn(again.driver, admin.id, ADMIN_PIN);
+    const doc = await storedDoc(again.driver);
     assert.deepStrictEqual(doc.sales.map((s) => [s.total, s.items[0].name]), [[450, NAME + '🍺']]);
     assert.strictEqual(doc.sessions[0].moves[0].note, NOTE + '🍺');
     for (const s of [doc.sessions[0].moves[0].note, doc.products[0].name, doc.sales[0].items[0].name]) {
