@@ -44,6 +44,15 @@ async function typeDiscount(driver, text) {
   await waitPage(driver, `cart.discountRaw === ${JSON.stringify(text)}`);
 }
 
+// One bag of ice at 10 % off, paid in full: over the host's cap.
+async function sellIceAtTenPercent(driver) {
+  await ringUpIce(driver);
+  await typeDiscount(driver, '10%');
+  await driver.findElement(By.css('[data-action="pay"]')).click();
+  await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
+  await driver.findElement(By.css('#pay_finish')).click();
+}
+
 async function newSale(driver) {
   await driver.findElement(By.css('#modal [data-close]')).click();
   await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
@@ -77,11 +86,7 @@ test('refused and allowed sales at the counter', async (t) => {
   await t.test('a refused sale is undone and said; the two after it are stored', async () => {
     // A page whose cap disagrees with the host's lets a 10 % discount through.
     await inPage(driver, 'async () => { window.discountLimitPct = () => 50; }');
-    await ringUpIce(driver);
-    await typeDiscount(driver, '10%');
-    await driver.findElement(By.css('[data-action="pay"]')).click();
-    await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
-    await driver.findElement(By.css('#pay_finish')).click();
+    await sellIceAtTenPercent(driver);
     const said = await waitPage(driver, "document.querySelector('#modal [data-refusal]') && document.querySelector('#modal').innerText");
     assert.match(said, /Desconto acima do limite do seu perfil \(2\.3%\)/);
     assert.doesNotMatch(said, /Venda concluída/);
@@ -125,11 +130,7 @@ test('refused and allowed sales at the counter', async (t) => {
       go('pdv');
     }`);
     await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
-    await ringUpIce(driver);
-    await typeDiscount(driver, '10%');
-    await driver.findElement(By.css('[data-action="pay"]')).click();
-    await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
-    await driver.findElement(By.css('#pay_finish')).click();
+    await sellIceAtTenPercent(driver);
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden') && window.heldSends.length > 0");
     // The next customer: one bag of ice, no discount.
     await ringUpIce(driver);
