@@ -28,7 +28,7 @@ const signedOut = "typeof currentUser !== 'undefined' && !currentUser && !!docum
 test('locks and sign-out on a full disk keep every sale', async (t) => {
   const shop = await shopOnSmallDisk(t);
   if (!shop) return;
-  const { app, driver, admin, file } = shop;
+  const { driver, admin, file } = shop;
   const storedSales = () => sqlite(file, 'SELECT COUNT(*) FROM sales;');
 
   await t.test('"Bloquear tela" keeps the sale, and stores it behind the lock once space is freed', async () => {
@@ -37,12 +37,14 @@ test('locks and sign-out on a full disk keep every sale', async (t) => {
     await menuPick(driver, 's', 'a:lock');
     await waitPage(driver, signedOut);
     assert.strictEqual(await pageValue(driver, 'db.sales.length'), 1, 'the sale is still in memory');
+    assert.match(await pageValue(driver, "document.querySelector('[data-held-note]').textContent"),
+      /alterações ainda não gravadas/);
     assert.strictEqual(storedSales(), '0');
     fs.rmSync(filler);
     // The retry behind the lock goes within its back-off (10 s after two failures).
     await waitPage(driver, 'unsavedCount() === 0 && db.sales.length === 0', 20000);
     assert.strictEqual(storedSales(), '1');
-    assert.match(app.output.text, /logout/);
+    assert.strictEqual(await pageValue(driver, "document.querySelector('[data-held-note]')"), null, 'the note goes once stored');
     filler = fill(shop.dir);
     t.after(() => fs.rmSync(filler, { force: true }));
   });

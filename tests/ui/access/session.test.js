@@ -28,6 +28,7 @@ function page(handlers = {}) {
       clearToasts: () => {},
       reportError: () => {},
       sessionStorage: { setItem() {}, removeItem() {} },
+      document: { querySelector: () => null },
       // As the save alerts do after every send.
       saveSettled: () => ctx.finishHeldSignOut(),
       askUnsaved: (leave, go) => { seen.asked = { leave, go }; },

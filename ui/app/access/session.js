@@ -1,7 +1,7 @@
 // Who is signed in: sign-in glue, audit log, sign-out and the idle lock.
 /* global db:writable, invoke, emptyDb, cart:writable, emptyCart, flushSave, save, saveTimer:writable,
    saveDirty:writable, bkInfo:writable, saveRetryTimer:writable, storedSeq:writable, changeSeq, unsavedCount,
-   askUnsaved,
+   askUnsaved, $,
    bkTimer:writable, checkExtBackup, uid, toast, closeModal, go, renderLogin, idleMinutes, suspendSale,
    sessionStorage, setTimeout, clearTimeout, setInterval, console, checkUpdateQuiet, closeDrops,
    renderFooter, renderTopMenu */
@@ -171,6 +171,8 @@ async function lockScreen(action, msg) {
 async function finishHeldSignOut() {
   if (!lockHeld || currentUser || signInBusy || unsavedCount() > 0 || saveDirty) return;
   lockHeld = false;
+  const note = $('[data-held-note]');
+  if (note) note.remove();
   await endHostSession();
 }
 
