@@ -113,12 +113,17 @@ async function startApp({ env = {}, dataHome = freshDataHome() } = {}) {
     }
   }
   await driver.wait(async () => driver.executeScript('return !!window.pdvHost'), 10000);
-  const stop = async () => {
-    // The program may be gone already; the driver then takes long to answer.
-    const quit = driver.quit().catch(() => {});
-    await Promise.race([quit, new Promise((r) => setTimeout(r, 1500))]);
-    child.kill();
-    await exitOf(child);
+  // Stopping twice (a test's restart, then its clean-up) waits for the one stop.
+  let stopping = null;
+  const stop = () => {
+    stopping = stopping || (async () => {
+      // The program may be gone already; the driver then takes long to answer.
+      const quit = driver.quit().catch(() => {});
+      await Promise.race([quit, new Promise((r) => setTimeout(r, 1500))]);
+      child.kill();
+      await exitOf(child);
+    })();
+    return stopping;
   };
   return { driver, output, dataHome, stop };
 }

@@ -57,6 +57,7 @@ function loadEngines(doc) {
       return Number.isFinite(n) && n > 0 ? n : 0;
     },
     brl: (c) => `R$ ${(c / 100).toFixed(2).replace('.', ',')}`,
+    cutText: (v, n) => Array.from(String(v ?? '')).slice(0, n).join(''),
   });
   return ctx;
 }

@@ -11,6 +11,7 @@ const PAY_FILES = [
   'ui/app/counter/payment-sale.js',
   'ui/app/counter/payment-customer.js',
   'ui/app/counter/payment-finish.js',
+  'ui/app/counter/sale-refusal.js',
   'ui/app/counter/deliveries-calc.js',
 ];
 
@@ -24,7 +25,8 @@ const RECORDED = new Set(['registerReturn']);
 // holds stand-ins for functions of other parts (the receipt by default).
 function loadPay(doc = emptyDoc(), user = { id: 'u1', name: 'Ana', role: 'admin' }) {
   let seq = 0;
-  const rec = { toasts: [], audits: [], saves: 0, flushes: 0, receipts: [], drawer: [], named: [], closed: 0 };
+  const rec = { toasts: [], audits: [], saves: 0, flushes: 0, receipts: [], drawer: [], named: [], closed: 0,
+    places: [] };
   const fns = {};
   const ctx = loadScripts(PAY_FILES, {
     pctText: (n) => String(n).replace('.', ','),
@@ -33,6 +35,9 @@ function loadPay(doc = emptyDoc(), user = { id: 'u1', name: 'Ana', role: 'admin'
     save: () => { rec.saves++; },
     flushSave: () => { rec.flushes++; return Promise.resolve(true); },
     drawCart: () => {},
+    redrawPDV: () => {},
+    view: 'pdv',
+    noteRefusalPlace: (text) => rec.places.push(text),
     closeModal: () => { rec.closed++; },
     modalOpen: () => false,
     pad4: (n) => String(n).padStart(4, '0'),

@@ -44,6 +44,15 @@ async function typeDiscount(driver, text) {
   await waitPage(driver, `cart.discountRaw === ${JSON.stringify(text)}`);
 }
 
+// One bag of ice at 10 % off, paid in full: over the host's cap.
+async function sellIceAtTenPercent(driver) {
+  await ringUpIce(driver);
+  await typeDiscount(driver, '10%');
+  await driver.findElement(By.css('[data-action="pay"]')).click();
+  await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
+  await driver.findElement(By.css('#pay_finish')).click();
+}
+
 async function newSale(driver) {
   await driver.findElement(By.css('#modal [data-close]')).click();
   await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
@@ -77,11 +86,7 @@ test('refused and allowed sales at the counter', async (t) => {
   await t.test('a refused sale is undone and said; the two after it are stored', async () => {
     // A page whose cap disagrees with the host's lets a 10 % discount through.
     await inPage(driver, 'async () => { window.discountLimitPct = () => 50; }');
-    await ringUpIce(driver);
-    await typeDiscount(driver, '10%');
-    await driver.findElement(By.css('[data-action="pay"]')).click();
-    await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
-    await driver.findElement(By.css('#pay_finish')).click();
+    await sellIceAtTenPercent(driver);
     const said = await waitPage(driver, "document.querySelector('#modal [data-refusal]') && document.querySelector('#modal').innerText");
     assert.match(said, /Desconto acima do limite do seu perfil \(2\.3%\)/);
     assert.doesNotMatch(said, /Venda concluída/);
@@ -109,5 +114,44 @@ test('refused and allowed sales at the counter', async (t) => {
       [[cap, ICE.price - cap], [0, ICE.price], [0, ICE.price]]);
     assert.strictEqual(doc.products.find((p) => p.id === ICE.id).stock, ICE.stock - 3);
     assert.strictEqual(doc.stockMoves.filter((m) => m.type === 'venda').length, 3);
+  });
+  await t.test('a refusal answered while the next customer is rung up leaves that cart alone', async () => {
+    // The next send waits in the page until the test lets it go: its
+    // refusal arrives as late as a slow disk would bring it.
+    await inPage(driver, `async () => {
+      window.discountLimitPct = () => 50;
+      window.heldSends = [];
+      const send = persistNow;
+      window.persistNow = () => {
+        if (!window.holdSends) return send();
+        return new Promise((resolve) => window.heldSends.push(resolve)).then(() => send());
+      };
+      window.holdSends = true;
+      go('pdv');
+    }`);
+    await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
+    await sellIceAtTenPercent(driver);
+    await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden') && window.heldSends.length > 0");
+    // The next customer: one bag of ice, no discount.
+    await ringUpIce(driver);
+    await inPage(driver, 'async () => { window.holdSends = false; window.heldSends.splice(0).forEach((go) => go()); }');
+    const said = await waitPage(driver, "document.querySelector('#modal [data-refusal-rest]') && " +
+      "/O restante continua gravado normalmente/.test(document.querySelector('#modal').innerText) && document.querySelector('#modal').innerText");
+    assert.match(said, /Desconto acima do limite/);
+    assert.match(said, /guardada como a comanda "Venda recusada"/);
+    assert.deepStrictEqual(await pageValue(driver, '[cart.items, cart.discountRaw, cartCalc().total]'),
+      [[{ id: ICE.id, qty: 1 }], '', ICE.price], 'the next cart stays as it is');
+    await driver.findElement(By.css('#modal [data-ok]')).click();
+    await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
+
+    await payCart(driver);
+    await newSale(driver);
+    const doc = await storedDoc(driver);
+    const last = doc.sales.at(-1);
+    assert.deepStrictEqual([last.number, last.discount, last.total, last.items.map((i) => [i.productId, i.qty])],
+      [doc.sales.length, 0, ICE.price, [[ICE.id, 1]]], 'charged for one bag, numbered without a gap');
+    assert.deepStrictEqual(doc.sales.map((s) => s.number), doc.sales.map((_, i) => i + 1));
+    assert.deepStrictEqual(doc.heldSales.map((h) => [h.label, h.discountRaw, h.items]),
+      [['Venda recusada', '10%', [{ id: ICE.id, qty: 1 }]]], 'the refused cart waits as a held sale');
   });
 });

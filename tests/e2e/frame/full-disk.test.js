@@ -3,81 +3,20 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { execFileSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
-const path = require('path');
 const { Key } = require('selenium-webdriver');
-const { startApp, inPage } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, payCart, By } = require('../frame-helpers');
-
-// A small file system of the test's own, as the data home; null (with the
-// reason) where the test may not mount one.
-function smallDisk(t) {
-  if (process.getuid() !== 0) return { why: 'mounting a small file system needs root' };
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-full-'));
-  try {
-    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=3m,mode=0700', 'tmpfs', dir]);
-  } catch (e) {
-    fs.rmdirSync(dir);
-    return { why: `no tmpfs could be mounted: ${e.message.split('\n')[0]}` };
-  }
-  t.after(() => {
-    execFileSync('umount', ['-l', dir]);
-    fs.rmdirSync(dir);
-  });
-  return { dir };
-}
-
-// Fills the file system of "dir" up to its last byte; returns the filler.
-function fill(dir) {
-  const filler = path.join(dir, 'enchimento');
-  const fd = fs.openSync(filler, 'w');
-  const chunk = Buffer.alloc(64 * 1024, 1);
-  try {
-    for (;;) fs.writeSync(fd, chunk);
-  } catch (e) {
-    if (e.code !== 'ENOSPC') throw e;
-  }
-  for (let size = 4096; size >= 1; size = Math.floor(size / 2)) {
-    try {
-      for (;;) fs.writeSync(fd, chunk.subarray(0, size));
-    } catch (e) {
-      if (e.code !== 'ENOSPC') throw e;
-    }
-  }
-  fs.closeSync(fd);
-  return filler;
-}
-
-// The program may still be letting go of the file just after it says it exits: wait for the lock.
-const sqlite = (file, sql) => execFileSync('sqlite3', ['-cmd', '.timeout 5000', file, sql], { encoding: 'utf8' }).trim();
+const { inPage } = require('../harness');
+const { waitPage, pageValue, payCart, By } = require('../frame-helpers');
+const { fill, sqlite, shopOnSmallDisk } = require('../small-disk');
 
 test('a sale on a full disk', async (t) => {
-  const disk = smallDisk(t);
-  if (!disk.dir) {
-    console.log(`# skipped: ${disk.why}`);
-    t.skip(disk.why);
-    return;
-  }
-  const app = await startApp({ dataHome: disk.dir });
-  t.after(() => app.stop());
-  const { driver } = app;
-  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
-  const admin = await seedAdmin(driver);
-  await signIn(driver, admin.id, ADMIN_PIN);
-  const seeded = await inPage(driver, `async () => {
-    db.products.push({ id: 'p1', name: 'Cerveja Lata', barcode: '7891234567895', price: 650, cost: 300, stock: 9 });
-    db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(admin.id)}, opening: 0 });
-    db.settings.autoBackup = false;
-    save();
-    return flushSave();
-  }`);
-  assert.deepStrictEqual(seeded, { ok: true });
+  const shop = await shopOnSmallDisk(t);
+  if (!shop) return;
+  const { app, driver, file } = shop;
   await inPage(driver, "async () => { go('pdv'); }");
   await waitPage(driver, "!!document.querySelector('#q')");
 
-  const filler = fill(disk.dir);
+  const filler = fill(shop.dir);
   await driver.findElement(By.css('#q')).sendKeys('7891234567895', Key.ENTER);
   await waitPage(driver, 'cart.items.length === 1');
   await payCart(driver);
@@ -112,7 +51,6 @@ test('a sale on a full disk', async (t) => {
     await driver.findElement(By.css('#modal [data-action="retryClose"]')).click();
     await app.output.waitFor(/window destroyed main/, 10000);
     await app.output.waitFor(/exit 0/, 10000);
-    const file = path.join(disk.dir, 'com.tarvo.pdv', 'pdv-tarvo.db');
     assert.strictEqual(sqlite(file, 'SELECT COUNT(*) FROM sales;'), '1');
     assert.strictEqual(sqlite(file, "SELECT total FROM sales;"), '650');
   });

@@ -28,6 +28,10 @@ function page(handlers = {}) {
       clearToasts: () => {},
       reportError: () => {},
       sessionStorage: { setItem() {}, removeItem() {} },
+      document: { querySelector: () => null },
+      // As the save alerts do after every send.
+      saveSettled: () => ctx.finishHeldSignOut(),
+      askUnsaved: (leave, go) => { seen.asked = { leave, go }; },
     },
   });
   ctx.seen = seen;
@@ -140,4 +144,83 @@ test('holding onto a table that is taken keeps the sale without a table', () => 
   assert.equal(ctx.run('db.heldSales[1].table'), undefined);
   assert.equal(ctx.run('db.heldSales[1].label'), 'João');
   assert.equal(ctx.seen.toasts[0], 'Essa mesa já tem outra comanda: a venda foi guardada sem mesa.');
+});
+
+// A host whose saves fail (a full disk) until "disk.full" is cleared.
+function fullDiskPage() {
+  const disk = { full: true };
+  const ctx = page({
+    save_db: () => {
+      if (disk.full) throw 'o disco está cheio (SQLite 13)';
+      return null;
+    },
+  });
+  ctx.disk = disk;
+  return ctx;
+}
+
+const lastSent = (ctx) => JSON.parse(ctx.host.calls.filter((c) => c.name === 'save_db').at(-1).args.json);
+
+test('the idle lock and the lock key keep changes a full disk refused, and store them behind the lock', async () => {
+  for (const lock of [(ctx) => ctx.clock.tick(15 * 60000), (ctx) => ctx.lockScreen('Bloqueou a tela')]) {
+    const ctx = fullDiskPage();
+    ctx.enterAs(ANA, 'Entrou no sistema');
+    ctx.run('db.sales.push({ id: "s1", number: 1, total: 650 }); save();');
+    await ctx.clock.tick(200);
+    ctx.run('cart.items.push({ id: "p1", qty: 2 })');
+    await lock(ctx);
+    assert.equal(ctx.run('currentUser'), null);
+    assert.equal(ctx.seen.login, 1, 'the sign-in screen is up');
+    assert.equal(ctx.host.count('logout'), 0, 'the host session stays for the retry');
+    assert.equal(ctx.run('db.sales.length'), 1, 'the sale stays in memory');
+    assert.equal(ctx.run('db.heldSales.length'), 1, 'the cart is held in memory');
+    ctx.disk.full = false;
+    await ctx.clock.tick(60000);
+    const stored = lastSent(ctx);
+    assert.deepEqual(stored.sales.map((s) => s.id), ['s1']);
+    assert.equal(stored.heldSales.length, 1);
+    await ctx.clock.tick(0);
+    assert.equal(ctx.host.count('logout'), 1, 'signed out once stored');
+    assert.equal(ctx.run('db.sales.length'), 0, 'and the document is let go');
+    assert.equal(ctx.run('unsavedCount()'), 0);
+  }
+});
+
+test('sign-out over unstored changes asks; losing them is a choice and forgets them', async () => {
+  const ctx = fullDiskPage();
+  ctx.enterAs(ANA, 'Entrou no sistema');
+  ctx.run('db.sales.push({ id: "s1", number: 1, total: 650 }); save();');
+  await ctx.clock.tick(200);
+  await ctx.logout();
+  assert.equal(ctx.seen.asked.leave, 'sair');
+  assert.equal(ctx.run('currentUser.id'), 'u1', 'still signed in while asked');
+  assert.equal(ctx.seen.login, 0);
+  assert.equal(ctx.host.count('logout'), 0);
+  await ctx.seen.asked.go();
+  assert.equal(ctx.seen.login, 1);
+  assert.equal(ctx.host.count('logout'), 1);
+  assert.equal(ctx.run('unsavedCount()'), 0, 'a later close does not ask about them');
+  const sends = ctx.host.count('save_db');
+  await ctx.clock.tick(120000);
+  assert.equal(ctx.host.count('save_db'), sends, 'no retry sends the dropped changes');
+});
+
+test('sign-out with every change stored does not ask', async () => {
+  const ctx = page();
+  ctx.enterAs(ANA, 'Entrou no sistema');
+  await ctx.logout();
+  assert.equal(ctx.seen.asked, undefined);
+  assert.equal(ctx.seen.login, 1);
+  assert.equal(lastSent(ctx).auditLog[0].action, 'Saiu do sistema');
+});
+
+test('a sign-in over a held lock sends the held changes and keeps them while they still fail', async () => {
+  const ctx = fullDiskPage();
+  ctx.enterAs(ANA, 'Entrou no sistema');
+  ctx.run('db.sales.push({ id: "s1", number: 1, total: 650 }); save();');
+  await ctx.clock.tick(200);
+  await ctx.lockScreen('Bloqueou a tela');
+  assert.equal(await ctx.takeHeldDocument(), true, 'still failing: the page keeps its document');
+  assert.equal(ctx.run('db.sales.length'), 1);
+  assert.equal(ctx.run('lockHeld'), false, 'the held sign-out is over');
 });

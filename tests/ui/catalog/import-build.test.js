@@ -69,6 +69,14 @@ test('rows refused, each with its reason and line', () => {
   assert.equal(r.total, 7);
 });
 
+test('an emoji where a name, category or brand is cut stays whole or goes whole', () => {
+  const x = (n) => 'x'.repeat(n);
+  const r = build(`nome;categoria;marca;preco\n${x(119)}🍺 gelada;${x(59)}🧊;${x(58)}🍋🍋;1\n${x(118)}🍺🍺🍺;${x(60)}🧊;b;1\n`);
+  const [a, b] = r.items.map((i) => i.product);
+  assert.deepEqual([a.name, a.category, a.brand], [x(119) + '🍺', x(59) + '🧊', x(58) + '🍋🍋']);
+  assert.deepEqual([b.name, b.category], [x(118) + '🍺🍺', x(60)]);
+});
+
 test('names and codes are tidied and cut to their lengths', () => {
   const long = 'x'.repeat(130);
   const r = build(`nome;codigo;categoria;marca;preco\n  Cerveja   Lata\t 350ml ;789 100 0;${'c'.repeat(70)};${long};1\n${long};${'9'.repeat(50)};;;1\n`);

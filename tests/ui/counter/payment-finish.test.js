@@ -246,10 +246,21 @@ test('FinishSale: a delivery and a table', async () => {
     { address: 'Rua B, 2 - Centro', status: 'pendente', zoneId: 'z1', zone: 'Centro', phone: '11999998888' });
 });
 
+// The save bridge's answer to a refused sale: the stored document, without
+// the sale, comes back in place of the page's, and the send is false.
+function refusedSave(P) {
+  const stored = JSON.parse(JSON.stringify(P.db));
+  stored.sales = stored.sales.slice(0, -1);
+  stored.counters.sale -= 1;
+  return Promise.resolve().then(() => {
+    P.db = Object.assign(P.db, stored);
+    return false;
+  });
+}
+
 test('FinishSale: a refused sale shows no receipt and gives the cart back; an unstored one says so', async () => {
   const refused = shop([beer()]);
-  refused.flushSave = () => Promise.resolve(false);
-  vm.runInContext("var lastSaveOutcome = 'refused';", refused);
+  refused.flushSave = () => refusedSave(refused);
   refused.cart.items = [{ id: 'b', qty: 2 }];
   refused.cart.discountRaw = '3,00';
   refused.finishSale(state(refused, 'dinheiro', 2000));
@@ -258,6 +269,8 @@ test('FinishSale: a refused sale shows no receipt and gives the cart back; an un
   assert.deepEqual(refused.rec.receipts, []);
   assert.deepEqual([plain(refused.cart.items), refused.cart.discountRaw], [[{ id: 'b', qty: 2 }], '3,00']);
   assert.deepEqual(refused.rec.drawer, []);
+  assert.deepEqual(refused.rec.places, ['A venda voltou para o carrinho para ser corrigida.']);
+  assert.deepEqual(refused.rec.audits.slice(1), [], 'the number is given again: no gap to note');
 
   const failed = shop([beer()], { settings: { drawerAuto: true, thermalPrinter: 'EPSON' } });
   failed.flushSave = () => Promise.resolve(false);
@@ -298,4 +311,54 @@ test('FinishSale: a late answer never replaces what the counter does next', asyn
     assert.deepEqual(P.rec.toasts.at(-1), want, doing);
     assert.deepEqual(P.rec.drawer, ['auto'], `${doing}: the money is in the drawer`);
   }
+});
+
+test('FinishSale: a refusal that comes back over the next customer\'s cart leaves that cart alone', async () => {
+  const P = shop([beer(), { id: 'g', name: 'Gelo', price: 1500, cost: 500, stock: 10 }]);
+  P.flushSave = () => refusedSave(P);
+  P.cart.items = [{ id: 'g', qty: 1 }];
+  P.cart.discountRaw = '50%';
+  P.finishSale(state(P, 'dinheiro', 750));
+  // The next customer is rung up before the host answers.
+  P.cart.items = [{ id: 'b', qty: 1 }];
+  await answered();
+  assert.deepEqual(plain(P.cart.items), [{ id: 'b', qty: 1 }], 'the next cart stays as it is');
+  assert.equal(P.cart.discountRaw, '');
+  assert.deepEqual(plain(P.db.heldSales.map((h) => [h.label, h.items, h.discountRaw])),
+    [['Venda recusada', [{ id: 'g', qty: 1 }], '50%']]);
+  assert.match(P.rec.places[0], /guardada como a comanda "Venda recusada"/);
+  assert.deepEqual(P.rec.receipts, []);
+});
+
+test('FinishSale: a refused tab that was being served is held again under its own record, not twice', async () => {
+  const P = shop([beer(), { id: 'g', name: 'Gelo', price: 1500, cost: 500, stock: 10 }]);
+  P.db.heldSales = [{ id: 'tab1', at: 1, userId: '', label: 'Mesa 3', table: 3, items: [{ id: 'g', qty: 2 }],
+    inService: true }];
+  const before = JSON.parse(JSON.stringify(P.db));
+  P.flushSave = () => Promise.resolve().then(() => {
+    P.db = Object.assign(P.db, JSON.parse(JSON.stringify(before)));
+    return false;
+  });
+  Object.assign(P.cart, { items: [{ id: 'g', qty: 2 }], heldId: 'tab1', table: 3 });
+  P.finishSale(state(P, 'dinheiro', 3000));
+  P.cart.items = [{ id: 'b', qty: 1 }];
+  P.cart.heldId = '';
+  P.cart.table = 0;
+  await answered();
+  assert.deepEqual(plain(P.db.heldSales.map((h) => [h.id, h.table, h.items, !!h.inService])),
+    [['tab1', 3, [{ id: 'g', qty: 2 }], false]]);
+});
+
+test('FinishSale: a refused number that a later sale passed is noted as a gap in the audit log', async () => {
+  const P = shop([beer()]);
+  // The next sale took number 43 before the refusal of 42 arrived.
+  P.flushSave = () => Promise.resolve().then(() => {
+    P.db.sales = P.db.sales.filter((s) => s.number !== 42);
+    P.db.sales.push({ id: 'later', number: 43 });
+    return false;
+  });
+  P.cart.items = [{ id: 'b', qty: 1 }];
+  P.finishSale(state(P, 'dinheiro', 1000));
+  await answered();
+  assert.equal(P.rec.audits.at(-1), 'Venda #42 recusada pelo banco de dados: o número #42 ficou sem venda');
 });

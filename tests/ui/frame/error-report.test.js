@@ -4,7 +4,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { fakeHost, loadFrame } = require('../frame-env.js');
 
-const FILES = ['ui/app/frame/host-bridge.js', 'ui/app/frame/error-report.js'];
+const FILES = ['ui/app/frame/format.js', 'ui/app/frame/host-bridge.js', 'ui/app/frame/error-report.js'];
 
 // A window whose listeners the test can fire.
 function fakeWindow(host) {

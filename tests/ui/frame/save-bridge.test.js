@@ -26,6 +26,7 @@ function bridge(handlers = {}, { browser = false, storage = null } = {}) {
       renderLogin: () => { seen.login++; },
       go: (v) => seen.went.push(v),
       showSaveRefusal: (m) => seen.refusals.push(m),
+      saveSettled: () => {},
       currentUser: { id: 'u1', name: 'Ana', role: 'admin' },
       view: 'products',
       localStorage: storage,

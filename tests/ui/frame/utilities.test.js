@@ -139,3 +139,30 @@ test('parseIntSafe keeps positive integer prefixes only', () => {
   const cases = [['0', 0], ['-3', 0], ['abc', 0], ['12abc', 12], [' 7 ', 7], [3.9, 3], [null, 0], ['1e3', 1]];
   for (const [input, want] of cases) assert.equal(ctx.parseIntSafe(input), want, `parseIntSafe(${input})`);
 });
+
+// Whether "s" holds half of a surrogate pair on its own.
+const loneHalf = (s) => /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/.test(s);
+
+test('cutText and textLength count whole characters, so a cut never halves an emoji', () => {
+  const x119 = 'x'.repeat(119);
+  const cases = [
+    // [text, cap, cut text]
+    [x119 + '😀', 120, x119 + '😀'],
+    [x119 + '😀y', 120, x119 + '😀'],
+    [x119 + 'y😀', 120, x119 + 'y'],
+    ['😀😀😀', 2, '😀😀'],
+    ['😀', 0, ''],
+    ['açaí 🍺', 5, 'açaí '],
+    ['', 3, ''],
+    [null, 3, ''],
+    ['abc', 5, 'abc'],
+  ];
+  for (const [text, cap, want] of cases) {
+    const got = ctx.cutText(text, cap);
+    assert.equal(got, want, `cutText(${JSON.stringify(text)}, ${cap})`);
+    assert.equal(loneHalf(got), false, `no half emoji from ${JSON.stringify(text)}`);
+    assert.ok(ctx.textLength(got) <= cap, `within ${cap}: ${JSON.stringify(text)}`);
+  }
+  const lengths = [['', 0], ['abc', 3], ['😀', 1], [x119 + '😀', 120], ['a\ud83d', 2], ['👍🏽', 2]];
+  for (const [text, want] of lengths) assert.equal(ctx.textLength(text), want, JSON.stringify(text));
+});

@@ -2,7 +2,8 @@
 /* global $, esc, toast, openModal, closeModal, confirmBox, invoke, HOST, db:writable, loginInfo,
    loginActive:writable, view:writable, localStorage, console, document, window, ROLE_LABEL, enterAs, refreshLoginInfo, loadDb, save, audit, uid, emptyDb,
    renderLoadFailure, renderNav, PIN_RULE_TEXT, pinTrim, pinProblem, cleanStoreName,
-   storeNameProblem, renderFirstAccess */
+   storeNameProblem, renderFirstAccess, takeHeldDocument, signInBusy:writable,
+   lockHeld */
 
 const LAST_OP_KEY = 'pdv-last-op';
 
@@ -91,6 +92,8 @@ function signInBoxHtml(users, storeName) {
     '<label for="login_user">Operador</label><select id="login_user">' +
     users.map((u) => operatorOptionHtml(u, u.id === chosen)).join('') + '</select>' +
     pinFieldHtml('login_pin', 'PIN') +
+    (lockHeld ? '<p class="warn" data-held-note="1">Há alterações ainda não gravadas no banco de dados. ' +
+      'O sistema continua tentando gravar; não feche o programa.</p>' : '') +
     '<button type="button" class="btn primary full" data-action="enter">Entrar</button>' +
     (hasAdmin ? '<button type="button" class="link" data-action="recover">' +
       'Esqueci o PIN do administrador</button>' : '');
@@ -119,9 +122,9 @@ function renderLogin() {
 // Loads the document after a sign-in command, then enters; a load failure
 // shows the load-failure screen instead.
 async function loadAndEnter(su, action) {
-  let doc;
+  let doc = db;
   try {
-    doc = await loadDb();
+    if (!(await takeHeldDocument())) doc = await loadDb();
   } catch (e) {
     renderLoadFailure(e);
     return false;
@@ -144,6 +147,15 @@ async function signIn() {
   const field = $('#login_pin');
   const pin = pinTrim(field.value);
   if (!HOST) return signInWithoutHost(id, pin, field);
+  signInBusy = true;
+  try {
+    await signInOnHost(id, pin, field);
+  } finally {
+    signInBusy = false;
+  }
+}
+
+async function signInOnHost(id, pin, field) {
   let su;
   try {
     su = await invoke('login', { userId: id, pin });

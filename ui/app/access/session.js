@@ -1,6 +1,7 @@
 // Who is signed in: sign-in glue, audit log, sign-out and the idle lock.
 /* global db:writable, invoke, emptyDb, cart:writable, emptyCart, flushSave, save, saveTimer:writable,
-   saveDirty:writable, bkInfo:writable,
+   saveDirty:writable, bkInfo:writable, saveRetryTimer:writable, storedSeq:writable, changeSeq, unsavedCount,
+   askUnsaved, $,
    bkTimer:writable, checkExtBackup, uid, toast, closeModal, go, renderLogin, idleMinutes, suspendSale,
    sessionStorage, setTimeout, clearTimeout, setInterval, console, checkUpdateQuiet, closeDrops,
    renderFooter, renderTopMenu */
@@ -12,6 +13,14 @@ let currentUser = null;
 let loginActive = false;
 let loginInfo = null;
 let idleTimer = null;
+// True while the screen is locked over changes the host has not stored yet:
+// the document stays, its send is retried behind the sign-in screen, and
+// the sign-out is finished once it is stored (finishHeldSignOut) or taken
+// over by the next sign-in (takeHeldDocument).
+let lockHeld = false;
+// True from the sign-in command to the entry, so that a held sign-out does
+// not end the session that is just starting.
+let signInBusy = false;
 
 // Newest first; travels with the next save. The host lets only the
 // administrator drop entries, so only the administrator's entries cut the
@@ -54,9 +63,8 @@ function enterAs(u, action) {
   toast(`Bem-vindo, ${u.name}.`);
 }
 
-// Back to nobody signed in. With the host, unsaved changes are dropped
-// (callers that must keep them flush first) and no business data stays.
-async function endSession() {
+// Nobody signed in on the page: the operator's screen, cart and idle timer go.
+function leavePage() {
   currentUser = null;
   setSessionUser(null);
   // Nothing of the operator who left stays on screen behind the sign-in layer.
@@ -66,10 +74,21 @@ async function endSession() {
   cart = emptyCart();
   clearTimeout(idleTimer);
   idleTimer = null;
-  if (!invoke) return;
+}
+
+// Forgets the changes not yet stored, so that nothing sends them later and
+// nothing asks about them any more.
+function dropUnsaved() {
   clearTimeout(saveTimer);
   saveTimer = null;
+  clearTimeout(saveRetryTimer);
+  saveRetryTimer = null;
   saveDirty = false;
+  storedSeq = changeSeq;
+}
+
+// Signs out on the host and lets go of the document.
+async function endHostSession() {
   try {
     await invoke('logout', {});
   } catch (e) {
@@ -83,9 +102,28 @@ async function endSession() {
   }
 }
 
+// Back to nobody signed in. With the host, unsaved changes are dropped
+// (callers that must keep them flush first) and no business data stays.
+async function endSession() {
+  leavePage();
+  lockHeld = false;
+  if (!invoke) return;
+  dropUnsaved();
+  await endHostSession();
+}
+
+// Signing out asks first while the host has not stored every change, as
+// closing the window does: retrying is the default, losing them a choice.
 async function logout() {
   audit('Saiu do sistema');
-  if (invoke) await flushSave();
+  if (invoke && !(await flushSave()) && unsavedCount() > 0 && currentUser) {
+    askUnsaved('sair', signOutNow);
+    return;
+  }
+  await signOutNow();
+}
+
+async function signOutNow() {
   await endSession();
   renderLogin();
 }
@@ -105,15 +143,46 @@ function autoLock() {
 }
 
 // Holds the cart, writes the audit entry and signs out to the PIN screen.
+// Changes the host could not store stay in memory and are sent again behind
+// the lock (lockHeld); nothing is thrown away.
 async function lockScreen(action, msg) {
   if (!currentUser || loginActive) return;
   if (cart.items.length) suspendSale(true);
   audit(action);
-  await flushSave();
-  await endSession();
+  let stored = await flushSave();
+  // A refused sale answered meanwhile may have come back into the cart.
+  if (currentUser && cart.items.length) {
+    suspendSale(true);
+    stored = await flushSave();
+  }
+  if (invoke && !stored && unsavedCount() > 0 && currentUser) {
+    leavePage();
+    lockHeld = true;
+  } else {
+    await endSession();
+  }
   closeModal();
   renderLogin();
   toast(msg || 'Tela bloqueada. Entre com o PIN.');
+}
+
+// Ends the sign-out a lock held back, once its changes are stored and
+// nobody has signed in again meanwhile.
+async function finishHeldSignOut() {
+  if (!lockHeld || currentUser || signInBusy || unsavedCount() > 0 || saveDirty) return;
+  lockHeld = false;
+  const note = $('[data-held-note]');
+  if (note) note.remove();
+  await endHostSession();
+}
+
+// At a sign-in over a held lock: the held changes are sent now, under the
+// new session; true when the page must keep its document because they
+// could still not be stored (loading would throw them away).
+async function takeHeldDocument() {
+  if (!lockHeld) return false;
+  lockHeld = false;
+  return !(await flushSave()) && unsavedCount() > 0;
 }
 
 // Key, button, touch and wheel re-arm the idle lock; pointer movement does not.

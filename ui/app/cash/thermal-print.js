@@ -3,7 +3,8 @@
 // data goes through stripControls: a control character in a name would
 // reach the printer as a command (open the drawer, cut the paper).
 /* global invoke, db, toast, brl, fmtDate, methodName, isRet, retGross, blindClose, audit, stripControls,
-   errText, console, reportDrawer, sessionDays, sessionDayLabel, cashReportStamp, reprintLine, signedBrl */
+   errText, console, textLength, cutText, reportDrawer, sessionDays, sessionDayLabel, cashReportStamp, reprintLine,
+   signedBrl */
 
 const POS_W = 32;
 const POS_SEP = '-'.repeat(POS_W) + '\n';
@@ -27,8 +28,9 @@ const CP850_BYTE = new Map([...CP850_HIGH].map((ch, i) => [ch, 0x80 + i]));
 function posRow(left, right) {
   const l = stripControls(left);
   const r = stripControls(right);
-  const width = Math.max(0, POS_W - r.length - 1);
-  return l.slice(0, width).padEnd(width) + ' ' + r + '\n';
+  const width = Math.max(0, POS_W - textLength(r) - 1);
+  const cut = cutText(l, width);
+  return cut + ' '.repeat(width - textLength(cut)) + ' ' + r + '\n';
 }
 
 // Text as code page 850 bytes. Composed first (NFC): a letter followed by a
@@ -57,8 +59,8 @@ function pad4(n) {
 // 58 mm roll has at double width, else normal size, cut to the line.
 function storeNameLine() {
   const name = stripControls(db.settings.storeName || '').normalize('NFC');
-  if (name.length <= POS_W / 2) return ESC_BIG + name + '\n' + ESC_NORMAL;
-  return name.slice(0, POS_W) + '\n';
+  if (textLength(name) <= POS_W / 2) return ESC_BIG + name + '\n' + ESC_NORMAL;
+  return cutText(name, POS_W) + '\n';
 }
 
 function receiptHeader() {

@@ -1,6 +1,11 @@
 // Product import: column mapping, row checks and the preview of what an import would do.
 /* global importFlat, importDecodeText, importParseDelimited, importReadXlsx, importParseNumber, stripControls,
-   csvUnguardText */
+   csvUnguardText, cutText */
+
+// Lengths, in characters, an imported name, barcode, category and brand are cut to.
+const IMPORT_NAME_MAX = 120;
+const IMPORT_CODE_MAX = 40;
+const IMPORT_GROUP_MAX = 60;
 
 // Column keys in the order a header cell is tried, with the titles each accepts.
 const IMPORT_HEADERS = {
@@ -68,7 +73,7 @@ function importNumbers(cell, product) {
     const raw = cell(key);
     if (raw === undefined || raw === '') continue;
     const r = importParseNumber(raw);
-    if (r.bad) errs.push(`${label} inválido ("${raw.slice(0, 20)}")`);
+    if (r.bad) errs.push(`${label} inválido ("${cutText(raw, 20)}")`);
     else if (r.n < 0) errs.push(`${label} não pode ser negativo`);
     else if (r.n !== null) product[key] = kind === 'money' ? Math.round(r.n * 100) : Math.round(r.n);
   }
@@ -81,15 +86,15 @@ function importReadRow(cell) {
   // Control characters from a sheet (a printer command in a name) become blanks.
   const name = stripControls(cell('name') || '').replace(/\s+/g, ' ').trim();
   if (name === '') return { error: 'sem nome' };
-  const product = { name: name.slice(0, 120) };
+  const product = { name: cutText(name, IMPORT_NAME_MAX) };
   const code = (cell('barcode') || '').replace(/\s+/g, '');
   if (IMPORT_SCIENTIFIC.test(code)) {
     return { error: `código de barras em notação científica ("${cell('barcode')}"): formate a coluna como Texto no Excel` };
   }
-  if (code !== '') product.barcode = code.slice(0, 40);
+  if (code !== '') product.barcode = cutText(code, IMPORT_CODE_MAX);
   for (const key of ['category', 'brand']) {
     const v = stripControls(cell(key) || '').trim();
-    if (v) product[key] = v.slice(0, 60);
+    if (v) product[key] = cutText(v, IMPORT_GROUP_MAX);
   }
   const errs = importNumbers(cell, product);
   return errs.length ? { error: errs.join('; ') } : { product };

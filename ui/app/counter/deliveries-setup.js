@@ -1,12 +1,12 @@
 // Delivery zones and couriers as typed in their dialog, checked into the
 // lists the document keeps.
-/* global norm, parseMoney, uid */
+/* global norm, parseMoney, uid, cutText */
 
 const ZONE_NAME_MAX = 40;
 const ZONE_FEE_MAX = 99999;
 
 function setupName(text) {
-  return Array.from(String(text ?? '').trim()).slice(0, ZONE_NAME_MAX).join('');
+  return cutText(String(text ?? '').trim(), ZONE_NAME_MAX);
 }
 
 // The named rows of "rows" in order as {r, index, name}; the first refused

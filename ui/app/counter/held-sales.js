@@ -25,19 +25,24 @@ function heldLabel(table, nick, clientId) {
   return c ? c.name : 'Consumidor final';
 }
 
-// The held-sale record of the cart under "id", on table "table" (0 = none).
-function heldRecordOf(id, table, userId) {
+// The held-sale record of cart "c" under "id", on table "table" (0 = none).
+function heldRecordOf(c, id, table, userId) {
   const held = {
-    id, at: cart.openedAt || Date.now(), userId, nick: cart.nick,
-    label: heldLabel(table, cart.nick, cart.clientId),
-    items: cart.items.map((i) => ({ id: i.id, qty: i.qty })),
-    discountRaw: cart.discountRaw, clientId: cart.clientId, delivery: !!cart.delivery,
-    cep: cart.cep || '', address: cart.address, feeRaw: cart.feeRaw, zoneId: cart.zoneId,
-    delivererId: cart.delivererId, dphone: cart.dphone, district: cart.district,
-    service: serviceOn(), cod: !!cart.cod,
+    id, at: c.openedAt || Date.now(), userId, nick: c.nick,
+    label: heldLabel(table, c.nick, c.clientId),
+    items: c.items.map((i) => ({ id: i.id, qty: i.qty })),
+    discountRaw: c.discountRaw, clientId: c.clientId, delivery: !!c.delivery,
+    cep: c.cep || '', address: c.address, feeRaw: c.feeRaw, zoneId: c.zoneId,
+    delivererId: c.delivererId, dphone: c.dphone, district: c.district,
+    service: serviceOn(c), cod: !!c.cod,
   };
   if (table) held.table = table;
   return held;
+}
+
+// A new held sale of cart "c" on table "table" (0: none), by the operator signed in.
+function heldFromCart(c, table) {
+  return heldRecordOf(c, uid(), table, currentUser ? currentUser.id : '');
 }
 
 function servedTabIndex() {
@@ -63,7 +68,7 @@ function doSuspend(auto) {
   }
   // A tab keeps the time it was opened through every round it is resumed.
   const old = db.heldSales[servedTabIndex()];
-  putHeld(heldRecordOf(old ? old.id : uid(), table, currentUser ? currentUser.id : ''));
+  putHeld(heldRecordOf(cart, old ? old.id : uid(), table, currentUser ? currentUser.id : ''));
   audit(auto ? 'Venda em andamento guardada como comanda (tela bloqueada)' : 'Suspendeu uma comanda');
   save();
   const clientId = cart.clientId;
@@ -91,7 +96,7 @@ function keepTabStored() {
     save();
     return;
   }
-  const held = heldRecordOf(cart.heldId, cart.table || 0, old ? old.userId : (currentUser ? currentUser.id : ''));
+  const held = heldRecordOf(cart, cart.heldId, cart.table || 0, old ? old.userId : (currentUser ? currentUser.id : ''));
   held.inService = true;
   if (old && JSON.stringify(old) === JSON.stringify(held)) return;
   putHeld(held);

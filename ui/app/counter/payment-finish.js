@@ -1,8 +1,8 @@
 // Finishing a paid cart: the return of an exchange, the sale record, stock, audit, save, receipt, drawer.
 /* global db, cart, emptyCart, uid, brl, toast, audit, save, flushSave, openSession, applyStockDelta,
    payFigures, paymentEntry, paymentsSum, nextSaleNumber, buildSale, exchBlock, exchangeSource,
-   setCustomerPay, setCustomerThanks, methodKind, closeModal, drawCart, openDrawer, Date,
-   registerReturn, showReceipt, lastSaveOutcome, closeServedTab, $, modalOpen, pdvQuery, pad4 */
+   setCustomerPay, setCustomerThanks, methodKind, closeModal, openDrawer, Date,
+   registerReturn, showReceipt, closeServedTab, settleRefusedSale, $, modalOpen, pdvQuery, pad4 */
 
 // Records the returned goods of the cart's exchange; false when refused.
 function recordExchangeReturn(source, credit) {
@@ -68,13 +68,13 @@ function toastLateSale(sale, stored) {
   else toast(`Venda nº ${n} ainda NÃO gravada: o sistema tenta gravar de novo sozinho; não feche o programa.`, true);
 }
 
-// Shown once the host has answered for the sale. A refused sale is never
-// shown as concluded (the save bridge has said why) and its cart comes back
-// to be corrected; a sale not stored yet says so on its receipt.
+// Shown once the host has answered for the sale. A refused sale (gone from
+// the reloaded document) is never shown as concluded: the save bridge has
+// said why, and settleRefusedSale keeps its cart; a sale not stored yet
+// says so on its receipt.
 function confirmSale(sale, stored, kept) {
-  if (!stored && lastSaveOutcome === 'refused') {
-    Object.assign(cart, kept);
-    drawCart();
+  if (!stored && !db.sales.some((s) => s.id === sale.id)) {
+    settleRefusedSale(sale, kept);
     return;
   }
   if (counterMovedOn()) {

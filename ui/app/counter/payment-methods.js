@@ -1,5 +1,5 @@
 // Payment methods of the shop and the money helpers over stored sales.
-/* global db, pctOf */
+/* global db, pctOf, cutText */
 
 // Labels of method ids that may be missing from the effective list.
 const METHODS = {
@@ -34,8 +34,7 @@ function defaultDays(kind) {
 }
 
 function methodNameOf(stored, builtin) {
-  // Cut by characters, not UTF-16 units, so an emoji is never split.
-  const name = Array.from(String(stored.name ?? '').replace(/[<>&"'`]/g, '').trim()).slice(0, 30).join('');
+  const name = cutText(String(stored.name ?? '').replace(/[<>&"'`]/g, '').trim(), 30);
   if (name) return name;
   return builtin ? builtin.name : stored.id;
 }

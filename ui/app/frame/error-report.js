@@ -1,24 +1,17 @@
 // Sends the front end's own failures to the host's error log and starts the
 // periodic sending of queued error reports.
-/* global invoke, setTimeout, setInterval */
+/* global invoke, cutText, setTimeout, setInterval */
 
 const ERROR_FLUSH_FIRST_MS = 20000;
 const ERROR_FLUSH_EVERY_MS = 30 * 60000;
 const ERROR_MESSAGE_MAX = 2000;
 let errorReportStarted = false;
 
-// The first "n" characters of "text", counted by code point: a cut through
-// a surrogate pair would leave a text the host bridge refuses.
-function firstChars(text, n) {
-  if (text.length <= n) return text;
-  return Array.from(text.slice(0, 2 * n)).slice(0, n).join('');
-}
-
 // Never raises: reporting must not cause another error.
 function reportError(kind, msg) {
   try {
     if (!invoke) return;
-    const message = firstChars(String(msg ?? ''), ERROR_MESSAGE_MAX);
+    const message = cutText(msg, ERROR_MESSAGE_MAX);
     Promise.resolve(invoke('log_client_error', { kind: String(kind), message })).catch(() => {});
   } catch (e) {
     // Swallowed on purpose.

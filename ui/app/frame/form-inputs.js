@@ -1,6 +1,6 @@
 // Document-wide input rules: money fields, phone/document masks, length caps.
 /* global centsMask, parseMoney, maskPhone, maskDoc, phoneValid, phoneProblem, docValid, parseIntSafe, toast,
-   stripControls, setTimeout, clearTimeout, Event */
+   stripControls, textLength, cutText, setTimeout, clearTimeout, Event */
 
 const DEFAULT_MAX_LEN = 120;
 const overTimers = new WeakMap();
@@ -40,8 +40,8 @@ function isCappedText(el) {
 
 function capLength(el) {
   const max = parseIntSafe(el.getAttribute('data-max')) || DEFAULT_MAX_LEN;
-  if (el.value.length <= max) return;
-  el.value = el.value.slice(0, max);
+  if (textLength(el.value) <= max) return;
+  el.value = cutText(el.value, max);
   el.classList.add('over');
   el.title = `Limite de ${max} caracteres.`;
   clearTimeout(overTimers.get(el));

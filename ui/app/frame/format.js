@@ -22,6 +22,36 @@ function stripControls(v) {
   return String(v ?? '').replace(/[\u0000-\u001f\u007f-\u009f]/g, ' ');
 }
 
+// True when a surrogate pair (one character beyond U+FFFF, as most emoji)
+// starts at index "i" of "s".
+function pairAt(s, i) {
+  const c = s.charCodeAt(i);
+  const d = s.charCodeAt(i + 1);
+  return c >= 0xd800 && c <= 0xdbff && d >= 0xdc00 && d <= 0xdfff;
+}
+
+// The length of "v" as text in characters (code points): an emoji counts as
+// one, as the operator sees it, not as the two halves the page keeps it in.
+function textLength(v) {
+  const s = String(v ?? '');
+  let n = 0;
+  for (let i = 0; i < s.length; i += pairAt(s, i) ? 2 : 1) n++;
+  return n;
+}
+
+// The first "n" characters of "v" as text, counted as textLength counts
+// them. Every cap on typed or imported text goes through here: a cut through
+// the middle of an emoji would leave half of it, a text the host cannot
+// store, and every later save would fail with it.
+function cutText(v, n) {
+  const s = String(v ?? '');
+  const max = Math.max(0, Math.floor(Number(n) || 0));
+  if (s.length <= max) return s;
+  let end = 0;
+  for (let k = 0; k < max && end < s.length; k++) end += pairAt(s, end) ? 2 : 1;
+  return s.slice(0, end);
+}
+
 const ESC_MAP = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 
 // Text of "v" safe for element content and quoted attributes.

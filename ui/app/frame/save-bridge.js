@@ -1,7 +1,7 @@
 // The business document in memory, its load, and the debounced whole-document save.
 /* global invoke, errText, footSave, renderFooter, toast, clearToasts, reportError,
    endSession, renderLogin, go, view, localStorage, forgetHealthCheck, currentUser:writable, setTimeout,
-   clearTimeout, console, productsChanged, reapplyChanges, showSaveRefusal */
+   clearTimeout, console, productsChanged, reapplyChanges, showSaveRefusal, saveSettled */
 
 const STORE_KEY = 'pdv-tarvo-v1';
 const SAVE_DELAY_MS = 120;
@@ -196,6 +196,8 @@ async function sendDocument(json, seq, stocked) {
       saveFailed(msg);
     }
     return false;
+  } finally {
+    saveSettled();
   }
 }
 
