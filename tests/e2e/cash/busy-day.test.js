@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { inPage } = require('../harness');
-const { startSignedIn, waitPage, pageValue, settled, storedDoc, click, typeInto, dropToasts, setPageClock, By } =
+const { startSignedIn, waitPage, pageValue, settled, storedDoc, click, typeInto, dropToasts, setPageClock, setDate } =
   require('../frame-helpers');
 
 const SALES = 80;
@@ -338,5 +338,16 @@ test('a busy day at the back office', async (t) => {
     assert.deepStrictEqual((await pageValue(driver, 'printedZ')).map((s) => s.replace(/\u00a0/g, ' ')),
       [`FECHAMENTO (Z)\n${stamp}\nREIMPRESSÃO EM ${again}`]);
     await click(driver, '#modal [data-close]');
+  });
+
+  await t.test('a sale found by its number from another period brings its day up', async () => {
+    await openReports(driver);
+    await setDate(driver, 'rp_from', '2001-01-01');
+    await setDate(driver, 'rp_to', '2001-01-01');
+    await waitPage(driver, "rep.to === '2001-01-01' && !!document.querySelector('#rp_find')");
+    await findSale(driver, 5);
+    const soldOn = await pageValue(driver, "businessDate(db.sales.find((s) => s.id === 'v5').at)");
+    assert.deepStrictEqual(await pageValue(driver, '[rep.from, rep.to]'), [soldOn, soldOn]);
+    assert.strictEqual(await foundInView(driver), true);
   });
 });
