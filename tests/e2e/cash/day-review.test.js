@@ -288,7 +288,7 @@ test('a shop day from the products to the closing', async (t) => {
     const z = await pageValue(driver, "[...document.querySelectorAll('#modal .rc .row, #modal .rc .total')]" +
       ".map((r) => [...r.children].map((c) => c.textContent.replace(/\\u00a0/g, ' ')).join(' = '))");
     assert.deepStrictEqual(z, [z[0], 'Troco inicial = R$ 100,00', 'Dinheiro = R$ 96,00', 'Suprimentos = R$ 0,00',
-      'Sangrias = − R$ 0,00', 'Nº de vendas = 3', 'Faturamento = R$ 96,00', 'GAVETA = R$ 196,00',
+      'Sangrias = R$ 0,00', 'Nº de vendas = 3', 'Faturamento = R$ 96,00', 'GAVETA = R$ 196,00',
       'Contado = R$ 196,00', 'Diferença = R$ 0,00']);
     doc = await checkDay({ stock: stock0, moves, numbers: [1, 2, 3, 4] });
     const s = doc.sessions[0];

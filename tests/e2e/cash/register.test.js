@@ -89,7 +89,7 @@ test('cash register', async (t) => {
     const cards = await pageValue(driver, text("[...document.querySelectorAll('.cash-screen .stat')].map((c) => c.textContent).join('|')"));
     assert.strictEqual(cards, 'Vendas1|FaturamentoR$ 250,00Com a taxa de serviço, menos devoluções.|Dinheiro esperado na gavetaR$ 320,00');
     const rows = await pageValue(driver, text("[...document.querySelectorAll('.cash-break tr')].map((r) => r.textContent).join('|')"));
-    assert.strictEqual(rows, 'Troco inicialR$ 100,00|Vendas — DinheiroR$ 250,00|SuprimentosR$ 50,00|Sangrias− R$ 80,00');
+    assert.strictEqual(rows, 'Troco inicialR$ 100,00|Vendas — DinheiroR$ 250,00|SuprimentosR$ 50,00|Sangrias-R$ 80,00');
     await clearToasts(driver);
     await screenshot(driver, 'cash-open-1280x800');
     await click(driver, '.cash-screen [data-action="reportX"]');

@@ -139,7 +139,7 @@ test('suppliers and bills to pay', async (t) => {
     assert.strictEqual(await pageValue(driver, 'sessionSummary(openSession()).expected'), 20000 - 45000);
     await inPage(driver, "async () => { go('cash'); }");
     const rows = await pageValue(driver, plain("[...document.querySelectorAll('.cash-break tr')].map((r) => r.textContent).join('|')"));
-    assert.match(rows, /Sangrias− R\$ 450,00/);
+    assert.match(rows, /Sangrias-R\$ 450,00/);
     const doc = await storedDoc(driver);
     assert.deepStrictEqual(doc.sessions[0].moves.map((m) => [m.type, m.amount, m.note, m.by]),
       [['sangria', 45000, 'Pagamento: Cerveja', admin.id]]);

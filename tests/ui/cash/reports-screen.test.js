@@ -64,3 +64,21 @@ test('RepLatest: the latest sales first, equal instants in list order, as sortin
     assert.deepEqual(r.repLatest(sales, n).map((s) => s.id), want, label);
   }
 });
+
+test('RepSaleByNumber: a number as typed or read, with or without "#"; anything else finds nothing', () => {
+  const r = loadReports(weekDoc());
+  const sales = [{ id: 'a', number: 5 }, { id: 'b', number: 50 }, { id: 'c', number: 105 }];
+  const found = [['5', 'a'], [' 5 ', 'a'], ['#5', 'a'], ['# 50', 'b'], ['005', 'a'], ['105', 'c']];
+  for (const [typed, id] of found) assert.equal(r.repSaleByNumber(sales, typed)?.id, id, typed);
+  const none = ['', '  ', '6', '5a', '-5', '5.0', '#', '12345678901', null, undefined];
+  for (const typed of none) assert.equal(r.repSaleByNumber(sales, typed), null, String(typed));
+});
+
+test('RepPeriodSales: every sale of the period, the latest first, ties in list order', () => {
+  const r = loadReports(weekDoc());
+  const sales = Array.from({ length: 80 }, (_, i) => ({ id: `v${i + 1}`, at: 1000 + Math.floor(i / 2) }));
+  const got = r.repPeriodSales(sales).map((s) => s.id);
+  assert.equal(got.length, 80);
+  assert.deepEqual(got.slice(0, 4), ['v79', 'v80', 'v77', 'v78']);
+  assert.deepEqual(got.slice(-2), ['v1', 'v2']);
+});

@@ -42,8 +42,7 @@ function flowOutflowsHtml(f) {
   return flowTableHtml('Saídas', 'flow-out',
     flowRowHtml(`Contas pagas (${esc(f.paid.n)})`, brl(f.paid.amount)) +
     flowRowHtml('Taxas de cartão <span class="muted">(estimadas)</span>', brl(f.fees)) +
-    (f.cardRefunds ? flowRowHtml('Estornos em cartão <span class="muted">(devoluções, já sem a taxa devolvida)</span>',
-      brl(f.cardRefunds)) : ''));
+    (f.cardRefunds ? flowRowHtml('Estornos em cartão (devoluções)', brl(f.cardRefunds)) : ''));
 }
 
 function flowOpenBillsHtml(o) {

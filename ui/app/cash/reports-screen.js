@@ -35,17 +35,33 @@ function repShowSale(root, list, sale) {
   if (!row) return;
   for (const old of root.querySelectorAll('.rep-sales tr.found')) old.classList.remove('found');
   row.classList.add('found');
+  // Tables are laid out only as they near the view; until then each stands
+  // at an estimated height, and a scroll would aim at the row's estimated
+  // place. The jump lays them all out first.
+  for (const wrap of root.querySelectorAll('.table-wrap')) wrap.style.contentVisibility = 'visible';
+  // The focus moves to the sale's actions: the find field, emptied while
+  // focused, would otherwise scroll itself back into view.
+  const first = row.querySelector('button');
+  if (first) first.focus({ preventScroll: true });
   row.scrollIntoView({ block: 'center' });
 }
 
 // Finds the sale numbered as typed in the find field: in the period's list,
 // else the period moves to the business day of that sale.
 function repFindSale(main, root, list) {
-  const text = root.querySelector('#rp_find').value;
-  if (!String(text).trim()) return toast('Informe o número da venda.', true);
+  const field = root.querySelector('#rp_find');
+  const text = field.value;
+  // What was typed is kept selected when it found nothing, so the next
+  // number typed replaces it; a number that was found is cleared.
+  const refuse = (msg) => {
+    field.select();
+    return toast(msg, true);
+  };
+  if (!String(text).trim()) return refuse('Informe o número da venda.');
   const sale = repSaleByNumber(db.sales, text);
-  if (!sale) return toast(`Venda nº ${String(text).trim()} não encontrada.`, true);
-  if (sale.canceled) return toast(`A venda #${sale.number} está cancelada.`, true);
+  if (!sale) return refuse(`Venda nº ${String(text).trim()} não encontrada.`);
+  if (sale.canceled) return refuse(`A venda #${sale.number} está cancelada.`);
+  field.value = '';
   if (list.includes(sale)) return repShowSale(root, list, sale);
   rep.from = businessDate(Number(sale.at));
   rep.to = rep.from;
@@ -85,7 +101,10 @@ function renderReports(main) {
     cancel: (el) => cancelSaleDialog(repSaleOf(el), redraw),
   });
   root.addEventListener('keydown', (ev) => {
-    if (ev.key === 'Enter' && ev.target.id === 'rp_find') repFindSale(main, root, list);
+    if (ev.key !== 'Enter' || ev.target.id !== 'rp_find') return;
+    // The focus moves to the sale found: its button must not take this Enter.
+    ev.preventDefault();
+    repFindSale(main, root, list);
   });
   root.addEventListener('change', (ev) => {
     const key = { rp_from: 'from', rp_to: 'to' }[ev.target.id];

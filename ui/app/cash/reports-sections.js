@@ -127,7 +127,7 @@ function repPeriodSales(sales) {
 function repFindHtml() {
   return '<div class="rep-find"><label>Venda nº<input id="rp_find" inputmode="numeric" data-max="10" ' +
     'placeholder="Número" autocomplete="off"></label>' +
-    '<button type="button" class="btn small" data-action="findSale">Ir</button></div>';
+    '<button type="button" class="btn field" data-action="findSale">Ir</button></div>';
 }
 
 // The period's sales "list" (repPeriodSales) with their first page;
