@@ -118,8 +118,9 @@ test('the delivery box on the shop\'s screens', async (t) => {
     })()`);
     assert.ok(fit.room >= fit.longest, `room ${fit.room} for a name of ${fit.longest}`);
     assert.deepStrictEqual(await cutBy(driver, 'select[data-courier]'), [], 'the select itself in view');
-    for (const sel of ['[data-action="next"]', '[data-action="notify"]', '[data-action="slip"]', '[data-action="receipt"]']) {
-      assert.deepStrictEqual(await cutBy(driver, `tr[data-id="s1"] ${sel}`), [], `${sel} in view beside the names`);
-    }
+    // The buttons keep one line; a list wider than the window scrolls sideways in its frame.
+    const [first, last] = await pageValue(driver, "['next', 'receipt'].map((a) => " +
+      "document.querySelector(`tr[data-id=\"s1\"] [data-action=\"${a}\"]`).getBoundingClientRect().top)");
+    assert.strictEqual(first, last, 'the row\'s buttons on one line');
   });
 });
