@@ -285,6 +285,49 @@ async function backOfficeRows(driver, admin, stored) {
   row('closings list, last 30 days, drawn (median)', more.closings, 150);
   row('saving one changed setting, automatic backup included (median)', r.setting, +(1.5 * stored.save).toFixed(1));
   console.log(`  (goal: 1.5x the one-changed-sale save_db of the same document, ${stored.save.toFixed(1)} ms)`);
+  await stockSalesRows(driver, stored);
+}
+
+// Turnover and purchase suggestions over the stored catalogue and sales,
+// with one product in ten sold by the dose from the next one's bottle, so
+// that every sold line asks for its package.
+async function stockSalesRows(driver, stored) {
+  const r = await page(driver, `
+    const doses = [];
+    for (let i = 0; i + 1 < db.products.length; i += 10) {
+      db.products[i].dose = { productId: db.products[i + 1].id, count: 12 };
+      doses.push(db.products[i]);
+    }
+    productsChanged();
+    const n = db.products.length;
+    const figures = [];
+    const screen = [];
+    const rows = [];
+    const lists = [];
+    try {
+      for (let i = 0; i < 3; i++) {
+        figures.push(await timed(async () => turnoverFigures(db, 90, Date.now())));
+        turnoverDays = 90;
+        screen.push(await timed(async () => go('turnover')));
+        rows.push(await timed(async () => restockRows(Date.now())));
+        restockSetParam('window', 90);
+        lists.push(await timed(async () => go('restock')));
+      }
+      if (bottleOfDose(db.products[1]) !== doses[0]) throw new Error('dose not found');
+    } finally {
+      for (const p of doses) p.dose = null;
+      productsChanged();
+      go('dash');
+      await frame();
+    }
+    return { n, figures: stats(figures).median, screen: stats(screen).median, rows: stats(rows).median,
+      lists: stats(lists).median };
+  `);
+  const size = `${r.n.toLocaleString('en')} products, ${stored.sales.toLocaleString('en')} sales, 90 days`;
+  row(`turnover figures, ${size} (median)`, r.figures, 100);
+  row(`turnover screen drawn, ${size} (median)`, r.screen, 400);
+  row(`purchase suggestion lines, ${size} (median)`, r.rows, 100);
+  row(`purchase suggestion screen drawn, ${size} (median)`, r.lists, 400);
 }
 
 async function main() {

@@ -1,7 +1,7 @@
 // A long catalogue in the real web view: codes scanned at the counter after
 // the catalogue changed on its screens, the cart drawn line by line, and the
-// products, stock and inventory tables drawn a page at a time with their
-// filters and figures over the whole list.
+// products, stock, turnover and inventory tables drawn a page at a time
+// with their filters and figures over the whole list.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -113,6 +113,22 @@ test('long catalogue', async (t) => {
     const below = await pageValue(driver, "db.products.filter((p) => (Number(p.stock) || 0) <= (Number(p.minStock) || 0)).length");
     assert.deepStrictEqual(cards.slice(0, 2), [String(COUNT - 1), String(below)]);
     assert.ok((await rowIds(driver, '#stock_rows tr')).length < COUNT - 1);
+  });
+
+  await t.test('turnover counts every product while its table draws a page at a time', async () => {
+    await inPage(driver, "async () => { go('turnover'); }");
+    await waitPage(driver, "view === 'turnover' && document.querySelectorAll('#to_rows tr[data-id]').length > 0");
+    const sel = '#to_rows tr[data-id]';
+    // Nothing sold: every product with stock is stalled, its stock at cost is idle money.
+    const want = await pageValue(driver, `(() => { const held = db.products.filter((p) => Number(p.stock) > 0);
+      return [String(held.length), brl(held.reduce((t, p) => t + p.stock * p.cost, 0)).replace(/\u00a0/g, ' ')]; })()`);
+    const cards = await pageValue(driver, "['stalled', 'idle'].map((k) => document.querySelector(`[data-card=\"${k}\"]`)" +
+      ".textContent.replace(/\u00a0/g, ' '))");
+    assert.deepStrictEqual(cards, want);
+    const first = await rowIds(driver, sel);
+    assert.ok(first.length < COUNT - 1, `${first.length} rows at first`);
+    await scrollForMore(driver, sel, first.length);
+    assert.deepStrictEqual((await rowIds(driver, sel)).slice(0, first.length), first);
   });
 
   await t.test('inventory: a scanned code far down the list goes to its count; Enter goes on to the next', async () => {

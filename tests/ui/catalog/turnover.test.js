@@ -69,3 +69,13 @@ test('stalled stock: status, count and capital at cost; coverage without sales',
   assert.equal(f.idle, 10 * 250 + 3 * 1000);
   assert.deepEqual(plain(f.rows.map((r) => r.product.id)), ['v', 'n', 's1', 's2', 'z']);
 });
+
+test('equal sales are listed by name as the shop reads them, also after a rename', () => {
+  const products = [{ id: 'b', name: 'Bala', stock: 1 }, { id: 'u', name: 'Água', stock: 1 },
+    { id: 'x', name: 'abacaxi', stock: 1 }, { id: 'g', name: 'Ágil', stock: 1 }, { id: 'v', name: 'Vende', stock: 9 }];
+  const { f, C } = figures(products, [sale(1, [{ productId: 'v', qty: 3 }])]);
+  assert.deepEqual(f.rows.map((r) => r.product.name), ['Vende', 'abacaxi', 'Ágil', 'Água', 'Bala']);
+  C.db.products[0].name = 'Açaí';
+  const again = C.turnoverFigures(C.db, 30, NOW);
+  assert.deepEqual(again.rows.map((r) => r.product.name), ['Vende', 'abacaxi', 'Açaí', 'Ágil', 'Água']);
+});

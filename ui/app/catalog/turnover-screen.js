@@ -1,5 +1,5 @@
 // The turnover and coverage screen.
-/* global $, db, esc, brl, TURNOVER_PERIODS, turnoverFigures, turnoverPerDayText, turnoverCoverageText, Date */
+/* global $, db, esc, brl, TURNOVER_PERIODS, turnoverFigures, turnoverPerDayText, turnoverCoverageText, pageRows, Date */
 
 // Screen state kept while the page lives: the period in days.
 let turnoverDays = 30;
@@ -7,7 +7,7 @@ let turnoverDays = 30;
 const TURNOVER_BADGES = { encalhe: 'bad', 'repõe logo': 'warn', ok: 'ok' };
 
 function turnoverRowHtml(r) {
-  return `<tr><td><b>${esc(r.product.name)}</b></td><td class="num">${esc(r.sold)}</td>` +
+  return `<tr data-id="${esc(r.product.id)}"><td><b>${esc(r.product.name)}</b></td><td class="num">${esc(r.sold)}</td>` +
     `<td class="num">${esc(turnoverPerDayText(r.perDay))}</td><td class="num">${esc(r.stock)}</td>` +
     `<td class="num">${esc(turnoverCoverageText(r.coverage))}</td>` +
     `<td><span class="badge ${TURNOVER_BADGES[r.status]}">${esc(r.status)}</span></td></tr>`;
@@ -27,13 +27,18 @@ function turnoverScreenHtml(f) {
   const body = f.rows.length === 0 ? '<p class="empty">Sem produtos.</p>'
     : '<div class="table-wrap"><table class="tbl"><thead><tr><th>Produto</th><th class="num">Vendido</th>' +
       '<th class="num">Média/dia</th><th class="num">Estoque</th><th class="num">Cobertura</th><th>Status</th></tr></thead>' +
-      `<tbody>${f.rows.map(turnoverRowHtml).join('')}</tbody></table></div>`;
+      '<tbody id="to_rows"></tbody></table></div>';
   return '<section class="turnover-screen"><div class="page-head"><h1>Giro e cobertura</h1><div class="head-tools">' +
     `<select id="to_days" aria-label="Período">${opts}</select></div></div>${turnoverCardsHtml(f)}${body}</section>`;
 }
 
+// A whole catalogue is one row a product: the rows are drawn a page at a
+// time, as the products screen draws them.
 function renderTurnover(main) {
-  main.innerHTML = turnoverScreenHtml(turnoverFigures(db, turnoverDays, Date.now()));
+  const f = turnoverFigures(db, turnoverDays, Date.now());
+  main.innerHTML = turnoverScreenHtml(f);
+  const body = $('#to_rows', main);
+  if (body) pageRows(body, f.rows, turnoverRowHtml);
   $('#to_days', main).addEventListener('change', (ev) => {
     turnoverDays = Number(ev.target.value) || 30;
     renderTurnover(main);

@@ -1,5 +1,5 @@
 // Stock turnover and coverage over the last 30, 60 or 90 days.
-/* global isKit, bottleOfDose, addSoldUnits, findProduct, NAME_COLLATOR, DAY_MS */
+/* global isKit, bottleOfDose, addSoldUnits, findProduct, sortByName, DAY_MS */
 
 const TURNOVER_PERIODS = [30, 60, 90];
 const TURNOVER_SOON_DAYS = 7;
@@ -34,13 +34,11 @@ function turnoverRow(p, sold, days) {
 }
 
 // Rows of every product that is neither a kit nor sold by the dose, most
-// sold first (ties by name), with the "stalled" count and the cost of their
-// stock.
+// sold first (ties by name, in the order the counter's search keys already
+// hold), with the "stalled" count and the cost of their stock.
 function turnoverFigures(doc, days, now) {
   const sold = turnoverSold(doc.sales, days, now);
-  const rows = (doc.products || [])
-    .filter((p) => p && !isKit(p) && !bottleOfDose(p))
-    .sort((a, b) => NAME_COLLATOR.compare(String(a.name ?? ''), String(b.name ?? '')))
+  const rows = sortByName((doc.products || []).filter((p) => p && !isKit(p) && !bottleOfDose(p)))
     .map((p) => turnoverRow(p, sold.get(p.id) || 0, days))
     .sort((a, b) => b.sold - a.sold);
   const stalled = rows.filter((r) => r.status === 'encalhe');

@@ -47,7 +47,8 @@ function pdvHtml() {
   return cashBannerHtml() + `<div class="pdv${heldOpen ? ' with-held' : ''}">` +
     `<section class="pdv-left">${searchBoxHtml()}<div id="pdv_lines" class="pdv-lines"></div></section>` +
     heldPanelOrEmpty() +
-    `<section class="pdv-right">${clientBoxHtml()}${pdvDeliveryHtml()}<div id="pdv_totals" class="pdv-totals"></div></section>` +
+    `<section class="pdv-right"><div class="pdv-fields">${clientBoxHtml()}${pdvDeliveryHtml()}</div>` +
+    '<div id="pdv_totals" class="pdv-totals"></div></section>' +
     '</div>';
 }
 
