@@ -193,7 +193,7 @@ async function firstReadRows(driver) {
     const label = Number(n).toLocaleString('en');
     row(`sales screen: first scan after a sale, ${label} products (median)`, first, n === '20000' ? 50 : +(1.5 * later).toFixed(1));
     row(`sales screen: later scans after a sale, ${label} products (median)`, later, 50);
-    row(`sales screen: first scan after a sale against the later ones, ${label} products`, first / later, 1.5, 'x');
+    row(`sales screen: first scan / later scans after a sale, ${label} products`, first / later, 1.5, 'x');
   }
 }
 

@@ -119,6 +119,8 @@ test('tabs, stock held by tabs and barcode forms', async (t) => {
     await click(driver, '#modal [data-action="resume"]');
     await waitPage(driver, "view === 'pdv' && cart.items.length > 0");
     assert.deepStrictEqual(await cartItems(driver), [['beer', 5]]);
+    assert.deepStrictEqual(await pageValue(driver, "document.querySelector('.pdv-cart tr[data-id=\"beer\"] .badge.bad')" +
+      '.textContent'), 'faltam 3 no estoque');
     assert.deepStrictEqual(await errors(driver),
       ['Estoque insuficiente para a comanda: faltam 3× Cerveja Pilsen. Os itens continuam na conta.']);
     // One more beer is refused without cutting the line; a round of ice goes on.
