@@ -153,6 +153,50 @@ async function counterRows(driver) {
   row('adding an item to a 100-line cart, drawn (median)', r.adds.median, 16);
 }
 
+// The first scan after a sale against the scans after it: a sale's save
+// changes stock, never a code, so the first read must not pay for the
+// catalogue's indexes being built again.
+async function firstReadRows(driver) {
+  const r = await page(driver, `
+    const out = {};
+    for (const n of [20000, 50000]) {
+      db.products = benchProducts(n);
+      db.sales = [];
+      db.sessions = [{ id: 'cs0', openedAt: Date.now(), openedBy: currentUser.id, opening: 0, moves: [] }];
+      dbLocked = true;
+      go('pdv');
+      await frame();
+      const q = document.querySelector('#q');
+      const read = (i) => timed(async () => {
+        cart.items = [];
+        for (const ch of db.products[i].barcode) typeKey(q, ch);
+        key(q, 'Enter');
+      });
+      await read(1);
+      const first = [];
+      const later = [];
+      for (let round = 0; round < 7; round++) {
+        // What a finished sale does to the catalogue: stock out, then the save.
+        const sold = db.products[(round * 997) % n];
+        applyStockDelta(sold, -1, { type: 'venda', note: 'Venda #' + round, saleId: 's' + round });
+        save();
+        first.push(await read((round * 7919 + 11) % n));
+        for (let k = 0; k < 3; k++) later.push(await read((round * 131 + k * 4001 + 5) % n));
+      }
+      out[n] = { first: stats(first).median, later: stats(later).median };
+    }
+    cart.items = [];
+    return out;
+  `);
+  for (const n of ['20000', '50000']) {
+    const { first, later } = r[n];
+    const label = Number(n).toLocaleString('en');
+    row(`sales screen: first scan after a sale, ${label} products (median)`, first, n === '20000' ? 50 : +(1.5 * later).toFixed(1));
+    row(`sales screen: later scans after a sale, ${label} products (median)`, later, 50);
+    row(`sales screen: first scan / later scans after a sale, ${label} products`, first / later, 1.5, 'x');
+  }
+}
+
 async function catalogRows(driver) {
   const r = await page(driver, `
     const prod = await timed(async () => go('products'));
@@ -340,6 +384,7 @@ async function main() {
     await signIn(driver, admin.id, ADMIN_PIN);
     console.log('figure'.padStart(85) + '         goal         ratio');
     await counterRows(driver);
+    await firstReadRows(driver);
     await catalogRows(driver);
     await page(driver, 'dbLocked = false; db.products = []; db.sales = []; db.sessions = []; db.inventory = null; cart.items = [];');
     const stored = await storeRows(driver);

@@ -233,7 +233,7 @@ test('the counter charges what the screen shows', async (t) => {
     await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
   });
 
-  await t.test('a tab resumed after its cans were sold at the counter does not sell them again', async () => {
+  await t.test('the cans a tab holds are not sold at the counter, and the tab resumed pays them whole', async () => {
     const r = await inPage(driver, `async () => {
       db.heldSales.push({ id: 'h2', at: Date.now() - 50 * 60000, userId: '', nick: 'Rita', table: 2,
         label: 'Mesa 2 · Rita', items: [{ id: 'guar', qty: 3 }, { id: 'lata', qty: 2 }], discountRaw: '',
@@ -243,26 +243,25 @@ test('the counter charges what the screen shows', async (t) => {
       return flushSave();
     }`);
     assert.deepStrictEqual(r, { ok: true });
+    await clearToasts(driver);
     await ringUp(driver, '3*guarana');
-    await driver.actions().sendKeys(Key.F4).perform();
-    await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
-    await finishExact(driver);
-    assert.strictEqual((await stored(driver, 'guar')).stock, 0);
+    assert.deepStrictEqual(await pageValue(driver, 'cart.items.length'), 0);
+    assert.ok((await errors(driver)).includes('Estoque insuficiente de "Guaraná Lata" (disponível: 0).'));
+    await clearToasts(driver);
 
     await driver.findElement(By.css('#nav [data-view="tables"]')).click();
     await waitPage(driver, "view === 'tables' && !!document.querySelector('[data-table=\"2\"]')");
     await driver.findElement(By.css('[data-table="2"]')).click();
     await driver.findElement(By.css('#modal [data-action="resume"]')).click();
     await waitPage(driver, "view === 'pdv' && cart.table === 2");
-    assert.ok((await errors(driver)).includes('Estoque insuficiente de "Guaraná Lata" (disponível: 0).'));
-    assert.deepStrictEqual(await pageValue(driver, 'cart.items.map((i) => [i.id, i.qty])'), [['lata', 2]]);
-    await clearToasts(driver);
+    assert.deepStrictEqual(await errors(driver), []);
+    assert.deepStrictEqual(await pageValue(driver, 'cart.items.map((i) => [i.id, i.qty])'), [['guar', 3], ['lata', 2]]);
     await driver.actions().sendKeys(Key.F4).perform();
     await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
     await finishExact(driver);
     const { sales, stock, doc } = await stored(driver, 'guar');
-    assert.deepStrictEqual(sales.at(-1).items.map((i) => [i.productId, i.qty]), [['lata', 2]]);
-    assert.strictEqual(stock, 0, 'stock never goes below zero');
+    assert.deepStrictEqual(sales.at(-1).items.map((i) => [i.productId, i.qty]), [['guar', 3], ['lata', 2]]);
+    assert.strictEqual(stock, 0);
     assert.strictEqual(doc.heldSales.length, 0);
   });
 

@@ -86,7 +86,8 @@ test('held sales and tables', async (t) => {
     assert.deepStrictEqual(await texts(driver, '.pdv-held .held-preview'), ['2× Cerveja Artesanal IPA']);
     assert.deepStrictEqual(await texts(driver, '.pdv-held .held-meta'), ['agora · por Ana']);
     await driver.findElement(By.css('.pdv-held [data-action="heldResume"]')).click();
-    await waitPage(driver, 'db.heldSales.length === 0');
+    // The tab stays stored while it is served, out of the panel.
+    await waitPage(driver, 'db.heldSales.length === 1 && db.heldSales[0].inService === true');
     assert.deepStrictEqual(await cartItems(driver), [['p1', 2]]);
     assert.strictEqual(await pageValue(driver, 'cart.nick'), 'João balcão');
     assert.deepStrictEqual(await lastToast(driver), ['Comanda retomada.', false]);
@@ -180,7 +181,7 @@ test('held sales and tables', async (t) => {
     await driver.findElement(By.css('.table-card[data-table="5"]')).click();
     await waitPage(driver, "!!document.querySelector('#modal [data-action=\"resume\"]')");
     await driver.findElement(By.css('#modal [data-action="resume"]')).click();
-    await waitPage(driver, "view === 'pdv' && db.heldSales.length === 0");
+    await waitPage(driver, "view === 'pdv' && cart.heldId !== ''");
     assert.deepStrictEqual([await pageValue(driver, 'cart.table'), await cartItems(driver)], [5, [['p3', 3]]]);
     assert.deepStrictEqual(await texts(driver, '.pdv-table'), ['Mesa 5 Aniversário']);
   });

@@ -1,6 +1,15 @@
 // The sales screen's cart lines and totals panel.
 /* global $, db, cart, esc, brl, cartCalc, servicePctSetting, document, lastSale, drawResults, lastAdded, FLASH_MS, Date,
-   drawCartLines, keepTabStored, heldWaiting */
+   drawCartLines, keepTabStored, heldWaiting, saleAvail,
+   negativeStockAllowed */
+
+// Units of a line the stock does not cover: a tab served before the stock
+// ran short keeps them, and the line says so.
+function lineShortHtml(l) {
+  if (negativeStockAllowed()) return '';
+  const short = l.qty - Math.max(0, saleAvail(l.p));
+  return short > 0 ? ` <span class="badge bad">${esc(`faltam ${short} no estoque`)}</span>` : '';
+}
 
 function lineBadge(l) {
   if (l.free > 0) return `<span class="badge ok">${esc(`${l.free} grátis`)}</span>`;
@@ -18,7 +27,7 @@ function lineClass(l) {
 function cartLineHtml(l, i) {
   const id = esc(l.id);
   return `<tr class="${esc(lineClass(l))}" data-id="${id}"><td class="pdv-pos">${esc(i + 1)}</td>` +
-    `<td class="pdv-name">${esc(l.p.name)} ${lineBadge(l)}</td>` +
+    `<td class="pdv-name">${esc(l.p.name)} ${lineBadge(l)}${lineShortHtml(l)}</td>` +
     '<td class="pdv-qty"><div class="pdv-stepper">' +
     `<button type="button" class="btn small" data-action="qtyDown" data-id="${id}" aria-label="Menos um">−</button>` +
     `<input class="pdv-qty-in" type="number" min="0" step="1" data-qty="${id}" value="${esc(l.qty)}">` +

@@ -1,7 +1,7 @@
 // The tables screen: the map of tables, opening one, and the dialog of an occupied table.
 /* global $, db, cart, esc, brl, toast, openModal, closeModal, confirmBox, titleX, onAction, go, goAnchor,
    audit, save, view, currentUser, tablesCount, heldOfTable, tableLabel, heldOwed, heldUnits,
-   tablesSummary, tableCard, transferTargets, resumeHeld, Date */
+   tablesSummary, tableCard, transferTargets, resumeHeld, heldWaiting, Date */
 
 function tablesNoneHtml() {
   const admin = !!currentUser && currentUser.role === 'admin';
@@ -49,7 +49,7 @@ function tablesMapHtml() {
 
 // Draws the tables screen into "main" and binds it.
 function renderTables(main) {
-  const none = tablesCount() === 0 && !db.heldSales.some((h) => h.table) && !cart.table;
+  const none = tablesCount() === 0 && !heldWaiting().some((h) => h.table) && !cart.table;
   main.innerHTML = `<div class="tables-screen">${none ? tablesNoneHtml() : tablesMapHtml()}</div>`;
   onAction(main.firstElementChild, 'click', {
     configTables: () => goAnchor('settings', 's_tables'),
