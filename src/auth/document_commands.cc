@@ -1,12 +1,19 @@
 #include "auth/document_commands.h"
 
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+
 #include "auth/admin_kept.h"
 #include "auth/opening_costs.h"
 #include "auth/save_permission.h"
 #include "auth/session.h"
+#include "store/change_write.h"
 #include "store/db_state.h"
 #include "store/document.h"
 #include "store/store_shadow.h"
+#include "store/user_secrets.h"
 
 namespace pdv {
 namespace {
@@ -23,13 +30,51 @@ Result<std::optional<Json>> stored_settings(Connection& conn) {
   return std::optional<Json>(std::move(parsed).value());
 }
 
+// The operators a change set leaves: the stored ones, less those it
+// deletes or puts again, then those it puts.
+Result<Json> users_after_changes(Connection& conn, std::string_view put, std::string_view layout) {
+  Result<Json> sent = parse_root_members(put, {"users"});
+  if (!sent.ok()) return sent.error();
+  Result<Json> shape = parse_json(layout);
+  if (!shape.ok()) return shape.error();
+  std::set<std::string> replaced;
+  const Json* del = nullptr;
+  if (shape.value().is_object() && shape.value().contains("del") && shape.value()["del"].is_object() &&
+      shape.value()["del"].contains("users")) {
+    del = &shape.value()["del"]["users"];
+  }
+  for (size_t i = 0; del != nullptr && del->is_array() && i < del->size(); ++i) {
+    if ((*del)[i].is_string()) replaced.insert((*del)[i].get<std::string>());
+  }
+  Json users = Json::array();
+  auto list = sent.value().find("users");
+  const bool puts = list != sent.value().end() && list->is_array();
+  for (size_t i = 0; puts && i < list->size(); ++i) {
+    const Json& u = (*list)[i];
+    if (u.is_object() && u.contains("id") && u["id"].is_string()) replaced.insert(u["id"].get<std::string>());
+  }
+  Result<std::vector<std::pair<std::string, std::string>>> rows = user_rows(conn);
+  if (!rows.ok()) return rows.error();
+  for (const auto& [id, data] : rows.value()) {
+    if (replaced.count(id) != 0) continue;
+    Result<Json> record = parse_json(data);
+    if (record.ok()) users.push_back(std::move(record).value());
+  }
+  if (puts) {
+    for (const Json& u : *list) users.push_back(u);
+  }
+  return Json{{"users", std::move(users)}};
+}
+
 // The rules that look at the save as a whole besides the change at hand:
 // the sent document is parsed only when one of them needs it, which a
 // save of sales and stock never does.
 class SaveRules {
  public:
-  SaveRules(Connection& conn, std::string_view json, PermissionContext ctx)
-      : conn_(conn), json_(json), ctx_(ctx) {}
+  // "sent" gives the document as sent with only the list it names.
+  using SentList = std::function<Result<Json>(Connection& conn, std::string_view key)>;
+  SaveRules(Connection& conn, SentList sent, PermissionContext ctx)
+      : conn_(conn), sent_list_(std::move(sent)), ctx_(ctx) {}
 
   // The administrator's changes pass check_save_permission unread, and the
   // rule on the administrators reads the sent list, not the change.
@@ -59,7 +104,7 @@ class SaveRules {
   // and a whole shop's document is not built to read it.
   Result<const Json*> sent(std::string_view key, std::optional<Json>& slot) {
     if (!slot) {
-      Result<Json> parsed = parse_root_members(json_, {key});
+      Result<Json> parsed = sent_list_(conn_, key);
       if (!parsed.ok()) return parsed.error();
       slot = std::move(parsed).value();
     }
@@ -77,7 +122,7 @@ class SaveRules {
   }
 
   Connection& conn_;
-  std::string_view json_;
+  SentList sent_list_;
   PermissionContext ctx_;
   std::optional<Json> sent_users_;
   std::optional<Json> sent_moves_;
@@ -90,7 +135,14 @@ class SaveRules {
 Result<Json> load_db(Db& db, AuthState& auth) {
   Result<SessionUser> user = require_session(auth);
   if (!user.ok()) return user.error();
-  Result<std::string> doc = db.with([](Connection& conn) { return read_document(conn); });
+  Result<std::string> doc = db.with([](Connection& conn) -> Result<std::string> {
+    // Noted before the read: a save by another program during it leaves
+    // the page a revision older than what it got, so its first save is
+    // refused rather than built on a document it never saw whole.
+    Status noted = note_page_loaded(conn);
+    if (!noted.ok()) return noted.error();
+    return read_document(conn);
+  });
   if (!doc.ok()) return doc.error();
   return Json(std::move(doc).value());
 }
@@ -104,23 +156,60 @@ void after_load_db(Db& db) {
   });
 }
 
-Result<Json> save_db(Db& db, AuthState& auth, const std::string& json) {
+namespace {
+
+// Runs "write" with the rules for the session's role and the stored
+// settings; "sent" gives the lists the rules read.
+using RuledWrite = std::function<Status(Connection& conn, const SaveCheck& check, CheckReads reads)>;
+Result<Json> ruled_save(Db& db, AuthState& auth, const SaveRules::SentList& sent,
+                        const RuledWrite& write) {
   Result<SessionUser> user = require_session(auth);
   if (!user.ok()) return user.error();
   int role = role_code(user.value().role);
   Status saved = db.with([&](Connection& conn) -> Status {
     Result<std::optional<Json>> settings = stored_settings(conn);
     if (!settings.ok()) return settings.error();
-    SaveRules rules(conn, json, permission_context(role, settings.value()));
-    return write_document(conn, json,
-                          [&rules](const std::string& key, const std::optional<Json>& old_value,
-                                   const std::optional<Json>& new_value) {
-                            return rules.check(key, old_value, new_value);
-                          },
-                          rules.reads());
+    SaveRules rules(conn, sent, permission_context(role, settings.value()));
+    return write(conn,
+                 [&rules](const std::string& key, const std::optional<Json>& old_value,
+                          const std::optional<Json>& new_value) {
+                   return rules.check(key, old_value, new_value);
+                 },
+                 rules.reads());
   });
   if (!saved.ok()) return saved.error();
   return Json(nullptr);
+}
+
+SaveRules::SentList lists_of(std::string_view json) {
+  return [json](Connection&, std::string_view key) { return parse_root_members(json, {key}); };
+}
+
+}  // namespace
+
+Result<Json> save_db(Db& db, AuthState& auth, const std::string& json) {
+  return ruled_save(db, auth, lists_of(json), [&json](Connection& conn, const SaveCheck& check,
+                                                      CheckReads reads) {
+    return write_document(conn, json, check, reads);
+  });
+}
+
+Result<Json> save_changes(Db& db, AuthState& auth, const SaveChangesRequest& request) {
+  if (request.whole) {
+    return ruled_save(db, auth, lists_of(request.put),
+                      [&request](Connection& conn, const SaveCheck& check, CheckReads reads) {
+                        return write_page_document(conn, request.put, check, reads);
+                      });
+  }
+  // The rule on the administrators reads the operators the save leaves.
+  SaveRules::SentList sent = [&request](Connection& conn, std::string_view key) -> Result<Json> {
+    if (key == "users") return users_after_changes(conn, request.put, request.layout);
+    return parse_root_members(request.put, {key});
+  };
+  return ruled_save(db, auth, sent, [&request](Connection& conn, const SaveCheck& check,
+                                               CheckReads reads) {
+    return write_page_changes(conn, request.put, request.layout, check, reads);
+  });
 }
 
 }  // namespace pdv

@@ -26,6 +26,22 @@ void after_load_db(Db& db);
 // refusal cancels the save and its text is returned. Null on success.
 Result<Json> save_db(Db& db, AuthState& auth, const std::string& json);
 
+struct SaveChangesRequest {
+  // A partial document: the records put (whole) per collection and the
+  // root members set; with "whole", the whole document.
+  std::string put;
+  // Per collection its length, the list index of each record put and the
+  // ids deleted, and the root members deleted (see write_page_changes).
+  std::string layout;
+  // "put" is the whole document, saved as save_db saves it.
+  bool whole = false;
+};
+
+// The page's save: what changed since its last stored save, judged by the
+// same rules as save_db, refused whole when another program or window
+// stored a change after the page loaded (kStaleSaveText). Null on success.
+Result<Json> save_changes(Db& db, AuthState& auth, const SaveChangesRequest& request);
+
 }  // namespace pdv
 
 #endif  // PDV_AUTH_DOCUMENT_COMMANDS_H_

@@ -74,6 +74,9 @@ void after_load_db_cmd(CommandContext& ctx) { after_load_db(ctx.db); }
 Result<Json> save_db_cmd(CommandContext& ctx, const Args& a) {
   return save_db(ctx.db, ctx.auth, a.text(0));
 }
+Result<Json> save_changes_cmd(CommandContext& ctx, const Args& a) {
+  return save_changes(ctx.db, ctx.auth, {a.text(0), a.text(1), a.flag(2)});
+}
 Result<Json> save_text_cmd(CommandContext& ctx, const Args& a) {
   return save_text(ctx.app, ctx.auth, a.text(0), a.text(1));
 }
@@ -214,6 +217,7 @@ const std::vector<CommandSpec>& command_table() {
       {"generate_recovery_key", kSync, {{"pin", kText}}, generate_recovery_key_cmd},
       {"load_db", kSync, {}, load_db_cmd, true, after_load_db_cmd},
       {"save_db", kSync, {{"json", kText}}, save_db_cmd},
+      {"save_changes", kSync, {{"put", kText}, {"layout", kText}, {"whole", kBool}}, save_changes_cmd},
       {"save_text", kSync, {{"name", kText}, {"content", kText}}, save_text_cmd},
       {"list_printers", kOrdered, {}, list_printers_cmd},
       {"default_printer", kOrdered, {}, default_printer_cmd},

@@ -58,8 +58,14 @@ Result<std::string> export_document_with_pins(Connection& conn, std::string_view
 // Compares "text" with the stored rows and writes what differs, in one
 // transaction, calling "check" for every insert, change and deletion. The
 // first refusal or error rolls everything back and is returned.
+// "hooks", when given, run inside the save's transaction: "before" ahead of
+// any write, "after" behind the last; a failure of either cancels the save.
+struct SaveHooks {
+  std::function<Status()> before;
+  std::function<Status()> after;
+};
 Status write_document(Connection& conn, std::string_view text, const SaveCheck& check,
-                      CheckReads reads = CheckReads::kValues);
+                      CheckReads reads = CheckReads::kValues, const SaveHooks* hooks = nullptr);
 
 // Deletes every business row, meta, user_secrets and the recovery key, in
 // one transaction. The legacy kv table stays.

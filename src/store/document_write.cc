@@ -8,24 +8,14 @@
 
 #include "store/document.h"
 #include "store/fill_journal.h"
+#include "store/save_parts.h"
 #include "store/row_writer.h"
 #include "store/store_shadow.h"
-#include "store/user_secrets.h"
 #include "util/canonical_json.h"
 #include "util/parallel.h"
-#include "util/pin_hash.h"
-#include "util/pin_text.h"
 
 namespace pdv {
 namespace {
-
-// A PIN carried by an operator record: a plain one still to be hashed, or a
-// hash taken over from a backup.
-struct PendingPin {
-  std::string id;
-  std::string plain;
-  std::string hash;
-};
 
 // What a save changed, applied to the shadow once the save has committed.
 struct RowEdit {
@@ -50,50 +40,6 @@ struct SaveEdits {
   // written by the save is filled in once it is in the shadow.
   std::array<std::vector<ShadowEntry*>, COLLECTION_SPECS.size()> order;
 };
-
-std::optional<Json> parse_stored(std::string_view text) {
-  Result<Json> parsed = parse_json(text);
-  if (!parsed.ok()) return std::nullopt;
-  return std::move(parsed).value();
-}
-
-// Takes "pin" and "pinHash" out of every operator record of "users" and
-// collects what they carry. Returns the records' new canonical texts.
-std::vector<std::string> take_pins(const CanonicalMember& users,
-                                   std::vector<PendingPin>& pending) {
-  std::vector<std::string> texts;
-  texts.reserve(users.element_count());
-  for (size_t i = 0; i < users.element_count(); ++i) {
-    std::string_view element = users.element(i);
-    if (element.empty() || element[0] != '{') {
-      texts.emplace_back(element);
-      continue;
-    }
-    Json record = parse_json(element).value();
-    Json pin = record.contains("pin") ? record["pin"] : Json();
-    Json pin_hash = record.contains("pinHash") ? record["pinHash"] : Json();
-    record.erase("pin");
-    record.erase("pinHash");
-    texts.push_back(canonical_text(record));
-    auto id = record.find("id");
-    if (id == record.end() || !id->is_string()) continue;
-    if (pin.is_string() && !pin.get_ref<const std::string&>().empty()) {
-      // Hashed as sign-in will compare it: trimmed. One that breaks the PIN
-      // rule is not kept, and the operator is left without a PIN.
-      Result<std::string> plain = trimmed_pin(pin.get_ref<const std::string&>());
-      if (plain.ok()) pending.push_back({id->get<std::string>(), std::move(plain).value(), ""});
-    } else if (pin_hash.is_string()) {
-      const std::string& h = pin_hash.get_ref<const std::string&>();
-      if (h.size() >= 7 && h.rfind("$argon2", 0) == 0 && pin_hash_acceptable(h)) {
-        pending.push_back({id->get<std::string>(), "", h});
-      }
-    }
-    if (pin.is_string()) wipe_secret(pin.get_ref<std::string&>());
-  }
-  return texts;
-}
-
-std::string in_quotes(std::string_view key) { return "'" + std::string(key) + "'"; }
 
 // The stored rows this save did not meet, in their stored order: each is a
 // deletion.
@@ -166,12 +112,6 @@ class FillCache {
   Connection& conn_;
   std::optional<int64_t> before_;
 };
-
-// Stands in for every record shown to a check that reads none.
-const std::optional<Json>& stand_in() {
-  static const std::optional<Json> kEmpty{Json::object()};
-  return kEmpty;
-}
 
 // The records are read (parsed) for the check alone: the rows are written
 // from their canonical texts.
@@ -307,16 +247,6 @@ Status write_collection(Connection& conn, size_t index, const CanonicalMember* m
   return delete_leftovers(writer, index, stored, round, check, edits);
 }
 
-Status run_meta(Connection& conn, const char* sql, const std::string& key,
-                const std::string* value) {
-  Result<Statement> stmt = conn.prepare(sql);
-  if (!stmt.ok()) return stmt.error();
-  Status s = stmt.value().bind_text(1, key);
-  if (s.ok() && value != nullptr) s = stmt.value().bind_text(2, *value);
-  if (s.ok()) s = stmt.value().run();
-  return s;
-}
-
 Status write_meta(Connection& conn, const CanonicalDocument& doc, const SaveCheck& check,
                   const StoreShadow& shadow, SaveEdits& edits) {
   const std::unordered_map<std::string, std::string>& stored = shadow.meta;
@@ -353,27 +283,6 @@ Status write_meta(Connection& conn, const CanonicalDocument& doc, const SaveChec
   return Status::Ok();
 }
 
-// A plain PIN is hashed only once its change has passed the check, so a
-// refused save costs no hashing.
-Status write_pins(Connection& conn, std::vector<PendingPin>& pending, const SaveCheck& check) {
-  for (PendingPin& pin : pending) {
-    Result<std::optional<std::string>> stored = user_pin_hash(conn, pin.id);
-    if (!stored.ok()) return stored.error();
-    if (pin.plain.empty() && stored.value() == pin.hash) continue;
-    Status ok = check("userSecrets", std::nullopt, Json{{"id", pin.id}});
-    if (!ok.ok()) return ok;
-    if (!pin.plain.empty()) {
-      Result<std::string> hashed = hash_pin(pin.plain);
-      wipe_secret(pin.plain);
-      if (!hashed.ok()) return hashed.error();
-      pin.hash = std::move(hashed).value();
-    }
-    Status put = store_pin_hash(conn, pin.id, pin.hash);
-    if (!put.ok()) return put;
-  }
-  return conn.exec("DELETE FROM user_secrets WHERE id NOT IN (SELECT id FROM users)");
-}
-
 // The save compared with "shadow", which mirrors the stored rows; what it
 // changes is also noted in "edits".
 Status write_against(Connection& conn, std::string_view text, const SaveCheck& check,
@@ -386,12 +295,7 @@ Status write_against(Connection& conn, std::string_view text, const SaveCheck& c
   std::vector<std::string> users;
   const CanonicalMember* users_member = doc.find("users");
   if (users_member != nullptr && users_member->is_array) users = take_pins(*users_member, pending);
-  struct WipeOnExit {
-    std::vector<PendingPin>& p;
-    ~WipeOnExit() {
-      for (PendingPin& pin : p) wipe_secret(pin.plain);
-    }
-  } wipe{pending};
+  PendingPinsWipe wipe{pending};
   ++shadow.round;
   FillCache cache(conn);
   for (size_t i = 0; i < COLLECTION_SPECS.size(); ++i) {
@@ -404,7 +308,9 @@ Status write_against(Connection& conn, std::string_view text, const SaveCheck& c
   }
   Status meta = write_meta(conn, doc, check, shadow, edits);
   if (!meta.ok()) return meta;
-  return write_pins(conn, pending, check);
+  Status pins = write_pins(conn, pending, check);
+  if (!pins.ok() || (edits.rows.empty() && edits.meta.empty())) return pins;
+  return bump_revision(conn);
 }
 
 void apply_edits(StoreShadow& shadow, SaveEdits& edits) {
@@ -448,7 +354,7 @@ Status write_document_body(Connection& conn, std::string_view text, const SaveCh
 }
 
 Status write_document(Connection& conn, std::string_view text, const SaveCheck& check,
-                      CheckReads reads) {
+                      CheckReads reads, const SaveHooks* hooks) {
   StoreShadow& shadow = store_shadow(conn);
   shadow.remember_rows_if_sent();
   SaveEdits edits;
@@ -462,7 +368,13 @@ Status write_document(Connection& conn, std::string_view text, const SaveCheck& 
   }
   FillJournal journal(conn, filling);
   Status done = shadow.transaction(conn, [&] {
-    return write_against(conn, text, check, reads, shadow, edits, &shadow.memo);
+    if (hooks != nullptr && hooks->before) {
+      Status ready = hooks->before();
+      if (!ready.ok()) return ready;
+    }
+    Status written = write_against(conn, text, check, reads, shadow, edits, &shadow.memo);
+    if (!written.ok() || hooks == nullptr || !hooks->after) return written;
+    return hooks->after();
   });
   shadow.memo.end_round();
   if (journal.switched()) shadow.keep_current_across(conn, [&] { journal.end(); });

@@ -139,19 +139,10 @@ bool documents_equal(std::string_view a, std::string_view b) {
 }
 
 Status migrate_pins_to_user_secrets(Connection& conn) {
-  std::vector<std::pair<std::string, std::string>> rows;
-  {
-    Result<Statement> stmt = conn.prepare("SELECT id, data FROM users");
-    if (!stmt.ok()) return stmt.error();
-    for (;;) {
-      Result<bool> row = stmt.value().step();
-      if (!row.ok()) return row.error();
-      if (!row.value()) break;
-      rows.emplace_back(stmt.value().column_text(0), stmt.value().column_text(1));
-    }
-  }
+  Result<std::vector<std::pair<std::string, std::string>>> rows = user_rows(conn);
+  if (!rows.ok()) return rows.error();
   return in_transaction(conn, [&]() -> Status {
-    for (const auto& [id, data] : rows) {
+    for (const auto& [id, data] : rows.value()) {
       Result<Json> parsed = parse_json(data);
       if (!parsed.ok() || !parsed.value().is_object()) continue;
       Json record = std::move(parsed).value();

@@ -53,6 +53,8 @@ class Statement {
 
   // Columns of the current row, numbered from 0.
   bool column_is_null(int index) const;
+  // The number of columns of the result rows.
+  int column_count() const;
   std::string column_text(int index) const;
   int64_t column_int64(int index) const;
   double column_double(int index) const;

@@ -5,6 +5,7 @@
 
 #include "store/db_state.h"
 #include "store/document.h"
+#include "store/save_parts.h"
 
 namespace pdv {
 
@@ -45,7 +46,10 @@ Status wipe_tables(Connection& conn) {
     sql += "DELETE FROM " + std::string(spec.table) + ";";
   }
   sql += "DELETE FROM meta;DELETE FROM user_secrets;DELETE FROM recovery_key;";
-  return conn.exec(sql);
+  Status wiped = conn.exec(sql);
+  // A page that loaded the data before the wipe must not store it again.
+  if (!wiped.ok()) return wiped;
+  return bump_revision(conn);
 }
 
 Status wipe_store(Connection& conn) {

@@ -53,6 +53,9 @@ struct StoreShadow {
   ElementMemo memo;
   // Counts saves, to tell the rows a save did not meet.
   uint64_t round = 0;
+  // The revision of the stored document that the page last loaded or
+  // stored; none before its first load.
+  std::optional<int64_t> page_revision;
 
   // Runs "body" in a transaction of its own with the shadow made current
   // first (read again when the file may have changed). When the body or

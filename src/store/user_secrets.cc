@@ -43,6 +43,18 @@ Status store_pin_hash(Connection& conn, const std::string& id, const std::string
   return s;
 }
 
+Result<std::vector<std::pair<std::string, std::string>>> user_rows(Connection& conn) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  Result<Statement> stmt = conn.prepare("SELECT id, data FROM users");
+  if (!stmt.ok()) return stmt.error();
+  for (;;) {
+    Result<bool> row = stmt.value().step();
+    if (!row.ok()) return row.error();
+    if (!row.value()) return rows;
+    rows.emplace_back(stmt.value().column_text(0), stmt.value().column_text(1));
+  }
+}
+
 Result<std::vector<std::string>> user_ids_with_pin(Connection& conn) {
   Result<Statement> stmt = conn.prepare("SELECT id FROM user_secrets");
   if (!stmt.ok()) return stmt.error();

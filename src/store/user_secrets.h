@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "util/result.h"
@@ -22,6 +23,9 @@ Result<std::optional<std::string>> db_user_pin_hash(Db& db, const std::string& i
 
 // Stores (or replaces) the PIN hash of "id".
 Status store_pin_hash(Connection& conn, const std::string& id, const std::string& hash);
+
+// Every stored operator row: its id and its data text.
+Result<std::vector<std::pair<std::string, std::string>>> user_rows(Connection& conn);
 
 // The ids that have a stored PIN.
 Result<std::vector<std::string>> user_ids_with_pin(Connection& conn);

@@ -260,7 +260,7 @@ test('closing the window right after a change writes the change first', async (t
   await settled(first.driver);
   await first.driver.executeScript("db.categories.push('na hora de fechar'); save(); pdvHost.window.close();");
   // The window goes by itself once the close hook has flushed.
-  await first.output.waitFor(/close hook main[\s\S]*invoke save_db/, 10000);
+  await first.output.waitFor(/close hook main[\s\S]*invoke save_changes/, 10000);
   await first.driver.wait(async () => (await first.driver.getAllWindowHandles().catch(() => [])).length === 0, 10000)
     .catch(() => {});
   await first.stop();

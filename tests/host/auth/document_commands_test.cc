@@ -14,6 +14,7 @@
 #include "auth/session.h"
 #include "store/database.h"
 #include "store/db_state.h"
+#include "store/change_write.h"
 #include "store/document.h"
 #include "testutil.h"
 
@@ -120,6 +121,55 @@ TEST(FirstSaveAfterLoad, TheWorkAfterTheLoadAloneChangesNothing) {
   EXPECT_EQ(before, shop.stored());
   Db none;
   after_load_db(none);
+}
+
+
+// A second copy of the program stores a sale after this page loaded: the
+// page's save is refused with a text that says so and leaves the other
+// sale, and the page's next save after loading again goes through. Calls
+// that send the whole document with no page behind them (save_db) are not
+// held to the page's load.
+TEST(StaleSave, ASaveBuiltOnADocumentChangedElsewhereIsRefused) {
+  Opened shop;
+  shop.loaded();
+  Db other;
+  other.put(open_database(shop.dir.path() / "pdv-tarvo.db").value());
+  AuthState other_auth;
+  set_session(other_auth, SessionUser{"u1", "Dona", "admin"});
+  std::string theirs = replaced(shop.stored(), R"("sales":[)",
+                                R"("sales":[{"id":"s-outra","number":3,"at":5,"total":1},)");
+  ASSERT_TRUE(save_db(other, other_auth, theirs).ok());
+  const std::string stored = shop.stored();
+  SaveChangesRequest drop_sale{"{}", R"({"n":{"sales":2},"del":{"sales":["s-outra"]}})"};
+  SaveChangesRequest counter{R"({"counters":{"sale":9}})", "{}"};
+  SaveChangesRequest whole{replaced(stored, R"({"at":5,"id":"s-outra","number":3,"total":1},)", ""), "{}", true};
+  for (const SaveChangesRequest* r : {&drop_sale, &counter, &whole}) {
+    Result<Json> got = save_changes(shop.db, shop.auth, *r);
+    ASSERT_FALSE(got.ok()) << r->put;
+    EXPECT_EQ(kStaleSaveText, got.error().text());
+    EXPECT_EQ(stored, shop.stored());
+  }
+  shop.loaded();
+  ASSERT_TRUE(save_changes(shop.db, shop.auth, counter).ok());
+  ASSERT_TRUE(save_changes(shop.db, shop.auth, {R"({"counters":{"sale":10}})", "{}"}).ok())
+      << "the page's own stored save is its new base";
+  EXPECT_NE(std::string::npos, shop.stored().find("s-outra"));
+  EXPECT_TRUE(save_db(shop.db, shop.auth, stored).ok());
+}
+
+// The change set is judged by the same rules as the whole document: an
+// operator may not delete a sale either way, and one change refused
+// stores none of the others.
+TEST(StaleSave, TheChangeSetMeetsTheRulesOfTheRole) {
+  Opened shop;
+  set_session(shop.auth, SessionUser{"u2", "Op", "operador"});
+  shop.loaded();
+  const std::string stored = shop.stored();
+  Result<Json> got = save_changes(
+      shop.db, shop.auth, {R"({"counters":{"sale":9}})", R"({"n":{"sales":1},"del":{"sales":["s1"]}})"});
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(0u, got.error().text().rfind("Sem permiss", 0)) << got.error().text();
+  EXPECT_EQ(stored, shop.stored());
 }
 
 }  // namespace

@@ -129,8 +129,9 @@ TEST(BulkStore, TheFirstSaveAfterALoadOfANewConnectionWritesOnlyWhatChanged) {
   ASSERT_EQ(f.calls.size(), 1u);
   EXPECT_EQ(f.calls[0].key, "sales");
   EXPECT_EQ(f.text("SELECT total FROM sales WHERE id = 's7'"), "950");
-  // The row, its three lines deleted and written again.
-  EXPECT_EQ(f.conn->total_changes() - changes, 1 + 3 + 3);
+  // The row, its three lines deleted and written again, and the count of
+  // the store's changes.
+  EXPECT_EQ(f.conn->total_changes() - changes, 1 + 3 + 3 + 1);
 }
 
 TEST(BulkStore, ACheckOfKindsOnlyMeetsTheSameChangesAndLeavesTheSameStore) {

@@ -23,6 +23,13 @@ struct CheckCall {
   std::string new_text;
 };
 
+// The calls as lines "kind key new-text".
+inline std::string log_of(const std::vector<CheckCall>& calls) {
+  std::string out;
+  for (const CheckCall& c : calls) out += c.kind + " " + c.key + " " + c.new_text + "\n";
+  return out;
+}
+
 struct StoreFixture {
   TempDir dir;
   std::unique_ptr<Connection> conn;

@@ -16,12 +16,6 @@
 namespace pdv::test {
 namespace {
 
-std::string log_of(const std::vector<CheckCall>& calls) {
-  std::string out;
-  for (const CheckCall& c : calls) out += c.kind + " " + c.key + " " + c.new_text + "\n";
-  return out;
-}
-
 // Every stored row with its place, as a fresh connection reads them.
 std::string rows_of(const std::filesystem::path& db) {
   auto conn = Connection::open(db, 1000).value();

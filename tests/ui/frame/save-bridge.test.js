@@ -5,8 +5,37 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 
-const BRIDGE = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/host-bridge.js',
+const BRIDGE = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/host-bridge.js', 'ui/app/frame/save-changes.js',
   'ui/app/frame/save-bridge.js'];
+
+// What a store holding "storedText" holds after the save "args" of
+// save_changes, as the host applies it: whole, or records put at their
+// places and ids deleted.
+function afterSave(storedText, { put, layout, whole }) {
+  if (whole) return JSON.parse(put);
+  const doc = storedText ? JSON.parse(storedText) : {};
+  const sent = JSON.parse(put);
+  const shape = JSON.parse(layout);
+  const keyOf = (r, i) => (typeof r.id === 'string' && r.id ? r.id : '__row' + i);
+  for (const [name, n] of Object.entries(shape.n || {})) {
+    const reversed = name === 'auditLog';
+    const old = doc[name] || [];
+    const gone = new Set([...(shape.del?.[name] || []), ...(sent[name] || []).map((r, k) => keyOf(r, shape.at[name][k]))]);
+    const rows = [];
+    old.forEach((r, i) => {
+      if (!gone.has(keyOf(r, i))) rows.push([reversed ? old.length - 1 - i : i, r]);
+    });
+    (sent[name] || []).forEach((r, k) => {
+      const i = shape.at[name][k];
+      rows.push([reversed ? n - 1 - i : i, r]);
+    });
+    rows.sort((a, b) => (reversed ? b[0] - a[0] : a[0] - b[0]));
+    doc[name] = rows.map(([, r]) => r);
+  }
+  for (const [k, v] of Object.entries(sent)) if (!shape.n || !(k in shape.n)) doc[k] = v;
+  for (const k of shape.metaDel || []) delete doc[k];
+  return doc;
+}
 
 // The bridge with its neighbours stubbed; "seen" records what they were asked.
 function bridge(handlers = {}, { browser = false, storage = null } = {}) {
@@ -44,12 +73,12 @@ test('a burst of saves ends in one send, 120 ms after the last', async () => {
     ctx.save();
     await ctx.clock.tick(50);
   }
-  assert.equal(ctx.host.count('save_db'), 0);
+  assert.equal(ctx.host.count('save_changes'), 0);
   await ctx.clock.tick(69);
-  assert.equal(ctx.host.count('save_db'), 0);
+  assert.equal(ctx.host.count('save_changes'), 0);
   await ctx.clock.tick(1);
-  assert.equal(ctx.host.count('save_db'), 1);
-  const sent = JSON.parse(ctx.host.calls.find((c) => c.name === 'save_db').args.json);
+  assert.equal(ctx.host.count('save_changes'), 1);
+  const sent = JSON.parse(ctx.host.calls.find((c) => c.name === 'save_changes').args.put);
   assert.equal(sent.products[0].name, 'Cerveja');
   assert.deepEqual(ctx.seen.foot.slice(-2), ['saving', 'saved']);
 });
@@ -58,16 +87,16 @@ test('flushSave sends at once and cancels the timer; nothing pending resolves tr
   const ctx = bridge();
   ctx.save();
   assert.equal(await ctx.flushSave(), true);
-  assert.equal(ctx.host.count('save_db'), 1);
+  assert.equal(ctx.host.count('save_changes'), 1);
   await ctx.clock.tick(500);
-  assert.equal(ctx.host.count('save_db'), 1);
+  assert.equal(ctx.host.count('save_changes'), 1);
   assert.equal(await ctx.flushSave(), true);
-  assert.equal(ctx.host.count('save_db'), 1);
+  assert.equal(ctx.host.count('save_changes'), 1);
 });
 
 test('flushSave waits for a send already on its way', async () => {
   let release;
-  const ctx = bridge({ save_db: () => new Promise((r) => { release = r; }) });
+  const ctx = bridge({ save_changes: () => new Promise((r) => { release = r; }) });
   ctx.save();
   await ctx.clock.tick(120);
   let flushed = false;
@@ -77,25 +106,25 @@ test('flushSave waits for a send already on its way', async () => {
   release(null);
   await f;
   assert.equal(flushed, true);
-  assert.equal(ctx.host.count('save_db'), 1);
+  assert.equal(ctx.host.count('save_changes'), 1);
 });
 
 test('automatic backup: after the save went through, of what the host stores, at most once a minute', async () => {
   const ctx = bridge();
   ctx.save();
   await ctx.clock.tick(120);
-  assert.deepEqual(ctx.host.names(), ['save_db', 'write_auto_backup', 'external_backup_get'],
+  assert.deepEqual(ctx.host.names(), ['save_changes', 'write_auto_backup', 'external_backup_get'],
     'a backup that went through refreshes the external copy status');
   assert.deepEqual(JSON.parse(JSON.stringify(ctx.host.calls[1].args)), {}, 'the page sends no document');
   await ctx.clock.tick(30000);
-  ctx.save();
+  ctx.run('db.products[0].price++; save()');
   await ctx.clock.tick(120);
   assert.equal(ctx.host.count('write_auto_backup'), 1);
   await ctx.clock.tick(31000);
-  ctx.save();
+  ctx.run('db.products[0].price++; save()');
   await ctx.clock.tick(120);
   assert.equal(ctx.host.count('write_auto_backup'), 2);
-  assert.equal(ctx.host.count('save_db'), 3);
+  assert.equal(ctx.host.count('save_changes'), 3);
 });
 
 test('no automatic backup when switched off or with nothing to back up', async () => {
@@ -103,12 +132,12 @@ test('no automatic backup when switched off or with nothing to back up', async (
   off.run('db.settings.autoBackup = false');
   off.save();
   await off.clock.tick(120);
-  assert.deepEqual(off.host.names(), ['save_db']);
+  assert.deepEqual(off.host.names(), ['save_changes']);
   const empty = bridge();
   empty.run('db.products.length = 0');
   empty.save();
   await empty.clock.tick(120);
-  assert.deepEqual(empty.host.names(), ['save_db']);
+  assert.deepEqual(empty.host.names(), ['save_changes']);
   const nullFlag = bridge();
   nullFlag.run('db.settings.autoBackup = null');
   nullFlag.save();
@@ -118,7 +147,7 @@ test('no automatic backup when switched off or with nothing to back up', async (
 
 test('a save of an empty document asks for no backup, even when the page has gained data meanwhile', async () => {
   let release;
-  const ctx = bridge({ save_db: () => new Promise((r) => { release = r; }) });
+  const ctx = bridge({ save_changes: () => new Promise((r) => { release = r; }) });
   ctx.run('db.products.length = 0');
   ctx.save();
   await ctx.clock.tick(120);
@@ -130,7 +159,7 @@ test('a save of an empty document asks for no backup, even when the page has gai
   await ctx.clock.tick(120);
   release(null);
   await ctx.clock.tick(0);
-  assert.equal(ctx.host.count('save_db'), 2);
+  assert.equal(ctx.host.count('save_changes'), 2);
   assert.equal(ctx.host.count('write_auto_backup'), 1, 'the save with the products is backed up at once');
 });
 
@@ -148,7 +177,7 @@ test('a backup the pacing skipped is written when the minute is over, with no fu
   assert.equal(ctx.host.count('write_auto_backup'), 2);
   // The host backs up what it stores, and the sale was stored before.
   const names = ctx.host.names();
-  assert.ok(names.lastIndexOf('save_db') < names.lastIndexOf('write_auto_backup'));
+  assert.ok(names.lastIndexOf('save_changes') < names.lastIndexOf('write_auto_backup'));
   assert.equal(ctx.host.calls.filter((c) => c.name === 'write_auto_backup').at(-1).args.json, undefined);
   await ctx.clock.tick(300000);
   assert.equal(ctx.host.count('write_auto_backup'), 2, 'only once');
@@ -165,7 +194,7 @@ test('a failed backup is not retried within the minute and the save goes on', as
 });
 
 test('a refused save asks for no backup', async () => {
-  const ctx = bridge({ save_db: () => { throw 'disco cheio'; } });
+  const ctx = bridge({ save_changes: () => { throw 'disco cheio'; } });
   assert.equal(await ctx.persistNow(), false);
   assert.equal(ctx.host.count('write_auto_backup'), 0);
 });
@@ -173,7 +202,7 @@ test('a refused save asks for no backup', async () => {
 test('"Sem permiss..." drops the change and reloads the stored document', async () => {
   const stored = JSON.stringify({ products: [], users: [{ id: 'u1', name: 'Ana B', role: 'admin' }] });
   const ctx = bridge({
-    save_db: () => { throw 'Sem permissão para alterar o produto.'; },
+    save_changes: () => { throw 'Sem permissão para alterar o produto.'; },
     load_db: () => stored,
   });
   ctx.save();
@@ -190,7 +219,7 @@ test('"Sem permiss..." drops the change and reloads the stored document', async 
 });
 
 test('"Sess..." ends the session and shows the sign-in screen', async () => {
-  const ctx = bridge({ save_db: () => { throw 'Sessão expirada. Entre novamente.'; } });
+  const ctx = bridge({ save_changes: () => { throw 'Sessão expirada. Entre novamente.'; } });
   ctx.save();
   assert.equal(await ctx.flushSave(), false);
   await ctx.clock.tick(0);
@@ -209,10 +238,10 @@ test('every refusal of the rules drops its change, says why in a dialog and bloc
   for (const text of refusals) {
     let stored = JSON.stringify({ sales: [{ id: 's1' }], counters: { sale: 1, barcode: 0 } });
     const ctx = bridge({
-      save_db: ({ json }) => {
-        const doc = JSON.parse(json);
+      save_changes: (args) => {
+        const doc = afterSave(stored, args);
         if (doc.sales.some((s) => s.refused)) throw text;
-        stored = json;
+        stored = JSON.stringify(doc);
         return null;
       },
       load_db: () => stored,
@@ -233,39 +262,42 @@ test('every refusal of the rules drops its change, says why in a dialog and bloc
   }
 });
 
-test('a change made while the refused document was on its way is kept', async () => {
-  let stored = JSON.stringify({ products: [{ id: 'p1', stock: 10 }], sales: [],
-    auditLog: [{ id: 'a0', action: 'antes' }] });
-  let release;
-  const ctx = bridge({
-    save_db: ({ json }) => {
-      const doc = JSON.parse(json);
-      if (doc.sales.some((s) => s.refused)) return new Promise((res, rej) => { release = () => rej('Desconto acima do limite.'); });
-      stored = json;
-      return null;
-    },
-    load_db: () => stored,
+for (const start of ['put in place', 'loaded']) {
+  test(`a change made while the refused document was on its way is kept (document ${start})`, async () => {
+    let stored = JSON.stringify({ products: [{ id: 'p1', stock: 10 }], sales: [],
+      auditLog: [{ id: 'a0', action: 'antes' }] });
+    let release;
+    const ctx = bridge({
+      save_changes: (args) => {
+        const doc = afterSave(stored, args);
+        if (doc.sales.some((s) => s.refused)) return new Promise((res, rej) => { release = () => rej('Desconto acima do limite.'); });
+        stored = JSON.stringify(doc);
+        return null;
+      },
+      load_db: () => stored,
+    });
+    if (start === 'loaded') await ctx.run('loadDb().then((d) => { db = d; })');
+    else ctx.run('db = withDefaults(JSON.parse(' + JSON.stringify(stored) + '))');
+    ctx.run(`db.sales.push({ id: 'r', refused: true }); db.products[0].stock -= 3;
+      db.auditLog.unshift({ id: 'a1', action: 'recusada' }); save()`);
+    const refused = ctx.flushSave();
+    await ctx.clock.tick(0);
+    ctx.run(`db.sales.push({ id: 'ok' }); db.products[0].stock -= 2;
+      db.auditLog.unshift({ id: 'a2', action: 'depois' }); save()`);
+    release();
+    assert.equal(await refused, false);
+    await ctx.clock.tick(200);
+    const doc = JSON.parse(stored);
+    assert.deepEqual(doc.sales.map((s) => s.id), ['ok']);
+    assert.equal(doc.products[0].stock, 8, 'only the later sale took its units');
+    assert.deepEqual(doc.auditLog.map((a) => a.id), ['a2', 'a0']);
   });
-  ctx.run('db = withDefaults(JSON.parse(' + JSON.stringify(stored) + '))');
-  ctx.run(`db.sales.push({ id: 'r', refused: true }); db.products[0].stock -= 3;
-    db.auditLog.unshift({ id: 'a1', action: 'recusada' }); save()`);
-  const refused = ctx.flushSave();
-  await ctx.clock.tick(0);
-  ctx.run(`db.sales.push({ id: 'ok' }); db.products[0].stock -= 2;
-    db.auditLog.unshift({ id: 'a2', action: 'depois' }); save()`);
-  release();
-  assert.equal(await refused, false);
-  await ctx.clock.tick(200);
-  const doc = JSON.parse(stored);
-  assert.deepEqual(doc.sales.map((s) => s.id), ['ok']);
-  assert.equal(doc.products[0].stock, 8, 'only the later sale took its units');
-  assert.deepEqual(doc.auditLog.map((a) => a.id), ['a2', 'a0']);
-});
+}
 
 test('a failure keeps the change, shows it until stored and retries by itself', async () => {
   let full = true;
   const ctx = bridge({
-    save_db: () => {
+    save_changes: () => {
       if (full) throw 'o disco está cheio (SQLITE_FULL)';
       return null;
     },
@@ -282,25 +314,25 @@ test('a failure keeps the change, shows it until stored and retries by itself', 
   await ctx.clock.tick(0);
   assert.equal(ctx.run('unsavedCount()'), 2);
   await ctx.clock.tick(120);
-  assert.equal(ctx.host.count('save_db'), 2, 'the next change is sent as usual');
+  assert.equal(ctx.host.count('save_changes'), 2, 'the next change is sent as usual');
   await ctx.clock.tick(9999);
-  assert.equal(ctx.host.count('save_db'), 2);
+  assert.equal(ctx.host.count('save_changes'), 2);
   await ctx.clock.tick(1);
-  assert.equal(ctx.host.count('save_db'), 3, 'retried 10 s after the second failure');
+  assert.equal(ctx.host.count('save_changes'), 3, 'retried 10 s after the second failure');
   await ctx.clock.tick(20000);
-  assert.equal(ctx.host.count('save_db'), 4, 'then 20 s after the third');
+  assert.equal(ctx.host.count('save_changes'), 4, 'then 20 s after the third');
   assert.equal(ctx.seen.toasts.length, 1, 'one toast for the whole spell');
   full = false;
   await ctx.clock.tick(40000);
-  assert.equal(ctx.host.count('save_db'), 5);
+  assert.equal(ctx.host.count('save_changes'), 5);
   assert.equal(ctx.seen.foot.at(-1), 'saved');
   assert.equal(ctx.run('unsavedCount()'), 0);
   await ctx.clock.tick(120000);
-  assert.equal(ctx.host.count('save_db'), 5, 'no retry once stored');
+  assert.equal(ctx.host.count('save_changes'), 5, 'no retry once stored');
 });
 
 test('the saves of one action count as one change', async () => {
-  const ctx = bridge({ save_db: () => { throw 'falhou'; } });
+  const ctx = bridge({ save_changes: () => { throw 'falhou'; } });
   ctx.run('save(); save(); save()');
   await ctx.clock.tick(0);
   ctx.save();

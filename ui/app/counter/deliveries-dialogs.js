@@ -1,6 +1,6 @@
 // Dialogs of the deliveries screen: settling a courier's cash, the delivery
 // slip and the notice to the customer.
-/* global $, esc, brl, toast, openModal, closeModal, titleX, inputMoney, parseMoney, markBad, audit, save,
+/* global markChanged, $, esc, brl, toast, openModal, closeModal, titleX, inputMoney, parseMoney, markBad, audit, save,
    currentUser, codOwed, codToSettle, settleDeliveries, settleAuditText, settleDiffText, renderDeliveries,
    romaneioHtml, escposRomaneio, printThermal, printReceipt, waPhoneOk, openWhatsApp, deliveryPhone,
    deliveryMessage, Date */
@@ -58,6 +58,7 @@ function settleModal(name, main) {
 function registerSettlement(name, sales, got, main) {
   if (sales.length === 0) return;
   const r = settleDeliveries(sales, got, currentUser ? currentUser.id : '', Date.now());
+  sales.forEach(markChanged);
   audit(settleAuditText(name, sales.length, r));
   save();
   closeModal();
@@ -106,6 +107,7 @@ function notifyDelivery(sale, main) {
     }
     if (!(await openWhatsApp(value, deliveryMessage(sale)))) return;
     sale.delivery.phone = value;
+    markChanged(sale);
     save();
     closeModal();
     renderDeliveries(main);

@@ -1,6 +1,6 @@
 // The deliveries screen: cash with couriers, today per courier, and the list
 // of deliveries with their courier, next step, notice, slip and receipt.
-/* global db, esc, brl, onAction, save, findClient, currentUser, whenText, bizDayStart, deliverySales, todayByCourier,
+/* global markChanged, db, esc, brl, onAction, save, findClient, currentUser, whenText, bizDayStart, deliverySales, todayByCourier,
    deliverers, codByCourier, codTotal, NEXT_STATUS, advanceDelivery, setDeliveryCourier, settleModal,
    showRomaneio, notifyDelivery, deliveryConfig, showReceipt, Date */
 
@@ -108,7 +108,10 @@ function bindDeliveries(root, main) {
     setup: () => deliveryConfig(),
     settle: (el) => settleModal(el.dataset.name, main),
     next: bySale((s) => {
-      if (advanceDelivery(s.delivery)) save();
+      if (advanceDelivery(s.delivery)) {
+        markChanged(s);
+        save();
+      }
       renderDeliveries(main);
     }),
     notify: bySale((s) => notifyDelivery(s, main)),
@@ -123,6 +126,7 @@ function bindDeliveries(root, main) {
       const s = deliverySale(el.dataset.courier);
       if (!s) return;
       setDeliveryCourier(s.delivery, el.value);
+      markChanged(s);
       save();
     } else {
       return;

@@ -1,5 +1,5 @@
 // Recording returns and cancellations: the records, stock put back, the cash refund, audit and save.
-/* global db, currentUser, canAct, openSession, findProduct, applyStockDelta, nextSaleNumber, uid, brl,
+/* global markChanged, db, currentUser, canAct, openSession, findProduct, applyStockDelta, nextSaleNumber, uid, brl,
    toast, audit, save, flushSave, returnLines, returnAmount, returnRecord, cancelRefund, cashMoveRecord, Date */
 
 // Admin, or a manager with the act "devolver".
@@ -85,6 +85,7 @@ function cancelSale(sale, opts = {}) {
   }
   const reason = String(opts.reason ?? '').trim();
   Object.assign(sale, { canceled: true, canceledAt: now, cancelReason: reason, canceledBy: operatorIdNow() });
+  markChanged(sale);
   audit(`Cancelou a venda #${sale.number}` + (reason ? `: ${reason}` : ''));
   save();
   flushSave();

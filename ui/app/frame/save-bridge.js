@@ -1,7 +1,8 @@
 // The business document in memory, its load, and the debounced whole-document save.
 /* global invoke, errText, footSave, renderFooter, toast, clearToasts, reportError,
    endSession, renderLogin, go, view, localStorage, forgetHealthCheck, currentUser:writable, setTimeout,
-   clearTimeout, console, productsChanged, reapplyChanges, showSaveRefusal, saveSettled */
+   clearTimeout, console, productsChanged, reapplyChanges, showSaveRefusal, saveSettled, trackStored, storedStateOf,
+   saveNeedsWhole, collectChanges, reapplyLater, markChanged */
 
 const STORE_KEY = 'pdv-tarvo-v1';
 const SAVE_DELAY_MS = 120;
@@ -11,7 +12,10 @@ const SAVE_RETRY_MAX_MS = 60000;
 
 // Beginnings of the host's texts that refuse a change for the operator's
 // rights. Such a change is dropped; any other failure keeps it for a retry.
-const SAVE_REFUSALS = ['Sem permiss', 'Só o administrador', 'Desconto acima do limite'];
+const SAVE_REFUSALS = ['Sem permiss', 'Só o administrador', 'Desconto acima do limite', 'Os dados foram alterados'];
+// The host's answer when what it stores and what the page takes it to
+// store disagree: the page then sends the whole document.
+const SAVE_OUT_OF_STEP = 'Alterações fora de ordem';
 
 function defaultSettings() {
   return {
@@ -93,10 +97,17 @@ function documentOf(d) {
   return withDefaults(d);
 }
 
-// The stored document. Rejects on any failure: answering an empty document
+// The stored document, taken as what the host stores: the saves after it
+// send what changes. Rejects on any failure: answering an empty document
 // for data that could not be read would let the next save erase it.
 async function loadDb() {
   if (!invoke) return loadLocal();
+  const doc = await readStoredDb();
+  trackStored(storedStateOf(doc));
+  return doc;
+}
+
+async function readStoredDb() {
   const answer = await invoke('load_db', {});
   if (answer && typeof answer === 'object') return documentOf(answer);
   if (typeof answer !== 'string') throw new Error('Resposta inválida ao carregar os dados.');
@@ -155,9 +166,13 @@ function persistNow() {
   clearTimeout(saveRetryTimer);
   saveRetryTimer = null;
   saveDirty = false;
+  const change = nextChange();
+  if (!change) {
+    footSave('saved');
+    return Promise.resolve(true);
+  }
   footSave('saving');
-  const json = JSON.stringify(db);
-  const sent = sendDocument(json, changeSeq, hasBusinessData());
+  const sent = sendDocument(change, changeSeq, hasBusinessData());
   saveInFlight = sent;
   sent.finally(() => {
     if (saveInFlight === sent) saveInFlight = null;
@@ -165,10 +180,25 @@ function persistNow() {
   return sent;
 }
 
+// What the next send carries: the records changed since the last stored
+// send, or the whole document (with what the host will then store) when
+// the page does not know what the host stores; null when nothing changed.
+function nextChange() {
+  if (!saveNeedsWhole()) return collectChanges();
+  const json = JSON.stringify(db);
+  const state = storedStateOf(db);
+  return {
+    whole: true, json, put: json, layout: '{}',
+    commit: () => trackStored(state),
+    keep() {},
+  };
+}
+
 // "stocked": the document sent holds products or sales.
-async function sendDocument(json, seq, stocked) {
+async function sendDocument(change, seq, stocked) {
   try {
-    await invoke('save_db', { json });
+    await invoke('save_changes', { put: change.put, layout: change.layout, whole: !!change.whole });
+    change.commit();
     storedSeq = Math.max(storedSeq, seq);
     saveFailures = 0;
     lastSaveOutcome = 'stored';
@@ -177,7 +207,16 @@ async function sendDocument(json, seq, stocked) {
     return true;
   } catch (e) {
     const msg = errText(e);
-    console.error('save_db', msg);
+    console.error('save_changes', msg);
+    change.keep();
+    if (msg.startsWith(SAVE_OUT_OF_STEP) && !change.whole) {
+      // Sent again at once, whole: the change is not lost, only its size.
+      reportError('save', msg);
+      trackStored(null);
+      saveDirty = true;
+      saveTimer = setTimeout(persistNow, 0);
+      return false;
+    }
     if (msg.startsWith('Sess') || isSaveRefusal(msg)) {
       storedSeq = Math.max(storedSeq, seq);
       lastSaveOutcome = 'refused';
@@ -190,7 +229,7 @@ async function sendDocument(json, seq, stocked) {
         showSaveRefusal(msg);
         // Waited for, so that no further send leaves before the refused
         // change is gone from memory.
-        await recoverAfterDenied(msg, json);
+        await recoverAfterDenied(msg, change);
       }
     } else {
       saveFailed(msg);
@@ -221,9 +260,9 @@ function saveFailed(msg) {
 }
 
 // Drops a refused change: reloads the stored document and puts back the
-// changes made after the refused document left ("sentJson"), or ends the
-// session.
-async function recoverAfterDenied(msg, sentJson) {
+// changes made after the refused one ("sent", as nextChange made it) left,
+// or ends the session.
+async function recoverAfterDenied(msg, sent) {
   if (msg.startsWith('Sess')) {
     saveDirty = false;
     await endSession();
@@ -232,10 +271,24 @@ async function recoverAfterDenied(msg, sentJson) {
   }
   const id = currentUser ? currentUser.id : null;
   try {
-    const stored = await loadDb();
-    const current = JSON.stringify(db);
-    const later = sentJson !== undefined && current !== sentJson;
-    db = later ? withDefaults(reapplyChanges(stored, JSON.parse(sentJson), JSON.parse(current))) : stored;
+    const stored = invoke ? await readStoredDb() : loadLocal();
+    let later = false;
+    if (!sent) {
+      db = stored;
+      trackStored(invoke ? storedStateOf(stored) : null);
+    } else if (sent.whole) {
+      const current = JSON.stringify(db);
+      later = current !== sent.json;
+      db = later ? withDefaults(reapplyChanges(stored, JSON.parse(sent.json), JSON.parse(current))) : stored;
+      trackStored(later ? null : storedStateOf(stored));
+    } else {
+      const state = storedStateOf(stored);
+      const toMark = [];
+      later = reapplyLater(sent, stored, toMark);
+      db = stored;
+      trackStored(state);
+      toMark.forEach(markChanged);
+    }
     saveDirty = later;
     if (later) saveTimer = setTimeout(persistNow, SAVE_DELAY_MS);
     if (!currentUser) return;

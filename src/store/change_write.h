@@ -1,0 +1,47 @@
+// The page's save of what changed: the records it put and the ids it
+// deleted, checked and written as the whole-document save would write them.
+#ifndef PDV_STORE_CHANGE_WRITE_H_
+#define PDV_STORE_CHANGE_WRITE_H_
+
+#include <string_view>
+
+#include "store/document.h"
+#include "store/sqlite.h"
+#include "util/result.h"
+
+namespace pdv {
+
+// Refuses (kDenied) a save of the page built on a document that something
+// else changed since the page loaded it or last stored it.
+inline constexpr char kStaleSaveText[] =
+    "Os dados foram alterados em outra janela ou cópia do programa depois que esta tela os "
+    "carregou. Nada desta alteração foi salvo; os dados salvos serão carregados de novo.";
+
+// Refuses (kInvalid) a change set whose layout does not agree with the
+// stored rows: the page then sends the collection whole.
+inline constexpr char kOutOfStepText[] = "Alterações fora de ordem";
+
+// Applies the change set of the page. "put" is a partial document: the
+// records put in each collection (new or changed, whole) and the root
+// members set. "layout" tells for each collection of "put" or with
+// deletions its length "n", the list index of each record put ("at") and
+// the ids deleted ("del"), and the root members deleted ("metaDel").
+// Every row it writes is the row write_document would write for the page's
+// whole list, and every change is shown to "check" the same way. Fails
+// with kStaleSaveText when the stored revision is not the one the page last
+// loaded or stored, with kOutOfStepText (and the collection) when a count
+// or an id disagrees with the store; nothing is written then.
+Status write_page_changes(Connection& conn, std::string_view put, std::string_view layout,
+                         const SaveCheck& check, CheckReads reads = CheckReads::kValues);
+
+// The page's whole-document save: write_document under the same revision
+// rule as write_page_changes.
+Status write_page_document(Connection& conn, std::string_view text, const SaveCheck& check,
+                           CheckReads reads = CheckReads::kValues);
+
+// Notes that the page now holds the stored document (a load just read it).
+Status note_page_loaded(Connection& conn);
+
+}  // namespace pdv
+
+#endif  // PDV_STORE_CHANGE_WRITE_H_
