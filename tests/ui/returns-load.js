@@ -41,6 +41,7 @@ function loadReturns(doc = emptyDoc(), user = { id: 'u1', name: 'Ana', role: 'ad
     audit: (a) => rec.audits.push(a),
     save: () => { rec.saves++; },
     flushSave: () => { rec.flushes++; return Promise.resolve(true); },
+    markChanged: () => {},
   });
   ctx.uid = () => `id${++seq}`;
   vm.runInContext(`Date.now = () => ${NOW};`, ctx);
