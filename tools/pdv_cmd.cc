@@ -1,4 +1,5 @@
-// pdv-cmd: runs set-up against the data folder, then reads one JSON object
+// pdv-cmd: takes the data folder's lock and runs set-up against it (a
+// folder the program has open is refused), then reads one JSON object
 // a line, {"cmd": NAME, "args": {...}}, and prints one line per call,
 // {"ok": VALUE} or {"err": TEXT}, in the order of the input. Asynchronous
 // commands run concurrently; their answers still come out in input order,
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "lib/command_table.h"
+#include "lib/data_folder_lock.h"
 #include "lib/headless_platform.h"
 #include "lib/host_core.h"
 #include "lib/setup.h"
@@ -160,6 +162,17 @@ void handle_line(HostCore& core, InFlight& in_flight, const std::string& line,
 
 int run() {
   HeadlessPlatform app;
+  // The same store must not be written by this tool and by the program at
+  // once: each would overwrite the other's rows.
+  std::unique_ptr<DataFolderLock> lock;
+  if (Result<std::filesystem::path> dir = app.data_dir(); dir.ok()) {
+    Result<std::unique_ptr<DataFolderLock>> taken = lock_data_folder(dir.value());
+    if (!taken.ok()) {
+      std::fprintf(stderr, "%s\n", taken.error().text().c_str());
+      return 1;
+    }
+    lock = std::move(taken).value();
+  }
   HostCore core(app);
   Status ready = run_setup(app, core.db);
   if (!ready.ok()) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/data_folder_lock.h"
 #include "loopback.h"
 #include "store/sqlite.h"
 #include "testutil.h"
@@ -66,6 +67,22 @@ TEST(PdvCmd, RejectsBadLinesAndKeepsGoing) {
   EXPECT_EQ(R"({"err":"JSON inválido: texto malformado"})", got[0]);
   EXPECT_EQ(R"({"err":"linha sem \"cmd\" de texto"})", got[1]);
   EXPECT_EQ(R"({"ok":{"name":"PDV Tarvo","version":"0.2.13"}})", got[2]);
+}
+
+// The tool writes the same store as the program: it must not run on a
+// folder the program has open.
+TEST(PdvCmd, RefusesAFolderAnotherCopyHolds) {
+  PdvCmd cmd;
+  {
+    Result<std::unique_ptr<DataFolderLock>> program = lock_data_folder(cmd.data_dir());
+    ASSERT_OK(program);
+    test::ProcessResult r = cmd.run({R"({"cmd":"app_info"})"});
+    EXPECT_EQ(1, r.exit_code);
+    EXPECT_EQ("", r.out);
+    EXPECT_NE(std::string::npos, r.err.find(kAlreadyOpenText)) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(cmd.data_dir() / "pdv-tarvo.db")) << "set-up never ran";
+  }
+  EXPECT_EQ(1u, cmd.answers({R"({"cmd":"app_info"})"}).size()) << "free again once released";
 }
 
 TEST(PdvCmd, FreshDataFolderGetsTheCurrentSchema) {
