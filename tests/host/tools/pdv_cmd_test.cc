@@ -69,6 +69,22 @@ TEST(PdvCmd, RejectsBadLinesAndKeepsGoing) {
   EXPECT_EQ(R"({"ok":{"name":"PDV Tarvo","version":"0.2.13"}})", got[2]);
 }
 
+// The input used to be read a character at a time, which took most of a
+// long save's time; a line longer than any block it is read in comes whole.
+TEST(PdvCmd, ReadsLongLinesWholeAndALastLineWithoutItsBreak) {
+  PdvCmd cmd;
+  std::string pad(5 * 1024 * 1024 + 17, 'x');
+  std::string input = R"({"cmd":"app_info","args":{"pad":")" + pad + "\"}}\n\n  \r\n" +
+                      R"({"cmd":"foo","args":{"pad":")" + pad + "\"}}\r\n" + R"({"cmd":"app_info"})";
+  test::ProcessResult r = test::run_process({PDV_CMD_PATH}, input, cmd.env);
+  ASSERT_EQ(0, r.exit_code) << r.err;
+  std::vector<std::string> got = test::split_lines(r.out);
+  ASSERT_EQ(3u, got.size()) << r.out.substr(0, 200);
+  EXPECT_EQ(R"({"ok":{"name":"PDV Tarvo","version":"0.2.13"}})", got[0]);
+  EXPECT_EQ(R"({"err":"Command foo not found"})", got[1]);
+  EXPECT_EQ(R"({"ok":{"name":"PDV Tarvo","version":"0.2.13"}})", got[2]);
+}
+
 // The tool writes the same store as the program: it must not run on a
 // folder the program has open.
 TEST(PdvCmd, RefusesAFolderAnotherCopyHolds) {
