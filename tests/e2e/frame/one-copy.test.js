@@ -38,7 +38,7 @@ test('a copy on another session bus leaves the open copy and its sales alone', a
 
   // Once the first copy is gone the folder is free again: no stale lock.
   await app.stop();
-  const third = startOnOwnBus(app.dataHome);
+  const third = startPlain({ dataHome: app.dataHome });
   t.after(() => { third.child.kill(); return third.exited; });
   await third.output.waitFor(/pdv-shell: ready/);
   assert.doesNotMatch(third.output.text, /já está aberto/);
