@@ -1,4 +1,5 @@
-// pdv-cmd: runs set-up against the data folder, then reads one JSON object
+// pdv-cmd: takes the data folder's lock and runs set-up against it (a
+// folder the program has open is refused), then reads one JSON object
 // a line, {"cmd": NAME, "args": {...}}, and prints one line per call,
 // {"ok": VALUE} or {"err": TEXT}, in the order of the input. Asynchronous
 // commands run concurrently; their answers still come out in input order,
@@ -7,19 +8,23 @@
 // For tests of the attempt throttle, the line {"clock_advance_ms": N} moves
 // the throttle's monotonic clock N ms ahead; it is no host command and is
 // answered {"ok":null} by this tool itself.
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <cstdio>
 #include <deque>
 #include <future>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "lib/command_table.h"
+#include "lib/data_folder_lock.h"
 #include "lib/headless_platform.h"
 #include "lib/host_core.h"
 #include "lib/setup.h"
@@ -158,8 +163,75 @@ void handle_line(HostCore& core, InFlight& in_flight, const std::string& line,
   }
 }
 
+// Reads the input a line at a time, in large blocks: a whole document on
+// one line is read at the speed of the pipe, not a character at a time as
+// the standard streams read it.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  // The next line, without its line break (the last one may have none);
+  // false at the end of the input.
+  bool next(std::string& line) {
+    for (;;) {
+      const char* begin = buffer_.data() + start_;
+      const void* nl = std::memchr(begin + scanned_, '\n', buffer_.size() - start_ - scanned_);
+      if (nl != nullptr) {
+        size_t length = static_cast<size_t>(static_cast<const char*>(nl) - begin);
+        line.assign(begin, length);
+        start_ += length + 1;
+        scanned_ = 0;
+        return true;
+      }
+      scanned_ = buffer_.size() - start_;
+      if (!fill()) {
+        if (buffer_.size() == start_) return false;
+        line.assign(buffer_, start_, std::string::npos);
+        start_ = buffer_.size();
+        scanned_ = 0;
+        return true;
+      }
+    }
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 20;
+
+  // Appends one block of input; false at its end or on an error.
+  bool fill() {
+    if (start_ > 0) {
+      buffer_.erase(0, start_);
+      start_ = 0;
+    }
+    size_t had = buffer_.size();
+    buffer_.resize(had + kBlock);
+    ssize_t n;
+    do {
+      n = read(fd_, buffer_.data() + had, kBlock);
+    } while (n < 0 && errno == EINTR);
+    buffer_.resize(had + static_cast<size_t>(n > 0 ? n : 0));
+    return n > 0;
+  }
+
+  int fd_;
+  std::string buffer_;
+  size_t start_ = 0;    // where the unread input begins in buffer_
+  size_t scanned_ = 0;  // bytes after start_ known to hold no line break
+};
+
 int run() {
   HeadlessPlatform app;
+  // The same store must not be written by this tool and by the program at
+  // once: each would overwrite the other's rows.
+  std::unique_ptr<DataFolderLock> lock;
+  if (Result<std::filesystem::path> dir = app.data_dir(); dir.ok()) {
+    Result<std::unique_ptr<DataFolderLock>> taken = lock_data_folder(dir.value());
+    if (!taken.ok()) {
+      std::fprintf(stderr, "%s\n", taken.error().text().c_str());
+      return 1;
+    }
+    lock = std::move(taken).value();
+  }
   HostCore core(app);
   Status ready = run_setup(app, core.db);
   if (!ready.ok()) {
@@ -168,8 +240,9 @@ int run() {
   }
   OrderedPrinter printer;
   InFlight in_flight;
+  LineReader input(STDIN_FILENO);
   std::string line;
-  while (std::getline(std::cin, line)) {
+  while (input.next(line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     handle_line(core, in_flight, line, printer.next());
   }

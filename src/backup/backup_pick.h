@@ -13,8 +13,13 @@ class AuthState;
 class Db;
 class Platform;
 
-// The largest file taken for a backup: 256 MiB.
-inline constexpr uint64_t kMaxBackupFileBytes = 268'435'456;
+// The largest file taken for a backup. Backups are written whole from the
+// business document however large the shop grows, so the limit follows
+// what the page itself can hold: the web view's strings end at 2^31 - 1
+// characters, and no document, hence no backup written from one, is
+// longer. (A lower limit refused the automatic backups of a shop of some
+// years on the new computer meant to restore them.)
+inline constexpr uint64_t kMaxBackupFileBytes = 2'147'483'647;
 
 inline constexpr char kPickBackupTitle[] = "Escolha o arquivo de backup do Quenvar (.json)";
 inline constexpr char kPickBackupFilter[] = "Backup (.json)";

@@ -18,6 +18,9 @@ inline constexpr size_t kKeepNewest = 10;
 // which the newest backup of each day is kept.
 inline constexpr uint64_t kKeepDays = 14;
 inline constexpr uint64_t kMsPerDay = 86'400'000;
+// The most automatic backups the rule keeps: the ten newest and one of each
+// other kept day (the newest day's is among the ten).
+inline constexpr size_t kMostAutoBackupsKept = kKeepNewest + kKeepDays - 1;
 
 // The entries of "newest_first" (as list_auto_backups gives them) that the
 // rule deletes. The day of a backup is its ts / kMsPerDay; the reference

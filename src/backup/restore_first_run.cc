@@ -3,24 +3,25 @@
 #include "auth/operators.h"
 #include "store/db_state.h"
 #include "store/document.h"
+#include "util/canonical_json.h"
 
 namespace pdv {
 namespace {
 
-bool is_list(const Json& doc, const char* key) {
-  auto it = doc.find(key);
-  return it != doc.end() && it->is_array();
+bool is_list(const CanonicalDocument& doc, std::string_view key) {
+  const CanonicalMember* m = doc.find(key);
+  return m != nullptr && m->is_array;
 }
 
 // A store without operators could not be entered after the restore.
-bool has_operators(const Json& doc) {
-  auto it = doc.find("users");
-  return it != doc.end() && it->is_array() && !it->empty();
+bool has_operators(const CanonicalDocument& doc) {
+  const CanonicalMember* users = doc.find("users");
+  return users != nullptr && users->is_array && users->element_count() > 0;
 }
 
 // A backup is an object whose "products" and "sales" are lists.
-bool has_backup_shape(const Json& doc) {
-  return doc.is_object() && is_list(doc, "products") && is_list(doc, "sales");
+bool has_backup_shape(const CanonicalDocument& doc) {
+  return doc.root_is_object && is_list(doc, "products") && is_list(doc, "sales");
 }
 
 }  // namespace
@@ -30,7 +31,9 @@ Result<Json> restore_first_run(Db& db, std::string_view json) {
     Result<int64_t> users = count_users(conn);
     if (!users.ok()) return users.error();
     if (users.value() > 0) return Error::Denied(kStoreAlreadyInUse);
-    Result<Json> doc = parse_json(json);
+    // Read by the same fast reader as the save: a tree of a large shop's
+    // backup would take several times its size in memory, and long.
+    Result<CanonicalDocument> doc = canonicalize_document(json);
     if (!doc.ok()) return Error::Invalid(kNotABackup);
     if (!has_backup_shape(doc.value())) return Error::Invalid(kNotABackup);
     if (!has_operators(doc.value())) return Error::Invalid(kBackupWithoutOperators);

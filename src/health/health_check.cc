@@ -6,6 +6,7 @@
 
 #include "auth/session.h"
 #include "backup/backup_files.h"
+#include "backup/backup_retention.h"
 #include "backup/ext_backup_config.h"
 #include "backup/ext_backup_state.h"
 #include "backup/ext_backup_status.h"
@@ -39,6 +40,10 @@ constexpr char kBackupNoneText[] =
 constexpr char kBackupStaleText[] =
     "O backup automático está atrasado: o programa mudou mas a última cópia é de mais de 1 dia "
     "antes. Faça uma cópia manual e avise o suporte.";
+constexpr char kBackupSpaceLead[] = "Os backups automáticos ainda vão ocupar mais ";
+constexpr char kBackupSpaceTail[] =
+    " no disco, e não há esse espaço livre: os próximos backups podem falhar. Libere espaço no "
+    "disco ou chame o suporte.";
 constexpr char kBackupFailLead[] = "O backup automático falhou: ";
 constexpr char kBackupFailTail[] = ". Verifique a pasta de backups ou chame o suporte.";
 constexpr char kExtFolderText[] =
@@ -88,11 +93,29 @@ bool probe_fails(const fs::path& dir) {
   return failed;
 }
 
-std::optional<uint64_t> free_space(const fs::path& dir) {
+// "1,3 GB" or "420 MB", as the operator reads sizes.
+std::string size_text(uint64_t bytes) {
+  constexpr uint64_t kMb = 1'048'576, kGb = 1'073'741'824;
+  if (bytes < kGb) return std::to_string((bytes + kMb - 1) / kMb) + " MB";
+  uint64_t tenths = (bytes * 10 + kGb - 1) / kGb;
+  return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " GB";
+}
+
+// What the automatic backups will add to the disk: retention keeps up to
+// kMostAutoBackupsKept files, and each new one is about as large as the
+// newest (a shop's document only grows).
+std::optional<uint64_t> backups_growth(const std::vector<AutoBackupFile>& autos) {
+  if (autos.empty()) return std::nullopt;
   std::error_code ec;
-  fs::space_info info = fs::space(dir, ec);
-  if (ec || info.available == static_cast<uintmax_t>(-1)) return std::nullopt;
-  return static_cast<uint64_t>(info.available);
+  uint64_t newest = fs::file_size(autos.front().path, ec);
+  if (ec) return std::nullopt;
+  uint64_t used = 0;
+  for (const AutoBackupFile& a : autos) {
+    uint64_t size = fs::file_size(a.path, ec);
+    if (!ec) used += size;
+  }
+  uint64_t full = newest * kMostAutoBackupsKept;
+  return full > used ? full - used : 0;
 }
 
 void add_external_facts(Platform& app, ExtBackupState& ext, HealthFacts& facts) {
@@ -106,6 +129,13 @@ void add_external_facts(Platform& app, ExtBackupState& ext, HealthFacts& facts) 
 
 }  // namespace
 
+std::optional<uint64_t> disk_free_bytes(const fs::path& dir) {
+  std::error_code ec;
+  fs::space_info info = fs::space(dir, ec);
+  if (ec || info.available == static_cast<uintmax_t>(-1)) return std::nullopt;
+  return static_cast<uint64_t>(info.available);
+}
+
 std::vector<HealthIssue> health_issues(const HealthFacts& f) {
   std::vector<HealthIssue> out;
   if (f.integrity != "ok") out.push_back({"integrity", "bad", kIntegrityText});
@@ -114,6 +144,12 @@ std::vector<HealthIssue> health_issues(const HealthFacts& f) {
     out.push_back({"disk", "bad", kDiskFullText});
   } else if (f.free_bytes && *f.free_bytes < kDiskLowBytes) {
     out.push_back({"disk", "warn", kDiskLowText});
+  }
+  // The disk figure alone says nothing of the backups still to come: a
+  // large shop's backups can fill a disk that has room today.
+  if (f.free_bytes && f.backups_growth_bytes && *f.backups_growth_bytes > *f.free_bytes) {
+    out.push_back({"backup_space", "warn",
+                   kBackupSpaceLead + size_text(*f.backups_growth_bytes) + kBackupSpaceTail});
   }
   // A failed backup is told at once, whatever the size of the shop and the
   // age of the last good one.
@@ -137,7 +173,8 @@ std::vector<HealthIssue> health_issues(const HealthFacts& f) {
   return out;
 }
 
-Result<Json> health_check(Platform& app, Db& db, AuthState& auth, ExtBackupState& ext) {
+Result<Json> health_check(Platform& app, Db& db, AuthState& auth, ExtBackupState& ext,
+                          const HealthCheckRequest& request) {
   Result<SessionUser> user = require_role(auth, {kRoleAdmin, kRoleManager});
   if (!user.ok()) return user.error();
   Result<fs::path> dir = app.data_dir();
@@ -146,13 +183,14 @@ Result<Json> health_check(Platform& app, Db& db, AuthState& auth, ExtBackupState
   facts.integrity = integrity_text(db);
   fs::path db_file = dir.value() / kDatabaseFileName;
   facts.has_business_data = holds_business_data(db);
-  facts.free_bytes = free_space(dir.value());
+  facts.free_bytes = request.free_space(dir.value());
   facts.write_failed = probe_fails(dir.value());
   facts.changed_at = later(changed_ms(db_file), changed_ms(fs::path(db_file.string() + "-wal")));
   Result<fs::path> backups = backups_dir(app);
   if (!backups.ok()) return backups.error();
   std::vector<AutoBackupFile> autos = list_auto_backups(backups.value() / kAutoBackupFolder);
   if (!autos.empty()) facts.newest_backup = autos.front().ts;
+  facts.backups_growth_bytes = backups_growth(autos);
   add_external_facts(app, ext, facts);
   facts.auto_backup_error = auto_backup_error(ext);
 

@@ -4,6 +4,8 @@
 #define PDV_HEALTH_HEALTH_CHECK_H_
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,21 +44,35 @@ struct HealthFacts {
   bool ext_configured = false;            // an external folder is set
   bool ext_exists = false;                // ... and is a folder now
   bool ext_failed = false;                // ... and its last copy failed
+  // How much more disk the automatic backups take once retention holds
+  // its most files, each the size of the newest; none without a backup.
+  std::optional<uint64_t> backups_growth_bytes;
   // Why the last automatic backup could not be written, if it failed.
   std::optional<std::string> auto_backup_error;
 };
 
 // The problems "facts" show, in the fixed order: integrity, write, disk,
+// backup_space (the backups will outgrow the free space), backup_fail,
 // backup_none or backup_stale, ext_folder or ext_fail. A shop without
 // products and sales has no backup problem: automatic backups start with
 // the first of them, whatever the size of the database file.
 std::vector<HealthIssue> health_issues(const HealthFacts& facts);
 
+// The free bytes available to the program on the volume of "dir"; none
+// when the system does not say.
+std::optional<uint64_t> disk_free_bytes(const std::filesystem::path& dir);
+
+struct HealthCheckRequest {
+  // Where the free space of the data folder's volume comes from.
+  std::function<std::optional<uint64_t>(const std::filesystem::path&)> free_space = disk_free_bytes;
+};
+
 // Runs the self-tests and answers [{code, level, text}, ...]; each problem
 // is also queued as an error report of kind "saude" ("disk: warn"). Only
 // an administrator or a manager may ask; fails only on that, on the data
 // folder and on the backups folder.
-Result<Json> health_check(Platform& app, Db& db, AuthState& auth, ExtBackupState& ext);
+Result<Json> health_check(Platform& app, Db& db, AuthState& auth, ExtBackupState& ext,
+                          const HealthCheckRequest& request = {});
 
 }  // namespace pdv
 

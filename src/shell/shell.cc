@@ -1,7 +1,11 @@
 #include "shell/shell.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
+#include "lib/data_folder_lock.h"
 #include "lib/setup.h"
 #include "shell/bench_commands.h"
 #include "shell/main_thread.h"
@@ -14,6 +18,10 @@ namespace {
 
 // Name the program reports to WebKitWebDriver; the tests' browserName.
 constexpr char kAutomationName[] = "pdv-tarvo";
+
+// How long a start waits for the data folder: a copy closed a moment ago
+// may still be writing its last save.
+constexpr std::chrono::milliseconds kLockWait(3000);
 
 }  // namespace
 
@@ -110,7 +118,26 @@ void Shell::use_page_extension() {
   g_free(exe);
 }
 
+bool Shell::take_data_folder() {
+  Result<std::filesystem::path> dir = platform_.data_dir();
+  if (!dir.ok()) return true;  // set-up reports it with its own text
+  Result<std::unique_ptr<DataFolderLock>> lock = lock_data_folder(dir.value(), kLockWait);
+  if (lock.ok()) {
+    data_folder_lock_ = std::move(lock).value();
+    return true;
+  }
+  log("data folder in use by another copy");
+  // No window holds the application while the box is up.
+  g_application_hold(G_APPLICATION(app_));
+  std::thread([this] {
+    platform_.show_error_box(kAlreadyOpenTitle, kAlreadyOpenText);
+    if (!platform_.request_exit(0)) std::_Exit(0);
+  }).detach();
+  return false;
+}
+
 void Shell::start_main_window() {
+  if (!take_data_folder()) return;
   create_window(ctx_.main_window);
   // The window exists; its page's requests wait on this loop until set-up
   // has returned.

@@ -19,6 +19,7 @@
 
 namespace pdv {
 
+class DataFolderLock;
 class PendingReply;
 class ShellWindow;
 
@@ -63,6 +64,12 @@ class Shell {
                                     gpointer self);
   static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer self);
   ShellWindow* create_window(const WindowDef& def);
+  // One copy per data folder: the per-bus guard of the application cannot
+  // see a copy started in another desktop session (another bus), and two
+  // copies on one store overwrite each other's sales. Takes the folder's
+  // lock; when another copy holds it, says so and ends the application
+  // with code 0, no window shown, and returns false.
+  bool take_data_folder();
   void start_main_window();
   void handle_shell_op(ShellWindow& from, const BridgeMessage& m,
                        WebKitScriptMessageReply* reply, JSCContext* js);
@@ -92,6 +99,7 @@ class Shell {
   GtkApplication* app_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   std::map<std::string, std::unique_ptr<ShellWindow>> windows_;
+  std::unique_ptr<DataFolderLock> data_folder_lock_;
   int exit_code_ = -1;
   bool held_ = false;
   int64_t next_listener_ = 1;

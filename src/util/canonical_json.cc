@@ -10,7 +10,9 @@
 #include <unordered_map>
 
 #include "util/canonical_walk.h"
+#include "util/lone_surrogates.h"
 #include "util/parallel.h"
+#include "util/utf8.h"
 
 namespace pdv {
 namespace {
@@ -168,10 +170,11 @@ class Canonicalizer {
       m.key.assign(key.data, key.size);
       skip_ws();
       m.is_array = peek() == '[';
+      reading_element_ = false;
       if (m.is_array && memo != nullptr) {
-        if (!memo_array(m, *memo)) return false;
+        if (!memo_array(m, *memo)) return name_record(m.key);
       } else if (!value(m.text, 1, m.is_array ? &m.elements : nullptr)) {
-        return false;
+        return name_record(m.key);
       }
       doc.members.push_back(std::move(m));
       bool more = false;
@@ -271,7 +274,9 @@ class Canonicalizer {
         pos_ = start + length;
       } else if (!unknown_run(m, memo, cursor, start, fresh)) {
         std::string element;
+        start_element(start, m.memo_elements.size());
         if (!value(element, kDepth, nullptr)) return false;
+        reading_element_ = false;
         m.memo_elements.emplace_back(cursor.keep(in_.substr(start, pos_ - start), std::move(element)));
       }
       bool more = false;
@@ -375,6 +380,64 @@ class Canonicalizer {
       ++p;
     }
     return std::string_view::npos;
+  }
+
+  // Notes where the element of a root array now read starts, and its
+  // index, so that an error inside it can name the record.
+  void start_element(size_t start, size_t index) {
+    element_start_ = start;
+    element_index_ = index;
+    reading_element_ = true;
+  }
+
+  // Adds to the error the record of the root array "key" it lies in, when
+  // it lies in one, so that the operator learns which record cannot be
+  // stored. Returns false, as the failure it follows.
+  bool name_record(std::string_view key) {
+    if (!reading_element_ || error_.empty()) return false;
+    error_ += " (registro " + std::to_string(element_index_ + 1) + " de " + std::string(key);
+    std::optional<std::string> id = record_id(element_start_);
+    if (id) error_ += ", id " + *id;
+    error_ += ")";
+    return false;
+  }
+
+  // The "id" member of the object at "p", as its JSON text, when it is a
+  // short plain text or a number; read by brackets and quotes alone, since
+  // the record is the one that failed.
+  std::optional<std::string> record_id(size_t p) const {
+    constexpr size_t kLongestId = 64;
+    if (p >= in_.size() || in_[p] != '{') return std::nullopt;
+    int depth = 0;
+    bool key_next = false;
+    while (p < in_.size()) {
+      char c = in_[p];
+      if (c == '"') {
+        size_t end = json_string_end(in_, p);
+        if (depth == 1 && key_next && in_.substr(p, end - p) == "\"id\"") {
+          size_t v = skip_ws_from(end);
+          if (v >= in_.size() || in_[v] != ':') return std::nullopt;
+          v = skip_ws_from(v + 1);
+          std::string_view text = in_.substr(v, canonical_value_end(in_, v) - v);
+          bool plain = text.size() <= kLongestId && text.find('\\') == std::string_view::npos &&
+                       valid_utf8(text) && !text.empty() && (text[0] == '"' || text[0] == '-' ||
+                                                             (text[0] >= '0' && text[0] <= '9'));
+          return plain ? std::optional<std::string>(text) : std::nullopt;
+        }
+        key_next = false;
+        p = end;
+        continue;
+      }
+      if (c == '{' || c == '[') {
+        key_next = ++depth == 1;
+      } else if (c == '}' || c == ']') {
+        if (--depth == 0) break;
+      } else if (c == ',' && depth == 1) {
+        key_next = true;
+      }
+      ++p;
+    }
+    return std::nullopt;
   }
 
   bool fail(const std::string& why) {
@@ -504,8 +567,12 @@ class Canonicalizer {
     for (bool first = true;; first = false) {
       if (!first) out += ',';
       size_t begin = out.size();
+      if (elements != nullptr) start_element(skip_ws_from(pos_), elements->size());
       if (!value(out, depth, nullptr)) return false;
-      if (elements != nullptr) elements->emplace_back(begin, out.size());
+      if (elements != nullptr) {
+        reading_element_ = false;
+        elements->emplace_back(begin, out.size());
+      }
       bool more = false;
       if (!separator(']', more)) return false;
       if (!more) {
@@ -566,14 +633,22 @@ class Canonicalizer {
     }
     uint32_t cp = 0;
     if (!hex4(cp)) return false;
-    if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("surrogate sem par");
+    // Half of a pair alone (a page's cap that cut an emoji) reads as
+    // U+FFFD: one cut character must not make the whole text unreadable.
+    if (cp >= 0xDC00 && cp <= 0xDFFF) cp = kReplacementChar;
     if (cp >= 0xD800 && cp <= 0xDBFF) {
       uint32_t low = 0;
-      if (in_.substr(pos_, 2) != "\\u") return fail("surrogate sem par");
-      pos_ += 2;
-      if (!hex4(low)) return false;
-      if (low < 0xDC00 || low > 0xDFFF) return fail("surrogate sem par");
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+      size_t after_high = pos_;
+      if (in_.substr(pos_, 2) == "\\u") {
+        pos_ += 2;
+        if (!hex4(low)) return false;
+      }
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+      } else {
+        cp = kReplacementChar;
+        pos_ = after_high;  // what follows is read for itself
+      }
     }
     append_utf8(raw, cp);
     return true;
@@ -611,6 +686,18 @@ class Canonicalizer {
         continue;
       }
       size_t n = c < 0x80 ? 1 : utf8_length(pos_);
+      if (n == 0 && raw_surrogate_at(in_, pos_)) {
+        // A surrogate as its three bytes: how a page's lone half can come
+        // out of a lenient conversion to UTF-8.
+        if (plain) {
+          raw.clear();
+          plain = false;
+        }
+        raw.append(data + start, pos_ - start);
+        pos_ += append_mended_surrogate(in_, pos_, raw);
+        start = pos_;
+        continue;
+      }
       if (n == 0) return fail("UTF-8 inválido");
       pos_ += n;
     }
@@ -702,6 +789,10 @@ class Canonicalizer {
   // Where a run of unknown elements may start: the elements before it were
   // looked at for one already.
   size_t no_run_before_ = 0;
+  // The root array element being read, for naming it in an error.
+  size_t element_start_ = 0;
+  size_t element_index_ = 0;
+  bool reading_element_ = false;
   std::string error_;
   std::vector<std::vector<Member>> scratch_;
   std::string decoded_;

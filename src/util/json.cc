@@ -1,6 +1,7 @@
 #include "util/json.h"
 
 #include "util/canonical_walk.h"
+#include "util/lone_surrogates.h"
 
 namespace pdv {
 namespace {
@@ -108,6 +109,12 @@ Result<Json> parse_json(std::string_view text, int max_depth) {
                           " níveis");
   }
   Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (!value.is_discarded()) return value;
+  // A page's text can hold half of a surrogate pair (a cap that cut an
+  // emoji): that half reads as U+FFFD rather than losing the whole text.
+  // Looked for only after a failure, so sound texts pay nothing.
+  std::optional<std::string> mended = mend_lone_surrogates(text);
+  if (mended) value = Json::parse(mended->begin(), mended->end(), nullptr, false);
   if (value.is_discarded()) return Error::Invalid("JSON inválido: texto malformado");
   return value;
 }

@@ -31,7 +31,8 @@ std::string canonical_text(const Json& value);
 std::string text_member(const Json& object, const char* key, const char* fallback = "");
 
 // Parses "text". Refuses nesting deeper than "max_depth" before parsing,
-// and any syntax error, with a Portuguese text.
+// and any syntax error, with a Portuguese text. Half of a surrogate pair
+// alone in a string, escaped or raw, reads as U+FFFD.
 Result<Json> parse_json(std::string_view text, int max_depth = kMaxJsonDepth);
 
 // The root object of "text" holding only its members named in "keys"

@@ -77,7 +77,9 @@ function watchOutput(child) {
 
 function exitOf(child) {
   return new Promise((resolve) => {
+    // Already gone: by its own exit, or killed (then only its signal is set).
     if (child.exitCode !== null) return resolve(child.exitCode);
+    if (child.signalCode !== null) return resolve(child.signalCode);
     child.on('exit', (code, signal) => resolve(code === null ? signal : code));
   });
 }

@@ -48,13 +48,16 @@ test('page bridge', async (t) => {
       doc.products[7].name = 'metade \\ud800 de um par';
       const lone = await pdvHost.invoke('save_db', { json: JSON.stringify(doc) }).then(() => 'saved', (e) => e);
       const after = await pdvHost.invoke('load_db');
-      return { kind: Object.prototype.toString.call(first), same: JSON.stringify(back.products) === JSON.stringify(after.products) && back.settings.storeName === odd &&
-        after.products[7].name === 'Cerveja ção 7' + odd, bad, lone };
+      const others = (d) => JSON.stringify(d.products.filter((_, i) => i !== 7));
+      return { kind: Object.prototype.toString.call(first), same: others(back) === others(after) && back.settings.storeName === odd &&
+        back.products[7].name === 'Cerveja ção 7' + odd, bad, lone, mended: after.products[7].name };
     }`);
     assert.strictEqual(r.ok.same, true, JSON.stringify(r));
     assert.strictEqual(r.ok.kind, '[object Object]');
     assert.match(r.ok.bad, /^JSON inválido: /);
-    assert.match(r.ok.lone, /^JSON inválido: surrogate sem par/);
+    // Half of a pair alone no longer blocks the save: it is stored as U+FFFD.
+    assert.strictEqual(r.ok.lone, 'saved');
+    assert.strictEqual(r.ok.mended, 'metade \ufffd de um par');
     // The long well-formed text went as a sealed memory file.
     assert.match(app.output.text, /invoke save_db \(main, sealed text\)/);
   });

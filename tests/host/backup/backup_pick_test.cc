@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "backup/backup_fixture.h"
+#include "backup/backup_write.h"
+#include "backup/restore_first_run.h"
+#include "store/sqlite.h"
 
 namespace pdv {
 namespace {
@@ -77,14 +80,55 @@ TEST(PickBackupFile, RefusesFilesAboveTheLimitBeforeReadingThem) {
   ASSERT_FALSE(above.ok());
   EXPECT_EQ("O arquivo é grande demais para ser um backup do Quenvar.", above.error().text());
 
-  // The default limit is 256 MiB: one byte more is refused from its size
-  // alone (the sparse file costs no disk and is never read).
+  // The default limit is the longest text the page can hold: one byte
+  // more is refused from its size alone (the sparse file costs no disk and
+  // is never read).
   std::filesystem::path big = chosen(f, "big.json", "");
   std::filesystem::resize_file(big, kMaxBackupFileBytes + 1);
   Result<Json> too_big = pick_backup_file(f.app, f.db, f.auth);
   ASSERT_FALSE(too_big.ok());
   EXPECT_EQ("O arquivo é grande demais para ser um backup do Quenvar.", too_big.error().text());
-  EXPECT_EQ(268'435'456u, kMaxBackupFileBytes);
+  EXPECT_EQ(2'147'483'647u, kMaxBackupFileBytes);
+}
+
+// A shop of some years writes automatic backups above the 256 MiB the
+// picker used to take, and its new computer could not restore any of them.
+TEST(PickBackupFile, TheProgramsOwnBackupOfALargeStoreIsPickedAndRestored) {
+  constexpr size_t kOldLimit = 268'435'456;
+  BackupFixture shop;
+  shop.sign_in("admin");
+  // Few rows of long notes: past the old limit in seconds.
+  std::string doc = R"({"settings":{},"users":[{"id":"u1","name":"Ana","role":"admin"}],"products":[],"sales":[)";
+  const std::string note(1 << 20, 'n');
+  size_t sales = kOldLimit / note.size() + 2;
+  for (size_t i = 0; i < sales; ++i) {
+    if (i > 0) doc += ',';
+    doc += R"({"id":"v)" + std::to_string(i) + R"(","total":)" + std::to_string(100 + i) + R"(,"note":")" + note + "\"}";
+  }
+  doc += "]}";
+  shop.store(doc);
+  std::string().swap(doc);
+  Result<Json> written = export_backup(shop.app, shop.db, shop.auth, {});
+  ASSERT_OK(written);
+  std::filesystem::path file = written.value().get<std::string>();
+  ASSERT_GT(std::filesystem::file_size(file), kOldLimit);
+
+  BackupFixture new_computer;
+  new_computer.app.pick_answer = std::optional<std::filesystem::path>(file);
+  Result<Json> picked = pick_backup_file(new_computer.app, new_computer.db, new_computer.auth);
+  ASSERT_OK(picked);
+  ASSERT_OK(restore_first_run(new_computer.db, picked.value().get_ref<const std::string&>()));
+  Result<int64_t> count = new_computer.db.with([](Connection& c) {
+    return c.query_int64("SELECT COUNT(*) FROM sales");
+  });
+  ASSERT_OK(count);
+  EXPECT_EQ(static_cast<int64_t>(sales), count.value());
+  Result<int64_t> last_total = new_computer.db.with([&](Connection& c) {
+    return c.query_int64("SELECT json_extract(data, '$.total') FROM sales WHERE id = 'v" +
+                         std::to_string(sales - 1) + "'");
+  });
+  ASSERT_OK(last_total);
+  EXPECT_EQ(static_cast<int64_t>(100 + sales - 1), last_total.value());
 }
 
 TEST(PickBackupFile, UnreadableChoicesSayWhy) {

@@ -90,15 +90,27 @@ TEST(HealthIssues, EachRuleAtItsBoundaries) {
        },
        {"ext_fail:bad"}},
       {"failure remembered but no folder set", [](HealthFacts& f) { f.ext_failed = true; }, {}},
+      {"backups grow by exactly the free space",
+       [](HealthFacts& f) { f.backups_growth_bytes = *f.free_bytes; }, {}},
+      {"backups grow by a byte more than the free space",
+       [](HealthFacts& f) { f.backups_growth_bytes = *f.free_bytes + 1; }, {"backup_space:warn"}},
+      {"backups grow, free space unknown",
+       [](HealthFacts& f) {
+         f.backups_growth_bytes = 1;
+         f.free_bytes.reset();
+       },
+       {}},
       {"everything at once, in order",
        [](HealthFacts& f) {
          f.integrity = "*** in database main ***";
          f.write_failed = true;
          f.free_bytes = 0;
+         f.backups_growth_bytes = 1;
          f.changed_at = 5'000'000 + kBackupStaleMs * 3;
          f.ext_configured = f.ext_exists = f.ext_failed = true;
        },
-       {"integrity:bad", "write:bad", "disk:bad", "backup_stale:warn", "ext_fail:bad"}},
+       {"integrity:bad", "write:bad", "disk:bad", "backup_space:warn", "backup_stale:warn",
+        "ext_fail:bad"}},
   };
   for (const Case& c : cases) {
     HealthFacts f = sound();
@@ -114,6 +126,33 @@ TEST(HealthIssues, TextsAreTheOperatorsSentences) {
   ASSERT_EQ(1u, got.size());
   EXPECT_EQ("O disco do computador está com pouco espaço livre (menos de 1 GB). Vale liberar espaço.",
             got[0].text);
+}
+
+TEST(HealthIssues, TheBackupSpaceWarningTellsHowMuchMoreTheyNeed) {
+  struct {
+    uint64_t growth;
+    const char* size;
+  } cases[] = {
+      {1, "1 MB"},
+      {1'048'576, "1 MB"},
+      {1'048'577, "2 MB"},
+      {kDiskLowBytes - 1, "1024 MB"},
+      {kDiskLowBytes, "1,0 GB"},
+      {kDiskLowBytes + 1, "1,1 GB"},
+      {22ull * kDiskLowBytes, "22,0 GB"},
+  };
+  for (const auto& c : cases) {
+    HealthFacts f = sound();
+    f.free_bytes = 0;
+    f.backups_growth_bytes = c.growth;
+    std::vector<HealthIssue> got = health_issues(f);
+    ASSERT_EQ(2u, got.size()) << c.growth;
+    EXPECT_EQ(std::string("Os backups automáticos ainda vão ocupar mais ") + c.size +
+                  " no disco, e não há esse espaço livre: os próximos backups podem falhar. "
+                  "Libere espaço no disco ou chame o suporte.",
+              got[1].text)
+        << c.growth;
+  }
 }
 
 class HealthCheckCommand : public ::testing::Test {
@@ -169,6 +208,38 @@ TEST_F(HealthCheckCommand, BackupsMissingThenStaleThenFresh) {
   EXPECT_EQ(std::vector<std::string>{"backup_stale:warn"}, codes(check()));
   f.put_file(f.auto_dir() / "auto-99999999999999.json", "{}");
   EXPECT_EQ(std::vector<std::string>{}, codes(check()));
+}
+
+// Retention keeps up to 23 automatic backups, each about the size of the
+// newest: a large shop's folder outgrows a disk that has room for today.
+TEST_F(HealthCheckCommand, BackupsThatWillNotFitTheDiskAreWarnedOf) {
+  f.sign_in("admin");
+  add_product();
+  constexpr uint64_t kGiB = 1'073'741'824;
+  // Sparse files: their sizes, not their disk, are what counts.
+  f.put_file(f.auto_dir() / "auto-99999999999998.json", "");
+  f.put_file(f.auto_dir() / "auto-99999999999999.json", "");
+  fs::resize_file(f.auto_dir() / "auto-99999999999998.json", kGiB / 2);
+  fs::resize_file(f.auto_dir() / "auto-99999999999999.json", kGiB);
+  const uint64_t growth = 23 * kGiB - kGiB - kGiB / 2;
+  struct {
+    uint64_t free;
+    std::vector<std::string> want;
+  } cases[] = {
+      {growth + 200 * kGiB, {}},
+      {growth, {}},
+      {growth - 1, {"backup_space:warn"}},
+  };
+  for (const auto& c : cases) {
+    HealthCheckRequest request;
+    request.free_space = [&](const fs::path& dir) -> std::optional<uint64_t> {
+      EXPECT_EQ(f.data(), dir);
+      return c.free;
+    };
+    Result<Json> got = health_check(f.app, f.db, f.auth, f.ext, request);
+    ASSERT_OK(got);
+    EXPECT_EQ(c.want, codes(got.value())) << c.free;
+  }
 }
 
 TEST_F(HealthCheckCommand, ARemovedStickIsNotAFailedCopy) {

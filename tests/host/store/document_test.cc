@@ -157,7 +157,7 @@ TEST(WriteDocument, MalformedDocumentsChangeNothing) {
       {R"({"products":[],"sales":[1]})", "'sales'[0] deveria ser um objeto"},
       {R"({"products":[{"id":"q"}],"sales":[{"id":"s"},[]]})", "'sales'[1] deveria ser um objeto"},
       {R"({"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
-       "JSON inválido: aninhamento acima de 128 níveis"},
+       "JSON inválido: aninhamento acima de 128 níveis (registro 1 de x)"},
   };
   for (const auto& c : cases) {
     Status s = f.save(c.doc);
@@ -169,6 +169,36 @@ TEST(WriteDocument, MalformedDocumentsChangeNothing) {
       EXPECT_EQ(want, s.error().text());
     }
     EXPECT_EQ(before, f.load()) << c.want;
+  }
+}
+
+// An emoji cut by a text cap leaves half of its pair in one record; that
+// save, and every one after it, used to be refused whole.
+TEST(WriteDocument, ALoneSurrogateIsStoredAsReplacementAndLaterSavesGoOn) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct {
+    const char* how;
+    std::string note;  // as the page's text holds it
+  } cases[] = {
+      {"escaped high", R"(Sangria \ud83d)"},
+      {"escaped low", R"(\ude00 troco)"},
+      {"raw high", "Sangria \xED\xA0\xBD"},
+      {"raw low", "\xED\xB8\x80 troco"},
+  };
+  for (const auto& c : cases) {
+    StoreFixture f;
+    std::string first = R"({"settings":{},"sessions":[{"id":"c1","moves":[{"note":")" + c.note +
+                        R"("}]}],"clients":[{"id":"k1","name":"Ana )" + c.note + R"("}]})";
+    ASSERT_OK(f.save(first)) << c.how;
+    std::string stored = f.text("SELECT data FROM cash_sessions WHERE id = 'c1'");
+    EXPECT_NE(std::string::npos, stored.find(fffd)) << c.how << ": " << stored;
+    EXPECT_NE(std::string::npos, f.text("SELECT data FROM clients WHERE id = 'k1'").find(fffd)) << c.how;
+    // The page sends the same text again with the next sale.
+    std::string second = first;
+    second.insert(second.size() - 1, R"(,"sales":[{"id":"v1","total":1500}])");
+    ASSERT_OK(f.save(second)) << c.how;
+    EXPECT_EQ(1, f.count("SELECT COUNT(*) FROM sales WHERE id = 'v1'")) << c.how;
+    EXPECT_EQ(f.load(), canonicalize_json(f.load()).value()) << c.how << ": what is stored is sound";
   }
 }
 

@@ -103,7 +103,7 @@ TEST(StoreCommands, MalformedDocumentsAreRefusedAndChangeNothing) {
       {"\"text\"", "a raiz do banco deveria ser um objeto"},
       {R"({"sales":"x"})", "'sales' deveria ser uma lista"},
       {R"({"sales":[1]})", "'sales'[0] deveria ser um objeto"},
-      {deep, "JSON inválido: aninhamento acima de 128 níveis"},
+      {deep, "JSON inválido: aninhamento acima de 128 níveis (registro 1 de x)"},
   };
   std::vector<std::string> lines = {call("login", {{"userId", admin}, {"pin", "111111"}}),
                                     call("load_db")};

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/data_folder_lock.h"
 #include "loopback.h"
 #include "store/sqlite.h"
 #include "testutil.h"
@@ -66,6 +67,38 @@ TEST(PdvCmd, RejectsBadLinesAndKeepsGoing) {
   EXPECT_EQ(R"({"err":"JSON inválido: texto malformado"})", got[0]);
   EXPECT_EQ(R"({"err":"linha sem \"cmd\" de texto"})", got[1]);
   EXPECT_EQ(R"({"ok":{"name":"PDV Tarvo","version":"0.2.13"}})", got[2]);
+}
+
+// The input used to be read a character at a time, which took most of a
+// long save's time; a line longer than any block it is read in comes whole.
+TEST(PdvCmd, ReadsLongLinesWholeAndALastLineWithoutItsBreak) {
+  PdvCmd cmd;
+  std::string pad(5 * 1024 * 1024 + 17, 'x');
+  std::string input = R"({"cmd":"app_info","args":{"pad":")" + pad + "\"}}\n\n  \r\n" +
+                      R"({"cmd":"foo","args":{"pad":")" + pad + "\"}}\r\n" + R"({"cmd":"app_info"})";
+  test::ProcessResult r = test::run_process({PDV_CMD_PATH}, input, cmd.env);
+  ASSERT_EQ(0, r.exit_code) << r.err;
+  std::vector<std::string> got = test::split_lines(r.out);
+  ASSERT_EQ(3u, got.size()) << r.out.substr(0, 200);
+  EXPECT_EQ(R"({"ok":{"name":"PDV Tarvo","version":"0.2.13"}})", got[0]);
+  EXPECT_EQ(R"({"err":"Command foo not found"})", got[1]);
+  EXPECT_EQ(R"({"ok":{"name":"PDV Tarvo","version":"0.2.13"}})", got[2]);
+}
+
+// The tool writes the same store as the program: it must not run on a
+// folder the program has open.
+TEST(PdvCmd, RefusesAFolderAnotherCopyHolds) {
+  PdvCmd cmd;
+  {
+    Result<std::unique_ptr<DataFolderLock>> program = lock_data_folder(cmd.data_dir());
+    ASSERT_OK(program);
+    test::ProcessResult r = cmd.run({R"({"cmd":"app_info"})"});
+    EXPECT_EQ(1, r.exit_code);
+    EXPECT_EQ("", r.out);
+    EXPECT_NE(std::string::npos, r.err.find(kAlreadyOpenText)) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(cmd.data_dir() / "pdv-tarvo.db")) << "set-up never ran";
+  }
+  EXPECT_EQ(1u, cmd.answers({R"({"cmd":"app_info"})"}).size()) << "free again once released";
 }
 
 TEST(PdvCmd, FreshDataFolderGetsTheCurrentSchema) {

@@ -78,8 +78,8 @@ TEST(CanonicalizeJson, MatchesOnRandomDocuments) {
 TEST(CanonicalizeJson, RefusesMalformedText) {
   const char* cases[] = {
       "",        "{",         "[1,]",      "{\"a\":}",   "01",        "1.",       "-",
-      "tru",     "[1 2]",     "{\"a\" 1}", "\"abc",      "\"\x01\"", "\"\\x\"", "\"\\ud800\"",
-      "\"\\udc00\"", "\"\xC3\"", "\"\xED\xA0\x80\"", "\"\xC0\xAF\"", "{} x", "[1],",
+      "tru",     "[1 2]",     "{\"a\" 1}", "\"abc",      "\"\x01\"", "\"\\x\"", "\"\\ud800\\u12\"",
+      "\"\xC3\"", "\"\xED\x9F\"", "\"\xC0\xAF\"", "{} x", "[1],",
   };
   for (const char* c : cases) {
     Result<std::string> got = canonicalize_json(c);
@@ -223,12 +223,37 @@ TEST(CanonicalizeDocument, ALongArrayNewToTheMemoOrPartlyKnownReadsAsWithout) {
             canonicalize_document(cut, kMaxJsonDepth, &memo).error().text());
 }
 
+TEST(CanonicalizeDocument, AnErrorInARecordNamesTheRecord) {
+  struct {
+    std::string doc;
+    const char* want;  // the end of the error text
+  } cases[] = {
+      {"{\"sales\":[{\"id\":\"s1\"},{\"items\":[{\"id\":\"i\"}],\"id\":\"s2\",\"note\":\"\xC3\"}]}",
+       " (registro 2 de sales, id \"s2\")"},
+      {"{\"clients\":[{\"name\":\"\x01\",\"id\":7}]}", " (registro 1 de clients, id 7)"},
+      {"{\"clients\":[{\"name\":\"\xC3\"}]}", " (registro 1 de clients)"},
+      {"{\"clients\":[{\"id\":\"c\xC3\"}]}", " (registro 1 de clients)"},
+      {"{\"clients\":[{\"id\":\"c1\"} {\"id\":\"c2\"}]}", "na posição 25"},
+      {"{\"settings\":{\"a\":\"\xC3\"}}", "na posição 19"},
+  };
+  for (const auto& c : cases) {
+    for (bool with_memo : {false, true}) {
+      ElementMemo memo;
+      Result<CanonicalDocument> got = canonicalize_document(c.doc, kMaxJsonDepth, with_memo ? &memo : nullptr);
+      ASSERT_FALSE(got.ok()) << c.doc;
+      EXPECT_TRUE(got.error().text().ends_with(c.want)) << got.error().text();
+    }
+  }
+}
+
 TEST(ParseTextObject, AgreesWithTheParserOnTextObjects) {
   const char* texts[] = {
       R"({"json":"{\"a\":1}"})",
       R"( { "a" : "x" , "b" : "\u00e9\n\"\\\/\ud83d\ude00" , "a" : "last" } )",
       R"({})",
       R"({"nul":"\u0000","raw":"ção 😀"})",
+      R"({"cut":"x\ud83d","low":"\ude00y"})",
+      "{\"raw\":\"x\xED\xA0\xBD\"}",
   };
   for (const char* t : texts) {
     std::optional<Json> got = parse_text_object(t);
@@ -237,7 +262,7 @@ TEST(ParseTextObject, AgreesWithTheParserOnTextObjects) {
   }
   const char* others[] = {
       R"({"a":1})", R"({"a":"x","b":null})", R"(["a"])", R"("a")", R"({"a":"x")",
-      R"({"a":"\ud800"})", "{\"a\":\"\xC3\"}", R"({"a":"x"} x)", "{\"a\":\"\x01\"}",
+      "{\"a\":\"\xC3\"}", R"({"a":"x"} x)", "{\"a\":\"\x01\"}",
   };
   for (const char* t : others) EXPECT_FALSE(parse_text_object(t).has_value()) << t;
 }
