@@ -148,7 +148,16 @@ async function main() {
         const setting = performance.now() - s;
         await new Promise((res) => setTimeout(res, 100));
         clearInterval(timer);
-        return { sale, saleLate, setting, settingLate: late };
+        // The page's part of a save when nothing changed: the walk that
+        // finds what did.
+        const walks = [];
+        for (let k = 0; k < 5; k++) {
+          const w = performance.now();
+          collectChanges();
+          walks.push(performance.now() - w);
+        }
+        walks.sort((a, b) => a - b);
+        return { sale, saleLate, setting, settingLate: late, walk: walks[2] };
       })().then(done, (e) => done({ err: String(e) }));`);
     if (r.err) throw new Error(r.err);
     const big = SALES > 100000;
@@ -156,6 +165,7 @@ async function main() {
     row('longest page block during the sale and its save (timer lateness)', r.saleLate, big ? 100 : 50);
     row('one setting saved', r.setting, big ? 300 : 150);
     row('longest page block during the setting save (timer lateness)', r.settingLate, big ? 100 : 50);
+    row('finding what changed, nothing changed (median of 5)', r.walk, big ? 100 : 50);
   } finally {
     await app.stop();
   }

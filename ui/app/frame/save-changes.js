@@ -153,10 +153,12 @@ function collectChanges() {
   const parts = [];
   const layout = { n: {}, at: {}, del: {}, metaDel: [] };
   const applied = [];
+  const swept = {};
   for (const name of SAVE_LISTS) {
     const list = Array.isArray(db[name]) ? db[name] : [];
     const st = savedState.lists[name];
-    const ch = listChanges(name, list, st, marked[name], sweepTake(name));
+    swept[name] = sweepTake(name);
+    const ch = listChanges(name, list, st, marked[name], swept[name]);
     if (ch.puts.length === 0 && ch.dels.length === 0 && ch.n === st.keys.length) continue;
     layout.n[name] = ch.n;
     if (ch.puts.length) {
@@ -180,7 +182,10 @@ function collectChanges() {
   }
   for (const k of savedState.meta.keys()) if (!meta.has(k)) layout.metaDel.push(k);
   if (layout.metaDel.length) metaChanged = true;
-  if (applied.length === 0 && !metaChanged) return null;
+  if (applied.length === 0 && !metaChanged) {
+    sweepGiveBack(swept);
+    return null;
+  }
   const marks = changedRecords;
   changedRecords = new Set();
   const state = savedState;
@@ -197,6 +202,7 @@ function collectChanges() {
     // Not stored: the marks wait for the next send.
     keep() {
       for (const rec of marks) changedRecords.add(rec);
+      sweepGiveBack(swept);
     },
   };
 }
@@ -269,11 +275,23 @@ function sweepSlice(until) {
       if (st.hashes[pos] === undefined) {
         st.hashes[pos] = h;
       } else if (st.hashes[pos] !== h) {
+        // Found once: the send it asks for carries it, and a failed send
+        // hands it back (keep).
+        st.hashes[pos] = h;
         (sweepFound[name] = sweepFound[name] || new Set()).add(key);
         found = true;
       }
     }
     if ((pos & 63) === 0 && Date.now() >= until) return found;
+  }
+}
+
+// Keys taken with sweepTake whose send did not go through.
+function sweepGiveBack(taken) {
+  for (const [name, keys] of Object.entries(taken)) {
+    if (!keys) continue;
+    const into = (sweepFound[name] = sweepFound[name] || new Set());
+    for (const k of keys) into.add(k);
   }
 }
 
