@@ -5,16 +5,9 @@
 // with its style and layout done; the keystrokes are key events dispatched
 // to the fields the way the keyboard sends them.
 'use strict';
-const { spawnSync } = require('child_process');
 const path = require('path');
 
-if (!process.env.PDV_BENCH_INNER) {
-  // A virtual display and a private session bus of our own.
-  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1920x1080x24', process.execPath, __filename],
-    { stdio: ['ignore', 'inherit', 'pipe'], env: { ...process.env, PDV_BENCH_INNER: '1' } });
-  if (r.status !== 0) process.stderr.write(r.stderr);
-  process.exit(r.status === null ? 1 : r.status);
-}
+require(path.join(__dirname, 'virtual-display')).inVirtualDisplay(__filename);
 
 const { startApp, inPage } = require(path.join(__dirname, '..', 'tests', 'e2e', 'harness'));
 const { seedAdmin, signIn, ADMIN_PIN } = require(path.join(__dirname, '..', 'tests', 'e2e', 'frame-helpers'));

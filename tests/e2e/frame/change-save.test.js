@@ -6,6 +6,8 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Key, By } = require('selenium-webdriver');
+const { spawnSync } = require('child_process');
+const path = require('path');
 const { startApp, inPage, callCommand, storedDocument } = require('../harness');
 const { seedAdmin, signIn, ADMIN_PIN, waitPage, settled, payCart } = require('../frame-helpers');
 
@@ -61,6 +63,18 @@ function byRecord(doc) {
   return out;
 }
 
+// The stored document as pdv-cmd loads it from the data folder "home".
+function storedByTool(home, userId) {
+  const tool = path.join(path.resolve(process.env.PDV_BUILD_DIR || 'build'), 'pdv-cmd');
+  const input = [{ cmd: 'login', args: { userId, pin: ADMIN_PIN } }, { cmd: 'load_db' }]
+    .map((l) => JSON.stringify(l)).join('\n') + '\n';
+  const r = spawnSync(tool, [], { input, env: { ...process.env, XDG_DATA_HOME: home }, maxBuffer: 1 << 30 });
+  const lines = r.stdout.toString().trim().split('\n');
+  const answer = JSON.parse(lines[lines.length - 1]);
+  if (!('ok' in answer)) throw new Error('load_db: ' + lines.join('\n'));
+  return JSON.parse(answer.ok);
+}
+
 function assertSameRecords(stored, page) {
   const a = byRecord(stored);
   const b = byRecord(page);
@@ -82,30 +96,24 @@ function assertSameRecords(stored, page) {
 
 test('the saves of a 30,000-sale store carry only what changed and store what the page holds', async (t) => {
   const first = await startApp();
-  let second = null;
-  t.after(async () => {
-    await first.stop();
-    if (second) await second.stop();
-  });
+  let running = true;
+  const stop = async () => {
+    if (running) await first.stop();
+    running = false;
+  };
+  t.after(stop);
   const { driver } = first;
   const admin = await seedAdmin(driver);
   await signIn(driver, admin.id, ADMIN_PIN);
   assert.deepStrictEqual(await inPage(driver, seedScript(admin.id)), { ok: null });
   // Loaded again, as at a sign-in: the page knows what the host stores.
+  await callCommand(driver, 'logout');
   await driver.navigate().refresh();
   await signIn(driver, admin.id, ADMIN_PIN);
   assert.strictEqual(await driver.executeScript('return db.sales.length'), SALES);
-  // Each save the page sends is noted with its size.
-  await driver.executeScript(`
-    window.sentSaves = [];
-    const real = pdvHost.invoke;
-    pdvHost.invoke = (name, args) => {
-      if (name === 'save_changes' || name === 'save_db') {
-        window.sentSaves.push({ name, whole: !!(args && args.whole), bytes: (args.put || args.json || '').length });
-      }
-      return real.call(pdvHost, name, args);
-    };`);
-
+  // A save that carried the whole document would leave a new known state.
+  await driver.executeScript('window.firstKnown = savedState;');
+  const logFrom = first.output.text.length;
   await t.test('a sale rung up at the counter', async () => {
     await driver.findElement(By.css('#nav [data-view="pdv"]')).click();
     await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
@@ -147,13 +155,11 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
       return steps;
     }`);
     assert.deepStrictEqual(r.ok, ['return', 'cancel', 'stock', 'product', 'client', 'setting', 'closing', 'audit', 'delivery']);
-    const sent = await driver.executeScript('return window.sentSaves');
-    assert.ok(sent.length >= 10, JSON.stringify(sent));
-    for (const s of sent) {
-      assert.strictEqual(s.name, 'save_changes');
-      assert.strictEqual(s.whole, false, 'no save carried the whole document');
-      assert.ok(s.bytes < 20000, `a save of ${s.bytes} bytes`);
-    }
+    const sends = first.output.text.slice(logFrom).match(/invoke save_\w+/g) || [];
+    assert.ok(sends.length >= 10, sends.join());
+    assert.ok(sends.every((n) => n === 'invoke save_changes'), sends.join());
+    assert.strictEqual(await driver.executeScript('return savedState === window.firstKnown'), true,
+      'no save carried the whole document');
   });
 
   await t.test('an old sale changed in place without its mark is found and stored by the sweep', async () => {
@@ -169,11 +175,9 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
   await t.test('after a restart the store holds the page document, record by record', async () => {
     await settled(driver);
     const page = await driver.executeScript('return JSON.parse(JSON.stringify(db))');
-    await first.stop();
-    second = await startApp({ dataHome: first.dataHome });
-    await waitPage(second.driver, "!!document.querySelector('#login_user')");
-    await signIn(second.driver, admin.id, ADMIN_PIN);
-    const stored = storedDocument(await callCommand(second.driver, 'load_db'));
+    await stop();
+    // Read by a program of its own, which signs in and adds nothing.
+    const stored = storedByTool(first.dataHome, admin.id);
     assert.strictEqual(stored.sales[12].note, 'mudada sem marca');
     assert.strictEqual(stored.sales[29990].canceled, true);
     assertSameRecords(stored, page);

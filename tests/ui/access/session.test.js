@@ -5,8 +5,8 @@ const assert = require('node:assert/strict');
 const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 
 const FILES = ['ui/app/frame/format.js', 'ui/app/frame/lookups.js', 'ui/app/frame/views.js', 'ui/app/access/permissions.js',
-  'ui/app/counter/cart-state.js', 'ui/app/frame/host-bridge.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/save-changes.js',
-  'ui/app/frame/save-bridge.js', 'ui/app/access/session.js',
+  'ui/app/counter/cart-state.js', 'ui/app/frame/host-bridge.js', 'ui/app/frame/save-changes.js',
+  'ui/app/frame/save-merge.js', 'ui/app/frame/save-bridge.js', 'ui/app/access/session.js',
   'ui/app/counter/held-sales.js', 'ui/app/counter/cart-calc.js'];
 
 function page(handlers = {}) {
@@ -89,7 +89,7 @@ test('the idle lock fires after the configured minutes; input re-arms it', async
   assert.equal(ctx.run('currentUser'), null);
   assert.equal(ctx.seen.toasts.at(-1), 'Sessão bloqueada por inatividade.');
   assert.ok(ctx.host.count('logout') === 1);
-  const sent = ctx.host.calls.filter((c) => c.name === 'save_db').map((c) => JSON.parse(c.args.json));
+  const sent = ctx.host.calls.filter((c) => c.name === 'save_changes').map((c) => JSON.parse(c.args.put));
   assert.equal(sent.at(-1).auditLog[0].action, 'Sessão bloqueada por inatividade');
   assert.equal(ctx.run('db.auditLog.length'), 0, 'no business data stays in memory');
 });
@@ -107,7 +107,7 @@ test('locking with items in the cart leaves a held sale and an empty cart', asyn
   ctx.enterAs(ANA, 'Entrou no sistema');
   ctx.run('cart.items.push({ id: "p1", qty: 2 }, { id: "p2", qty: 1 }, { id: "p3", qty: 5 }); cart.table = 3;');
   await ctx.lockScreen('Bloqueou a tela');
-  const saved = ctx.host.calls.filter((c) => c.name === 'save_db').map((c) => JSON.parse(c.args.json)).at(-1);
+  const saved = ctx.host.calls.filter((c) => c.name === 'save_changes').map((c) => JSON.parse(c.args.put)).at(-1);
   assert.equal(saved.heldSales.length, 1);
   assert.deepEqual(saved.heldSales[0].items, [{ id: 'p1', qty: 2 }, { id: 'p2', qty: 1 }, { id: 'p3', qty: 5 }]);
   assert.equal(saved.heldSales[0].table, 3);
@@ -124,7 +124,7 @@ test('endSession survives a failing logout and drops pending changes', async () 
   ctx.save();
   await ctx.endSession();
   await ctx.clock.tick(1000);
-  assert.equal(ctx.host.count('save_db'), 0);
+  assert.equal(ctx.host.count('save_changes'), 0);
   assert.equal(ctx.run('currentUser'), null);
   assert.ok(ctx.logged.some((l) => l.startsWith('logout')));
 });
@@ -151,7 +151,7 @@ test('holding onto a table that is taken keeps the sale without a table', () => 
 function fullDiskPage() {
   const disk = { full: true };
   const ctx = page({
-    save_db: () => {
+    save_changes: () => {
       if (disk.full) throw 'o disco está cheio (SQLite 13)';
       return null;
     },
@@ -160,7 +160,7 @@ function fullDiskPage() {
   return ctx;
 }
 
-const lastSent = (ctx) => JSON.parse(ctx.host.calls.filter((c) => c.name === 'save_db').at(-1).args.json);
+const lastSent = (ctx) => JSON.parse(ctx.host.calls.filter((c) => c.name === 'save_changes').at(-1).args.put);
 
 test('the idle lock and the lock key keep changes a full disk refused, and store them behind the lock', async () => {
   for (const lock of [(ctx) => ctx.clock.tick(15 * 60000), (ctx) => ctx.lockScreen('Bloqueou a tela')]) {
@@ -201,9 +201,9 @@ test('sign-out over unstored changes asks; losing them is a choice and forgets t
   assert.equal(ctx.seen.login, 1);
   assert.equal(ctx.host.count('logout'), 1);
   assert.equal(ctx.run('unsavedCount()'), 0, 'a later close does not ask about them');
-  const sends = ctx.host.count('save_db');
+  const sends = ctx.host.count('save_changes');
   await ctx.clock.tick(120000);
-  assert.equal(ctx.host.count('save_db'), sends, 'no retry sends the dropped changes');
+  assert.equal(ctx.host.count('save_changes'), sends, 'no retry sends the dropped changes');
 });
 
 test('sign-out with every change stored does not ask', async () => {

@@ -435,3 +435,37 @@ test('checkExtBackup announces a new failure once', async () => {
   await ctx.checkExtBackup();
   assert.equal(ctx.host.count('external_backup_get'), 4);
 });
+
+test('a save of a loaded document carries only what changed, and the sweep finds a change left unmarked', async () => {
+  const sales = [1, 2, 3, 4, 5].map((n) => ({ id: 's' + n, number: n, total: 100 * n }));
+  let stored = JSON.stringify({ sales, stockMoves: [{ id: 'm1', qty: -1 }], settings: { storeName: 'Adega' },
+    counters: { sale: 5, barcode: 0 } });
+  const ctx = bridge({
+    save_changes: (args) => {
+      stored = JSON.stringify(afterSave(stored, args));
+      return null;
+    },
+    load_db: () => stored,
+  });
+  await ctx.run('loadDb().then((d) => { db = d; })');
+  ctx.run(`db.sales.push({ id: 's6', number: 6, total: 600 });
+    db.sales[1].canceled = true; markChanged(db.sales[1]);
+    db.settings.storeName = 'Adega Nova'; save()`);
+  assert.equal(await ctx.flushSave(), true);
+  const sent = ctx.host.calls.filter((c) => c.name === 'save_changes').at(-1).args;
+  assert.equal(sent.whole, false);
+  const put = JSON.parse(sent.put);
+  assert.deepEqual(put.sales.map((s) => s.id), ['s2', 's6']);
+  assert.deepEqual(JSON.parse(sent.layout).at.sales, [1, 5]);
+  assert.equal(put.stockMoves, undefined, 'an untouched list is not sent');
+  assert.equal(put.settings.storeName, 'Adega Nova');
+  const page = () => JSON.parse(ctx.run('JSON.stringify(db)'));
+  assert.deepEqual(JSON.parse(stored).sales, page().sales);
+  // Changed in place with no mark: the sweep's first pass notes every
+  // record, a later one finds the change and saves it.
+  await ctx.clock.tick(1000);
+  ctx.run("db.sales[3].note = 'sem marca'");
+  await ctx.clock.tick(1000);
+  assert.equal(JSON.parse(stored).sales[3].note, 'sem marca');
+  assert.deepEqual(JSON.parse(stored).sales, page().sales);
+});

@@ -55,7 +55,7 @@ function listState(name, list) {
       seen.add(key);
     }
   }
-  return { keys, texts, hashes: texts ? null : [], unique };
+  return { keys, texts, hashes: texts ? null : [], unique, list, walkAll: false };
 }
 
 function metaTexts(doc) {
@@ -112,6 +112,8 @@ function markedIndexes() {
 
 // One list's changes: records put (index, key, text) and keys deleted.
 function listChanges(name, list, st, marked, swept) {
+  const appended = appendedOnly(name, list, st);
+  if (appended) return appendChanges(list, st, marked, swept);
   const n = list.length;
   const keys = st.keys;
   const m = keys.length;
@@ -142,7 +144,32 @@ function listChanges(name, list, st, marked, swept) {
     for (let i = 0; i < n; i++) now.add(saveKey(list[i], i));
     dels = keys.filter((k) => !now.has(k));
   }
-  return { puts, dels, n };
+  return { puts, dels, n, list: puts.length || dels.length ? list : null, walked: true };
+}
+
+// Whether the long history "list" can only have grown at its end since it
+// was last walked: the same array, no shorter, its last known record in
+// place. The screens only push onto these lists; one that does otherwise
+// makes a new array (a filter), which is walked whole, and a record put in
+// another's place is left to the sweep, which then asks for a whole walk.
+function appendedOnly(name, list, st) {
+  if (st.texts || SAVE_REVERSED.has(name) || st.walkAll || st.list !== list) return false;
+  const m = st.keys.length;
+  return list.length >= m && (m === 0 || saveKey(list[m - 1], m - 1) === st.keys[m - 1]);
+}
+
+function appendChanges(list, st, marked, swept) {
+  const keys = st.keys;
+  const m = keys.length;
+  const puts = [];
+  const put = (i) => puts.push({ i, pos: i, key: keys[i], text: JSON.stringify(list[i]) });
+  const again = new Set(marked || []);
+  if (swept) for (const k of swept) again.add(keys.lastIndexOf(k));
+  for (const i of [...again].sort((a, b) => a - b)) {
+    if (i >= 0 && i < m && saveKey(list[i], i) === keys[i]) put(i);
+  }
+  for (let i = m; i < list.length; i++) puts.push({ i, pos: i, key: saveKey(list[i], i), text: JSON.stringify(list[i]) });
+  return { puts, dels: [], n: list.length, list, walked: false };
 }
 
 // What changed since the host last stored: { put, layout, commit } where
@@ -153,11 +180,20 @@ function collectChanges() {
   const parts = [];
   const layout = { n: {}, at: {}, del: {}, metaDel: [] };
   const applied = [];
+  const swept = {};
   for (const name of SAVE_LISTS) {
     const list = Array.isArray(db[name]) ? db[name] : [];
     const st = savedState.lists[name];
-    const ch = listChanges(name, list, st, marked[name], sweepTake(name));
-    if (ch.puts.length === 0 && ch.dels.length === 0 && ch.n === st.keys.length) continue;
+    swept[name] = sweepTake(name);
+    const ch = listChanges(name, list, st, marked[name], swept[name]);
+    if (ch.puts.length === 0 && ch.dels.length === 0 && ch.n === st.keys.length) {
+      // Walked whole and found as known: the next save may look at its end only.
+      if (ch.walked) {
+        st.list = list;
+        st.walkAll = false;
+      }
+      continue;
+    }
     layout.n[name] = ch.n;
     if (ch.puts.length) {
       // The records' texts are made once: sent, then kept as what is stored.
@@ -180,7 +216,10 @@ function collectChanges() {
   }
   for (const k of savedState.meta.keys()) if (!meta.has(k)) layout.metaDel.push(k);
   if (layout.metaDel.length) metaChanged = true;
-  if (applied.length === 0 && !metaChanged) return null;
+  if (applied.length === 0 && !metaChanged) {
+    sweepGiveBack(swept);
+    return null;
+  }
   const marks = changedRecords;
   changedRecords = new Set();
   const state = savedState;
@@ -197,6 +236,7 @@ function collectChanges() {
     // Not stored: the marks wait for the next send.
     keep() {
       for (const rec of marks) changedRecords.add(rec);
+      sweepGiveBack(swept);
     },
   };
 }
@@ -209,6 +249,8 @@ function commitList(st, ch) {
   }
   for (const k of ch.dels) if (st.texts) st.texts.delete(k);
   st.keys.length = ch.n;
+  if (ch.list) st.list = ch.list;
+  if (ch.walked) st.walkAll = false;
   if (st.hashes && st.hashes.length > ch.n) st.hashes.length = ch.n;
 }
 
@@ -264,16 +306,31 @@ function sweepSlice(until) {
     const pos = sweepAt.pos++;
     const i = SAVE_REVERSED.has(name) ? n - 1 - pos : pos;
     const key = st.keys[pos];
-    if (saveKey(list[i], i) === key) {
+    if (saveKey(list[i], i) !== key) {
+      // Moved or put in place of another: the next save walks the list.
+      st.walkAll = true;
+    } else {
       const h = textHash(JSON.stringify(list[i]));
       if (st.hashes[pos] === undefined) {
         st.hashes[pos] = h;
       } else if (st.hashes[pos] !== h) {
+        // Found once: the send it asks for carries it, and a failed send
+        // hands it back (keep).
+        st.hashes[pos] = h;
         (sweepFound[name] = sweepFound[name] || new Set()).add(key);
         found = true;
       }
     }
     if ((pos & 63) === 0 && Date.now() >= until) return found;
+  }
+}
+
+// Keys taken with sweepTake whose send did not go through.
+function sweepGiveBack(taken) {
+  for (const [name, keys] of Object.entries(taken)) {
+    if (!keys) continue;
+    const into = (sweepFound[name] = sweepFound[name] || new Set());
+    for (const k of keys) into.add(k);
   }
 }
 

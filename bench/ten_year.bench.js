@@ -1,0 +1,177 @@
+// Ten-year benchmark: a shop that kept its whole history (300,000 sales of
+// 1-4 lines, 750,000 stock moves, 3,659 register sessions, 800 products)
+// in the real program and web view. Each row prints the figure, its goal
+// and the ratio figure / goal (at most 1 meets it). The store is written
+// once per run by pdv-cmd, not through the page; the page's longest block
+// is measured in the page by a 20 ms timer that notes its own lateness.
+// TEN_YEAR_SALES sets another number of sales (the moves and sessions
+// follow in proportion), for a quick run.
+'use strict';
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+
+require(path.join(__dirname, 'virtual-display')).inVirtualDisplay(__filename);
+
+const { startApp, freshDataHome } = require(path.join(__dirname, '..', 'tests', 'e2e', 'harness'));
+const { signIn, waitPage, ADMIN_PIN } = require(path.join(__dirname, '..', 'tests', 'e2e', 'frame-helpers'));
+
+const SALES = Number(process.env.TEN_YEAR_SALES) || 300000;
+const MOVES = Math.round(SALES * 2.5);
+const SESSIONS = Math.max(1, Math.round(SALES / 82));
+const PRODUCTS = 800;
+const DAY = 86400000;
+const BUILD = path.resolve(process.env.PDV_BUILD_DIR || path.join(__dirname, '..', 'build'));
+
+function row(what, value, goal, unit = 'ms') {
+  console.log(`${what.padEnd(74)} ${value.toFixed(1).padStart(9)} ${unit}   goal ${String(goal).padStart(6)} ${unit}   ${(value / goal).toFixed(2)}x`);
+}
+
+function pdvCmd(home, lines) {
+  const input = lines.map((l) => JSON.stringify(l)).join('\n') + '\n';
+  const r = spawnSync(path.join(BUILD, 'pdv-cmd'), [], { input, env: { ...process.env, XDG_DATA_HOME: home },
+    maxBuffer: 1 << 30 });
+  return r.stdout.toString().trim().split('\n').map((l) => JSON.parse(l));
+}
+
+// The shop's ten years as one document, the moves spread over the sales.
+function tenYears(admin) {
+  const products = [];
+  for (let i = 0; i < PRODUCTS; i++) {
+    products.push({ id: 'p' + i, name: 'Produto ' + i, barcode: String(7892000000000 + i), category: 'Cervejas',
+      price: 400 + (i % 900), cost: 250, stock: 100000, minStock: 5, packSize: 1, isKit: false });
+  }
+  const now = Date.now();
+  const start = now - 10 * 365 * DAY;
+  const sessions = [];
+  const sales = [];
+  const stockMoves = [];
+  const perSession = Math.ceil(SALES / SESSIONS);
+  for (let i = 0; i < SALES; i++) {
+    const at = Math.round(start + (i / SALES) * (now - DAY - start));
+    const sid = 'cs' + Math.floor(i / perSession);
+    if (!sessions.length || sessions[sessions.length - 1].id !== sid) {
+      sessions.push({ id: sid, openedAt: at, openedBy: admin.id, opening: 10000, moves: [], counted: 10000,
+        expectedAtClose: 10000, closedAt: at + 12 * 3600000, closedBy: admin.id });
+    }
+    const lines = 1 + (i % 4);
+    const items = [];
+    for (let k = 0; k < lines; k++) {
+      const p = products[(i * 7 + k) % PRODUCTS];
+      items.push({ productId: p.id, name: p.name, qty: 1, price: p.price, cost: p.cost });
+      if (stockMoves.length < MOVES * ((i + 1) / SALES)) {
+        stockMoves.push({ id: `m${i}_${k}`, productId: p.id, qty: -1, type: 'venda', at, saleId: 's' + i });
+      }
+    }
+    const total = items.reduce((t, it) => t + it.price, 0);
+    sales.push({ id: 's' + i, number: i + 1, at, sessionId: sid, items, subtotal: total, discount: 0, fee: 0, total,
+      change: 0, clientId: '', userId: admin.id, payments: [{ method: i % 2 ? 'pix' : 'dinheiro', amount: total }] });
+  }
+  sessions.push({ id: 'open', openedAt: now - 3600000, openedBy: admin.id, opening: 10000, moves: [] });
+  return { products, sales, sessions, stockMoves, clients: [], receipts: [], suppliers: [], payables: [], heldSales: [],
+    auditLog: [], users: [{ id: admin.id, name: admin.name, role: 'admin' }], categories: ['Cervejas'], brands: [],
+    settings: { storeName: 'Adega Dez Anos', autoBackup: false }, counters: { sale: SALES, barcode: 0 } };
+}
+
+// The resident memory of the web processes of the program that runs on the
+// data folder "home" (they inherit its environment), in bytes.
+function webMemory(home) {
+  let total = 0;
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+      if (!/^Name:\s+WebKitWebProces/m.test(status)) continue;
+      if (!fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`XDG_DATA_HOME=${home}`)) continue;
+      total += Number(/^VmRSS:\s+(\d+)/m.exec(status)[1]) * 1024;
+    } catch (e) {
+      // Gone meanwhile.
+    }
+  }
+  return total;
+}
+
+async function main() {
+  const home = freshDataHome();
+  const made = pdvCmd(home, [{ cmd: 'bootstrap_admin', args: { name: 'Ana', pin: ADMIN_PIN } }]);
+  const admin = made[0].ok;
+  const json = JSON.stringify(tenYears(admin));
+  const mb = json.length / 1048576;
+  const stored = pdvCmd(home, [{ cmd: 'login', args: { userId: admin.id, pin: ADMIN_PIN } }, { cmd: 'save_db', args: { json } }]);
+  if (!('ok' in stored[1])) throw new Error(JSON.stringify(stored[1]));
+  console.log(`(a ${mb.toFixed(0)} MB document: ${SALES} sales, ${MOVES} stock moves, ${SESSIONS} sessions)`);
+
+  const app = await startApp({ dataHome: home });
+  try {
+    const { driver } = app;
+    await waitPage(driver, "!!document.querySelector('#login_user')", 60000);
+    const t0 = Date.now();
+    await signIn(driver, admin.id, ADMIN_PIN).catch(async () => {
+      await waitPage(driver, "typeof currentUser !== 'undefined' && !!currentUser && view === 'dash'", 600000);
+    });
+    const signInMs = Date.now() - t0;
+    const goal = SALES > 100000 ? 3000 : 1200;
+    row(`sign-in to dashboard drawn, ${SALES.toLocaleString('en')} sales`, signInMs, goal);
+    await driver.sleep(2000);
+    row('web process memory after sign-in (goal: 2x the document)', webMemory(home) / 1048576, Math.round(2 * mb), 'MiB');
+
+    const r = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      (async () => {
+        let late = 0;
+        let last = performance.now();
+        const timer = setInterval(() => {
+          const t = performance.now();
+          late = Math.max(late, t - last - 20);
+          last = t;
+        }, 20);
+        const wait = async (test) => { while (!test()) await new Promise((res) => setTimeout(res, 0)); };
+        await new Promise((res) => setTimeout(res, 200));
+        late = 0;
+        go('pdv');
+        await new Promise((res) => setTimeout(res, 100));
+        addToCart('p7', 1);
+        addToCart('p8', 2);
+        document.querySelector('[data-action="pay"]').click();
+        await wait(() => document.querySelector('#pay_finish') && !document.querySelector('#pay_finish').disabled);
+        late = 0;
+        const t = performance.now();
+        document.querySelector('#pay_finish').click();
+        await wait(() => !saveDirty && !saveInFlight && saveState === 'saved' && db.sales.length === ${SALES + 1});
+        const sale = performance.now() - t;
+        await new Promise((res) => setTimeout(res, 100));
+        const saleLate = late;
+        late = 0;
+        const s = performance.now();
+        db.settings.storeName = 'Adega Dez Anos e Um Dia';
+        save();
+        await flushSave();
+        const setting = performance.now() - s;
+        await new Promise((res) => setTimeout(res, 100));
+        clearInterval(timer);
+        // The page's part of a save when nothing changed: the walk that
+        // finds what did.
+        const walks = [];
+        for (let k = 0; k < 5; k++) {
+          const w = performance.now();
+          collectChanges();
+          walks.push(performance.now() - w);
+        }
+        walks.sort((a, b) => a - b);
+        return { sale, saleLate, setting, settingLate: late, walk: walks[2] };
+      })().then(done, (e) => done({ err: String(e) }));`);
+    if (r.err) throw new Error(r.err);
+    const big = SALES > 100000;
+    row('one sale: Finalizar to stored', r.sale, big ? 300 : 150);
+    row('longest page block during the sale and its save (timer lateness)', r.saleLate, big ? 100 : 50);
+    row('one setting saved', r.setting, big ? 300 : 150);
+    row('longest page block during the setting save (timer lateness)', r.settingLate, big ? 100 : 50);
+    row('finding what changed, nothing changed (median of 5)', r.walk, big ? 100 : 50);
+  } finally {
+    await app.stop();
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
