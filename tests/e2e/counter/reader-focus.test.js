@@ -48,7 +48,7 @@ async function readCode(driver, code) {
 // The host's answers to every save reach the page "ms" late from now on
 // (0: at once again), as from a slow store on a busy PC.
 async function delaySaves(driver, ms) {
-  const header = JSON.stringify({ op: 'test.delayAnswers', name: 'save_db', id: ms });
+  const header = JSON.stringify({ op: 'test.delayAnswers', name: 'save_changes', id: ms });
   await driver.executeScript('window.webkit.messageHandlers.pdv.postMessage(arguments[0]);', `${header}\n`);
 }
 
