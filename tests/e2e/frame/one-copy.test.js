@@ -12,8 +12,10 @@ const BOX = 'pdv-dialog: error box: PDV Tarvo — já está aberto\n' +
   'está aberta, ou feche-a antes de abrir o PDV de novo.\npdv-dialog: end';
 
 // The program in a session bus of its own, as another desktop session runs it.
+// Without the accessibility bridge: on a bus of its own GTK would start an
+// accessibility registry that outlives the bus and holds the output pipe open.
 function startOnOwnBus(dataHome) {
-  return startPlain({ dataHome, program: 'dbus-run-session', args: ['--', PROGRAM] });
+  return startPlain({ dataHome, env: { NO_AT_BRIDGE: '1' }, program: 'dbus-run-session', args: ['--', PROGRAM] });
 }
 
 test('a copy on another session bus leaves the open copy and its sales alone', async (t) => {
@@ -22,8 +24,12 @@ test('a copy on another session bus leaves the open copy and its sales alone', a
   const second = startOnOwnBus(app.dataHome);
   t.after(() => { second.child.kill(); return second.exited; });
   assert.strictEqual(await second.exited, 0, second.output.text);
+  await second.output.waitFor(/pdv-dialog: end/);
   assert.ok(second.output.text.includes(BOX), second.output.text);
   assert.doesNotMatch(second.output.text, /window created|pdv-shell: ready/);
+  // A service its bus started may still hold the output pipe: let it go.
+  second.child.stdout.destroy();
+  second.child.stderr.destroy();
 
   // The first copy goes on selling; its sale is the one stored.
   const saved = await inPage(driver, `async () => {
