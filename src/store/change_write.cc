@@ -24,14 +24,9 @@ struct ChangedRow {
   bool erase;
 };
 
-struct ChangedMeta {
-  std::string key;
-  std::optional<std::string> value;
-};
-
 struct Changes {
   std::vector<ChangedRow> rows;
-  std::vector<ChangedMeta> meta;
+  std::vector<MetaEdit> meta;
   bool any() const { return !rows.empty() || !meta.empty(); }
 };
 
@@ -205,13 +200,7 @@ void apply_changes(StoreShadow& shadow, Changes& changes) {
     }
     rows[row.id] = ShadowRow{row.pos, std::move(row.text), true, shadow.round, 0};
   }
-  for (ChangedMeta& m : changes.meta) {
-    if (m.value) {
-      shadow.meta[m.key] = std::move(*m.value);
-    } else {
-      shadow.meta.erase(m.key);
-    }
-  }
+  apply_meta_edits(shadow.meta, changes.meta);
 }
 
 // The revision rule of the page's saves, inside the save's transaction.

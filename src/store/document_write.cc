@@ -28,11 +28,6 @@ struct RowEdit {
   size_t index;
 };
 
-struct MetaEdit {
-  std::string key;
-  std::optional<std::string> value;
-};
-
 struct SaveEdits {
   std::vector<RowEdit> rows;
   std::vector<MetaEdit> meta;
@@ -333,13 +328,7 @@ void apply_edits(StoreShadow& shadow, SaveEdits& edits) {
       order.push_back(entry);
     }
   }
-  for (MetaEdit& edit : edits.meta) {
-    if (edit.value) {
-      shadow.meta[edit.key] = std::move(*edit.value);
-    } else {
-      shadow.meta.erase(edit.key);
-    }
-  }
+  apply_meta_edits(shadow.meta, edits.meta);
 }
 
 }  // namespace

@@ -103,4 +103,15 @@ Status bump_revision(Connection& conn) {
       "value = CAST(CAST(value AS INTEGER) + 1 AS TEXT)");
 }
 
+void apply_meta_edits(std::unordered_map<std::string, std::string>& meta,
+                      std::vector<MetaEdit>& edits) {
+  for (MetaEdit& edit : edits) {
+    if (edit.value) {
+      meta[edit.key] = std::move(*edit.value);
+    } else {
+      meta.erase(edit.key);
+    }
+  }
+}
+
 }  // namespace pdv

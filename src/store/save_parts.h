@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "store/document.h"
@@ -38,6 +39,17 @@ std::optional<Json> parse_stored(std::string_view text);
 // collects what they carry. Returns the records' new canonical texts.
 std::vector<std::string> take_pins(const CanonicalMember& users,
                                    std::vector<PendingPin>& pending);
+
+// A root member a save set (a value) or removed (none), applied to the
+// shadow once the save has committed.
+struct MetaEdit {
+  std::string key;
+  std::optional<std::string> value;
+};
+
+// Puts "edits" into "meta", the shadow's root member texts.
+void apply_meta_edits(std::unordered_map<std::string, std::string>& meta,
+                      std::vector<MetaEdit>& edits);
 
 // Stands in for every record shown to a check that reads none.
 const std::optional<Json>& stand_in();
