@@ -93,19 +93,6 @@ std::vector<std::string> list_backup_names(const std::filesystem::path& folder) 
   return names;
 }
 
-void clean_backup_leftovers(const std::filesystem::path& backups) {
-  for (const std::filesystem::path& folder : {backups, backups / kAutoBackupFolder}) {
-    std::vector<std::filesystem::path> leftovers;
-    for_each_file(folder, [&](const std::string& name, const std::filesystem::path& path) {
-      if (name.ends_with(".tmp")) leftovers.push_back(path);
-    });
-    for (const std::filesystem::path& path : leftovers) {
-      std::error_code ignored;
-      std::filesystem::remove(path, ignored);
-    }
-  }
-}
-
 bool backup_name_ok(std::string_view name) {
   return !name.empty() && name.find('/') == std::string_view::npos &&
          name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos &&

@@ -56,11 +56,6 @@ std::vector<AutoBackupFile> list_auto_backups(const std::filesystem::path& folde
 // the folder cannot be listed.
 std::vector<std::string> list_backup_names(const std::filesystem::path& folder);
 
-// Deletes the ".tmp" files that a write cut off (a kill, a power loss)
-// left in "backups" and its "auto" folder; only the writers of this
-// program make such names there. Never fails.
-void clean_backup_leftovers(const std::filesystem::path& backups);
-
 // True when "name" is not empty and holds no "/", "\", ".." or NUL.
 bool backup_name_ok(std::string_view name);
 

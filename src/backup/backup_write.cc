@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "auth/session.h"
+#include "backup/backup_dates.h"
 #include "backup/backup_files.h"
 #include "backup/backup_retention.h"
+#include "backup/backup_text.h"
 #include "backup/ext_backup_copy.h"
 #include "backup/ext_backup_status.h"
 #include "store/db_state.h"
@@ -18,40 +20,20 @@
 namespace pdv {
 namespace {
 
-// The backup form of the stored document, built under the database lock,
-// which is released before any file work.
-Result<std::string> stored_backup_text(Db& db) {
-  Result<std::string> text =
-      db.with([](Connection& conn) { return read_document_with_pins(conn); });
+// What the store holds; a store that never held a document has nothing to
+// back up.
+Result<std::string> text_to_back_up(Db& db) {
+  Result<std::string> text = stored_backup_text(db);
   if (text.ok() && text.value().empty()) return Error::Invalid(kNothingToBackUp);
   return text;
 }
 
-// The time stamp of a new automatic backup: the present time, or one past
-// the newest one when the clock stands at or behind it (set back, or the
-// same millisecond). A new file must be the newest: the next unchanged
-// test compares with it, and the retention rule would otherwise delete a
-// backup that lands before the ten newest on a day long gone.
-uint64_t next_auto_ts(uint64_t now, const std::vector<AutoBackupFile>& existing) {
-  if (!existing.empty() && existing.front().ts >= now && existing.front().ts < UINT64_MAX) {
-    return existing.front().ts + 1;
-  }
-  return now;
-}
-
-// Too soon after the newest file, or after the last one this process
-// wrote. While the wall clock stands behind the newest file (set back, a
-// dead clock battery), each new file is named one past the last, so only
-// the process's own clock keeps a burst from pushing every earlier backup
-// out of the retention.
-bool paced(uint64_t now, const std::vector<AutoBackupFile>& existing,
-           std::optional<uint64_t> written_at, uint64_t monotonic_now) {
-  if (written_at && monotonic_now >= *written_at && monotonic_now - *written_at < kAutoBackupGapMs) {
-    return true;
-  }
-  if (existing.empty()) return false;
-  uint64_t newest = existing.front().ts;
-  return now >= newest && now - newest < kAutoBackupGapMs;
+// Too soon after the last automatic backup this process wrote, by its own
+// clock, which no change of the date moves. Copies the owner asks for are
+// neither paced nor counted: the next automatic backup after one is not
+// held off by it.
+bool paced(std::optional<uint64_t> written_at, uint64_t monotonic_now) {
+  return written_at && monotonic_now >= *written_at && monotonic_now - *written_at < kAutoBackupGapMs;
 }
 
 bool holds_text(const std::filesystem::path& file, const std::string& text) {
@@ -71,28 +53,31 @@ struct AutoOutcome {
 
 Result<AutoOutcome> write_auto_file(Platform& app, Db& db, ExtBackupState& ext,
                                     const AutoBackupRequest& request) {
-  Result<std::string> text = stored_backup_text(db);
+  Result<std::string> text = text_to_back_up(db);
   if (!text.ok()) return text.error();
   Result<std::filesystem::path> backups = backups_dir(app);
   if (!backups.ok()) return backups.error();
   std::filesystem::path folder = backups.value() / kAutoBackupFolder;
   Status made = make_private_dirs(folder);
   if (!made.ok()) return write_failure(folder, made.error());
-  std::vector<AutoBackupFile> existing = list_auto_backups(folder);
-  if (!existing.empty() && holds_text(existing.front().path, text.value())) {
-    return AutoOutcome{existing.front().path, false};
-  }
   Result<uint64_t> now = request.now_ms();
   if (!now.ok()) return now.error();
+  std::vector<AutoBackupFile> existing = list_auto_backups(folder);
+  // A file named after the present is no reference: compared with it, or
+  // named one past it, every later backup would follow the wrong date.
+  std::vector<AutoBackupFile> present = split_at_present(existing, now.value()).present;
+  if (!present.empty() && holds_text(present.front().path, text.value())) {
+    return AutoOutcome{present.front().path, false};
+  }
   uint64_t monotonic = request.monotonic_ms();
-  if (paced(now.value(), existing, auto_backup_written_at(ext), monotonic)) {
+  if (!request.asked_by_owner && paced(auto_backup_written_at(ext), monotonic)) {
     return Error::Denied(kAutoBackupPaced);
   }
-  std::filesystem::path file = folder / auto_backup_name(next_auto_ts(now.value(), existing));
+  std::filesystem::path file = folder / auto_backup_name(new_auto_backup_ts(now.value(), existing));
   Status written = write_file_atomically(file, text.value());
   if (!written.ok()) return write_failure(folder, written.error());
-  record_auto_backup_written(ext, monotonic);
-  prune_auto_backups(folder);
+  if (!request.asked_by_owner) record_auto_backup_written(ext, monotonic);
+  prune_auto_backups(folder, request.now_ms);
   return AutoOutcome{file, true};
 }
 
@@ -133,7 +118,7 @@ Result<Json> export_backup(Platform& app, Db& db, AuthState& auth,
                            const ExportBackupRequest& request) {
   Result<SessionUser> user = require_role(auth, {kRoleAdmin, kRoleManager});
   if (!user.ok()) return user.error();
-  Result<std::string> text = stored_backup_text(db);
+  Result<std::string> text = text_to_back_up(db);
   if (!text.ok()) return text.error();
   Result<std::filesystem::path> backups = backups_dir(app);
   if (!backups.ok()) return backups.error();

@@ -32,25 +32,29 @@ inline constexpr char kNothingToBackUp[] = "Ainda não há dados gravados para c
 uint64_t monotonic_ms();
 
 struct AutoBackupRequest {
-  // The time stamp of a new file's name, and the clock of the pacing.
+  // The present: the time stamp of a new file's name, and what is "after" it.
   EpochClock now_ms = system_epoch_ms;
-  // The pacing's clock while the wall clock stands behind the newest file.
+  // The pacing's clock, which no change of the date moves.
   std::function<uint64_t()> monotonic_ms = pdv::monotonic_ms;
   // Given the newest automatic backup once it stands, written or not. When
   // empty, copy_to_external_if_configured.
   std::function<void(const std::filesystem::path&)> copy_external = nullptr;
+  // A copy the owner asked for ("Copiar agora"): always made, never paced,
+  // and not counted by the pacing of the automatic ones.
+  bool asked_by_owner = false;
 };
 
-// Writes "backups/auto/auto-{ms}.json" from what the store holds (never
-// from text the page sends) unless the newest automatic backup already
-// holds the same text, prunes the folder after a new file, and hands the
-// newest file to the external copy, whose outcome never fails this call.
-// Returns the newest file's full path as a JSON string. A new file is
-// written at most once every kAutoBackupGapMs, counted from the newest
-// file's name and from the last file this process wrote: sooner, a
-// changed store gives kAutoBackupPaced (kind kDenied) and nothing is
-// written. An empty store gives
-// kNothingToBackUp.
+// Writes "backups/auto/auto-{ms}.json", named by the present time, from
+// what the store holds (never from text the page sends) unless the newest
+// automatic backup already holds the same text, prunes the folder after a
+// new file, and hands the newest file to the external copy, whose outcome
+// never fails this call. Returns the newest file's full path as a JSON
+// string. Files named after the present (the clock stood ahead) are never
+// "the newest" here; they stay as they are. An automatic backup is written
+// at most once every kAutoBackupGapMs after the last one this process
+// wrote: sooner, a changed store gives kAutoBackupPaced (kind kDenied) and
+// nothing is written; a copy asked for by the owner is never paced. An
+// empty store gives kNothingToBackUp.
 // REQUIRES a signed-in operator ("Sessão expirada. Entre novamente.").
 // A store that cannot be read, a folder or file that cannot be made: that
 // error's text, no file written, and the text kept in "ext" for the

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "backup/backup_leftovers.h"
 #include "backup/backup_retention.h"
 #include "backup/ext_backup_config.h"
 #include "backup/ext_backup_state.h"
@@ -73,17 +74,20 @@ Status copy_once(const std::filesystem::path& sub, const std::filesystem::path& 
 }  // namespace
 
 Status copy_to_external_folder(const std::filesystem::path& folder,
-                               const std::filesystem::path& file) {
+                               const std::filesystem::path& file, const EpochClock& now_ms) {
   std::filesystem::path sub = folder / kExtBackupSubfolder;
   Status made = make_subfolder(folder, sub);
   if (!made.ok()) return made;
   if (file.filename().empty()) return Error::Invalid("nome de backup inválido");
   {
     std::lock_guard<std::mutex> lock(copy_mu);
+    // What an earlier copy cut off (a pen drive pulled mid-copy) goes when
+    // the folder is written again; no copy of this process is under way.
+    clean_own_leftovers(sub);
     Status copied = copy_once(sub, file);
     if (!copied.ok()) return copied;
   }
-  prune_auto_backups(sub);
+  prune_auto_backups(sub, now_ms);
   return Status::Ok();
 }
 
@@ -91,7 +95,7 @@ void copy_to_external_if_configured(Platform& app, ExtBackupState& ext,
                                     const std::filesystem::path& file, const EpochClock& now_ms) {
   std::optional<std::filesystem::path> folder = read_external_backup_config(app);
   if (!folder) return;
-  record_ext_backup_result(ext, copy_to_external_folder(*folder, file), now_ms);
+  record_ext_backup_result(ext, copy_to_external_folder(*folder, file, now_ms), now_ms);
 }
 
 }  // namespace pdv

@@ -18,18 +18,20 @@ inline constexpr char kExtBackupSubfolder[] = "PDV-Tarvo-backup";
 
 // Copies "file" to "<folder>/PDV-Tarvo-backup/<name>" unless a file of
 // that name is already there, then prunes the sub-folder's automatic
-// backups by the retention rule (other files there are never deleted).
-// The copy is written to "<name>.tmp" and renamed, so only a complete file
-// ever carries the final name. Failures:
+// backups by the retention rule at "now_ms" (other files there are never
+// deleted). The copy is written to "<name>.tmp" and renamed, so only a
+// complete file ever carries the final name; the ".tmp" files earlier
+// copies of this program left are deleted first. Failures:
 //   "pasta indisponível ({folder}): {}" when "folder" is not there (a
 //     pulled pen drive: nothing is created in the mount point's place) or
 //     the sub-folder cannot be made;
 //   "nome de backup inválido" when "file" has no name;
 //   "falha ao copiar para {sub-folder}: {}" when the copy breaks off;
 //   "falha ao concluir a cópia em {sub-folder}: {}" when the rename fails
-//     (the ".tmp" file stays for the next attempt to overwrite).
+//     (the ".tmp" file stays until the next copy into the folder).
 Status copy_to_external_folder(const std::filesystem::path& folder,
-                               const std::filesystem::path& file);
+                               const std::filesystem::path& file,
+                               const EpochClock& now_ms = system_epoch_ms);
 
 // When an external folder is configured, copies "file" there and records
 // the outcome in "ext" at "now_ms"; otherwise does nothing and leaves the

@@ -46,7 +46,8 @@ Status set_external_folder(Platform& app, ExtBackupState& ext, const std::filesy
   if (!backups.ok()) return backups.error();
   std::vector<AutoBackupFile> autos = list_auto_backups(backups.value() / kAutoBackupFolder);
   if (!autos.empty()) {
-    record_ext_backup_result(ext, copy_to_external_folder(folder, autos.front().path), now_ms);
+    record_ext_backup_result(ext, copy_to_external_folder(folder, autos.front().path, now_ms),
+                             now_ms);
   }
   return Status::Ok();
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "auth/session.h"
+#include "backup/backup_dates.h"
 #include "backup/backup_files.h"
 #include "backup/backup_retention.h"
 #include "backup/ext_backup_config.h"
@@ -46,6 +47,10 @@ constexpr char kBackupSpaceTail[] =
     "disco ou chame o suporte.";
 constexpr char kBackupFailLead[] = "O backup automático falhou: ";
 constexpr char kBackupFailTail[] = ". Verifique a pasta de backups ou chame o suporte.";
+constexpr char kBackupFutureText[] =
+    "Há backup automático com data no futuro: o relógio do computador está ou esteve errado. "
+    "Esse arquivo fica guardado à parte e não conta para a limpeza dos backups antigos. Confira "
+    "a data e a hora do computador.";
 constexpr char kExtFolderText[] =
     "A pasta da cópia de segurança externa não está disponível (pendrive desligado ou nuvem "
     "fechada).";
@@ -163,6 +168,7 @@ std::vector<HealthIssue> health_issues(const HealthFacts& f) {
       out.push_back({"backup_stale", "warn", kBackupStaleText});
     }
   }
+  if (f.future_backups > 0) out.push_back({"backup_future", "warn", kBackupFutureText});
   if (f.ext_configured) {
     if (!f.ext_exists) {
       out.push_back({"ext_folder", "bad", kExtFolderText});
@@ -189,8 +195,12 @@ Result<Json> health_check(Platform& app, Db& db, AuthState& auth, ExtBackupState
   Result<fs::path> backups = backups_dir(app);
   if (!backups.ok()) return backups.error();
   std::vector<AutoBackupFile> autos = list_auto_backups(backups.value() / kAutoBackupFolder);
-  if (!autos.empty()) facts.newest_backup = autos.front().ts;
-  facts.backups_growth_bytes = backups_growth(autos);
+  // A clock that cannot be read sets nothing apart.
+  Result<uint64_t> now = request.now_ms();
+  DatedAutoBackups dated = split_at_present(autos, now.ok() ? now.value() : UINT64_MAX);
+  facts.future_backups = dated.future.size();
+  if (!dated.present.empty()) facts.newest_backup = dated.present.front().ts;
+  facts.backups_growth_bytes = backups_growth(dated.present);
   add_external_facts(app, ext, facts);
   facts.auto_backup_error = auto_backup_error(ext);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "util/epoch_clock.h"
 #include "util/json.h"
 #include "util/result.h"
 
@@ -49,11 +50,15 @@ struct HealthFacts {
   std::optional<uint64_t> backups_growth_bytes;
   // Why the last automatic backup could not be written, if it failed.
   std::optional<std::string> auto_backup_error;
+  // Automatic backups named after the present (the clock stood ahead when
+  // they were written, or stands behind now): kept aside, not counted.
+  size_t future_backups = 0;
 };
 
 // The problems "facts" show, in the fixed order: integrity, write, disk,
 // backup_space (the backups will outgrow the free space), backup_fail,
-// backup_none or backup_stale, ext_folder or ext_fail. A shop without
+// backup_none or backup_stale, backup_future (a backup named after the
+// present), ext_folder or ext_fail. A shop without
 // products and sales has no backup problem: automatic backups start with
 // the first of them, whatever the size of the database file.
 std::vector<HealthIssue> health_issues(const HealthFacts& facts);
@@ -65,6 +70,8 @@ std::optional<uint64_t> disk_free_bytes(const std::filesystem::path& dir);
 struct HealthCheckRequest {
   // Where the free space of the data folder's volume comes from.
   std::function<std::optional<uint64_t>(const std::filesystem::path&)> free_space = disk_free_bytes;
+  // The present, against which the backups' names are read.
+  EpochClock now_ms = system_epoch_ms;
 };
 
 // Runs the self-tests and answers [{code, level, text}, ...]; each problem

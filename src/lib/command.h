@@ -31,6 +31,7 @@ enum class ArgKind {
   kText,      // a JSON string
   kOptText,   // a JSON string, null or absent (the last two: none)
   kBool,      // JSON true or false
+  kOptBool,   // JSON true or false, null or absent (the last two: false)
   kBytes,     // a JSON array of integers 0 to 255
 };
 

@@ -59,6 +59,10 @@ Result<ArgValue> decode_one(Json& v, ArgKind kind) {
     case ArgKind::kBool:
       if (!v.is_boolean()) return Error::Invalid(invalid_type(v, "a boolean"));
       return ArgValue(v.get<bool>());
+    case ArgKind::kOptBool:
+      if (v.is_null()) return ArgValue(false);
+      if (!v.is_boolean()) return Error::Invalid(invalid_type(v, "a boolean"));
+      return ArgValue(v.get<bool>());
     case ArgKind::kBytes:
       return decode_bytes(v);
   }
@@ -83,6 +87,10 @@ Result<Args> decode_args(const CommandSpec& spec, Json args) {
     if (found == nullptr) {
       if (arg.kind == ArgKind::kOptText) {
         values.emplace_back(std::optional<std::string>());
+        continue;
+      }
+      if (arg.kind == ArgKind::kOptBool) {
+        values.emplace_back(false);
         continue;
       }
       return reject("command " + std::string(spec.name) + " missing required key " + arg.key);

@@ -128,8 +128,10 @@ Result<Json> error_report_flush_cmd(CommandContext& ctx, const Args&) {
   return error_report_flush(ctx.app, req);
 }
 
-Result<Json> write_auto_backup_cmd(CommandContext& ctx, const Args&) {
-  return write_auto_backup(ctx.app, ctx.db, ctx.auth, ctx.ext, {});
+Result<Json> write_auto_backup_cmd(CommandContext& ctx, const Args& a) {
+  AutoBackupRequest request;
+  request.asked_by_owner = a.flag(1);
+  return write_auto_backup(ctx.app, ctx.db, ctx.auth, ctx.ext, request);
 }
 Result<Json> export_backup_cmd(CommandContext& ctx, const Args&) {
   return export_backup(ctx.app, ctx.db, ctx.auth, {});
@@ -230,7 +232,8 @@ const std::vector<CommandSpec>& command_table() {
       {"restore_first_run", kSync, {{"json", kText}}, restore_first_run_cmd},
       {"reset_db", kSync, {}, reset_db_cmd},
       // A whole shop's copy is written without holding up the window.
-      {"write_auto_backup", kAsync, {{"json", kOptText}}, write_auto_backup_cmd},
+      {"write_auto_backup", kAsync, {{"json", kOptText}, {"manual", kOptBool}},
+       write_auto_backup_cmd},
       {"external_backup_get", kSync, {}, external_backup_get_cmd},
       {"external_backup_clear", kSync, {}, external_backup_clear_cmd},
       {"external_backup_pick", kAsync, {}, external_backup_pick_cmd},

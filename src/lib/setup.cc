@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "backup/backup_files.h"
+#include "backup/backup_leftovers.h"
 #include "backup/restore_recover.h"
 #include "lib/app_identity.h"
 #include "store/database.h"

@@ -5,9 +5,8 @@
 
 #include "auth/session.h"
 #include "backup/backup_files.h"
+#include "backup/backup_text.h"
 #include "backup/ext_backup_copy.h"
-#include "store/db_state.h"
-#include "store/document.h"
 #include "update/update_replace.h"
 #include "util/files.h"
 #include "util/http_download.h"
@@ -42,20 +41,13 @@ Result<std::optional<UpdateRelease>> offered_release(const Updater& updater,
   return release;
 }
 
-// The stored document with the PIN hashes, as a manual backup holds it;
-// the database lock is released before any file is touched.
-Result<std::string> stored_backup_text(Db& db) {
-  return db.with([](Connection& conn) -> Result<std::string> {
-    Result<std::string> doc = read_document(conn);
-    if (!doc.ok()) return doc.error();
-    return export_document_with_pins(conn, doc.value().empty() ? "{}" : doc.value());
-  });
-}
-
+// Written from the store, as every backup is; a store that never held a
+// document still gets its (empty) file, and the update goes on.
 Result<std::filesystem::path> write_pre_update_backup(Platform& app, Db& db,
                                                       const UpdateInstallRequest& request) {
   Result<std::string> text = stored_backup_text(db);
   if (!text.ok()) return text.error();
+  if (text.value().empty()) text = std::string("{}");
   Result<uint64_t> now = request.now_ms();
   if (!now.ok()) return now.error();
   Result<std::filesystem::path> backups = backups_dir(app);

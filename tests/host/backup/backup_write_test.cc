@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "backup/backup_files.h"
+#include "backup/backup_retention.h"
 #include "backup/backup_fixture.h"
 #include "backup/damaged_store.h"
 #include "backup/ext_backup_status.h"
@@ -38,16 +40,24 @@ struct AutoFixture : BackupFixture {
     return backup();
   }
 
-  Result<Json> backup() {
-    monotonic += 60'000;
+  // "asked_by_owner": "Copiar agora", pressed a second after the last call.
+  Result<Json> backup(bool asked_by_owner = false) {
+    monotonic += asked_by_owner ? 1'000 : 60'000;
     AutoBackupRequest req{
         .now_ms = [this]() -> Result<uint64_t> {
           if (clock_fails) return Error::Internal(kClockBefore1970);
           return now;
         },
         .monotonic_ms = [this] { return monotonic; },
-        .copy_external = [this](const std::filesystem::path& p) { copied.push_back(p); }};
+        .copy_external = [this](const std::filesystem::path& p) { copied.push_back(p); },
+        .asked_by_owner = asked_by_owner};
     return write_auto_backup(app, db, auth, ext, req);
+  }
+
+  // A document that differs from every other "n".
+  static std::string doc(int n) {
+    return R"({"products":[{"id":"p1","price":500}],"sales":[],"settings":{"n":)" +
+           std::to_string(n) + "}}";
   }
 
   std::string text_of(const Result<Json>& path) {
@@ -118,25 +128,127 @@ TEST(WriteAutoBackup, PrunesAfterANewFile) {
   EXPECT_FALSE(std::filesystem::exists(f.auto_dir() / auto_backup_name(kT - 11 * 60'000)));
 }
 
-TEST(WriteAutoBackup, AClockSetBackStillMakesTheNewestFile) {
-  // After a clock fix (or a dead clock battery) the time can stand before
-  // the newest backup; a file named by it would be the first one pruned.
-  AutoFixture f;
-  for (uint64_t i = 0; i < 10; ++i) {
-    BackupFixture::put_file(f.auto_dir() / auto_backup_name(kT + i), "{}");
+// The UTC days that hold automatic backups in "dir", newest first.
+std::vector<uint64_t> days_in(const std::filesystem::path& dir) {
+  std::vector<uint64_t> days;
+  for (const AutoBackupFile& f : list_auto_backups(dir)) {
+    uint64_t day = f.ts / kMsPerDay;
+    if (days.empty() || days.back() != day) days.push_back(day);
   }
-  f.now = kT - 400ull * 86'400'000;
+  return days;
+}
+
+TEST(WriteAutoBackupClock, OneBackupWrittenTenYearsAheadPrunesNoRealDay) {
+  AutoFixture f;
+  f.sign_in("admin");
+  const uint64_t today = kT / kMsPerDay;
+  // Thirteen days of work, one backup each, then ten on this day.
+  int n = 0;
+  for (uint64_t back = 13; back >= 1; --back) {
+    f.now = kT - back * kMsPerDay;
+    ASSERT_OK(f.write(AutoFixture::doc(++n)));
+  }
+  for (int i = 0; i < 10; ++i) {
+    f.now = kT + i * 60'000;
+    ASSERT_OK(f.write(AutoFixture::doc(++n)));
+  }
+  // The clock is set ten years ahead for a moment: one backup, two more
+  // while it stays there.
+  const uint64_t ahead = kT + 3650 * kMsPerDay;
+  for (int i = 0; i < 3; ++i) {
+    f.now = ahead + i * 60'000;
+    ASSERT_OK(f.write(AutoFixture::doc(++n)));
+  }
+  // Set right again, the shop works on.
+  for (int i = 0; i < 12; ++i) {
+    f.now = kT + (20 + i) * 60'000;
+    Result<Json> path = f.write(AutoFixture::doc(++n));
+    ASSERT_OK(path) << i;
+    EXPECT_EQ((f.auto_dir() / auto_backup_name(f.now)).string(), path.value())
+        << "named from the present, not one past the future file";
+  }
+  std::vector<uint64_t> want_days = {ahead / kMsPerDay};
+  for (uint64_t back = 0; back <= 13; ++back) want_days.push_back(today - back);
+  EXPECT_EQ(want_days, days_in(f.auto_dir())) << "every one of the fourteen real days kept";
+  std::vector<AutoBackupFile> files = list_auto_backups(f.auto_dir());
+  EXPECT_EQ(3u, std::count_if(files.begin(), files.end(),
+                              [&](const AutoBackupFile& a) { return a.ts >= ahead; }))
+      << "the future files are kept aside";
+  EXPECT_EQ(10u, std::count_if(files.begin(), files.end(), [&](const AutoBackupFile& a) {
+              return a.ts / kMsPerDay == today;
+            })) << "the ten newest real ones";
+  // The newest real file holds what the store holds; an unchanged store
+  // compares with it, not with the future file.
+  std::string stored = f.db.with([](Connection& c) { return read_document_with_pins(c); }).value();
+  EXPECT_EQ(stored, read_whole_file(f.auto_dir() / auto_backup_name(f.now)).value());
+  f.now += 60'000;
+  Result<Json> unchanged = f.backup();
+  ASSERT_OK(unchanged);
+  EXPECT_EQ((f.auto_dir() / auto_backup_name(f.now - 60'000)).string(), unchanged.value());
+
+  HealthCheckRequest health;
+  health.now_ms = [&f]() -> Result<uint64_t> { return f.now; };
+  Result<Json> issues = health_check(f.app, f.db, f.auth, f.ext, health);
+  ASSERT_OK(issues);
+  Json want = {{"code", "backup_future"},
+               {"level", "warn"},
+               {"text",
+                "Há backup automático com data no futuro: o relógio do computador está ou esteve "
+                "errado. Esse arquivo fica guardado à parte e não conta para a limpeza dos "
+                "backups antigos. Confira a data e a hora do computador."}};
+  // (The database file itself carries today's real date, hence a stale
+  // warning beside it in this test.)
+  Json future = Json::array();
+  for (const Json& issue : issues.value()) {
+    if (issue["code"] == "backup_future") future.push_back(issue);
+  }
+  EXPECT_EQ(Json::array({want}), future) << issues.value().dump();
+}
+
+TEST(WriteAutoBackupClock, AClockSetBackKeepsEveryLaterFileAndNamesFromThePresent) {
+  AutoFixture f;
+  for (uint64_t i = 0; i < 12; ++i) {
+    BackupFixture::put_file(f.auto_dir() / auto_backup_name(kT - i * kMsPerDay), "{}");
+  }
+  f.now = kT - 400 * kMsPerDay;
   Result<Json> path = f.write(kDoc);
   ASSERT_OK(path);
-  EXPECT_EQ((f.auto_dir() / auto_backup_name(kT + 10)).string(), path.value());
-  EXPECT_TRUE(std::filesystem::exists(path.value().get<std::string>()));
+  EXPECT_EQ((f.auto_dir() / auto_backup_name(f.now)).string(), path.value());
+  EXPECT_EQ(13u, list_auto_backups(f.auto_dir()).size()) << "nothing after the present is pruned";
+  f.now += 60'000;
   Result<Json> again = f.write(kDoc);
   ASSERT_OK(again);
   EXPECT_EQ(path.value(), again.value()) << "compared with the file just written";
-  f.monotonic = 1'000;  // the next call comes a second after that file was written
-  Result<Json> soon = f.write(R"({"products":[],"sales":[],"settings":{"x":1}})");
-  ASSERT_FALSE(soon.ok()) << "behind the newest name, the process's own clock paces";
+  f.monotonic = 1'000;  // the next call comes a second after the first file was written
+  Result<Json> soon = f.write(AutoFixture::doc(1));
+  ASSERT_FALSE(soon.ok()) << "the process's own clock paces, whatever the date";
   EXPECT_EQ(kAutoBackupPaced, soon.error().text());
+}
+
+TEST(WriteAutoBackup, CopiesAskedForByTheOwnerAreNeverPaced) {
+  // "Copiar agora" right after a sale's automatic backup, twice.
+  AutoFixture f;
+  ASSERT_OK(f.write(AutoFixture::doc(1)));
+  std::vector<std::string> written;
+  for (int sale = 2; sale <= 3; ++sale) {
+    f.store(AutoFixture::doc(sale));
+    f.now += 1'000;
+    Result<Json> copy = f.backup(true);
+    ASSERT_OK(copy) << sale;
+    written.push_back(copy.value().get<std::string>());
+    EXPECT_NE(std::string::npos, f.text_of(copy).find("\"n\":" + std::to_string(sale))) << sale;
+  }
+  EXPECT_EQ((std::vector<std::string>{(f.auto_dir() / auto_backup_name(kT + 1'000)).string(),
+                                      (f.auto_dir() / auto_backup_name(kT + 2'000)).string()}),
+            written);
+  EXPECT_EQ(3u, list_auto_backups(f.auto_dir()).size());
+  // The automatic pacing counts automatic backups only: 56 s after the last
+  // one, the copies of 55 and 54 s ago hold nothing off.
+  f.store(AutoFixture::doc(4));
+  f.now = kT + 56'000;
+  f.monotonic = 60'000 + 56'000 - 60'000;
+  ASSERT_OK(f.backup());
+  EXPECT_EQ(4u, list_auto_backups(f.auto_dir()).size());
 }
 
 // Automatic backup files anywhere under "backups".

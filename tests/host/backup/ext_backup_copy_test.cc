@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,21 @@ TEST(CopyToExternalFolder, ALeftOverTemporaryFileIsOverwrittenAndRenamed) {
   EXPECT_EQ("whole backup", test::file_text(f.copies() / "auto-1765800000000.json"));
 }
 
+TEST(CopyToExternalFolder, OwnLeftoversGoWhenTheFolderIsNextWritten) {
+  // Copies cut off by a pulled pen drive, and files of other programs.
+  ExtFixture f;
+  const char* own[] = {"auto-1765700000000.json.tmp", "pre-update-0.2.13-1765.json.tmp"};
+  const char* others[] = {"~$planilha.xlsx.tmp", "auto-save.tmp", ".dropbox.tmp", "notas.tmp"};
+  for (const char* name : own) BackupFixture::put_file(f.copies() / name, "torn");
+  for (const char* name : others) BackupFixture::put_file(f.copies() / name, "theirs");
+  ASSERT_OK(copy_to_external_folder(f.drive(), f.put_auto(kExtT), f.clock));
+  std::vector<std::string> want(std::begin(others), std::end(others));
+  want.push_back("auto-1765800000000.json");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(want, BackupFixture::names_in(f.copies()));
+  for (const char* name : others) EXPECT_EQ("theirs", test::file_text(f.copies() / name)) << name;
+}
+
 TEST(CopyToExternalFolder, APulledDriveFailsAndNothingIsCreatedInItsPlace) {
   ExtFixture f;
   std::filesystem::path src = f.put_auto(kExtT);
@@ -84,17 +100,17 @@ TEST(CopyToExternalFolder, PrunesTheCopiesByTheRetentionRuleOnly) {
   for (uint64_t i = 0; i < 11; ++i) {
     BackupFixture::put_file(f.copies() / auto_backup_name(kExtT - 60 * kDay + i), "{}");
   }
-  for (const char* other : {"pre-update-0.2.13-1.json", "auto-5.json.tmp", "notas.txt"}) {
+  for (const char* other : {"pre-update-0.2.13-1.json", ".sync-cliente.tmp", "notas.txt"}) {
     BackupFixture::put_file(f.copies() / other, "x");
   }
-  ASSERT_OK(copy_to_external_folder(f.drive(), f.put_auto(kExtT)));
+  ASSERT_OK(copy_to_external_folder(f.drive(), f.put_auto(kExtT), f.clock));
   std::vector<std::string> names = BackupFixture::names_in(f.copies());
   EXPECT_EQ(13u, names.size());
   for (const char* gone : {"auto-1760616000000.json", "auto-1760616000001.json"}) {
     EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), gone)) << gone;
   }
   for (const char* kept : {"auto-1765800000000.json", "auto-1760616000010.json",
-                           "pre-update-0.2.13-1.json", "auto-5.json.tmp", "notas.txt"}) {
+                           "pre-update-0.2.13-1.json", ".sync-cliente.tmp", "notas.txt"}) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), kept)) << kept;
   }
 }

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_files.h"
 #include "backup/backup_fixture.h"
 #include "backup/ext_backup_config.h"
 #include "backup/ext_backup_status.h"
 #include "health/diagnostics.h"
 #include "telemetry/error_report_queue.h"
+#include "util/epoch_clock.h"
 
 namespace pdv {
 namespace {
@@ -155,6 +157,9 @@ TEST(HealthIssues, TheBackupSpaceWarningTellsHowMuchMoreTheyNeed) {
   }
 }
 
+// The real present in ms: the database file carries it as its change time.
+uint64_t present() { return system_epoch_ms().value(); }
+
 class HealthCheckCommand : public ::testing::Test {
  protected:
   test::BackupFixture f;
@@ -206,8 +211,27 @@ TEST_F(HealthCheckCommand, BackupsMissingThenStaleThenFresh) {
   EXPECT_EQ(std::vector<std::string>{"backup_none:warn"}, codes(check()));
   f.put_file(f.auto_dir() / "auto-1000.json", "{}");
   EXPECT_EQ(std::vector<std::string>{"backup_stale:warn"}, codes(check()));
-  f.put_file(f.auto_dir() / "auto-99999999999999.json", "{}");
+  f.put_file(f.auto_dir() / auto_backup_name(present()), "{}");
   EXPECT_EQ(std::vector<std::string>{}, codes(check()));
+}
+
+TEST_F(HealthCheckCommand, ABackupNamedAfterThePresentIsReportedAndNotTheNewest) {
+  f.sign_in("admin");
+  add_product();
+  f.put_file(f.auto_dir() / "auto-1000.json", "{}");
+  f.put_file(f.auto_dir() / "auto-99999999999999.json", "{}");
+  Json issues = check();
+  EXPECT_EQ((std::vector<std::string>{"backup_stale:warn", "backup_future:warn"}), codes(issues))
+      << "the file of the year 5138 does not make the backups fresh";
+  EXPECT_EQ("Há backup automático com data no futuro: o relógio do computador está ou esteve "
+            "errado. Esse arquivo fica guardado à parte e não conta para a limpeza dos backups "
+            "antigos. Confira a data e a hora do computador.",
+            issues[1]["text"]);
+  HealthCheckRequest later;
+  later.now_ms = [] { return Result<uint64_t>(uint64_t{99999999999999}); };
+  Result<Json> then = health_check(f.app, f.db, f.auth, f.ext, later);
+  ASSERT_OK(then);
+  EXPECT_EQ(std::vector<std::string>{}, codes(then.value())) << "in its own time it is no longer future";
 }
 
 // Retention keeps up to 23 automatic backups, each about the size of the
@@ -217,10 +241,12 @@ TEST_F(HealthCheckCommand, BackupsThatWillNotFitTheDiskAreWarnedOf) {
   add_product();
   constexpr uint64_t kGiB = 1'073'741'824;
   // Sparse files: their sizes, not their disk, are what counts.
-  f.put_file(f.auto_dir() / "auto-99999999999998.json", "");
-  f.put_file(f.auto_dir() / "auto-99999999999999.json", "");
-  fs::resize_file(f.auto_dir() / "auto-99999999999998.json", kGiB / 2);
-  fs::resize_file(f.auto_dir() / "auto-99999999999999.json", kGiB);
+  const fs::path older = f.auto_dir() / auto_backup_name(present() - 1);
+  const fs::path newest = f.auto_dir() / auto_backup_name(present());
+  f.put_file(older, "");
+  f.put_file(newest, "");
+  fs::resize_file(older, kGiB / 2);
+  fs::resize_file(newest, kGiB);
   const uint64_t growth = 23 * kGiB - kGiB - kGiB / 2;
   struct {
     uint64_t free;

@@ -23,6 +23,7 @@ Result<Json> echo_body(CommandContext&, const Args& args) {
   out["printer"] = args.opt_text(1) ? Json(*args.opt_text(1)) : Json(nullptr);
   out["on"] = args.flag(2);
   out["data"] = args.bytes(3);
+  out["asked"] = args.flag(4);
   return out;
 }
 
@@ -72,7 +73,8 @@ const std::vector<CommandSpec>& test_table() {
        {{"userId", ArgKind::kText},
         {"printer", ArgKind::kOptText},
         {"on", ArgKind::kBool},
-        {"data", ArgKind::kBytes}},
+        {"data", ArgKind::kBytes},
+        {"asked", ArgKind::kOptBool}},
        echo_body},
       {"echo_async", CommandMode::kAsync, {{"userId", ArgKind::kText}}, failing_body},
       {"fails", CommandMode::kSync, {}, failing_body},
@@ -114,11 +116,11 @@ TEST(DecodeArgs, AcceptsEachKind) {
     const char* want;
   } cases[] = {
       {R"({"userId":"u","on":true,"data":[0,255]})",
-       R"({"data":[0,255],"on":true,"printer":null,"userId":"u"})"},
-      {R"({"userId":"","printer":null,"on":false,"data":[]})",
-       R"({"data":[],"on":false,"printer":null,"userId":""})"},
-      {R"({"userId":"u","printer":"EPSON","on":false,"data":[7],"extra":1})",
-       R"({"data":[7],"on":false,"printer":"EPSON","userId":"u"})"},
+       R"({"asked":false,"data":[0,255],"on":true,"printer":null,"userId":"u"})"},
+      {R"({"userId":"","printer":null,"on":false,"data":[],"asked":null})",
+       R"({"asked":false,"data":[],"on":false,"printer":null,"userId":""})"},
+      {R"({"userId":"u","printer":"EPSON","on":false,"data":[7],"extra":1,"asked":true})",
+       R"({"asked":true,"data":[7],"on":false,"printer":"EPSON","userId":"u"})"},
   };
   for (const auto& c : cases) {
     Result<Json> r = f.call("echo", c.args);
@@ -155,6 +157,8 @@ TEST(DecodeArgs, RejectsTheFirstMissingOrIllTypedKeyInDeclaredOrder) {
       {R"({"userId":"u","on":true,"data":"AQI="})",
        "invalid args `data` for command `echo`: invalid type: string \"AQI=\", expected a "
        "sequence"},
+      {R"({"userId":"u","on":true,"data":[],"asked":1})",
+       "invalid args `asked` for command `echo`: invalid type: integer `1`, expected a boolean"},
       {R"([1,2])", "invalid args `userId` for command `echo`: command echo missing required key userId"},
   };
   for (const auto& c : cases) {

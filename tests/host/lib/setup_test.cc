@@ -70,6 +70,33 @@ TEST(Setup, FirstStartCreatesAPrivateFolderAndDatabase) {
   EXPECT_FALSE(std::filesystem::exists(dir / "logs"));
 }
 
+TEST(Setup, StartUpRemovesOnlyItsOwnTemporaryBackupFiles) {
+  test::TempDir tmp;
+  std::filesystem::path dir = tmp.path() / "com.tarvo.pdv";
+  std::filesystem::path backups = dir / "backups";
+  std::filesystem::path copies = tmp.path() / "pendrive" / "PDV-Tarvo-backup";
+  auto put = [](const std::filesystem::path& p) {
+    std::filesystem::create_directories(p.parent_path());
+    ASSERT_OK(write_whole_file(p, "x"));
+  };
+  const std::filesystem::path own[] = {backups / "auto" / "auto-1765800000000.json.tmp",
+                                       backups / "pdv-backup-1765800000000.json.tmp"};
+  const std::filesystem::path kept[] = {
+      backups / "planilha.xlsx.tmp", backups / "auto" / "sync.tmp",
+      // The external folder's leftovers wait for its next copy.
+      copies / "auto-1765700000000.json.tmp"};
+  for (const auto& p : own) put(p);
+  for (const auto& p : kept) put(p);
+  put(dir / "external-backup.json");
+  ASSERT_OK(write_whole_file(dir / "external-backup.json",
+                             R"({"path":")" + (tmp.path() / "pendrive").string() + R"("})"));
+  FixedDirPlatform app(dir);
+  Db db;
+  ASSERT_OK(run_setup(app, db));
+  for (const auto& p : own) EXPECT_FALSE(std::filesystem::exists(p)) << p;
+  for (const auto& p : kept) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+}
+
 TEST(Setup, FailureTextsNameTheStepAndLeaveDbEmpty) {
   test::TempDir tmp;
   std::filesystem::path blocker = tmp.path() / "arquivo";

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "store/db_state.h"
+#include "store/document.h"
 #include "update/update_commands.h"
 #include "update/update_fixture.h"
 #include "update/update_replace.h"
@@ -71,6 +73,10 @@ TEST(UpdateInstall, BacksUpVerifiesReplacesAndRestarts) {
   std::string backup = file_text(f.backup());
   EXPECT_NE(std::string::npos, backup.find(R"("pinHash":"$argon2id$)")) << backup;
   EXPECT_NE(std::string::npos, backup.find("Cachaça"));
+  Result<std::string> stored =
+      f.db.with([](Connection& c) { return read_document_with_pins(c); });
+  ASSERT_OK(stored);
+  EXPECT_EQ(stored.value(), backup) << "written from the store, as every backup is";
   // The replaced program stays beside the new one, to go back to.
   EXPECT_EQ((std::vector<std::string>{"pdv-tarvo", "pdv-tarvo.previous"}),
             f.names_in(f.exe.parent_path()));

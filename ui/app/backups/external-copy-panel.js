@@ -113,7 +113,7 @@ async function pickExtFolder() {
 async function copyExtNow(el) {
   await withButton(el, async () => {
     await flushSave();
-    await invoke('write_auto_backup', {});
+    await invoke('write_auto_backup', { manual: true });
     const info = await invoke('external_backup_get', {});
     if (info && info.lastError) {
       // Announced here; the status check below must not announce it again.

@@ -108,13 +108,14 @@ function dashBanners(root, now) {
 }
 
 // "Copiar agora": the pending save, an automatic backup of the whole
-// document (which the host copies to the external folder), then the
-// external status says how the copy went.
+// document (which the host copies to the external folder; asked for by the
+// owner, so never held off by the once-a-minute pacing), then the external
+// status says how the copy went.
 async function dashCopyNow(btn) {
   btn.disabled = true;
   try {
     await flushSave();
-    await invoke('write_auto_backup', {});
+    await invoke('write_auto_backup', { manual: true });
     lastBackupAt = Date.now();
     const info = await invoke('external_backup_get', {});
     bkInfo = info || null;
