@@ -349,4 +349,36 @@ test('external backup panel', async (t) => {
     await waitPage(driver, `${status} === 'Não configurada: os backups ficam só neste computador.'`);
     assert.deepStrictEqual(await callCommand(driver, 'external_backup_get').then((r) => r.ok.path), null);
   });
+
+  await t.test('"Copiar agora" right after a sale, twice within a minute, makes both copies', async () => {
+    await click(driver, '[data-action="extPick"]');
+    await toastSeen(driver, 'Pasta de cópia externa configurada.');
+    const autoDir = path.join(app.dataHome, 'com.tarvo.pdv', 'backups', 'auto');
+    const copiesDir = path.join(picked, 'PDV-Tarvo-backup');
+    const holding = (dir, ids) => fs.readdirSync(dir).filter((f) => /^auto-\d+\.json$/.test(f))
+      .map((f) => JSON.parse(fs.readFileSync(path.join(dir, f), 'utf8')))
+      .filter((doc) => JSON.stringify(doc.sales.map((x) => x.id)) === JSON.stringify(ids)).length;
+    const sell = (id) => inPage(driver, `async () => {
+      if (!db.products.length) db.products.push({ id: 'p1', name: 'Cerveja lata', price: 500, stock: 50 });
+      db.sales.push({ id: ${JSON.stringify(id)}, number: db.sales.length + 1, at: Date.now(), total: 500,
+        subtotal: 500, discount: 0, fee: 0, service: 0, change: 0, items: [], payments: [{ method: 'dinheiro', amount: 500 }] });
+      save();
+      if (!(await flushSave())) throw new Error('save failed');
+    }`);
+    // The first sale's automatic backup, then a second sale inside the same
+    // minute, which the automatic backups leave for later.
+    await sell('s1');
+    for (let i = 0; i < 50 && holding(autoDir, ['s1']) === 0; i++) await new Promise((r) => setTimeout(r, 100));
+    assert.strictEqual(holding(autoDir, ['s1']), 1);
+    await sell('s2');
+    await click(driver, '[data-action="extCopy"]');
+    assert.strictEqual(await toastSeen(driver, 'Cópia externa concluída.'), 'ok');
+    await sell('s3');
+    await click(driver, '[data-action="extCopy"]');
+    assert.strictEqual(await toastSeen(driver, 'Cópia externa concluída.'), 'ok');
+    for (const dir of [autoDir, copiesDir]) {
+      assert.strictEqual(holding(dir, ['s1', 's2']), 1, dir);
+      assert.strictEqual(holding(dir, ['s1', 's2', 's3']), 1, dir);
+    }
+  });
 });
