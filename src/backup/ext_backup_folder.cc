@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "backup/backup_dates.h"
 #include "backup/backup_files.h"
 #include "backup/ext_backup_config.h"
 #include "backup/ext_backup_copy.h"
@@ -45,6 +46,9 @@ Status set_external_folder(Platform& app, ExtBackupState& ext, const std::filesy
   Result<std::filesystem::path> backups = backups_dir(app);
   if (!backups.ok()) return backups.error();
   std::vector<AutoBackupFile> autos = list_auto_backups(backups.value() / kAutoBackupFolder);
+  // A file named after the present (the clock stood ahead) is not the newest.
+  Result<uint64_t> now = now_ms();
+  if (now.ok()) autos = split_at_present(autos, now.value()).present;
   if (!autos.empty()) {
     record_ext_backup_result(ext, copy_to_external_folder(folder, autos.front().path, now_ms),
                              now_ms);

@@ -16,7 +16,8 @@ class Platform;
 
 // Makes "folder" the external backup folder: writes and deletes a test
 // file in it, stores the setting, empties the status and copies the newest
-// automatic backup there (the outcome goes to the status at "now_ms").
+// automatic backup not named after "now_ms" there (the outcome goes to the
+// status at "now_ms").
 // Fails with "Não foi possível gravar nessa pasta: {}" when the folder
 // cannot be written (nothing changes), with the error text when the
 // setting cannot be stored, or with backups_dir's text (the folder is then

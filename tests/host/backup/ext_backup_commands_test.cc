@@ -136,6 +136,7 @@ TEST(ExternalBackupPick, SetsTheChosenFolderAndCopiesTheNewestBackup) {
 
   f.put_auto(kExtT - 1);
   f.put_auto(kExtT, "newest");
+  f.put_auto(kExtT + 3650 * 86'400'000ull, "written while the clock stood ten years ahead");
   record_ext_backup_result(f.ext, Error::Internal("falha antiga"), f.clock);
   f.app.folder_answer = std::optional<std::filesystem::path>(f.drive());
   f.now = kExtT + 5;
