@@ -157,6 +157,8 @@ Status CupsJob::wait_printed() {
   JobWatch watch({o_.stall_ms, job_total_ms(bytes_, o_.min_rate, o_.stall_ms)}, now_ms());
   for (;;) {
     Result<JobSample> s = sample();
+    // A refusal (not silence) leaves the job impossible to follow.
+    if (!s.ok() && s.error().kind() == Error::Kind::kInvalid) return give_up(s.error());
     JobVerdict v = s.ok() ? watch.on_sample(s.value(), now_ms()) : watch.on_silence(now_ms());
     if (v == JobVerdict::kPrinted) {
       done_ = true;
@@ -168,7 +170,8 @@ Status CupsJob::wait_printed() {
 }
 
 // The job's state now; a job the scheduler no longer knows reads as
-// cancelled; a scheduler that does not answer is a failure.
+// cancelled. Fails (kInternal) when the scheduler does not answer, and
+// (kInvalid) when it refuses to say.
 Result<JobSample> CupsJob::sample() {
   static const char* const kWanted[] = {"job-state",
                                         "job-state-reasons",
@@ -190,6 +193,10 @@ Result<JobSample> CupsJob::sample() {
   if (!ok) {
     if (resp != nullptr) ippDelete(resp);
     if (cups_unanswered(c.get())) return Error::Internal(kCupsNoAnswer);
+    if (cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+      Error why = cups_request_error(c.get(), "Não consegui acompanhar o trabalho");
+      return Error::Invalid(why.text());
+    }
     JobSample gone;
     gone.state = IPP_JSTATE_CANCELED;
     return gone;
