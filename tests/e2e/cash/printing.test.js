@@ -32,19 +32,28 @@ async function printed(driver, call) {
   return r.ok.join(' | ');
 }
 
-const hasSeq = (lines, seq) => lines.some((l) => l.join(',').includes(seq.join(',')));
-
-test('thermal printing through a private CUPS scheduler', async (t) => {
+// A private scheduler and a signed-in window printing to it, both ended
+// with "t"; null, with "t" skipped, where cupsd cannot run.
+async function signedInOnPrivateCups(t) {
   const cups = startPrivateCups();
   if (cups.skip) {
     t.skip(cups.skip);
-    return;
+    return null;
   }
   t.after(() => cups.stop());
   const app = await signedIn({ CUPS_SERVER: cups.server });
   t.after(() => app.stop());
   const { driver } = app;
   const usePrinter = (name) => inPage(driver, `async () => { db.settings.thermalPrinter = ${JSON.stringify(name)}; }`);
+  return { cups, driver, usePrinter };
+}
+
+const hasSeq = (lines, seq) => lines.some((l) => l.join(',').includes(seq.join(',')));
+
+test('thermal printing through a private CUPS scheduler', async (t) => {
+  const env = await signedInOnPrivateCups(t);
+  if (!env) return;
+  const { cups, driver, usePrinter } = env;
 
   await t.test('a receipt of hostile names carries only the program\'s commands, and "Café" as 0x82', async () => {
     await usePrinter('Termica');
@@ -163,16 +172,9 @@ const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 // A long receipt used to be cancelled half printed after 5 s of printing,
 // and a job taken by a scheduler that then stopped came out later on its own.
 test('printing at paper speed, and a scheduler that stops under a job', async (t) => {
-  const cups = startPrivateCups();
-  if (cups.skip) {
-    t.skip(cups.skip);
-    return;
-  }
-  t.after(() => cups.stop());
-  const app = await signedIn({ CUPS_SERVER: cups.server });
-  t.after(() => app.stop());
-  const { driver } = app;
-  const usePrinter = (name) => inPage(driver, `async () => { db.settings.thermalPrinter = ${JSON.stringify(name)}; }`);
+  const env = await signedInOnPrivateCups(t);
+  if (!env) return;
+  const { cups, driver, usePrinter } = env;
 
   await t.test('a receipt that takes several seconds to print comes out whole, with its cut', async () => {
     await usePrinter('Lenta');
