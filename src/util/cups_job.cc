@@ -232,13 +232,18 @@ Status CupsJob::verdict_error(JobVerdict v) {
 }
 
 // Cancels the job; when the scheduler does not answer, the job is left to
-// the backlog and the caller learns that it may have printed.
+// the backlog and the caller learns that it may have printed. A job that
+// finished printing before the cancellation reached it has printed.
 Status CupsJob::give_up(const Error& why) {
   http_.reset();
   done_ = true;
-  if (cups_cancel_job(o_, job_)) return why;
-  backlog_.remember(job_);
-  return Error::Internal(job_unconfirmed_text());
+  if (!cups_cancel_job(o_, job_)) {
+    backlog_.remember(job_);
+    return Error::Internal(job_unconfirmed_text());
+  }
+  Result<JobSample> after = sample();
+  if (after.ok() && after.value().state == IPP_JSTATE_COMPLETED) return Status::Ok();
+  return why;
 }
 
 }  // namespace

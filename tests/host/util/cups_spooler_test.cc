@@ -3,6 +3,8 @@
 // paused one, one not accepting jobs, one the scheduler refuses and one
 // whose printer is off; the scheduler stopped and started again under a
 // job; and loopback ports where no scheduler runs or none answers.
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -226,6 +228,26 @@ TEST_F(PrivateCups, AJobLostWithTheSchedulerIsCancelledWhenItComesBack) {
   Result<std::unique_ptr<PrintJob>> next = s->open("Termica");
   ASSERT_TRUE(next.ok()) << next.error().text();
   EXPECT_OK(whole_job(*next.value(), {0x1b, 0x40}));
+}
+
+// A drawer pulse under a scheduler paused for a few seconds used to print
+// while the program said only that the scheduler did not answer: the
+// answer says it may have printed (the page records it as an opening),
+// and it never prints twice.
+TEST_F(PrivateCups, APulseUnderAPausedSchedulerIsReportedAsMaybePrinted) {
+  pid_t cupsd = std::atoi(test::file_text(dir_->path() / "cupsd.pid").c_str());
+  ASSERT_GT(cupsd, 0);
+  std::vector<uint8_t> pulse = {0x1b, 0x70, 0x00, 0x32, 0xfa};
+  std::unique_ptr<PrinterSpooler> s = spooler();
+  Status st = job_while("Lenta", pulse, 100, [&] { ::kill(cupsd, SIGSTOP); }, *s);
+  ::kill(cupsd, SIGCONT);
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(job_unconfirmed_text(), st.error().text());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ("", pending("Lenta"));
+  for (const std::string& got : captured("Lenta")) {
+    EXPECT_EQ(std::string(pulse.begin(), pulse.end()), got);
+  }
 }
 
 TEST_F(PrivateCups, AQueueRemovedUnderAJobIsNamedAsRemoved) {
