@@ -239,7 +239,8 @@ TEST_F(PrivateCups, APulseUnderAPausedSchedulerIsReportedAsMaybePrinted) {
   ASSERT_GT(cupsd, 0);
   std::vector<uint8_t> pulse = {0x1b, 0x70, 0x00, 0x32, 0xfa};
   std::unique_ptr<PrinterSpooler> s = spooler();
-  Status st = job_while("Lenta", pulse, 100, [&] { ::kill(cupsd, SIGSTOP); }, *s);
+  Status st = job_while(
+      "Lenta", pulse, 100, [&] { ::kill(cupsd, SIGSTOP); }, *s);
   ::kill(cupsd, SIGCONT);
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(job_unconfirmed_text(), st.error().text());
