@@ -81,7 +81,7 @@ class CupsJob : public PrintJob {
   Result<int> create_job();
   Result<JobSample> sample();
   Status verdict_error(JobVerdict v);
-  Status give_up(const Error& why);
+  Status give_up(const Error& why, bool printing = false);
 
   CupsOptions o_;
   std::string name_;
@@ -220,27 +220,29 @@ Status CupsJob::verdict_error(JobVerdict v) {
       return Error::Internal(gone ? removed_queue_text(name_) : kEnded);
     }
     case JobVerdict::kHeld:
-      return give_up(Error::Internal(kHeld));
+      return give_up(Error::Internal(kHeld), true);
     case JobVerdict::kStopped: {
-      return give_up(Error::Internal(paused_queue_text(name_, cups_admin_page(o_, name_))));
+      return give_up(Error::Internal(paused_queue_text(name_, cups_admin_page(o_, name_))), true);
     }
     case JobVerdict::kTooLong:
-      return give_up(Error::Internal(kTooLong));
+      return give_up(Error::Internal(kTooLong), true);
     default:
-      return give_up(Error::Internal(kStalled));
+      return give_up(Error::Internal(kStalled), true);
   }
 }
 
 // Cancels the job; when the scheduler does not answer, the job is left to
 // the backlog and the caller learns that it may have printed. A job that
-// finished printing before the cancellation reached it has printed.
-Status CupsJob::give_up(const Error& why) {
+// was "printing" and finished before the cancellation reached it has
+// printed.
+Status CupsJob::give_up(const Error& why, bool printing) {
   http_.reset();
   done_ = true;
   if (!cups_cancel_job(o_, job_)) {
     backlog_.remember(job_);
     return Error::Internal(job_unconfirmed_text());
   }
+  if (!printing) return why;
   Result<JobSample> after = sample();
   if (after.ok() && after.value().state == IPP_JSTATE_COMPLETED) return Status::Ok();
   return why;

@@ -243,16 +243,20 @@ test('a scheduler that refuses a step: the page shows the failure and its reason
   const { driver } = app;
   await inPage(driver, "async () => { db.settings.thermalPrinter = 'Termica'; }");
   const cases = [
-    [OP.createJob, 0x0500, /^Falha na impressão: O sistema de impressão recusou o trabalho: ./],
-    [OP.sendDocument, 0x0507, /^Falha na impressão: O sistema de impressão recusou o documento: ./],
-    [OP.getJobAttributes, 0x0500, /^Falha na impressão: Não consegui acompanhar o trabalho: ./],
-    [OP.getPrinterAttributes, 0x0502, /^Falha na impressão: Não consegui consultar a impressora: ./],
+    [OP.createJob, 0x0500, 'O sistema de impressão recusou o trabalho: erro interno do serviço de impressão'],
+    [OP.sendDocument, 0x0507, 'O sistema de impressão recusou o documento: o serviço de impressão está ocupado'],
+    [OP.getJobAttributes, 0x0500, 'Não consegui acompanhar o trabalho: erro interno do serviço de impressão'],
+    [OP.getPrinterAttributes, 0x0502,
+      'Não consegui consultar a impressora: o serviço de impressão está indisponível no momento'],
+    [OP.createJob, 0x0777, 'O sistema de impressão recusou o trabalho: o serviço de impressão recusou (código IPP 0x0777)'],
   ];
+  // The scheduler's own texts ("Service Unavailable", "Busy") are English:
+  // the cashier reads the reason in Portuguese.
   for (const [op, status, want] of cases) {
     cups.accept();
     cups.refuse(op, status);
     const seen = await printed(driver, 'printThermal(escposTestPage())');
-    assert.match(seen, want, `operation ${op}`);
+    assert.strictEqual(seen, 'Falha na impressão: ' + want, `operation ${op}`);
   }
   cups.accept();
   assert.strictEqual(await printed(driver, 'printThermal(escposTestPage())'), 'Enviado para a impressora.');
