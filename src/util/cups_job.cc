@@ -34,8 +34,11 @@ bool benign_reason(const char* r) {
          std::strstr(r, "-warning") != nullptr;
 }
 
+// A job whose queue was paused under it goes back to pending: it is
+// stopped with its printer.
 JobSample sample_of(ipp_t* resp) {
   JobSample s;
+  bool paused = false;
   for (ipp_attribute_t* a = ippFirstAttribute(resp); a != nullptr; a = ippNextAttribute(resp)) {
     const char* name = ippGetName(a);
     if (name == nullptr) continue;
@@ -44,12 +47,14 @@ JobSample sample_of(ipp_t* resp) {
       for (int i = 0; i < ippGetCount(a); ++i) {
         const char* r = ippGetString(a, i, nullptr);
         if (r != nullptr && !benign_reason(r)) s.trouble = true;
+        if (r != nullptr && std::strcmp(r, "paused") == 0) paused = true;
       }
     }
     char value[512];
     ippAttributeString(a, value, sizeof value);
     s.progress += std::string(name) + "=" + value + ";";
   }
+  if (paused && s.state < IPP_JSTATE_STOPPED) s.state = IPP_JSTATE_STOPPED;
   return s;
 }
 

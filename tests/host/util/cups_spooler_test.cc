@@ -266,6 +266,22 @@ TEST_F(PrivateCups, AQueueRemovedUnderAJobIsNamedAsRemoved) {
   EXPECT_EQ(removed_queue_text("Sumindo"), st.error().text());
 }
 
+// A queue paused under a job used to leave it waiting until the stall
+// time said the printer did not answer: it is named as paused, with how to
+// resume it.
+TEST_F(PrivateCups, AQueuePausedUnderAJobSaysHowToResumeIt) {
+  std::unique_ptr<PrinterSpooler> s = spooler();
+  Status st = job_while(
+      "Lenta", receipt_bytes(2400), 1000,
+      [&] {
+        admin({"/usr/sbin/cupsdisable", "Lenta"});
+      },
+      *s);
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(paused_queue_text("Lenta", "http://" + server_ + "/printers/Lenta"), st.error().text());
+  EXPECT_EQ("", pending("Lenta"));
+}
+
 // An empty byte list was refused with the scheduler's English "No file in
 // print request.": it is a job that prints nothing.
 TEST_F(PrivateCups, AnEmptyByteListIsAJobThatPrintsNothing) {
