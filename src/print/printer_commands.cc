@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "auth/session.h"
+#include "util/print_texts.h"
 #include "util/printer_spooler.h"
 #include "util/text_trim.h"
 
@@ -49,10 +50,10 @@ Status check_ready(PrinterSpooler& spooler, const std::string& name) {
   Result<QueueState> state = spooler.queue_state(name);
   if (!state.ok()) return state.error();
   if (state.value().stopped) {
-    return Error::Invalid("A impressora está pausada no sistema de impressão: " + name);
+    return Error::Invalid(paused_queue_text(name, state.value().admin_page));
   }
   if (!state.value().accepting) {
-    return Error::Invalid("A impressora não está aceitando trabalhos: " + name);
+    return Error::Invalid(rejecting_queue_text(name, state.value().admin_page));
   }
   if (state.value().offline) {
     return Error::Invalid("A impressora está desligada ou desconectada: " + name);

@@ -32,10 +32,12 @@ struct PrintRawRequest {
 };
 
 // Prints "req.data" as one raw document and answers null once the printer
-// has taken it. Fails, with the reason, when no printer is chosen or found,
-// when the queue is paused, refuses jobs or its printer is off, when any
-// step of the job fails, or when the printer does not take the job in time
-// (the job is then cancelled, so it never prints later on its own).
+// has taken it (an empty list makes a job with nothing to print). Fails,
+// with the reason, when no printer is chosen or found, when the queue is
+// paused or refuses jobs (saying how to resume it) or its printer is off,
+// when any step of the job fails, or when the printer stops taking the job
+// (it is then cancelled, so it never prints later on its own; a failure
+// starting with kJobUnconfirmed says it may have printed).
 Result<Json> print_raw(PrinterSpooler& spooler, AuthState& auth, const PrintRawRequest& req);
 
 }  // namespace pdv

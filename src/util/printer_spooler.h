@@ -20,6 +20,7 @@ struct QueueState {
   bool stopped = false;    // paused by the administrator or after an error
   bool accepting = true;   // new jobs are taken
   bool offline = false;    // the printer is switched off or unplugged
+  std::string admin_page;  // the queue's page in the print system's web interface, if any
 };
 
 // One raw job on an open printer, in the order of the calls below; each
@@ -35,9 +36,12 @@ class PrintJob {
   virtual Status end_page() = 0;
   // Hands the document over; fails when the print system refuses it.
   virtual Status end_doc() = 0;
-  // Waits a few seconds for the printer to take the whole job. When it has
-  // not, the job is cancelled (it must not come out later on its own) and
-  // this fails.
+  // Waits while the printer takes the job. A job that is held, stopped,
+  // makes no progress for a few seconds or takes far longer than its size
+  // needs is cancelled (it must not come out later on its own) and this
+  // fails; one whose cancellation the print system does not confirm is
+  // cancelled as soon as it answers again, and this fails with
+  // job_unconfirmed_text().
   virtual Status wait_printed() = 0;
 };
 
@@ -57,11 +61,14 @@ class PrinterSpooler {
 
 // How to reach a CUPS scheduler and how long to wait for it.
 struct CupsOptions {
-  std::string host;          // a name, an address or a local socket path
+  std::string host;  // a name, an address or a local socket path
   int port = 631;
-  int connect_ms = 3000;     // to open the connection
-  int answer_ms = 2000;      // for each answer of the scheduler (libcups may try twice)
-  int printed_ms = 5000;     // for a job to leave the queue printed
+  int connect_ms = 3000;  // to open the connection
+  int answer_ms = 2000;   // for each answer of the scheduler (libcups may try twice)
+  int stall_ms = 5000;    // a job with no progress, or no answer, for this long is cancelled
+  int min_rate = 200;     // bytes per second: a moving job gets its size at this rate
+  int poll_ms = 150;      // between two looks at a job
+  int retry_ms = 50;      // between two tries at an unconfirmed cancellation
 };
 
 // A print system over the CUPS scheduler of "options".

@@ -32,19 +32,28 @@ async function printed(driver, call) {
   return r.ok.join(' | ');
 }
 
-const hasSeq = (lines, seq) => lines.some((l) => l.join(',').includes(seq.join(',')));
-
-test('thermal printing through a private CUPS scheduler', async (t) => {
+// A private scheduler and a signed-in window printing to it, both ended
+// with "t"; null, with "t" skipped, where cupsd cannot run.
+async function signedInOnPrivateCups(t) {
   const cups = startPrivateCups();
   if (cups.skip) {
     t.skip(cups.skip);
-    return;
+    return null;
   }
   t.after(() => cups.stop());
   const app = await signedIn({ CUPS_SERVER: cups.server });
   t.after(() => app.stop());
   const { driver } = app;
   const usePrinter = (name) => inPage(driver, `async () => { db.settings.thermalPrinter = ${JSON.stringify(name)}; }`);
+  return { cups, driver, usePrinter };
+}
+
+const hasSeq = (lines, seq) => lines.some((l) => l.join(',').includes(seq.join(',')));
+
+test('thermal printing through a private CUPS scheduler', async (t) => {
+  const env = await signedInOnPrivateCups(t);
+  if (!env) return;
+  const { cups, driver, usePrinter } = env;
 
   await t.test('a receipt of hostile names carries only the program\'s commands, and "Café" as 0x82', async () => {
     await usePrinter('Termica');
@@ -99,9 +108,14 @@ test('thermal printing through a private CUPS scheduler', async (t) => {
 
   await t.test('paused, refusing and refused queues are reported with their reason and print nothing', async () => {
     const cases = [
-      ['Pausada', 'Falha na impressão: A impressora está pausada no sistema de impressão: Pausada'],
-      ['Recusa', 'Falha na impressão: A impressora não está aceitando trabalhos: Recusa'],
-      ['Negada', /^Falha na impressão: O sistema de impressão recusou o trabalho: ./],
+      ['Pausada', 'Falha na impressão: A impressora “Pausada” está pausada no sistema de impressão (CUPS). ' +
+        `Para retomar, abra http://${cups.server}/printers/Pausada no navegador e escolha “Retomar impressora” ` +
+        'no menu “Manutenção”, ou digite no terminal: cupsenable Pausada'],
+      ['Recusa', 'Falha na impressão: A impressora “Recusa” não está aceitando trabalhos no sistema de impressão ' +
+        `(CUPS). Para voltar a aceitar, abra http://${cups.server}/printers/Recusa no navegador e escolha ` +
+        '“Aceitar trabalhos” no menu “Manutenção”, ou digite no terminal: cupsaccept Recusa'],
+      ['Negada', 'Falha na impressão: O sistema de impressão recusou o trabalho: o sistema de impressão não ' +
+        'permite que este usuário imprima nesta impressora'],
       ['Sumiu', 'Falha na impressão: Impressora não encontrada.'],
     ];
     for (const [queue, want] of cases) {
@@ -136,6 +150,91 @@ test('thermal printing through a private CUPS scheduler', async (t) => {
   });
 });
 
+// A sale of "n" items whose receipt takes several seconds at paper speed.
+function longSale(n) {
+  const items = Array.from({ length: n }, (_, i) => ({ name: `Cerveja lata ${i + 1}`, qty: 1, price: 450 }));
+  return { number: 12, at: Date.UTC(2026, 11, 14, 15, 0), items, subtotal: 450 * n, discount: 0, fee: 0,
+    service: 0, total: 450 * n, payments: [{ method: 'dinheiro', amount: 450 * n }], change: 0 };
+}
+
+// Starts "call" in the page without waiting; its outcome lands in window.__print.
+async function startPrint(driver, call) {
+  await inPage(driver, `async () => {
+    clearToasts(); window.__print = 'waiting';
+    (${call}).then((v) => { window.__print = { ok: v, toasts: ${toasts} }; });
+  }`);
+}
+async function printOutcome(driver, ms) {
+  return waitPage(driver, "window.__print !== 'waiting' && window.__print", ms);
+}
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+// A long receipt used to be cancelled half printed after 5 s of printing,
+// and a job taken by a scheduler that then stopped came out later on its own.
+test('printing at paper speed, and a scheduler that stops under a job', async (t) => {
+  const env = await signedInOnPrivateCups(t);
+  if (!env) return;
+  const { cups, driver, usePrinter } = env;
+
+  await t.test('a receipt that takes several seconds to print comes out whole, with its cut', async () => {
+    await usePrinter('Lenta');
+    const sale = longSale(90);
+    const want = await pageValue(driver, `encodeCp850(escposSale(${JSON.stringify(sale)}))`);
+    assert.ok(want.length > 4000, `${want.length} bytes: more than 5 s at 600 bytes a second`);
+    await startPrint(driver, `printThermal(escposSale(${JSON.stringify(sale)}))`);
+    const done = await printOutcome(driver, 60000);
+    assert.deepStrictEqual(done.toasts, ['Enviado para a impressora.']);
+    const jobs = cups.jobs('Lenta');
+    assert.strictEqual(jobs.length, 1);
+    const got = jobs[0];
+    assert.deepStrictEqual(got.slice(-3), [0x1d, 0x56, 0x00], 'ends with the cut');
+    assert.strictEqual(got.length, want.length + 3, 'the whole receipt, with the code page after ESC @');
+    assert.ok(Buffer.from(got).toString('latin1').includes('TOTAL'));
+  });
+
+  await t.test('a drawer pulse lost with the scheduler is recorded, and never opens the drawer later', async () => {
+    // A printer slow to connect: the scheduler stops before the pulse reaches it.
+    cups.addSlow('Gaveta', 600, 3000);
+    await usePrinter('Gaveta');
+    const audits = await pageValue(driver, "db.auditLog.filter((e) => e.action === 'Abriu a gaveta sem venda').length");
+    await startPrint(driver, 'openDrawer("manual")');
+    await sleep(1000);
+    cups.schedulerDown();
+    const done = await printOutcome(driver, 30000);
+    assert.strictEqual(done.ok, false);
+    assert.deepStrictEqual(done.toasts,
+      ['A gaveta pode ter aberto: o serviço de impressão parou de responder. A abertura ficou registrada.']);
+    assert.strictEqual(await pageValue(driver,
+      "db.auditLog.filter((e) => e.action === 'Abriu a gaveta sem venda').length"), audits + 1);
+    cups.schedulerUp();
+    // Past the restarted job's connection time: it was cancelled first.
+    await sleep(4000);
+    assert.deepStrictEqual(cups.pending('Gaveta'), []);
+    assert.ok(cups.jobs('Gaveta').every((j) => j.length === 0), 'no pulse printed');
+    await usePrinter('Termica');
+    const before = cups.jobs().length;
+    assert.strictEqual(await printed(driver, 'printThermal(escposTestPage())'), 'Enviado para a impressora.');
+    assert.strictEqual(cups.jobs().length, before + 1);
+  });
+
+  await t.test('a printer removed under a receipt is named as removed', async () => {
+    cups.addSlow('Sumindo', 600, 300);
+    await usePrinter('Sumindo');
+    await startPrint(driver, `printThermal(escposSale(${JSON.stringify(longSale(40))}))`);
+    await sleep(1500);
+    cups.remove('Sumindo');
+    const done = await printOutcome(driver, 20000);
+    assert.deepStrictEqual(done.toasts, ['Falha na impressão: A impressora “Sumindo” foi removida do sistema de ' +
+      'impressão durante o trabalho; ele não foi impresso por inteiro.']);
+  });
+
+  await t.test('an empty byte list is a job that prints nothing', async () => {
+    const before = cups.jobs().length;
+    assert.deepStrictEqual(await callCommand(driver, 'print_raw', { printer: 'Termica', data: [] }), { ok: null });
+    assert.strictEqual(cups.jobs().length, before);
+  });
+});
+
 test('a scheduler that refuses a step: the page shows the failure and its reason', async (t) => {
   const cups = await fakePrintServer(['Termica']);
   t.after(() => cups.close());
@@ -144,16 +243,20 @@ test('a scheduler that refuses a step: the page shows the failure and its reason
   const { driver } = app;
   await inPage(driver, "async () => { db.settings.thermalPrinter = 'Termica'; }");
   const cases = [
-    [OP.createJob, 0x0500, /^Falha na impressão: O sistema de impressão recusou o trabalho: ./],
-    [OP.sendDocument, 0x0507, /^Falha na impressão: O sistema de impressão recusou o documento: ./],
-    [OP.getJobAttributes, 0x0500, /^Falha na impressão: Não consegui acompanhar o trabalho: ./],
-    [OP.getPrinterAttributes, 0x0502, /^Falha na impressão: Não consegui consultar a impressora: ./],
+    [OP.createJob, 0x0500, 'O sistema de impressão recusou o trabalho: erro interno do serviço de impressão'],
+    [OP.sendDocument, 0x0507, 'O sistema de impressão recusou o documento: o serviço de impressão está ocupado'],
+    [OP.getJobAttributes, 0x0500, 'Não consegui acompanhar o trabalho: erro interno do serviço de impressão'],
+    [OP.getPrinterAttributes, 0x0502,
+      'Não consegui consultar a impressora: o serviço de impressão está indisponível no momento'],
+    [OP.createJob, 0x0777, 'O sistema de impressão recusou o trabalho: o serviço de impressão recusou (código IPP 0x0777)'],
   ];
+  // The scheduler's own texts ("Service Unavailable", "Busy") are English:
+  // the cashier reads the reason in Portuguese.
   for (const [op, status, want] of cases) {
     cups.accept();
     cups.refuse(op, status);
     const seen = await printed(driver, 'printThermal(escposTestPage())');
-    assert.match(seen, want, `operation ${op}`);
+    assert.strictEqual(seen, 'Falha na impressão: ' + want, `operation ${op}`);
   }
   cups.accept();
   assert.strictEqual(await printed(driver, 'printThermal(escposTestPage())'), 'Enviado para a impressora.');

@@ -1,7 +1,8 @@
 // A private CUPS scheduler for the printing tests (tests/tools/private-cups):
 // its own configuration folder and loopback port, a queue whose backend
-// writes each job to a file, one whose printer is off, a paused one, one
-// that refuses jobs and one the scheduler refuses to print on.
+// writes each job to a file, one at paper speed, one whose printer is off,
+// a paused one, one that refuses jobs and one the scheduler refuses to print
+// on; the scheduler can be stopped and started again with the jobs it held.
 'use strict';
 const { execFileSync, spawnSync } = require('child_process');
 const fs = require('fs');
@@ -34,6 +35,23 @@ function startPrivateCups() {
     switchOn(queue) {
       fs.mkdirSync(jobsDir(queue), { recursive: true });
       execFileSync('lpadmin', ['-p', queue, '-v', `capture:${jobsDir(queue)}`, '-E'], { env });
+    },
+    // Adds "queue" on a printer at paper speed: "delayMs" to connect, then
+    // "rate" bytes a second, captured as they print.
+    addSlow(queue, rate, delayMs) {
+      fs.mkdirSync(jobsDir(queue), { recursive: true });
+      execFileSync('lpadmin', ['-p', queue, '-v', `slow:${rate}/${delayMs}${jobsDir(queue)}`, '-E'], { env });
+    },
+    remove(queue) {
+      execFileSync('lpadmin', ['-x', queue], { env });
+    },
+    // Stops the scheduler as the system does (its jobs stay), and starts it
+    // again on the same port.
+    schedulerDown() {
+      execFileSync(SCRIPT, ['stop', dir]);
+    },
+    schedulerUp() {
+      execFileSync(SCRIPT, ['again', dir]);
     },
     // The jobs of "queue" the scheduler still holds to print.
     pending(queue) {

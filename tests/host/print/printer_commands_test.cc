@@ -74,17 +74,16 @@ struct SignedIn {
   SignedIn() { auth.session = SessionUser{"u1", "Dona", "admin"}; }
 };
 
-const std::vector<std::string> kWholeJob = {"state:T",     "open:T",  "start_doc:5",
-                                            "start_page",  "write:1", "end_page",
-                                            "end_doc",     "wait_printed", "close"};
+const std::vector<std::string> kWholeJob = {"state:T",    "open:T",       "start_doc:5",
+                                            "start_page", "write:1",      "end_page",
+                                            "end_doc",    "wait_printed", "close"};
 
 TEST(PrinterCommands, NeedASession) {
   FakeSpooler spooler;
   spooler.names = {"Termica"};
   AuthState nobody;
-  for (const Result<Json>& r :
-       {list_printers(spooler, nobody), default_printer(spooler, nobody),
-        print_raw(spooler, nobody, {std::string("Termica"), {1}, 1})}) {
+  for (const Result<Json>& r : {list_printers(spooler, nobody), default_printer(spooler, nobody),
+                                print_raw(spooler, nobody, {std::string("Termica"), {1}, 1})}) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ("Sessão expirada. Entre novamente.", r.error().text());
   }
@@ -161,9 +160,8 @@ TEST(PrintRaw, EveryFailingStepIsReportedWithItsReason) {
     const char* step;
     size_t steps_run;  // of kWholeJob, before "close"
   } cases[] = {
-      {"printers", 0}, {"default", 0},    {"state", 1},    {"open", 2},
-      {"start_doc", 3}, {"start_page", 4}, {"write", 5},   {"end_page", 6},
-      {"end_doc", 7},  {"wait_printed", 8},
+      {"printers", 0},   {"default", 0}, {"state", 1},    {"open", 2},    {"start_doc", 3},
+      {"start_page", 4}, {"write", 5},   {"end_page", 6}, {"end_doc", 7}, {"wait_printed", 8},
   };
   for (const auto& c : cases) {
     SignedIn s;
@@ -180,24 +178,37 @@ TEST(PrintRaw, EveryFailingStepIsReportedWithItsReason) {
   }
 }
 
+// A paused or refusing queue used to be named without the way out: the
+// text says how to resume it, in the print system's own terms.
 TEST(PrintRaw, RefusesQueuesThatWouldHoldTheJob) {
+  const std::string page = "http://localhost:631/printers/Termica%2080";
   struct {
     QueueState state;
-    const char* text;
+    std::string text;
   } cases[] = {
-      {{true, true, false}, "A impressora está pausada no sistema de impressão: T"},
-      {{false, false, false}, "A impressora não está aceitando trabalhos: T"},
-      {{false, true, true}, "A impressora está desligada ou desconectada: T"},
+      {{true, true, false, page},
+       "A impressora “Termica 80” está pausada no sistema de impressão (CUPS). Para retomar, abra "
+       "http://localhost:631/printers/Termica%2080 no navegador e escolha “Retomar impressora” no "
+       "menu “Manutenção”, ou digite no terminal: cupsenable 'Termica 80'"},
+      {{true, true, false, ""},
+       "A impressora “Termica 80” está pausada no sistema de impressão (CUPS). Para retomar, "
+       "digite no terminal: cupsenable 'Termica 80'"},
+      {{false, false, false, page},
+       "A impressora “Termica 80” não está aceitando trabalhos no sistema de impressão (CUPS). "
+       "Para "
+       "voltar a aceitar, abra http://localhost:631/printers/Termica%2080 no navegador e escolha "
+       "“Aceitar trabalhos” no menu “Manutenção”, ou digite no terminal: cupsaccept 'Termica 80'"},
+      {{false, true, true, page}, "A impressora está desligada ou desconectada: Termica 80"},
   };
   for (const auto& c : cases) {
     SignedIn s;
     FakeSpooler spooler;
-    spooler.names = {"T"};
+    spooler.names = {"Termica 80"};
     spooler.state = c.state;
-    Result<Json> r = print_raw(spooler, s.auth, {std::string("T"), {1}, 5});
+    Result<Json> r = print_raw(spooler, s.auth, {std::string("Termica 80"), {1}, 5});
     ASSERT_FALSE(r.ok()) << c.text;
     EXPECT_EQ(c.text, r.error().text());
-    EXPECT_EQ(std::vector<std::string>{"state:T"}, spooler.log) << c.text;
+    EXPECT_EQ(std::vector<std::string>{"state:Termica 80"}, spooler.log) << c.text;
   }
 }
 
@@ -225,7 +236,8 @@ TEST(PrinterCommands, WithoutASchedulerThereAreNoPrinters) {
   EXPECT_EQ(test::ok(Json::array()), got[1]);
   EXPECT_EQ(test::ok(""), got[2]);
   EXPECT_EQ(test::err("O serviço de impressão (CUPS) não está em execução."), got[3]);
-  EXPECT_NE(std::string::npos, got[4].find("invalid args `data` for command `print_raw`")) << got[4];
+  EXPECT_NE(std::string::npos, got[4].find("invalid args `data` for command `print_raw`"))
+      << got[4];
 }
 
 }  // namespace

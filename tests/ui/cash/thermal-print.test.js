@@ -188,6 +188,22 @@ test('openDrawer: the pulse, its pin, and what each reason says', async () => {
   assert.deepEqual(outside.toasts, [['Abrir a gaveta só funciona no aplicativo, com a impressora ligada.', true]]);
 });
 
+// A pulse the print system took and then lost used to open the drawer later
+// with no audit line: one that may have reached the printer is an opening.
+test('openDrawer: a pulse the printer may have had is recorded as an opening', async () => {
+  const lost = 'Sem confirmação da impressora: o serviço de impressão (CUPS) parou de responder…';
+  const cases = [['manual', 'Abriu a gaveta sem venda'],
+    ['auto', 'Abriu a gaveta após a venda (sem confirmação da impressora)'],
+    ['test', 'Abriu a gaveta no teste (sem confirmação da impressora)']];
+  for (const [why, line] of cases) {
+    const r = load({ invoke: async () => { throw lost; } });
+    assert.equal(await r.ctx.openDrawer(why), false, why);
+    assert.deepEqual(r.audits, [line], why);
+    assert.deepEqual(r.toasts, [['A gaveta pode ter aberto: o serviço de impressão parou de responder. ' +
+      'A abertura ficou registrada.', true]], why);
+  }
+});
+
 test('escposCash: a session left open across business days prints a line per day', () => {
   const { ctx } = load();
   const t = (d, h) => new Date(2026, 11, d, h).getTime();

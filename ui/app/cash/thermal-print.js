@@ -182,6 +182,19 @@ async function printThermal(text) {
   }
 }
 
+// The start of the host's failure for a job the print system took and then
+// stopped answering about: it may have printed, and it is cancelled as soon
+// as the print system answers again.
+const PRINT_UNCONFIRMED = 'Sem confirmação da impressora';
+
+// How a pulse that may have reached the printer is recorded, per reason: a
+// drawer that may have opened is an opening.
+const DRAWER_UNCONFIRMED_AUDIT = {
+  manual: 'Abriu a gaveta sem venda',
+  auto: 'Abriu a gaveta após a venda (sem confirmação da impressora)',
+  test: 'Abriu a gaveta no teste (sem confirmação da impressora)',
+};
+
 // 1 selects drawer pin 5, anything else pin 2.
 function drawerPin() {
   return Number(db.settings.drawerPin) === 1 ? 1 : 0;
@@ -201,12 +214,16 @@ async function drawerSend(bytes) {
 }
 
 // Opens the drawer; "why" is "auto" (after a sale), "manual" or "test".
-// A failed pulse never undoes anything; resolves true or false.
+// A failed pulse never undoes anything; resolves true or false. A pulse
+// the printer may have had is recorded as an opening.
 async function openDrawer(why) {
   try {
     await drawerSend(drawerBytes());
   } catch (e) {
-    if (why === 'auto') {
+    if (errText(e).startsWith(PRINT_UNCONFIRMED)) {
+      audit(DRAWER_UNCONFIRMED_AUDIT[why] || DRAWER_UNCONFIRMED_AUDIT.manual);
+      toast('A gaveta pode ter aberto: o serviço de impressão parou de responder. A abertura ficou registrada.', true);
+    } else if (why === 'auto') {
       toast('Venda concluída, mas a gaveta não abriu. Verifique a impressora e o cabo.', true);
     } else {
       toast(e instanceof Error ? e.message : 'Não consegui abrir a gaveta: ' + errText(e), true);

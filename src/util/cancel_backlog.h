@@ -1,0 +1,49 @@
+// Print jobs whose cancellation the print system has not confirmed: each is
+// cancelled again as soon as the print system answers, by a thread of its
+// own while any is left, and before any later job is sent.
+#ifndef PDV_UTIL_CANCEL_BACKLOG_H_
+#define PDV_UTIL_CANCEL_BACKLOG_H_
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace pdv {
+
+// Whether the print system answered a cancellation: it cancelled the job,
+// or the job is over or unknown there (nothing left to cancel).
+enum class CancelOutcome { kAnswered, kNoAnswer };
+
+class CancelBacklog {
+ public:
+  using Cancel = std::function<CancelOutcome(int job_id)>;
+  CancelBacklog(Cancel cancel, int retry_ms);
+  CancelBacklog(const CancelBacklog&) = delete;
+  CancelBacklog& operator=(const CancelBacklog&) = delete;
+  ~CancelBacklog();
+
+  // Keeps "job_id" until a cancellation of it is answered.
+  void remember(int job_id);
+  // Tries each remembered job once; true when none is left.
+  bool flush();
+  std::vector<int> pending() const;
+
+ private:
+  void run();
+
+  Cancel cancel_;
+  int retry_ms_;
+  mutable std::mutex mu_;
+  std::mutex flush_mu_;  // one round of cancellations at a time
+  std::condition_variable wake_;
+  std::vector<int> jobs_;
+  bool stopping_ = false;
+  bool running_ = false;
+  std::thread thread_;
+};
+
+}  // namespace pdv
+
+#endif  // PDV_UTIL_CANCEL_BACKLOG_H_
