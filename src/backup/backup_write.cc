@@ -13,6 +13,7 @@
 #include "backup/ext_backup_status.h"
 #include "store/db_state.h"
 #include "store/document.h"
+#include "store/store_damage.h"
 #include "util/files.h"
 
 namespace pdv {
@@ -23,7 +24,8 @@ namespace {
 Result<std::string> stored_backup_text(Db& db) {
   Result<std::string> text =
       db.with([](Connection& conn) { return read_document_with_pins(conn); });
-  if (text.ok() && text.value().empty()) return Error::Invalid(kNothingToBackUp);
+  if (!text.ok()) return noted_damage(db, text.error(), kStoreDamagedCopy);
+  if (text.value().empty()) return Error::Invalid(kNothingToBackUp);
   return text;
 }
 
@@ -59,10 +61,6 @@ bool holds_text(const std::filesystem::path& file, const std::string& text) {
   return stored.ok() && stored.value() == text;
 }
 
-Error write_failure(const std::filesystem::path& folder, const Error& why) {
-  return Error::Internal("Não foi possível gravar o backup em " + folder.string() + ": " +
-                         why.text());
-}
 
 struct AutoOutcome {
   std::filesystem::path newest;
@@ -77,7 +75,7 @@ Result<AutoOutcome> write_auto_file(Platform& app, Db& db, ExtBackupState& ext,
   if (!backups.ok()) return backups.error();
   std::filesystem::path folder = backups.value() / kAutoBackupFolder;
   Status made = make_private_dirs(folder);
-  if (!made.ok()) return write_failure(folder, made.error());
+  if (!made.ok()) return backup_write_failure(folder, made.error());
   std::vector<AutoBackupFile> existing = list_auto_backups(folder);
   if (!existing.empty() && holds_text(existing.front().path, text.value())) {
     return AutoOutcome{existing.front().path, false};
@@ -89,14 +87,25 @@ Result<AutoOutcome> write_auto_file(Platform& app, Db& db, ExtBackupState& ext,
     return Error::Denied(kAutoBackupPaced);
   }
   std::filesystem::path file = folder / auto_backup_name(next_auto_ts(now.value(), existing));
-  Status written = write_file_atomically(file, text.value());
-  if (!written.ok()) return write_failure(folder, written.error());
+  Status written = write_backup_file(file, text.value());
+  if (!written.ok()) return written.error();
   record_auto_backup_written(ext, monotonic);
   prune_auto_backups(folder);
   return AutoOutcome{file, true};
 }
 
 }  // namespace
+
+Error backup_write_failure(const std::filesystem::path& folder, const Error& why) {
+  return Error::Internal("Não foi possível gravar o backup em " + folder.string() + ": " +
+                         why.text());
+}
+
+Status write_backup_file(const std::filesystem::path& file, const std::string& text) {
+  Status written = write_file_atomically(file, text);
+  if (!written.ok()) return backup_write_failure(file.parent_path(), written.error());
+  return Status::Ok();
+}
 
 uint64_t monotonic_ms() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -140,8 +149,8 @@ Result<Json> export_backup(Platform& app, Db& db, AuthState& auth,
   Result<uint64_t> now = request.now_ms();
   if (!now.ok()) return now.error();
   std::filesystem::path file = backups.value() / manual_backup_name(now.value());
-  Status written = write_file_atomically(file, text.value());
-  if (!written.ok()) return write_failure(backups.value(), written.error());
+  Status written = write_backup_file(file, text.value());
+  if (!written.ok()) return written.error();
   return Json(file.string());
 }
 
