@@ -283,3 +283,20 @@ test('restoring from a file: every failure has the same text, a success boots', 
   assert.equal(ok.seen.boots, 1);
   assert.equal(ok.run('dbLocked || loginActive'), false);
 });
+
+test('a damage met again after leaving the screen writes a new emergency backup', async () => {
+  const damage = 'O banco de dados está danificado e não pode ser copiado: (SQLite 11)';
+  let n = 0;
+  const ctx = page({ export_backup: () => { throw damage; },
+    write_emergency_backup: () => ({ name: `emergencia-${++n}.json`, path: `/b/emergencia-${n}.json` }) });
+  await ctx.doExport();
+  await ctx.doExport();
+  for (let i = 0; i < 5; i++) await new Promise((r) => setImmediate(r));
+  assert.equal(n, 1, 'one copy while the screen is up');
+  await ctx.click('retry');
+  assert.equal(ctx.run('dbLocked'), false);
+  await ctx.doExport();
+  for (let i = 0; i < 5; i++) await new Promise((r) => setImmediate(r));
+  assert.equal(n, 2);
+  assert.match(ctx.modal.html, /emergencia-2\.json/);
+});

@@ -1,5 +1,5 @@
 // The store broke under the running program: what the page holds goes to an emergency backup, offered by the load-failure screen.
-/* global invoke, errText, toast, reportError, renderLoadFailure, wholeDocumentText, changeSeq, console */
+/* global invoke, errText, toast, reportError, renderLoadFailure, wholeDocumentText, changeSeq, dbLocked, console */
 
 // The beginning of every host text that says the database file is damaged
 // (a save, an automatic or manual copy that met a bad page).
@@ -16,9 +16,10 @@ function isStoreDamage(msg) {
 // Writes the whole document to an emergency backup and shows the
 // load-failure screen offering it; "msg" is the host's damage text.
 // Resolves true once the backup is written. One rescue at a time: a second
-// call (the save and a copy failing together) waits for the first.
+// call (the save and a copy failing together) waits for the first, and one
+// made while the screen that offers the backup is still up writes nothing.
 function rescueDamagedStore(msg) {
-  if (emergencyKept) return Promise.resolve(true);
+  if (emergencyKept && dbLocked) return Promise.resolve(true);
   if (!emergencyRescue) {
     emergencyRescue = writeEmergencyCopy(msg).finally(() => {
       emergencyRescue = null;
