@@ -5,6 +5,7 @@
 #include "auth/session.h"
 #include "backup/backup_files.h"
 #include "backup/backup_write.h"
+#include "backup/ext_backup_copy.h"
 #include "backup/restore_first_run.h"
 #include "store/db_state.h"
 #include "store/document.h"
@@ -39,7 +40,7 @@ Result<std::string> emergency_text(Db& db, const std::string& json) {
 
 }  // namespace
 
-Result<Json> write_emergency_backup(Platform& app, Db& db, AuthState& auth,
+Result<Json> write_emergency_backup(Platform& app, Db& db, AuthState& auth, ExtBackupState& ext,
                                     const EmergencyBackupRequest& request) {
   Result<SessionUser> user = require_session(auth);
   if (!user.ok()) return user.error();
@@ -63,6 +64,7 @@ Result<Json> write_emergency_backup(Platform& app, Db& db, AuthState& auth,
     return backup_write_failure(backups.value(),
                                 Error::Internal("o arquivo gravado não confere com o original"));
   }
+  copy_to_external_if_configured(app, ext, file, request.now_ms);
   return Json{{"name", name}, {"path", file.string()}};
 }
 

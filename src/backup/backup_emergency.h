@@ -13,6 +13,7 @@ namespace pdv {
 
 class AuthState;
 class Db;
+class ExtBackupState;
 class Platform;
 
 inline constexpr char kEmergencyOnlyDamaged[] =
@@ -27,7 +28,10 @@ struct EmergencyBackupRequest {
 
 // Writes "backups/emergencia-{ms}.json" from the page's document, in the
 // backup form (operators carry the PIN hashes the store still gives; none
-// when those cannot be read either), reads it back and returns
+// when those cannot be read either), reads it back, copies it to the
+// external folder when one is configured (as copy_to_external_if_configured,
+// whose outcome never fails this call: a failing disk may take the data
+// folder with it) and returns
 // {"name", "path"}: the name as list_backups gives it, and the full path.
 // REQUIRES a signed-in operator, and a store that cannot be read (a damage
 // noted by a save or a copy, or found now): else kEmergencyOnlyDamaged,
@@ -35,7 +39,7 @@ struct EmergencyBackupRequest {
 // A document that is no backup (an object with lists "products" and
 // "sales") gives kNotABackup; a file that cannot be written or read back,
 // that error's text.
-Result<Json> write_emergency_backup(Platform& app, Db& db, AuthState& auth,
+Result<Json> write_emergency_backup(Platform& app, Db& db, AuthState& auth, ExtBackupState& ext,
                                     const EmergencyBackupRequest& request);
 
 }  // namespace pdv

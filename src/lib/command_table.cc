@@ -136,7 +136,7 @@ Result<Json> export_backup_cmd(CommandContext& ctx, const Args&) {
   return export_backup(ctx.app, ctx.db, ctx.auth, {});
 }
 Result<Json> write_emergency_backup_cmd(CommandContext& ctx, const Args& a) {
-  return write_emergency_backup(ctx.app, ctx.db, ctx.auth, {a.text(0)});
+  return write_emergency_backup(ctx.app, ctx.db, ctx.auth, ctx.ext, {a.text(0)});
 }
 Result<Json> list_backups_cmd(CommandContext& ctx, const Args&) {
   return list_backups(ctx.app, ctx.db, ctx.auth);

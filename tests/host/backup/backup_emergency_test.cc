@@ -11,6 +11,7 @@
 #include "auth/document_commands.h"
 #include "backup/backup_fixture.h"
 #include "backup/damaged_store.h"
+#include "backup/ext_backup_config.h"
 #include "backup/restore_first_run.h"
 #include "backup/restore_recover.h"
 #include "backup/shop_fixture.h"
@@ -67,7 +68,10 @@ TEST(EmergencyBackup, DamageUnderTheRunningStoreKeepsThePagesWork) {
     EXPECT_TRUE(copy.error().text().starts_with(kStoreDamagedCopy)) << copy.error().text();
   }
 
-  Result<Json> kept = write_emergency_backup(shop.app, run.db, run.auth,
+  fs::path pen_drive = shop.dir.path() / "pendrive";
+  fs::create_directories(pen_drive);
+  ASSERT_OK(write_external_backup_config(shop.app, pen_drive));
+  Result<Json> kept = write_emergency_backup(shop.app, run.db, run.auth, run.ext,
                                              {.json = with_new_sale(), .now_ms = at(kDamageAt)});
   ASSERT_OK(kept);
   EXPECT_EQ("emergencia-1765950000000.json", kept.value()["name"]);
@@ -76,6 +80,9 @@ TEST(EmergencyBackup, DamageUnderTheRunningStoreKeepsThePagesWork) {
   Json doc = parse_json(read_text_file(file).value()).value();
   ASSERT_EQ(static_cast<size_t>(kSales + 1), doc["sales"].size());
   EXPECT_EQ(test::shop_pin_hash(), doc["users"][0]["pinHash"]) << "the PIN the store keeps";
+  EXPECT_EQ(read_text_file(file).value(),
+            read_text_file(pen_drive / "PDV-Tarvo-backup" / "emergencia-1765950000000.json").value())
+      << "a failing disk may take the data folder with it";
 
   // Offered first by the list, and restored as any backup.
   Result<Json> list = list_backups(shop.app, run.db, run.auth);
@@ -98,11 +105,11 @@ TEST(EmergencyBackup, OnlyForASignedInOperatorOfADamagedStore) {
   test::BackupFixture f;
   f.store(R"({"products":[],"sales":[]})");
   const std::string doc = R"({"products":[],"sales":[{"id":"s1","total":100}]})";
-  Result<Json> no_session = write_emergency_backup(f.app, f.db, f.auth, {.json = doc});
+  Result<Json> no_session = write_emergency_backup(f.app, f.db, f.auth, f.ext, {.json = doc});
   ASSERT_FALSE(no_session.ok());
   EXPECT_EQ("Sessão expirada. Entre novamente.", no_session.error().text());
   f.sign_in("operador");
-  Result<Json> sound = write_emergency_backup(f.app, f.db, f.auth, {.json = doc});
+  Result<Json> sound = write_emergency_backup(f.app, f.db, f.auth, f.ext, {.json = doc});
   ASSERT_FALSE(sound.ok());
   EXPECT_EQ(kEmergencyOnlyDamaged, sound.error().text());
   EXPECT_FALSE(fs::exists(f.backups())) << "the store is the source of backups";
@@ -115,14 +122,14 @@ TEST(EmergencyBackup, RefusesWhatIsNoBackupAndPlantedPins) {
   const char* not_backups[] = {"", "nada", "[]", "{}", R"({"products":[],"sales":{}})",
                                R"({"products":null,"sales":[]})"};
   for (const char* json : not_backups) {
-    Result<Json> got = write_emergency_backup(f.app, f.db, f.auth, {.json = json});
+    Result<Json> got = write_emergency_backup(f.app, f.db, f.auth, f.ext, {.json = json});
     ASSERT_FALSE(got.ok()) << json;
     EXPECT_EQ(kNotABackup, got.error().text()) << json;
   }
   EXPECT_FALSE(fs::exists(f.backups()));
 
   Result<Json> kept = write_emergency_backup(
-      f.app, f.db, f.auth,
+      f.app, f.db, f.auth, f.ext,
       {.json = R"({"sales":[],"products":[],"users":[{"id":"u9","pin":"1234","pinHash":"$argon2id$x"}]})",
        .now_ms = at(5)});
   ASSERT_OK(kept);
