@@ -11,6 +11,7 @@
 #include "auth/session.h"
 #include "store/change_write.h"
 #include "store/db_state.h"
+#include "store/store_damage.h"
 #include "store/document.h"
 #include "store/store_shadow.h"
 #include "store/user_secrets.h"
@@ -177,7 +178,9 @@ Result<Json> ruled_save(Db& db, AuthState& auth, const SaveRules::SentList& sent
                  },
                  rules.reads());
   });
-  if (!saved.ok()) return saved.error();
+  // A damaged page met by the save: the page keeps what it holds in an
+  // emergency backup, so every change made since is not lost.
+  if (!saved.ok()) return noted_damage(db, saved.error(), kStoreDamagedSave);
   return Json(nullptr);
 }
 

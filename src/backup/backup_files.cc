@@ -52,6 +52,10 @@ std::string manual_backup_name(uint64_t ts) {
   return "pdv-backup-" + std::to_string(ts) + std::string(kJsonSuffix);
 }
 
+std::string emergency_backup_name(uint64_t ts) {
+  return kEmergencyBackupPrefix + std::to_string(ts) + std::string(kJsonSuffix);
+}
+
 std::optional<uint64_t> auto_backup_ts(std::string_view name) {
   if (!name.starts_with(kAutoPrefix) || !name.ends_with(kJsonSuffix)) return std::nullopt;
   if (name.size() < kAutoPrefix.size() + kJsonSuffix.size()) return std::nullopt;

@@ -33,9 +33,14 @@ struct AutoBackupFile {
 // system's text.
 Result<std::filesystem::path> backups_dir(Platform& app);
 
-// "auto-{ts}.json" and "pdv-backup-{ts}.json".
+// The beginning of an emergency backup's name: what the page held when the
+// store broke under the running program.
+inline constexpr char kEmergencyBackupPrefix[] = "emergencia-";
+
+// "auto-{ts}.json", "pdv-backup-{ts}.json" and "emergencia-{ts}.json".
 std::string auto_backup_name(uint64_t ts);
 std::string manual_backup_name(uint64_t ts);
+std::string emergency_backup_name(uint64_t ts);
 
 // The value of "digits", one or more ASCII digits that fit in 64 bits;
 // none for anything else (empty, a sign, another character, too large).

@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::string_view kTmpSuffix = ".tmp";
 constexpr std::string_view kOwnPrefixes[] = {"auto-", "pdv-backup-", "pre-update-",
-                                             "pre-sqlite-migration-", "banco-ilegivel-"};
+                                             "pre-sqlite-migration-", "banco-ilegivel-",
+                                             "emergencia-"};
 
 }  // namespace
 

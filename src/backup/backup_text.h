@@ -14,7 +14,8 @@ class Db;
 // this host keeps, built under the database lock, which is released before
 // any file work; "" when no document was ever saved. Backups are written
 // from it, never from a text the page sends. Fails with the store's text
-// ("Banco de dados indisponível." without a connection).
+// ("Banco de dados indisponível." without a connection); a damaged file
+// is noted as such and told with kStoreDamagedCopy.
 Result<std::string> stored_backup_text(Db& db);
 
 }  // namespace pdv

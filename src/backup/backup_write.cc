@@ -15,6 +15,7 @@
 #include "backup/ext_backup_status.h"
 #include "store/db_state.h"
 #include "store/document.h"
+#include "store/store_damage.h"
 #include "util/files.h"
 
 namespace pdv {
@@ -41,10 +42,6 @@ bool holds_text(const std::filesystem::path& file, const std::string& text) {
   return stored.ok() && stored.value() == text;
 }
 
-Error write_failure(const std::filesystem::path& folder, const Error& why) {
-  return Error::Internal("Não foi possível gravar o backup em " + folder.string() + ": " +
-                         why.text());
-}
 
 struct AutoOutcome {
   std::filesystem::path newest;
@@ -59,7 +56,7 @@ Result<AutoOutcome> write_auto_file(Platform& app, Db& db, ExtBackupState& ext,
   if (!backups.ok()) return backups.error();
   std::filesystem::path folder = backups.value() / kAutoBackupFolder;
   Status made = make_private_dirs(folder);
-  if (!made.ok()) return write_failure(folder, made.error());
+  if (!made.ok()) return backup_write_failure(folder, made.error());
   Result<uint64_t> now = request.now_ms();
   if (!now.ok()) return now.error();
   std::vector<AutoBackupFile> existing = list_auto_backups(folder);
@@ -74,14 +71,25 @@ Result<AutoOutcome> write_auto_file(Platform& app, Db& db, ExtBackupState& ext,
     return Error::Denied(kAutoBackupPaced);
   }
   std::filesystem::path file = folder / auto_backup_name(new_auto_backup_ts(now.value(), existing));
-  Status written = write_file_atomically(file, text.value());
-  if (!written.ok()) return write_failure(folder, written.error());
+  Status written = write_backup_file(file, text.value());
+  if (!written.ok()) return written.error();
   if (!request.asked_by_owner) record_auto_backup_written(ext, monotonic);
   prune_auto_backups(folder, request.now_ms);
   return AutoOutcome{file, true};
 }
 
 }  // namespace
+
+Error backup_write_failure(const std::filesystem::path& folder, const Error& why) {
+  return Error::Internal("Não foi possível gravar o backup em " + folder.string() + ": " +
+                         why.text());
+}
+
+Status write_backup_file(const std::filesystem::path& file, const std::string& text) {
+  Status written = write_file_atomically(file, text);
+  if (!written.ok()) return backup_write_failure(file.parent_path(), written.error());
+  return Status::Ok();
+}
 
 uint64_t monotonic_ms() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -125,8 +133,8 @@ Result<Json> export_backup(Platform& app, Db& db, AuthState& auth,
   Result<uint64_t> now = request.now_ms();
   if (!now.ok()) return now.error();
   std::filesystem::path file = backups.value() / manual_backup_name(now.value());
-  Status written = write_file_atomically(file, text.value());
-  if (!written.ok()) return write_failure(backups.value(), written.error());
+  Status written = write_backup_file(file, text.value());
+  if (!written.ok()) return written.error();
   return Json(file.string());
 }
 

@@ -28,6 +28,14 @@ inline constexpr char kAutoBackupPaced[] =
     "O backup automático mais recente tem menos de um minuto. Tente de novo em instantes.";
 inline constexpr char kNothingToBackUp[] = "Ainda não há dados gravados para copiar.";
 
+// "Não foi possível gravar o backup em {folder}: {why}".
+Error backup_write_failure(const std::filesystem::path& folder, const Error& why);
+
+// Writes the backup text "text" to "file" (a temporary file renamed into
+// place): every backup file of the data folder is written here. A failure
+// gives backup_write_failure's text for the file's folder.
+Status write_backup_file(const std::filesystem::path& file, const std::string& text);
+
 // Milliseconds on a clock that never goes back (steady_clock).
 uint64_t monotonic_ms();
 

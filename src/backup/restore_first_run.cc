@@ -19,12 +19,11 @@ bool has_operators(const CanonicalDocument& doc) {
   return users != nullptr && users->is_array && users->element_count() > 0;
 }
 
-// A backup is an object whose "products" and "sales" are lists.
+}  // namespace
+
 bool has_backup_shape(const CanonicalDocument& doc) {
   return doc.root_is_object && is_list(doc, "products") && is_list(doc, "sales");
 }
-
-}  // namespace
 
 Result<Json> restore_first_run(Db& db, std::string_view json) {
   return db.with([json](Connection& conn) -> Result<Json> {

@@ -11,6 +11,7 @@
 namespace pdv {
 
 class Db;
+struct CanonicalDocument;
 
 inline constexpr char kStoreAlreadyInUse[] =
     "Este computador já tem uma loja cadastrada. Use Ajustes → Backup para restaurar.";
@@ -18,6 +19,10 @@ inline constexpr char kNotABackup[] = "Esse arquivo não é um backup válido do
 inline constexpr char kBackupWithoutOperators[] =
     "Esse backup não tem nenhum operador cadastrado: não daria para entrar depois de "
     "restaurar.";
+
+// Whether "doc" has a backup's shape: an object whose "products" and
+// "sales" are lists. Nothing else is checked.
+bool has_backup_shape(const CanonicalDocument& doc);
 
 // Stores the backup "json" whole, every change allowed, in one transaction
 // (rows whose ids the backup lacks are deleted) and returns null. Allowed

@@ -4,6 +4,7 @@
 #include "auth/login_commands.h"
 #include "auth/recovery_key.h"
 #include "auth/session_commands.h"
+#include "backup/backup_emergency.h"
 #include "backup/backup_pick.h"
 #include "backup/backup_read.h"
 #include "backup/backup_write.h"
@@ -136,6 +137,9 @@ Result<Json> write_auto_backup_cmd(CommandContext& ctx, const Args& a) {
 Result<Json> export_backup_cmd(CommandContext& ctx, const Args&) {
   return export_backup(ctx.app, ctx.db, ctx.auth, {});
 }
+Result<Json> write_emergency_backup_cmd(CommandContext& ctx, const Args& a) {
+  return write_emergency_backup(ctx.app, ctx.db, ctx.auth, ctx.ext, {a.text(0)});
+}
 Result<Json> list_backups_cmd(CommandContext& ctx, const Args&) {
   return list_backups(ctx.app, ctx.db, ctx.auth);
 }
@@ -226,6 +230,7 @@ const std::vector<CommandSpec>& command_table() {
       {"print_raw", kOrdered, {{"printer", kOptText}, {"data", kBytes}}, print_raw_cmd},
       {"recover_db", kSync, {{"json", kOptText}}, recover_db_cmd},
       {"export_backup", kSync, {{"json", kOptText}}, export_backup_cmd},
+      {"write_emergency_backup", kSync, {{"json", kText}}, write_emergency_backup_cmd},
       {"list_backups", kSync, {}, list_backups_cmd},
       {"read_backup", kSync, {{"name", kText}}, read_backup_cmd},
       {"pick_backup_file", kAsync, {}, pick_backup_file_cmd},

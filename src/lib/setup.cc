@@ -11,6 +11,7 @@
 #include "store/database.h"
 #include "store/db_checks.h"
 #include "store/db_state.h"
+#include "store/index_repair.h"
 #include "telemetry/error_log.h"
 #include "telemetry/panic_hook.h"
 #include "util/files.h"
@@ -66,10 +67,14 @@ Status run_setup(Platform& app, Db& db) {
   }
   // A damaged file is not written to: no journal mode, no schema, no
   // version step. The page shows the load-failure screen, whose recovery
-  // builds a new file and keeps this one aside.
+  // builds a new file and keeps this one aside. Only damage in the indexes,
+  // which the tables' rows rebuild, is repaired in place.
   if (existing) {
     Status sound = check_sound(*conn.value());
-    if (!sound.ok() && !conn.value()->last_error_is_lock()) {
+    bool lock = !sound.ok() && conn.value()->last_error_is_lock();
+    // Damage in the indexes alone is built again from the tables.
+    if (!sound.ok() && !lock && repair_index_damage(*conn.value()).ok()) sound = Status::Ok();
+    if (!sound.ok() && !lock) {
       db.mark_damaged(damage_text(db_path, sound.error()));
       return Status::Ok();
     }

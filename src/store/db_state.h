@@ -69,6 +69,21 @@ class Db {
     return result;
   }
 
+  // A save or a read through the open connection met damaged pages: the
+  // connection stays (what can still be read is read), but the store counts
+  // as unreadable, so its recovery is allowed, until a recovery puts a new
+  // file in place.
+  void note_damage(std::string why) {
+    std::lock_guard<std::mutex> lock(mu_);
+    damaged_ = std::move(why);
+  }
+
+  // The damage found at set-up or noted since; none while the store is sound.
+  std::optional<std::string> damage() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return damaged_;
+  }
+
   bool has_connection() {
     std::lock_guard<std::mutex> lock(mu_);
     return conn_ != nullptr;

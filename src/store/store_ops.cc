@@ -30,6 +30,8 @@ Status in_transaction(Connection& conn, const std::function<Status()>& body) {
 }
 
 Status db_readable(Db& db) {
+  std::optional<std::string> damage = db.damage();
+  if (damage) return Error::Internal(*damage);
   return db.with([](Connection& conn) -> Status {
     Result<std::string> doc = read_document(conn);
     if (!doc.ok()) return doc.error();

@@ -40,6 +40,7 @@ function loadPay(doc = emptyDoc(), user = { id: 'u1', name: 'Ana', role: 'admin'
     noteRefusalPlace: (text) => rec.places.push(text),
     closeModal: () => { rec.closed++; },
     modalOpen: () => false,
+    dbLocked: false,
     pad4: (n) => String(n).padStart(4, '0'),
     openDrawer: (why) => { rec.drawer.push(why); return Promise.resolve(true); },
   });

@@ -18,7 +18,8 @@ TEST(OwnBackupLeftover, NamesTheWritersOwnTemporaryFilesOnly) {
   const char* own[] = {"auto-1765800000000.json.tmp", "pdv-backup-1765800000000.json.tmp",
                        "pre-update-0.2.13-1765800000000.json.tmp",
                        "pre-sqlite-migration-1765800000000.json.tmp",
-                       "banco-ilegivel-1765800000000.db.tmp", "auto-1.tmp"};
+                       "banco-ilegivel-1765800000000.db.tmp", "auto-1.tmp",
+                       "emergencia-1765800000000.json.tmp"};
   for (const char* name : own) EXPECT_TRUE(own_backup_leftover(name)) << name;
   const char* others[] = {"auto-1765800000000.json", "planilha.tmp", "~$planilha.xlsx.tmp",
                           "auto-save.tmp", "auto-.json.tmp", "Auto-1.json.tmp", "auto-.tmp",

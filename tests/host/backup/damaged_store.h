@@ -13,6 +13,10 @@ namespace pdv::test {
 // log folded in). Fails the test when the table has no interior page.
 void zero_sales_page(const std::filesystem::path& db_file);
 
+// Zeroes the root page of the index "index" (the file must be closed, its
+// log folded in): the table's rows stay whole.
+void zero_index_root(const std::filesystem::path& db_file, const std::string& index);
+
 // Cuts the file to half its size.
 void truncate_half(const std::filesystem::path& db_file);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -119,6 +121,47 @@ TEST(RecoverDamagedFile, ABackupThatDoesNotStoreChangesNothing) {
   // A second try with a good backup goes through.
   ASSERT_OK(recover_db(shop.app, run.db, run.auth, {.json = Shop::newest_backup(run)}));
   expect_whole_shop(run.db);
+}
+
+}  // namespace
+}  // namespace pdv
+
+namespace pdv {
+namespace {
+
+std::string file_bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(RepairIndexDamage, StartUpRebuildsADamagedIndexFromItsTable) {
+  // An index of the program's own and one SQLite keeps for the primary key.
+  const char* indexes[] = {"idx_sales_at", "sqlite_autoindex_sales_1"};
+  for (const char* index : indexes) {
+    test::Shop shop;
+    test::zero_index_root(shop.db_file(), index);
+    ProgramRun run(shop.app);
+    ASSERT_OK(run.setup) << index;
+    EXPECT_TRUE(run.db.has_connection()) << index << ": no restore needed";
+    EXPECT_FALSE(run.db.damage()) << index;
+    expect_whole_shop(run.db);
+    for (const auto& e : std::filesystem::directory_iterator(shop.backups())) {
+      EXPECT_FALSE(e.path().filename().string().starts_with("banco-ilegivel-")) << index;
+    }
+  }
+}
+
+TEST(RepairIndexDamage, ADamagedTableIsLeftAsItWasForTheRecovery) {
+  test::Shop shop;
+  test::zero_sales_page(shop.db_file());
+  std::string damaged = file_bytes(shop.db_file());
+  {
+    ProgramRun run(shop.app);
+    ASSERT_OK(run.setup);
+    EXPECT_FALSE(run.db.has_connection());
+    EXPECT_TRUE(run.db.damage());
+  }
+  EXPECT_TRUE(damaged == file_bytes(shop.db_file())) << "nothing written into the damaged file";
 }
 
 }  // namespace

@@ -85,3 +85,17 @@ test('only the administrator gets the import button', () => {
   assert.doesNotMatch(ctx.backupButtonsHtml(false), /backupImport/);
   assert.match(ctx.backupButtonsHtml(false), /backupExport/);
 });
+
+test('emergency backups are offered first, newest first; the rest keep their order', () => {
+  const entries = [
+    { name: 'auto/auto-9.json', at: 9 }, { name: 'emergencia-5.json', at: 5 }, { name: 'pdv-backup-8.json', at: 8 },
+    { name: 'emergencia-7.json', at: 7 }, { name: 'ext/emergencia-9.json', at: 9 },
+  ];
+  assert.deepEqual(ctx.emergencyFirst(entries).map((e) => e.name),
+    ['emergencia-7.json', 'emergencia-5.json', 'auto/auto-9.json', 'pdv-backup-8.json', 'ext/emergencia-9.json']);
+  assert.ok(ctx.backupTableHtml([{ name: 'emergencia-5.json', at: 5, bytes: 0, sales: 3 }], 'Restaurar', 'restore', true)
+    .includes('>Cópia de emergência<'));
+  assert.match(ctx.loadFailureHtml('danificado', { name: 'emergencia-5.json' }),
+    /cópia de emergência <strong>emergencia-5\.json<\/strong>.*data-action="emergency"/);
+  assert.ok(!ctx.loadFailureHtml('danificado', null).includes('data-action="emergency"'));
+});

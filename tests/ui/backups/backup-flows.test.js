@@ -7,6 +7,7 @@ const { fakeHost, loadFrame } = require('../frame-env.js');
 
 const FILES = ['ui/app/frame/format.js', 'ui/app/frame/host-bridge.js', 'ui/app/backups/backup-check.js',
   'ui/app/backups/backup-dialogs-html.js', 'ui/app/backups/load-failure.js', 'ui/app/backups/recover-from-backup.js',
+  'ui/app/backups/emergency-copy.js',
   'ui/app/backups/backup-export.js', 'ui/app/backups/backup-import.js'];
 const GOOD = JSON.stringify({ products: [{ id: 'p9', name: 'Vinho' }], sales: [], settings: { storeName: 'B' } });
 const NO_SALES = JSON.stringify({ products: [] });
@@ -53,6 +54,8 @@ function page(handlers, { answers = [], flushOk = true } = {}) {
       downloadText: () => {},
       isoDay: () => '2026-12-15',
       titleX: (t) => `<h2>${t}<button data-close="1"></button></h2>`,
+      wholeDocumentText: () => '{"products":[{"id":"old"}],"sales":[{"id":"s9"}]}',
+      changeSeq: 0,
     },
   });
   // The page's own $ would reach for the DOM.
@@ -80,6 +83,34 @@ test('export asks the host for what it stores and shows where it went, or why no
   assert.equal(await bad.doExport(), false);
   assert.deepEqual(bad.seen.toasts, [['Falha ao exportar backup: ' + full, true]]);
   assert.equal(bad.seen.reports.length, 1);
+});
+
+test('an export that meets a damaged store keeps the page in an emergency backup, offered first', async () => {
+  const damage = 'O banco de dados está danificado e não pode ser copiado: o arquivo do banco de dados está danificado (SQLite 11)';
+  const kept = { name: 'emergencia-7.json', path: '/dados/backups/emergencia-7.json' };
+  const ctx = page({
+    export_backup: () => { throw damage; },
+    write_emergency_backup: () => kept,
+    read_backup: () => '{"products":[{"id":"old"}],"sales":[{"id":"s9"}]}',
+    recover_db: () => '/dados/backups/banco-ilegivel-8.db',
+  }, { answers: [true] });
+  assert.equal(await ctx.doExport(), false);
+  for (let i = 0; i < 5; i++) await new Promise((r) => setImmediate(r));
+  const emergency = ctx.host.calls.find((c) => c.name === 'write_emergency_backup');
+  assert.equal(emergency.args.json, '{"products":[{"id":"old"}],"sales":[{"id":"s9"}]}', 'the whole document');
+  assert.equal(ctx.run('dbLocked'), true);
+  assert.match(ctx.modal.html, /cópia de emergência <strong>emergencia-7\.json<\/strong>/);
+  assert.ok(ctx.seen.toasts.some(([m]) => m.includes(kept.path)), JSON.stringify(ctx.seen.toasts));
+  await ctx.click('emergency');
+  assert.deepEqual(ctx.host.calls.filter((c) => c.name === 'read_backup').map((c) => c.args.name), ['emergencia-7.json']);
+  assert.equal(ctx.host.calls.filter((c) => c.name === 'recover_db').length, 1);
+
+  const lost = page({ export_backup: () => { throw damage; }, write_emergency_backup: () => { throw 'o disco está cheio'; } });
+  await lost.doExport();
+  for (let i = 0; i < 5; i++) await new Promise((r) => setImmediate(r));
+  assert.equal(lost.run('dbLocked'), false, 'the page stays as it is');
+  assert.ok(lost.seen.toasts.some(([m, err]) => err && m.includes('a cópia de emergência falhou: o disco está cheio')),
+    JSON.stringify(lost.seen.toasts));
 });
 
 test('the import dialog lists the host backups, or the empty line', async () => {
@@ -251,4 +282,21 @@ test('restoring from a file: every failure has the same text, a success boots', 
   await ok.click('pick');
   assert.equal(ok.seen.boots, 1);
   assert.equal(ok.run('dbLocked || loginActive'), false);
+});
+
+test('a damage met again after leaving the screen writes a new emergency backup', async () => {
+  const damage = 'O banco de dados está danificado e não pode ser copiado: (SQLite 11)';
+  let n = 0;
+  const ctx = page({ export_backup: () => { throw damage; },
+    write_emergency_backup: () => ({ name: `emergencia-${++n}.json`, path: `/b/emergencia-${n}.json` }) });
+  await ctx.doExport();
+  await ctx.doExport();
+  for (let i = 0; i < 5; i++) await new Promise((r) => setImmediate(r));
+  assert.equal(n, 1, 'one copy while the screen is up');
+  await ctx.click('retry');
+  assert.equal(ctx.run('dbLocked'), false);
+  await ctx.doExport();
+  for (let i = 0; i < 5; i++) await new Promise((r) => setImmediate(r));
+  assert.equal(n, 2);
+  assert.match(ctx.modal.html, /emergencia-2\.json/);
 });

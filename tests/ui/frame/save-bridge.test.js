@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 
 const BRIDGE = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/host-bridge.js', 'ui/app/frame/save-changes.js',
-  'ui/app/frame/save-bridge.js'];
+  'ui/app/frame/save-bridge.js', 'ui/app/backups/emergency-copy.js'];
 
 // What a store holding "storedText" holds after the save "args" of
 // save_changes, as the host applies it: whole, or records put at their

@@ -26,9 +26,22 @@ function backupEntries(answer) {
       sales: Number.isInteger(e.sales) ? e.sales : null }));
 }
 
+// The beginning of an emergency backup's name: what the page held when
+// the store broke under the running program.
+const EMERGENCY_PREFIX = 'emergencia-';
+
+// "entries" with the emergency backups first (newest first among them),
+// the others after them in their order: after a damage, the newest work
+// is in those.
+function emergencyFirst(entries) {
+  const first = entries.filter((e) => e.name.startsWith(EMERGENCY_PREFIX)).sort((a, b) => b.at - a.at);
+  return first.concat(entries.filter((e) => !e.name.startsWith(EMERGENCY_PREFIX)));
+}
+
 // Where a listed backup lies, for the operator: the external copy, the
-// automatic backups or a manual file.
+// automatic backups, an emergency copy or a manual file.
 function backupPlace(name) {
+  if (name.startsWith(EMERGENCY_PREFIX)) return 'Cópia de emergência';
   if (name.startsWith('ext/')) return 'Cópia externa';
   if (name.startsWith('auto/')) return 'Automático';
   return 'Manual';

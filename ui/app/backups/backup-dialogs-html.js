@@ -27,15 +27,22 @@ function importDialogHtml(entries) {
     backupTableHtml(entries, 'Importar', 'import', false);
 }
 
-// First view of the load-failure dialog; "msg" is the error's text.
-function loadFailureHtml(msg) {
+// First view of the load-failure dialog; "msg" is the error's text,
+// "emergency" the emergency backup {name} to offer first, or null.
+function loadFailureHtml(msg, emergency) {
   return '<div class="load-fail-box"><h2>Não foi possível abrir o banco de dados</h2>' +
     '<p>Seus dados <strong>não foram apagados</strong> e nada será gravado até você decidir.</p>' +
-    `<p class="muted lf-error">${esc(msg)}</p>` +
+    `<p class="muted lf-error">${esc(msg)}</p>` + (emergency ? emergencyOfferHtml(emergency) : '') +
     '<div class="modal-actions lf-actions">' +
     '<button type="button" class="btn" data-action="retry">Tentar novamente</button>' +
     '<button type="button" class="btn primary" data-action="backups">Restaurar de um backup</button>' +
     '<button type="button" class="btn danger" data-action="fresh">Começar do zero</button></div></div>';
+}
+
+function emergencyOfferHtml(emergency) {
+  return '<div class="lf-emergency"><p>Tudo o que estava na tela, vendas incluídas, foi guardado na ' +
+    `cópia de emergência <strong>${esc(emergency.name)}</strong>. Restaure-a para continuar de onde parou.</p>` +
+    '<button type="button" class="btn primary" data-action="emergency">Restaurar a cópia de emergência</button></div>';
 }
 
 // Backup view of the load-failure dialog.

@@ -1,5 +1,6 @@
 // A manual backup of the whole document: to the host's backups folder, or downloaded outside the program.
-/* global invoke, db, toast, errText, reportError, downloadText, isoDay, backupDownloadName, flushSave, console */
+/* global invoke, db, toast, errText, reportError, downloadText, isoDay, backupDownloadName, flushSave, isStoreDamage,
+   rescueDamagedStore, console */
 
 async function doExport() {
   if (!invoke) {
@@ -15,6 +16,10 @@ async function doExport() {
   } catch (e) {
     const msg = errText(e);
     console.error('export_backup', msg);
+    if (isStoreDamage(msg)) {
+      rescueDamagedStore(msg);
+      return false;
+    }
     reportError('backup', 'export_backup: ' + msg);
     toast('Falha ao exportar backup: ' + msg, true);
     return false;
@@ -30,6 +35,7 @@ async function safetyCopy(nothingDone) {
     return await invoke('export_backup', { json: JSON.stringify(db, null, 2) });
   } catch (e) {
     console.error('export_backup', errText(e));
+    if (isStoreDamage(errText(e))) rescueDamagedStore(errText(e));
     toast(`Não foi possível guardar a cópia de segurança. ${nothingDone}`, true);
     return null;
   }

@@ -1,6 +1,7 @@
 // The settings screen's external and cloud backup folder panel.
 /* global $, esc, db, invoke, fmtDate, toast, errText, confirmBox, openModal, closeModal, titleX, flushSave,
-   samePath, backupCountsText, documentCounts, backupKb, checkExtBackup, extWarned:writable, console */
+   samePath, backupCountsText, documentCounts, backupKb, checkExtBackup, extWarned:writable, isStoreDamage,
+   rescueDamagedStore, console */
 
 function extSectionHtml() {
   return '<h2 id="sec_ext">Cópia de segurança externa</h2><div class="card set-card">' +
@@ -84,7 +85,8 @@ async function withButton(el, work) {
   try {
     await work();
   } catch (e) {
-    toast(errText(e), true);
+    if (isStoreDamage(errText(e))) rescueDamagedStore(errText(e));
+    else toast(errText(e), true);
   } finally {
     el.disabled = false;
   }

@@ -1,15 +1,20 @@
 // Shown when the stored data cannot be read: nothing is saved until a retry, a restore or a fresh start.
 /* global $, invoke, errText, toast, openModal, closeModal, confirmBox, boot, renderFooter,
-   loadFailureHtml, drawLoadFailureBackups, dbLocked:writable, loginActive:writable, view:writable, console */
+   loadFailureHtml, drawLoadFailureBackups, restoreListedBackup, dbLocked:writable, loginActive:writable, view:writable, console */
 
 let loadFailureText = '';
+// The emergency backup {name, path} that holds what the page held when the
+// store broke under it; null when the screen comes from a failed load.
+let loadFailureEmergency = null;
 
-// "err" is what load_db raised: a host text or an Error.
-function renderLoadFailure(err) {
+// "err" is what load_db raised: a host text or an Error; "emergency", when
+// given, the emergency backup to offer first.
+function renderLoadFailure(err, emergency) {
   dbLocked = true;
   loginActive = true;
   view = '';
   loadFailureText = errText(err);
+  loadFailureEmergency = emergency && emergency.name ? emergency : null;
   const nav = $('#nav');
   if (nav) nav.innerHTML = '';
   const main = $('#main');
@@ -35,11 +40,13 @@ function lockedConfirm(msg, okLabel) {
 }
 
 function drawLoadFailure() {
-  const m = lockedModal(loadFailureHtml(loadFailureText));
+  const m = lockedModal(loadFailureHtml(loadFailureText, loadFailureEmergency));
   m.onclick = (ev) => {
     const b = ev.target.closest('[data-action]');
     if (!b) return;
-    if (b.dataset.action === 'retry') {
+    if (b.dataset.action === 'emergency') {
+      restoreListedBackup(loadFailureEmergency.name);
+    } else if (b.dataset.action === 'retry') {
       leaveLoadFailure();
     } else if (b.dataset.action === 'backups') {
       drawLoadFailureBackups();

@@ -1,6 +1,6 @@
 // The load-failure screen's backup view: a backup from this computer or from a file replaces the unreadable store.
 /* global invoke, errText, toast, lockedModal, lockedConfirm, drawLoadFailure, recoverStore, readHostBackup,
-   parseBackup, backupEntries, loadFailureBackupsHtml, NOT_A_BACKUP, console */
+   parseBackup, backupEntries, emergencyFirst, loadFailureBackupsHtml, NOT_A_BACKUP, console */
 
 const UNREADABLE_BACKUP = 'Backup inválido ou ilegível.';
 
@@ -8,7 +8,7 @@ async function drawLoadFailureBackups() {
   let entries = [];
   try {
     // The host lists backups while the store cannot be read, signed in or not.
-    if (invoke) entries = backupEntries(await invoke('list_backups', {}));
+    if (invoke) entries = emergencyFirst(backupEntries(await invoke('list_backups', {})));
   } catch (e) {
     console.error('list_backups', errText(e));
   }

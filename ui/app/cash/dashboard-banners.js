@@ -2,7 +2,7 @@
 /* global $, db, esc, toast, go, goAnchor, view, invoke, HOST, errText, currentUser, flushSave, renderFooter,
    localStorage, bkInfo:writable, lastBackupAt:writable, updateInfo,
    updateBannerHidden:writable, EXT_SNOOZE_KEY, extCopyBanner, extReminderSnoozed, visibleHealthIssues,
-   updateBannerHtml, showUpdates, extWarned:writable */
+   updateBannerHtml, showUpdates, extWarned:writable, isStoreDamage, rescueDamagedStore */
 
 // The health check's answer (a promise), asked once per run of the program.
 let healthCache = null;
@@ -129,6 +129,7 @@ async function dashCopyNow(btn) {
     }
   } catch (e) {
     forgetHealthCheck();
+    if (isStoreDamage(errText(e))) return rescueDamagedStore(errText(e));
     toast(errText(e), true);
   }
   if (view === 'dash') go('dash');

@@ -2,7 +2,7 @@
 /* global db, cart, emptyCart, uid, brl, toast, audit, save, flushSave, openSession, applyStockDelta,
    payFigures, paymentEntry, paymentsSum, nextSaleNumber, buildSale, exchBlock, exchangeSource,
    setCustomerPay, setCustomerThanks, methodKind, closeModal, openDrawer, Date,
-   registerReturn, showReceipt, closeServedTab, settleRefusedSale, $, modalOpen, pdvQuery, pad4 */
+   registerReturn, showReceipt, closeServedTab, settleRefusedSale, $, modalOpen, pdvQuery, pad4, dbLocked */
 
 // Records the returned goods of the cart's exchange; false when refused.
 function recordExchangeReturn(source, credit) {
@@ -75,6 +75,12 @@ function toastLateSale(sale, stored) {
 function confirmSale(sale, stored, kept) {
   if (!stored && !db.sales.some((s) => s.id === sale.id)) {
     settleRefusedSale(sale, kept);
+    return;
+  }
+  // The store broke under this sale: it is in the emergency backup, and the
+  // load-failure screen that offers it stays up.
+  if (!stored && dbLocked) {
+    if (drawerWanted(sale)) openDrawer('auto');
     return;
   }
   if (counterMovedOn()) {

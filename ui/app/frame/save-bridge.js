@@ -2,7 +2,7 @@
 /* global invoke, errText, footSave, renderFooter, toast, clearToasts, reportError,
    endSession, renderLogin, go, view, localStorage, forgetHealthCheck, currentUser:writable, setTimeout,
    clearTimeout, console, productsChanged, reapplyChanges, showSaveRefusal, saveSettled, trackStored, storedStateOf,
-   saveNeedsWhole, collectChanges, reapplyLater, markChanged */
+   saveNeedsWhole, collectChanges, reapplyLater, markChanged, isStoreDamage, rescueDamagedStore */
 
 const STORE_KEY = 'pdv-tarvo-v1';
 const SAVE_DELAY_MS = 120;
@@ -185,13 +185,18 @@ function persistNow() {
 // the page does not know what the host stores; null when nothing changed.
 function nextChange() {
   if (!saveNeedsWhole()) return collectChanges();
-  const json = JSON.stringify(db);
+  const json = wholeDocumentText();
   const state = storedStateOf(db);
   return {
     whole: true, json, put: json, layout: '{}',
     commit: () => trackStored(state),
     keep() {},
   };
+}
+
+// The whole document as the host reads it.
+function wholeDocumentText() {
+  return JSON.stringify(db);
 }
 
 // "stocked": the document sent holds products or sales.
@@ -215,6 +220,11 @@ async function sendDocument(change, seq, stocked) {
       trackStored(null);
       saveDirty = true;
       saveTimer = setTimeout(persistNow, 0);
+      return false;
+    }
+    if (isStoreDamage(msg)) {
+      // Kept in memory, and sent again should the emergency copy fail too.
+      if (!(await rescueDamagedStore(msg))) saveFailed(msg);
       return false;
     }
     if (msg.startsWith('Sess') || isSaveRefusal(msg)) {
@@ -327,7 +337,10 @@ function maybeAutoBackup(stocked = hasBusinessData()) {
       lastBackupAt = Date.now();
       renderFooter();
       checkExtBackup();
-    }, () => forgetHealthCheck());
+    }, (e) => {
+      forgetHealthCheck();
+      if (isStoreDamage(errText(e))) rescueDamagedStore(errText(e));
+    });
   } catch (e) {
     // Ignored: the save goes on.
   }

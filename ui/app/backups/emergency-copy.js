@@ -1,0 +1,53 @@
+// The store broke under the running program: what the page holds goes to an emergency backup, offered by the load-failure screen.
+/* global invoke, errText, toast, reportError, renderLoadFailure, wholeDocumentText, changeSeq, dbLocked, console */
+
+// The beginning of every host text that says the database file is damaged
+// (a save, an automatic or manual copy that met a bad page).
+const STORE_DAMAGED = 'O banco de dados está danificado';
+// The emergency backup written in this page's life ({name, path}), and the
+// rescue under way.
+let emergencyKept = null;
+let emergencyRescue = null;
+
+function isStoreDamage(msg) {
+  return typeof msg === 'string' && msg.startsWith(STORE_DAMAGED);
+}
+
+// Writes the whole document to an emergency backup and shows the
+// load-failure screen offering it; "msg" is the host's damage text.
+// Resolves true once the backup is written. One rescue at a time: a second
+// call (the save and a copy failing together) waits for the first, and one
+// made while the screen that offers the backup is still up writes nothing.
+function rescueDamagedStore(msg) {
+  if (emergencyKept && dbLocked) return Promise.resolve(true);
+  if (!emergencyRescue) {
+    emergencyRescue = writeEmergencyCopy(msg).finally(() => {
+      emergencyRescue = null;
+    });
+  }
+  return emergencyRescue;
+}
+
+async function writeEmergencyCopy(msg) {
+  reportError('save', msg);
+  let kept = null;
+  try {
+    // A change made while the copy was on its way is written again with it.
+    for (let tries = 0; tries < 3; tries++) {
+      const seq = changeSeq;
+      kept = await invoke('write_emergency_backup', { json: wholeDocumentText() });
+      if (seq === changeSeq) break;
+    }
+  } catch (e) {
+    const why = errText(e);
+    console.error('write_emergency_backup', why);
+    toast('O banco de dados está danificado e a cópia de emergência falhou: ' + why +
+      ' Não feche o programa: o que está na tela só existe nele.', true);
+    return false;
+  }
+  emergencyKept = kept;
+  renderLoadFailure(msg, kept);
+  toast('O banco de dados está danificado. Tudo o que estava na tela foi guardado na cópia de emergência: ' +
+    (kept && kept.path ? kept.path : ''), true);
+  return true;
+}
