@@ -3,6 +3,8 @@
 #include <set>
 #include <system_error>
 
+#include "backup/backup_sidecar.h"
+
 namespace pdv {
 
 std::vector<AutoBackupFile> auto_backups_to_delete(
@@ -26,8 +28,7 @@ std::vector<AutoBackupFile> auto_backups_to_delete(
 
 void prune_auto_backups(const std::filesystem::path& folder) {
   for (const AutoBackupFile& file : auto_backups_to_delete(list_auto_backups(folder))) {
-    std::error_code ignored;
-    std::filesystem::remove(file.path, ignored);
+    (void)remove_backup_file(file.path);
   }
 }
 

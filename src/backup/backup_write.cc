@@ -9,6 +9,7 @@
 #include "auth/session.h"
 #include "backup/backup_files.h"
 #include "backup/backup_retention.h"
+#include "backup/backup_sidecar.h"
 #include "backup/ext_backup_copy.h"
 #include "backup/ext_backup_status.h"
 #include "store/db_state.h"
@@ -89,7 +90,7 @@ Result<AutoOutcome> write_auto_file(Platform& app, Db& db, ExtBackupState& ext,
     return Error::Denied(kAutoBackupPaced);
   }
   std::filesystem::path file = folder / auto_backup_name(next_auto_ts(now.value(), existing));
-  Status written = write_file_atomically(file, text.value());
+  Status written = write_backup_file(file, text.value());
   if (!written.ok()) return write_failure(folder, written.error());
   record_auto_backup_written(ext, monotonic);
   prune_auto_backups(folder);
@@ -140,7 +141,7 @@ Result<Json> export_backup(Platform& app, Db& db, AuthState& auth,
   Result<uint64_t> now = request.now_ms();
   if (!now.ok()) return now.error();
   std::filesystem::path file = backups.value() / manual_backup_name(now.value());
-  Status written = write_file_atomically(file, text.value());
+  Status written = write_backup_file(file, text.value());
   if (!written.ok()) return write_failure(backups.value(), written.error());
   return Json(file.string());
 }
