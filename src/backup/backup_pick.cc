@@ -45,7 +45,7 @@ Result<Json> pick_backup_file(Platform& app, Db& db, AuthState& auth,
   if (size > request.max_bytes) return Error::Invalid(kBackupTooLarge);
   Result<std::string> text = read_text_file(path);
   if (!text.ok()) return unreadable(text.error().text());
-  Result<BackupCheck> checked = check_backup_text(path, text.value(), path.filename().string());
+  Result<BackupCheck> checked = check_backup_to_restore(path, text.value(), path.filename().string());
   if (!checked.ok()) return checked.error();
   return Json{{"checksum", checked.value() == BackupCheck::kMatches},
               {"text", std::move(text).value()}};

@@ -73,7 +73,7 @@ Result<Json> read_backup(Platform& app, Db& db, AuthState& auth, const std::stri
   if (!backup_name_ok(file)) return Error::Invalid(kInvalidBackupName);
   Result<std::string> text = read_text_file(folder / file);
   if (!text.ok()) return text.error();
-  Result<BackupCheck> checked = check_backup_text(folder / file, text.value(), name);
+  Result<BackupCheck> checked = check_backup_to_restore(folder / file, text.value(), name);
   if (!checked.ok()) return checked.error();
   return Json(std::move(text).value());
 }

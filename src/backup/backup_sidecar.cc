@@ -130,7 +130,14 @@ Result<BackupCheck> check_backup_text(const std::filesystem::path& file, std::st
   }
   return Error::Invalid("O backup " + shown +
                         " está danificado: o conteúdo não confere com a soma de verificação "
-                        "gravada junto com ele. Nada foi restaurado; escolha outro backup.");
+                        "gravada junto com ele.");
+}
+
+Result<BackupCheck> check_backup_to_restore(const std::filesystem::path& file,
+                                            std::string_view text, const std::string& shown) {
+  Result<BackupCheck> checked = check_backup_text(file, text, shown);
+  if (checked.ok()) return checked;
+  return Error::Invalid(checked.error().text() + " Nada foi restaurado; escolha outro backup.");
 }
 
 }  // namespace pdv

@@ -70,6 +70,11 @@ enum class BackupCheck { kMatches, kNoChecksum };
 Result<BackupCheck> check_backup_text(const std::filesystem::path& file, std::string_view text,
                                       const std::string& shown);
 
+// check_backup_text for a backup about to be restored: a mismatch adds
+// that nothing was restored.
+Result<BackupCheck> check_backup_to_restore(const std::filesystem::path& file,
+                                            std::string_view text, const std::string& shown);
+
 }  // namespace pdv
 
 #endif  // PDV_BACKUP_BACKUP_SIDECAR_H_

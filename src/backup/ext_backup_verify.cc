@@ -46,7 +46,9 @@ Result<Json> external_backup_verify(Platform& app, AuthState& auth) {
   if (!text.ok()) return Error::Internal("Não consegui ler a cópia: " + text.error().text());
   Result<BackupCheck> checked =
       check_backup_text(newest->path, text.value(), newest->path.filename().string());
-  if (!checked.ok()) return checked.error();
+  if (!checked.ok()) {
+    return Error::Invalid(checked.error().text() + " Não use esta cópia para restaurar.");
+  }
   Result<Json> doc = parse_json(text.value());
   if (!doc.ok()) {
     return Error::Invalid("O arquivo da cópia está corrompido: não abre como backup.");

@@ -185,7 +185,7 @@ TEST(BackupSidecar, TheExternalCopyCarriesItAndVerifyingChecksIt) {
   Result<Json> damaged = external_backup_verify(f.app, f.auth);
   ASSERT_FALSE(damaged.ok());
   EXPECT_EQ("O backup auto-1765800000000.json está danificado: o conteúdo não confere com a "
-            "soma de verificação gravada junto com ele. Nada foi restaurado; escolha outro backup.",
+            "soma de verificação gravada junto com ele. Não use esta cópia para restaurar.",
             damaged.error().text());
 
   std::filesystem::remove(sidecar_path(copy));
