@@ -46,9 +46,10 @@ function backupStalePinNames(doc) {
 function backupPinNote(doc) {
   const names = backupStalePinNames(doc);
   if (!names.length) return '';
-  const who = names.length === 1 ? `O operador ${names[0]} tem` : `Os operadores ${names.join(', ')} têm`;
+  const one = names.length === 1;
+  const who = one ? `O operador ${names[0]} tem` : `Os operadores ${names.join(', ')} têm`;
   return `${who} no backup um PIN antigo, fora da regra atual de 6 a 12 dígitos, que não vale mais: ` +
-    'depois de restaurar, cada um precisa de um PIN novo, cadastrado pelo administrador em Operadores.';
+    `depois de restaurar, ${one ? 'ele' : 'cada um'} precisa de um PIN novo, cadastrado pelo administrador em Operadores.`;
 }
 
 // The notes shown with a restore of "doc": whether its checksum vouched
