@@ -55,7 +55,7 @@ Result<Json> write_emergency_backup(Platform& app, Db& db, AuthState& auth, ExtB
   if (!now.ok()) return now.error();
   std::string name = emergency_backup_name(now.value());
   std::filesystem::path file = backups.value() / name;
-  Status written = write_backup_file(file, text.value());
+  Status written = write_data_folder_backup(file, text.value());
   if (!written.ok()) return written.error();
   // The only copy of the work since the damage: it must read back whole.
   Result<std::string> back = read_text_file(file);

@@ -6,6 +6,7 @@
 
 #include "auth/operators.h"
 #include "backup/backup_access.h"
+#include "backup/backup_sidecar.h"
 #include "store/db_state.h"
 #include "util/files.h"
 #include "util/platform.h"
@@ -44,7 +45,10 @@ Result<Json> pick_backup_file(Platform& app, Db& db, AuthState& auth,
   if (size > request.max_bytes) return Error::Invalid(kBackupTooLarge);
   Result<std::string> text = read_text_file(path);
   if (!text.ok()) return unreadable(text.error().text());
-  return Json(std::move(text).value());
+  Result<BackupCheck> checked = check_backup_to_restore(path, text.value(), path.filename().string());
+  if (!checked.ok()) return checked.error();
+  return Json{{"checksum", checked.value() == BackupCheck::kMatches},
+              {"text", std::move(text).value()}};
 }
 
 }  // namespace pdv

@@ -31,8 +31,10 @@ struct PickBackupRequest {
   uint64_t max_bytes = kMaxBackupFileBytes;
 };
 
-// Opens the open-file dialog and returns the chosen file's text, unparsed,
-// or null when the dialog was cancelled. While the store holds no operator
+// Opens the open-file dialog and returns {"text": the chosen file's text,
+// unparsed, "checksum": whether a checksum kept beside it vouches for it},
+// or null when the dialog was cancelled. Text that does not match the
+// checksum beside it gives "O backup {name} está danificado: ...". While the store holds no operator
 // anyone may call it (a new computer restores before its first sign-in);
 // otherwise, or when the operators cannot be counted, it REQUIRES
 // require_backup_access. A file that cannot be examined or read gives

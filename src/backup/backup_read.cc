@@ -7,6 +7,7 @@
 
 #include "backup/backup_access.h"
 #include "backup/backup_files.h"
+#include "backup/backup_sidecar.h"
 #include "backup/backup_summary.h"
 #include "backup/ext_backup_config.h"
 #include "backup/ext_backup_copy.h"
@@ -27,8 +28,11 @@ std::optional<std::filesystem::path> external_copies(Platform& app) {
 
 void add_entries(Json& out, const std::filesystem::path& folder, std::string_view prefix) {
   for (const std::string& name : list_backup_names(folder)) {
-    std::optional<BackupSummary> summary = summarize_backup(folder / name);
-    if (summary) out.push_back(backup_entry_json(std::string(prefix) + name, *summary));
+    std::optional<BackupSidecar> kept = listed_sidecar(folder / name);
+    if (!kept) continue;
+    Json entry = backup_entry_json(std::string(prefix) + name, kept->summary);
+    entry["checksum"] = kept->sha256.has_value();
+    out.push_back(std::move(entry));
   }
 }
 
@@ -69,6 +73,8 @@ Result<Json> read_backup(Platform& app, Db& db, AuthState& auth, const std::stri
   if (!backup_name_ok(file)) return Error::Invalid(kInvalidBackupName);
   Result<std::string> text = read_text_file(folder / file);
   if (!text.ok()) return text.error();
+  Result<BackupCheck> checked = check_backup_to_restore(folder / file, text.value(), name);
+  if (!checked.ok()) return checked.error();
   return Json(std::move(text).value());
 }
 

@@ -18,15 +18,20 @@ class Platform;
 // name, else its change time): the ".json" files of "backups", of
 // "backups/auto" named "auto/{name}", and of the external folder's copies
 // named "ext/{name}", each as {"name", "at" (ms), "bytes", "sales" (the
-// count, null for a file that is no backup)}. Creates "backups" when
-// missing; a folder that cannot be listed, and a file that cannot be
-// read, add nothing. REQUIRES require_backup_access.
+// count, null for a file that is no backup), "checksum" (whether one was
+// kept with it)}, as the files' sidecars hold them; a file without one
+// gets one the first time it is listed. Creates "backups" when missing; a
+// folder that cannot be listed, and a file that cannot be read, add
+// nothing. REQUIRES require_backup_access.
 Result<Json> list_backups(Platform& app, Db& db, AuthState& auth);
 
 // The text of one file named as list_backups names it ("auto/{name}" for
-// the automatic folder, "ext/{name}" for the external one), unparsed. A name that fails backup_name_ok gives
-// "nome de arquivo inválido."; a missing file, a folder or text that is not
-// UTF-8 gives the file system's or reader's text.
+// the automatic folder, "ext/{name}" for the external one), unparsed. A
+// name that fails backup_name_ok gives "nome de arquivo inválido."; a
+// missing file, a folder or text that is not UTF-8 gives the file system's
+// or reader's text; text that does not match the checksum kept beside it
+// gives "O backup {name} está danificado: ..." (a file without one is
+// given as it is: the listing tells which).
 // REQUIRES require_backup_access.
 Result<Json> read_backup(Platform& app, Db& db, AuthState& auth, const std::string& name);
 

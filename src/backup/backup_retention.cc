@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "backup/backup_dates.h"
+#include "backup/backup_sidecar.h"
 
 namespace pdv {
 namespace {
@@ -60,8 +61,7 @@ void prune_auto_backups(const std::filesystem::path& folder, const EpochClock& n
   Result<uint64_t> now = now_ms();
   if (!now.ok()) return;
   for (const AutoBackupFile& file : auto_backups_to_delete(list_auto_backups(folder), now.value())) {
-    std::error_code ignored;
-    std::filesystem::remove(file.path, ignored);
+    (void)remove_backup_file(file.path);
   }
 }
 

@@ -132,15 +132,19 @@ std::optional<uint64_t> root_array_length(std::string_view text, std::string_vie
   return found;
 }
 
+BackupSummary summarize_backup_text(const std::filesystem::path& file, std::string_view text) {
+  BackupSummary summary;
+  summary.bytes = text.size();
+  std::optional<uint64_t> ms = name_ms(file.filename().string());
+  summary.at = ms ? *ms : changed_ms(file);
+  summary.sales = root_array_length(text, "sales");
+  return summary;
+}
+
 std::optional<BackupSummary> summarize_backup(const std::filesystem::path& file) {
   Result<std::string> text = read_whole_file(file);
   if (!text.ok()) return std::nullopt;
-  BackupSummary summary;
-  summary.bytes = text.value().size();
-  std::optional<uint64_t> ms = name_ms(file.filename().string());
-  summary.at = ms ? *ms : changed_ms(file);
-  summary.sales = root_array_length(text.value(), "sales");
-  return summary;
+  return summarize_backup_text(file, text.value());
 }
 
 Json backup_entry_json(const std::string& name, const BackupSummary& summary) {

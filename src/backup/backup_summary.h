@@ -27,7 +27,11 @@ struct BackupSummary {
 // array (a damaged or foreign file).
 std::optional<uint64_t> root_array_length(std::string_view text, std::string_view key);
 
-// The summary of the backup file "file"; none when it cannot be read.
+// The summary of the backup file "file" whose bytes are "text".
+BackupSummary summarize_backup_text(const std::filesystem::path& file, std::string_view text);
+
+// The summary of the backup file "file", read whole; none when it cannot
+// be read.
 std::optional<BackupSummary> summarize_backup(const std::filesystem::path& file);
 
 // {"name", "at", "bytes", "sales"} for the list the page shows; "sales" is

@@ -10,6 +10,7 @@
 #include "backup/backup_dates.h"
 #include "backup/backup_files.h"
 #include "backup/backup_retention.h"
+#include "backup/backup_sidecar.h"
 #include "backup/backup_text.h"
 #include "backup/ext_backup_copy.h"
 #include "backup/ext_backup_status.h"
@@ -71,7 +72,7 @@ Result<AutoOutcome> write_auto_file(Platform& app, Db& db, ExtBackupState& ext,
     return Error::Denied(kAutoBackupPaced);
   }
   std::filesystem::path file = folder / auto_backup_name(new_auto_backup_ts(now.value(), existing));
-  Status written = write_backup_file(file, text.value());
+  Status written = write_data_folder_backup(file, text.value());
   if (!written.ok()) return written.error();
   if (!request.asked_by_owner) record_auto_backup_written(ext, monotonic);
   prune_auto_backups(folder, request.now_ms);
@@ -85,8 +86,8 @@ Error backup_write_failure(const std::filesystem::path& folder, const Error& why
                          why.text());
 }
 
-Status write_backup_file(const std::filesystem::path& file, const std::string& text) {
-  Status written = write_file_atomically(file, text);
+Status write_data_folder_backup(const std::filesystem::path& file, const std::string& text) {
+  Status written = write_backup_file(file, text);
   if (!written.ok()) return backup_write_failure(file.parent_path(), written.error());
   return Status::Ok();
 }
@@ -133,7 +134,7 @@ Result<Json> export_backup(Platform& app, Db& db, AuthState& auth,
   Result<uint64_t> now = request.now_ms();
   if (!now.ok()) return now.error();
   std::filesystem::path file = backups.value() / manual_backup_name(now.value());
-  Status written = write_backup_file(file, text.value());
+  Status written = write_data_folder_backup(file, text.value());
   if (!written.ok()) return written.error();
   return Json(file.string());
 }

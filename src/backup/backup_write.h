@@ -31,10 +31,11 @@ inline constexpr char kNothingToBackUp[] = "Ainda não há dados gravados para c
 // "Não foi possível gravar o backup em {folder}: {why}".
 Error backup_write_failure(const std::filesystem::path& folder, const Error& why);
 
-// Writes the backup text "text" to "file" (a temporary file renamed into
-// place): every backup file of the data folder is written here. A failure
-// gives backup_write_failure's text for the file's folder.
-Status write_backup_file(const std::filesystem::path& file, const std::string& text);
+// Writes the backup text "text" to "file" with its sidecar
+// (write_backup_file): the automatic, manual and emergency backups of the
+// data folder are written here. A failure gives backup_write_failure's
+// text for the file's folder.
+Status write_data_folder_backup(const std::filesystem::path& file, const std::string& text);
 
 // Milliseconds on a clock that never goes back (steady_clock).
 uint64_t monotonic_ms();

@@ -11,6 +11,7 @@
 
 #include "backup/backup_leftovers.h"
 #include "backup/backup_retention.h"
+#include "backup/backup_sidecar.h"
 #include "backup/ext_backup_config.h"
 #include "backup/ext_backup_state.h"
 #include "backup/ext_backup_status.h"
@@ -51,10 +52,20 @@ Status write_flushed(const std::filesystem::path& tmp, const std::string& bytes)
   return flush_file(tmp);
 }
 
+// The copy is a backup too (it is listed and restored), so its sidecar
+// goes with it, after it; one already there is left alone.
+void copy_sidecar(const std::filesystem::path& file, const std::filesystem::path& target) {
+  std::optional<BackupSidecar> sidecar = read_sidecar(file);
+  if (sidecar) (void)write_sidecar(target, *sidecar, false);
+}
+
 Status copy_once(const std::filesystem::path& sub, const std::filesystem::path& file) {
   std::filesystem::path target = sub / file.filename();
   std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return Status::Ok();
+  if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
+    copy_sidecar(file, target);
+    return Status::Ok();
+  }
   std::filesystem::path tmp = target;
   tmp += ".tmp";
   Result<std::string> bytes = read_whole_file(file);
@@ -67,6 +78,7 @@ Status copy_once(const std::filesystem::path& sub, const std::filesystem::path& 
     return Error::Internal("falha ao concluir a cópia em " + sub.string() + ": " +
                            os_error_text(errno));
   }
+  copy_sidecar(file, target);
   flush_folder(sub);
   return Status::Ok();
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "auth/session.h"
+#include "backup/backup_sidecar.h"
 #include "backup/ext_backup_config.h"
 #include "backup/ext_backup_copy.h"
 #include "backup/ext_backup_folder.h"
@@ -43,6 +44,11 @@ Result<Json> external_backup_verify(Platform& app, AuthState& auth) {
   }
   Result<std::string> text = read_text_file(newest->path);
   if (!text.ok()) return Error::Internal("Não consegui ler a cópia: " + text.error().text());
+  Result<BackupCheck> checked =
+      check_backup_text(newest->path, text.value(), newest->path.filename().string());
+  if (!checked.ok()) {
+    return Error::Invalid(checked.error().text() + " Não use esta cópia para restaurar.");
+  }
   Result<Json> doc = parse_json(text.value());
   if (!doc.ok()) {
     return Error::Invalid("O arquivo da cópia está corrompido: não abre como backup.");
@@ -51,7 +57,8 @@ Result<Json> external_backup_verify(Platform& app, AuthState& auth) {
       !is_array_member(doc.value(), "sales")) {
     return Error::Invalid("O arquivo não parece um backup do Quenvar (faltam produtos e vendas).");
   }
-  return Json{{"file", newest->path.filename().string()},
+  return Json{{"checksum", checked.value() == BackupCheck::kMatches},
+              {"file", newest->path.filename().string()},
               {"at", newest->at},
               {"bytes", text.value().size()},
               {"products", array_size(doc.value(), "products")},

@@ -231,7 +231,9 @@ const std::vector<CommandSpec>& command_table() {
       {"recover_db", kSync, {{"json", kOptText}}, recover_db_cmd},
       {"export_backup", kSync, {{"json", kOptText}}, export_backup_cmd},
       {"write_emergency_backup", kSync, {{"json", kText}}, write_emergency_backup_cmd},
-      {"list_backups", kSync, {}, list_backups_cmd},
+      // A backup written before summaries were kept is read once to make
+      // its summary: never on the window's thread, ahead of the saves.
+      {"list_backups", kAsync, {}, list_backups_cmd},
       {"read_backup", kSync, {{"name", kText}}, read_backup_cmd},
       {"pick_backup_file", kAsync, {}, pick_backup_file_cmd},
       {"restore_first_run", kSync, {{"json", kText}}, restore_first_run_cmd},

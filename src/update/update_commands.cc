@@ -5,6 +5,7 @@
 
 #include "auth/session.h"
 #include "backup/backup_files.h"
+#include "backup/backup_sidecar.h"
 #include "backup/backup_text.h"
 #include "backup/ext_backup_copy.h"
 #include "update/update_replace.h"
@@ -54,7 +55,7 @@ Result<std::filesystem::path> write_pre_update_backup(Platform& app, Db& db,
   if (!backups.ok()) return backups.error();
   std::filesystem::path file = backups.value() / ("pre-update-" + request.check.current + "-" +
                                                   std::to_string(now.value()) + ".json");
-  Status written = write_file_atomically(file, text.value());
+  Status written = write_backup_file(file, text.value());
   if (!written.ok()) {
     return Error::Internal("Não foi possível guardar o backup antes de atualizar: " +
                            written.error().text());

@@ -28,9 +28,10 @@ test('a save after a change writes an automatic backup of what was stored', asyn
   }`);
   assert.deepStrictEqual(saved, { ok: true });
   await waitPage(driver, 'lastBackupAt > 0');
-  const files = fs.readdirSync(autoFolder(dataHome));
+  const files = fs.readdirSync(autoFolder(dataHome)).filter((f) => !f.endsWith('.meta'));
   assert.strictEqual(files.length, 1, files.join(', '));
   assert.match(files[0], /^auto-\d{13}\.json$/);
+  assert.ok(fs.existsSync(path.join(autoFolder(dataHome), `${files[0]}.meta`)), 'its sidecar');
   const backup = JSON.parse(fs.readFileSync(path.join(autoFolder(dataHome), files[0]), 'utf8'));
   assert.strictEqual(backup.products[0].name, 'Cerveja Lata');
   assert.match(backup.users[0].pinHash, /^\$argon2id\$/);
@@ -57,6 +58,7 @@ test('a new computer picks a backup file before anyone exists', async (t) => {
   const question = await waitPage(driver, "[...document.querySelectorAll('#modal p')]" +
     ".map((p) => p.textContent).find((t) => t.startsWith('Restaurar a loja')) || ''");
   assert.strictEqual(question,
-    'Restaurar a loja "Adega Sul" com 2 produto(s), 0 venda(s) e 1 operador(es)?');
+    'Restaurar a loja "Adega Sul" com 2 produto(s), 0 venda(s) e 1 operador(es)? Este backup não tem soma de ' +
+    'verificação (é de uma versão anterior ou veio de outro lugar): não dá para conferir se o conteúdo está íntegro.');
   await driver.executeScript("document.querySelector('#modal [data-close]').click();");
 });

@@ -174,11 +174,11 @@ test('an operator cannot wipe or plant automatic backups through the page', asyn
     assert.ok(after.includes(name), `${name} is still there`);
     assert.strictEqual(fs.readFileSync(path.join(autoDir(dataHome), name), 'utf8'), text, name);
   }
-  for (const name of after) {
+  for (const name of after.filter((n) => n.endsWith('.json'))) {
     const doc = JSON.parse(fs.readFileSync(path.join(autoDir(dataHome), name), 'utf8'));
     assert.strictEqual(doc.sales.length, SALES, `${name}: the stored sales, not the page's`);
     const op = doc.users.find((u) => u.id === 'op1');
     assert.ok(!op || op.role === 'operador', `${name}: no forged role`);
   }
-  assert.ok(after.length <= before.size + 1, 'at most one new file');
+  assert.ok(after.length <= before.size + 2, 'at most one new file, and its sidecar');
 });

@@ -123,7 +123,7 @@ test('dashboard', async (t) => {
     assert.deepStrictEqual(await toasts(driver), [['Cópia externa concluída.', false]]);
     assert.strictEqual(await pageValue(driver, "document.querySelector('#dash_ext').textContent"),
       '✓ Cópia externa em dia: última há 1 min.');
-    const copies = fs.readdirSync(path.join(extDir, 'PDV-Tarvo-backup'));
+    const copies = fs.readdirSync(path.join(extDir, 'PDV-Tarvo-backup')).filter((f) => !f.endsWith('.meta'));
     assert.strictEqual(copies.length, 1, copies.join(', '));
     assert.match(copies[0], /^auto-\d{13}\.json$/);
     const copy = JSON.parse(fs.readFileSync(path.join(extDir, 'PDV-Tarvo-backup', copies[0]), 'utf8'));

@@ -334,6 +334,8 @@ test('external backup panel', async (t) => {
     assert.deepStrictEqual(await pageValue(driver, "[...document.querySelectorAll('#modal tr')].map((r) => r.textContent)"),
       ['Na cópia0 produto(s), 0 venda(s), 0 cliente(s), 1 operador(es)',
         'Agora no sistema0 produto(s), 0 venda(s), 0 cliente(s), 1 operador(es)']);
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#modal .ext-checksum').textContent"),
+      'Conteúdo conferido pela soma de verificação gravada com o backup.');
     await click(driver, '#modal [data-close]');
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
 

@@ -25,14 +25,14 @@ std::filesystem::path chosen(BackupFixture& f, const std::string& name, const st
   return p;
 }
 
-TEST(PickBackupFile, AsksTheDialogForJsonFilesAndReturnsTheTextUnparsed) {
+TEST(PickBackupFile, AsksTheDialogForJsonFilesAndReturnsTheTextUnparsedAndWhetherItWasChecked) {
   BackupFixture f;
   f.sign_in("admin");
   f.store(R"({"users":[{"id":"u1","role":"admin"}]})");
   chosen(f, "copia.json", "qualquer texto");
   Result<Json> got = pick_backup_file(f.app, f.db, f.auth);
   ASSERT_OK(got);
-  EXPECT_EQ(Json("qualquer texto"), got.value());
+  EXPECT_EQ((Json{{"checksum", false}, {"text", "qualquer texto"}}), got.value());
   EXPECT_EQ(std::vector<std::string>{"Escolha o arquivo de backup do Quenvar (.json)|"
                                      "Backup (.json)|*.json"},
             f.app.picks);
@@ -75,7 +75,7 @@ TEST(PickBackupFile, RefusesFilesAboveTheLimitBeforeReadingThem) {
   chosen(f, "b.json", "12345");
   Result<Json> at_limit = pick_backup_file(f.app, f.db, f.auth, {.max_bytes = 5});
   ASSERT_OK(at_limit);
-  EXPECT_EQ(Json("12345"), at_limit.value());
+  EXPECT_EQ(Json("12345"), at_limit.value()["text"]);
   Result<Json> above = pick_backup_file(f.app, f.db, f.auth, {.max_bytes = 4});
   ASSERT_FALSE(above.ok());
   EXPECT_EQ("O arquivo é grande demais para ser um backup do Quenvar.", above.error().text());
@@ -117,7 +117,8 @@ TEST(PickBackupFile, TheProgramsOwnBackupOfALargeStoreIsPickedAndRestored) {
   new_computer.app.pick_answer = std::optional<std::filesystem::path>(file);
   Result<Json> picked = pick_backup_file(new_computer.app, new_computer.db, new_computer.auth);
   ASSERT_OK(picked);
-  ASSERT_OK(restore_first_run(new_computer.db, picked.value().get_ref<const std::string&>()));
+  EXPECT_EQ(Json(true), picked.value()["checksum"]) << "its sidecar vouches for it";
+  ASSERT_OK(restore_first_run(new_computer.db, picked.value()["text"].get_ref<const std::string&>()));
   Result<int64_t> count = new_computer.db.with([](Connection& c) {
     return c.query_int64("SELECT COUNT(*) FROM sales");
   });

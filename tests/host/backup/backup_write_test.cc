@@ -87,7 +87,7 @@ TEST(WriteAutoBackup, AnUnchangedDocumentWritesNothingButIsStillCopied) {
   Result<Json> second = f.write(kDoc);
   ASSERT_OK(second);
   EXPECT_EQ(first.value(), second.value());
-  EXPECT_EQ(std::vector<std::string>{"auto-1765800000000.json"},
+  EXPECT_EQ((std::vector<std::string>{"auto-1765800000000.json", "auto-1765800000000.json.meta"}),
             BackupFixture::names_in(f.auto_dir()));
   ASSERT_EQ(2u, f.copied.size()) << "the external copy is asked for both times";
   EXPECT_EQ(f.copied[0], f.copied[1]);
@@ -124,7 +124,7 @@ TEST(WriteAutoBackup, PrunesAfterANewFile) {
   BackupFixture::put_file(f.auto_dir() / "leia.txt", "fica");
   ASSERT_OK(f.write(kDoc));
   std::vector<std::string> names = BackupFixture::names_in(f.auto_dir());
-  EXPECT_EQ(11u, names.size()) << "ten of the eleven on one day, and the text file";
+  EXPECT_EQ(12u, names.size()) << "ten of the eleven on one day, the new one's sidecar, and the text file";
   EXPECT_FALSE(std::filesystem::exists(f.auto_dir() / auto_backup_name(kT - 11 * 60'000)));
 }
 

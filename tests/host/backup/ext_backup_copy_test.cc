@@ -158,7 +158,7 @@ TEST(CopyToExternalIfConfigured, AnUnchangedAutomaticBackupMovesTheLastCopyTime)
   Result<Json> second = write_auto_backup(b.app, b.db, b.auth, b.ext, req);
   ASSERT_OK(second);
   EXPECT_EQ(first.value(), second.value());
-  EXPECT_EQ(std::vector<std::string>{"auto-1765800000000.json"},
+  EXPECT_EQ((std::vector<std::string>{"auto-1765800000000.json", "auto-1765800000000.json.meta"}),
             BackupFixture::names_in(b.dir.path() / "drive" / "PDV-Tarvo-backup"));
   EXPECT_EQ(static_cast<int64_t>(now), ext_backup_status(b.ext).last_ok_at);
 }

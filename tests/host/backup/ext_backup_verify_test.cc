@@ -35,7 +35,8 @@ TEST(ExternalBackupVerify, SumsUpTheNewestCopyWhateverItsKind) {
   BackupFixture::put_file(f.copies() / "auto-3.json.tmp", "newer, but not a copy");
   Result<Json> got = external_backup_verify(f.app, f.auth);
   ASSERT_OK(got);
-  EXPECT_EQ(Json({{"file", "pre-update-0.2.13-2.json"},
+  EXPECT_EQ(Json({{"checksum", false},
+                  {"file", "pre-update-0.2.13-2.json"},
                   {"at", kExtT},
                   {"bytes", text.size()},
                   {"products", 2},

@@ -4,7 +4,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadScripts } = require('../load.js');
 
-const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/frame/ui-kit.js', 'ui/app/backups/backup-check.js',
+const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/frame/ui-kit.js', 'ui/app/access/sign-in-rules.js',
+  'ui/app/backups/backup-check.js',
   'ui/app/backups/backup-dialogs-html.js']);
 
 test('a backup is JSON whose products and sales are lists', () => {
@@ -28,11 +29,11 @@ test('a backup is JSON whose products and sales are lists', () => {
 });
 
 test('the host list is used in its order, entries without a name are left out', () => {
-  const answer = [{ name: 'auto/auto-2.json', at: 2, bytes: 10, sales: 3 }, 'x', null,
-    { name: 'pdv-backup-1.json', at: '1', bytes: 5, sales: null }, { at: 5 }];
+  const answer = [{ name: 'auto/auto-2.json', at: 2, bytes: 10, sales: 3, checksum: true }, 'x', null,
+    { name: 'pdv-backup-1.json', at: '1', bytes: 5, sales: null, checksum: 'yes' }, { at: 5 }];
   assert.deepEqual(JSON.parse(JSON.stringify(ctx.backupEntries(answer))), [
-    { name: 'auto/auto-2.json', at: 2, bytes: 10, sales: 3 },
-    { name: 'pdv-backup-1.json', at: 1, bytes: 5, sales: null }]);
+    { name: 'auto/auto-2.json', at: 2, bytes: 10, sales: 3, checksum: true },
+    { name: 'pdv-backup-1.json', at: 1, bytes: 5, sales: null, checksum: false }]);
   for (const v of [null, 'x', {}, undefined]) assert.deepEqual([...ctx.backupEntries(v)], [], String(v));
   assert.equal(ctx.backupDownloadName('2026-12-15'), 'pdv-tarvo-backup-2026-12-15.json');
 });
@@ -98,4 +99,28 @@ test('emergency backups are offered first, newest first; the rest keep their ord
   assert.match(ctx.loadFailureHtml('danificado', { name: 'emergencia-5.json' }),
     /cópia de emergência <strong>emergencia-5\.json<\/strong>.*data-action="emergency"/);
   assert.ok(!ctx.loadFailureHtml('danificado', null).includes('data-action="emergency"'));
+});
+
+test('a restore says whether the checksum vouched for the backup, and who needs a new PIN', () => {
+  const doc = { users: [
+    { id: 'u1', name: 'Ana', role: 'admin', pin: '1234' },
+    { id: 'u2', name: 'Bruno', pin: ' 123456 ' },
+    { id: 'u3', name: 'Caio', pinHash: '$argon2id$x' },
+    { id: 'u4', name: ' ', pin: '12a456' },
+    { id: 'u5', name: 'Duda', pin: '' },
+    null] };
+  assert.deepEqual([...ctx.backupStalePinNames(doc)], ['Ana', 'u4']);
+  assert.equal(ctx.backupPinNote(doc), 'Os operadores Ana, u4 têm no backup um PIN antigo, fora da regra atual ' +
+    'de 6 a 12 dígitos, que não vale mais: depois de restaurar, cada um precisa de um PIN novo, cadastrado pelo ' +
+    'administrador em Operadores.');
+  assert.match(ctx.backupPinNote({ users: [{ name: 'Ana', pin: '0000' }] }), /^O operador Ana tem no backup/);
+  for (const none of [{}, { users: 'x' }, { users: [{ name: 'Bia', pin: '654321' }] }]) {
+    assert.equal(ctx.backupPinNote(none), '', JSON.stringify(none));
+  }
+  assert.equal(ctx.restoreNotes({}, true), 'Conteúdo conferido pela soma de verificação gravada com o backup.');
+  assert.match(ctx.restoreNotes({ users: [{ name: 'Ana', pin: '1' }] }, false),
+    /^Este backup não tem soma de verificação .* O operador Ana tem/);
+  assert.equal(ctx.pickedBackup(null), null);
+  assert.deepEqual({ ...ctx.pickedBackup({ text: '{}', checksum: true }) }, { text: '{}', checked: true });
+  assert.deepEqual({ ...ctx.pickedBackup({ text: '{}' }) }, { text: '{}', checked: false });
 });

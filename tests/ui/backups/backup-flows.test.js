@@ -5,7 +5,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { fakeHost, loadFrame } = require('../frame-env.js');
 
-const FILES = ['ui/app/frame/format.js', 'ui/app/frame/host-bridge.js', 'ui/app/backups/backup-check.js',
+const FILES = ['ui/app/frame/format.js', 'ui/app/frame/host-bridge.js', 'ui/app/access/sign-in-rules.js',
+  'ui/app/backups/backup-check.js',
   'ui/app/backups/backup-dialogs-html.js', 'ui/app/backups/load-failure.js', 'ui/app/backups/recover-from-backup.js',
   'ui/app/backups/emergency-copy.js',
   'ui/app/backups/backup-export.js', 'ui/app/backups/backup-import.js'];
@@ -130,8 +131,8 @@ test('the import dialog lists the host backups, or the empty line', async () => 
 
 test('a picked file is checked before any confirmation', async () => {
   const cases = [
-    ['lacks sales', () => NO_SALES, [['Esse arquivo não é um backup válido do Quenvar.', true]]],
-    ['not JSON', () => 'oi', [['Esse arquivo não é um backup válido do Quenvar.', true]]],
+    ['lacks sales', () => ({ text: NO_SALES, checksum: false }), [['Esse arquivo não é um backup válido do Quenvar.', true]]],
+    ['not JSON', () => ({ text: 'oi', checksum: false }), [['Esse arquivo não é um backup válido do Quenvar.', true]]],
     ['too large', () => { throw 'O arquivo é grande demais.'; }, [['O arquivo é grande demais.', true]]],
     ['cancelled', () => null, []],
   ];
@@ -146,11 +147,13 @@ test('a picked file is checked before any confirmation', async () => {
 });
 
 test('cancelling the import confirmation leaves the document and closes the dialog', async () => {
-  const ctx = page({ list_backups: () => [{ name: 'a.json', at: 1, bytes: 9, sales: 0 }], read_backup: () => GOOD }, { answers: [false] });
+  const ctx = page({ list_backups: () => [{ name: 'a.json', at: 1, bytes: 9, sales: 0, checksum: true }],
+    read_backup: () => GOOD }, { answers: [false] });
   await ctx.doImport();
   await ctx.click('import', 'a.json');
   assert.deepEqual(plain(ctx.host.calls[1]), { name: 'read_backup', args: { name: 'a.json' } });
-  assert.equal(ctx.seen.confirms[0][0], 'Importar este backup substitui todos os dados atuais. Continuar?');
+  assert.equal(ctx.seen.confirms[0][0], 'Importar este backup substitui todos os dados atuais. Continuar? ' +
+    'Conteúdo conferido pela soma de verificação gravada com o backup.');
   assert.equal(ctx.run('db.products[0].id'), 'old');
   assert.equal(ctx.seen.saved, 0);
   assert.equal(ctx.modal.open, false);
@@ -159,7 +162,7 @@ test('cancelling the import confirmation leaves the document and closes the dial
 test('an accepted import keeps a copy of the data it replaces, is saved, then the operators sign in again', async () => {
   const copies = [];
   const ctx = page({
-    list_backups: () => [], pick_backup_file: () => GOOD,
+    list_backups: () => [], pick_backup_file: () => ({ text: GOOD, checksum: false }),
     export_backup: ({ json }) => { copies.push(JSON.parse(json)); return '/dados/backups/pdv-backup-1.json'; },
   }, { answers: [true] });
   await ctx.doImport();
@@ -187,11 +190,17 @@ test('an import whose save fails keeps the session', async () => {
   assert.deepEqual([ctx.seen.saved, ctx.seen.ended, ctx.seen.login], [1, 0, 0]);
 });
 
-test('a listed backup that cannot be read or checked is refused', async () => {
-  for (const read of [() => { throw 'No such file'; }, () => NO_SALES]) {
+test('a listed backup that cannot be read or checked is refused, with the reason the host gives', async () => {
+  const damaged = 'O backup a.json está danificado: o conteúdo não confere com a soma de verificação.';
+  const cases = [
+    [() => { throw 'No such file'; }, 'Arquivo de backup inválido. No such file'],
+    [() => { throw damaged; }, `Arquivo de backup inválido. ${damaged}`],
+    [() => NO_SALES, 'Arquivo de backup inválido.'],
+  ];
+  for (const [read, shown] of cases) {
     const ctx = page({ read_backup: read });
     await ctx.importBackupFile('a.json');
-    assert.deepEqual(ctx.seen.toasts, [['Arquivo de backup inválido.', true]]);
+    assert.deepEqual(ctx.seen.toasts, [[shown, true]]);
     assert.deepEqual(ctx.seen.confirms, []);
   }
 });
@@ -253,7 +262,9 @@ test('restoring from the list: checks first, back to the first view after a canc
   assert.deepEqual(ctx.seen.toasts, [['Backup inválido ou ilegível.', true]]);
   assert.match(ctx.modal.html, /Restaurar backup/, 'the list stays');
   await ctx.click('restore', 'auto/a.json');
-  assert.equal(ctx.seen.confirms[0][0], 'Restaurar este backup e usá-lo como banco atual?');
+  assert.equal(ctx.seen.confirms[0][0], 'Restaurar este backup e usá-lo como banco atual? Este backup não tem ' +
+    'soma de verificação (é de uma versão anterior ou veio de outro lugar): não dá para conferir se o conteúdo ' +
+    'está íntegro.');
   assert.match(ctx.modal.html, /Tentar novamente/, 'a cancel goes to the first view');
 
   const fails = page({ ...listed, recover_db: () => { throw 'disco cheio'; } }, { answers: [true] });
@@ -266,20 +277,25 @@ test('restoring from the list: checks first, back to the first view after a canc
   assert.equal(fails.seen.boots, 0);
 });
 
-test('restoring from a file: every failure has the same text, a success boots', async () => {
+test('restoring from a file: every failure has the same text and the reason the host gives, a success boots', async () => {
   const bad = 'Esse arquivo não é um backup válido do Quenvar.';
-  for (const pick of [() => { throw 'Não foi possível ler o arquivo: x'; }, () => '{']) {
+  const cases = [
+    [() => { throw 'Não foi possível ler o arquivo: x'; }, `${bad} Não foi possível ler o arquivo: x`],
+    [() => ({ text: '{', checksum: false }), bad],
+  ];
+  for (const [pick, shown] of cases) {
     const ctx = page({ list_backups: () => { throw 'Banco de dados indisponível.'; }, pick_backup_file: pick });
     ctx.renderLoadFailure('x');
     await ctx.click('backups');
     assert.match(ctx.modal.html, /Nenhum backup encontrado\./);
     await ctx.click('pick');
-    assert.deepEqual(ctx.seen.toasts, [[bad, true]]);
+    assert.deepEqual(ctx.seen.toasts, [[shown, true]]);
   }
-  const ok = page({ pick_backup_file: () => GOOD }, { answers: [true] });
+  const ok = page({ pick_backup_file: () => ({ text: GOOD, checksum: true }) }, { answers: [true] });
   ok.renderLoadFailure('x');
   await ok.click('backups');
   await ok.click('pick');
+  assert.match(ok.seen.confirms[0][0], /Conteúdo conferido pela soma de verificação/);
   assert.equal(ok.seen.boots, 1);
   assert.equal(ok.run('dbLocked || loginActive'), false);
 });
@@ -299,4 +315,17 @@ test('a damage met again after leaving the screen writes a new emergency backup'
   for (let i = 0; i < 5; i++) await new Promise((r) => setImmediate(r));
   assert.equal(n, 2);
   assert.match(ctx.modal.html, /emergencia-2\.json/);
+});
+
+test('an old backup with 4-digit PINs names the operators who must get a new PIN', async () => {
+  const old = JSON.stringify({ products: [], sales: [], users: [{ id: 'u1', name: 'Ana', role: 'admin', pin: '1234' },
+    { id: 'u2', name: 'Bruno', role: 'operador', pin: '9876' }, { id: 'u3', name: 'Caio', pin: '123456' }] });
+  const ctx = page({ list_backups: () => [], pick_backup_file: () => ({ text: old, checksum: false }),
+    export_backup: () => '/b.json' }, { answers: [true] });
+  await ctx.doImport();
+  await ctx.click('pick');
+  const note = 'Os operadores Ana, Bruno têm no backup um PIN antigo, fora da regra atual de 6 a 12 dígitos, que ' +
+    'não vale mais: depois de restaurar, cada um precisa de um PIN novo, cadastrado pelo administrador em Operadores.';
+  assert.ok(ctx.seen.confirms[0][0].endsWith(note), ctx.seen.confirms[0][0]);
+  assert.ok(ctx.seen.toasts[0][0].endsWith(`Entre novamente. ${note}`), ctx.seen.toasts[0][0]);
 });

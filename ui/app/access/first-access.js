@@ -1,7 +1,7 @@
 // First access on a new or emptied store: the newest backups of this computer first, else a new shop.
 /* global $, toast, confirmBox, invoke, HOST, signInLayer, renderLogin, refreshLoginInfo, createFirstAdmin,
    restoreCandidate, restoreQuestion, backupEntries, backupSalesText, backupPlace, fmtDate, fmtBytes, esc, errText,
-   console */
+   entryChecked, pickedBackup, restoreNotes, console */
 
 // Backups the first access offers at most, newest first.
 const FIRST_ACCESS_OFFERS = 5;
@@ -32,7 +32,7 @@ async function renderFirstAccess() {
   const offers = await firstAccessOffers();
   if (!offers.length) return renderFirstAccessForm();
   signInLayer(firstAccessOfferHtml(offers), {
-    restoreListed: (el) => firstRunRestoreListed(el.dataset.name),
+    restoreListed: (el) => firstRunRestoreListed(el.dataset.name, entryChecked(offers, el.dataset.name)),
     restore: () => firstRunRestore(),
     newShop: () => renderFirstAccessForm(),
   });
@@ -81,31 +81,32 @@ function renderFirstAccessForm() {
 }
 
 async function firstRunRestore() {
-  let text;
+  let picked;
   try {
-    text = await invoke('pick_backup_file', {});
+    picked = pickedBackup(await invoke('pick_backup_file', {}));
   } catch (e) {
     return toast(String(e), true);
   }
-  if (text === null || text === undefined) return;
-  return firstRunRestoreText(text);
+  if (!picked) return;
+  return firstRunRestoreText(picked.text, picked.checked);
 }
 
 // One of the backups this computer offers, by its name in the host's list.
-async function firstRunRestoreListed(name) {
+async function firstRunRestoreListed(name, checked) {
   let text;
   try {
     text = await invoke('read_backup', { name: String(name) });
   } catch (e) {
     return toast(String(e), true);
   }
-  return firstRunRestoreText(text);
+  return firstRunRestoreText(text, checked);
 }
 
-async function firstRunRestoreText(text) {
+// "checked": whether the backup's checksum vouched for "text".
+async function firstRunRestoreText(text, checked) {
   const found = restoreCandidate(text);
   if (found.error) return toast(found.error, true);
-  const yes = await confirmBox(restoreQuestion(found.doc), 'Restaurar');
+  const yes = await confirmBox(`${restoreQuestion(found.doc)} ${restoreNotes(found.doc, checked)}`, 'Restaurar');
   if (!yes) return renderLogin();
   try {
     await invoke('restore_first_run', { json: text });

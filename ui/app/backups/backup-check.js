@@ -1,5 +1,5 @@
 // Backups as the front end takes them: the check of a backup's text, the host's list, the name of a download.
-/* global */
+/* global pinProblem, pinTrim */
 
 // The parsed backup in "text", or null when the text is not JSON or its
 // `products` or `sales` is not a list. Nothing else is checked here: the
@@ -16,14 +16,58 @@ function parseBackup(text) {
   return Array.isArray(d.products) && Array.isArray(d.sales) ? d : null;
 }
 
-// The host's backup list as entries {name, at, bytes, sales}, newest first
-// as the host gave them; anything that is no entry is left out, and an
-// answer that is no list gives none.
+// The host's backup list as entries {name, at, bytes, sales, checksum},
+// newest first as the host gave them; anything that is no entry is left
+// out, and an answer that is no list gives none. "checksum" tells whether
+// a checksum was kept with the file when it was written.
 function backupEntries(answer) {
   if (!Array.isArray(answer)) return [];
   return answer.filter((e) => e && typeof e === 'object' && typeof e.name === 'string')
     .map((e) => ({ name: e.name, at: Number(e.at) || 0, bytes: Number(e.bytes) || 0,
-      sales: Number.isInteger(e.sales) ? e.sales : null }));
+      sales: Number.isInteger(e.sales) ? e.sales : null, checksum: e.checksum === true }));
+}
+
+const UNCHECKED_BACKUP_NOTE = 'Este backup não tem soma de verificação (é de uma versão anterior ou veio ' +
+  'de outro lugar): não dá para conferir se o conteúdo está íntegro.';
+const CHECKED_BACKUP_NOTE = 'Conteúdo conferido pela soma de verificação gravada com o backup.';
+
+// The names of the operators of backup "doc" whose plain PIN (kept by
+// older versions) breaks today's PIN rule: the restore cannot keep it, so
+// each must be given a new PIN.
+function backupStalePinNames(doc) {
+  const users = doc && Array.isArray(doc.users) ? doc.users : [];
+  return users.filter((u) => u && typeof u === 'object' && typeof u.pin === 'string' && u.pin !== '' &&
+    pinProblem(pinTrim(u.pin)) !== '')
+    .map((u) => (typeof u.name === 'string' && u.name.trim() ? u.name.trim() : String(u.id ?? '?')));
+}
+
+// What the administrator is told about operators who must set a new PIN
+// after restoring "doc"; '' when there are none.
+function backupPinNote(doc) {
+  const names = backupStalePinNames(doc);
+  if (!names.length) return '';
+  const one = names.length === 1;
+  const who = one ? `O operador ${names[0]} tem` : `Os operadores ${names.join(', ')} têm`;
+  return `${who} no backup um PIN antigo, fora da regra atual de 6 a 12 dígitos, que não vale mais: ` +
+    `depois de restaurar, ${one ? 'ele' : 'cada um'} precisa de um PIN novo, cadastrado pelo administrador em Operadores.`;
+}
+
+// The notes shown with a restore of "doc": whether its checksum vouched
+// for it ("checked" true), and the operators who need a new PIN.
+function restoreNotes(doc, checked) {
+  return [checked ? CHECKED_BACKUP_NOTE : UNCHECKED_BACKUP_NOTE, backupPinNote(doc)].filter(Boolean).join(' ');
+}
+
+// "text" followed by the host's "reason", when there is one.
+function withReason(text, reason) {
+  return reason && reason !== text ? `${text} ${reason}` : text;
+}
+
+// The answer of pick_backup_file as {text, checked}, or null when the
+// dialog was cancelled.
+function pickedBackup(answer) {
+  if (answer === null || answer === undefined) return null;
+  return { text: typeof answer.text === 'string' ? answer.text : '', checked: answer.checksum === true };
 }
 
 // The beginning of an emergency backup's name: what the page held when

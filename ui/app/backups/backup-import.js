@@ -1,7 +1,7 @@
 // Importing a backup on a working computer: it becomes the document and goes through the ordinary save.
 /* global $, invoke, db:writable, cart:writable, emptyCart, withDefaults, save, flushSave, endSession,
    renderLogin, go, toast, errText, openModal, closeModal, confirmBox, parseBackup, backupEntries,
-   importDialogHtml, doExport, safetyCopy, console */
+   importDialogHtml, doExport, safetyCopy, pickedBackup, restoreNotes, backupPinNote, withReason, console */
 
 const IMPORT_CONFIRM = 'Importar este backup substitui todos os dados atuais. Continuar?';
 const NOT_A_BACKUP = 'Esse arquivo não é um backup válido do Quenvar.';
@@ -30,42 +30,51 @@ async function doImport() {
     if (!b) return;
     if (b.hasAttribute('data-close')) closeModal();
     else if (b.dataset.action === 'pick') importFromPickedFile();
-    else if (b.dataset.action === 'import') importBackupFile(b.dataset.name);
+    else if (b.dataset.action === 'import') importBackupFile(b.dataset.name, entryChecked(entries, b.dataset.name));
   };
 }
 
+// Whether the listed backup "name" was written with a checksum.
+function entryChecked(entries, name) {
+  return entries.some((e) => e.name === name && e.checksum);
+}
+
 async function importFromPickedFile() {
-  let text;
+  let picked;
   try {
-    text = await invoke('pick_backup_file', {});
+    picked = pickedBackup(await invoke('pick_backup_file', {}));
   } catch (e) {
     return toast(errText(e), true);
   }
-  if (text === null || text === undefined) return;
-  const data = parseBackup(text);
+  if (!picked) return;
+  const data = parseBackup(picked.text);
   closeModal();
   if (!data) return toast(NOT_A_BACKUP, true);
-  if (!(await confirmBox(IMPORT_CONFIRM, 'Importar'))) return;
+  if (!(await confirmBox(`${IMPORT_CONFIRM} ${restoreNotes(data, picked.checked)}`, 'Importar'))) return;
   await applyImportedBackup(data);
 }
 
-// The checked backup "name" of the host's list, or null when it cannot be
-// read or is no backup.
+// The backup "name" of the host's list as {data}, or {error} with the
+// host's reason when it cannot be read (one whose checksum does not match
+// is refused there) and '' when it is no backup.
 async function readHostBackup(name) {
+  let text;
   try {
-    return parseBackup(await invoke('read_backup', { name: String(name) }));
+    text = await invoke('read_backup', { name: String(name) });
   } catch (e) {
     console.error('read_backup', errText(e));
-    return null;
+    return { error: errText(e) };
   }
+  const data = parseBackup(text);
+  return data ? { data } : { error: '' };
 }
 
-async function importBackupFile(name) {
-  const data = await readHostBackup(name);
+async function importBackupFile(name, checked) {
+  const got = await readHostBackup(name);
   closeModal();
-  if (!data) return toast('Arquivo de backup inválido.', true);
-  if (!(await confirmBox(IMPORT_CONFIRM, 'Importar'))) return;
-  await applyImportedBackup(data);
+  if (!got.data) return toast(withReason('Arquivo de backup inválido.', got.error), true);
+  if (!(await confirmBox(`${IMPORT_CONFIRM} ${restoreNotes(got.data, checked)}`, 'Importar'))) return;
+  await applyImportedBackup(got.data);
 }
 
 // Makes "data" (a checked backup) the current document and stores it under
@@ -82,7 +91,8 @@ async function applyImportedBackup(data) {
     // The operators and their PINs may have changed with the backup.
     await endSession();
     renderLogin();
-    toast(`Backup importado. Os dados anteriores foram guardados em: ${copy}. Entre novamente.`);
+    toast(withReason(`Backup importado. Os dados anteriores foram guardados em: ${copy}. Entre novamente.`,
+      backupPinNote(data)));
   } else {
     cart = emptyCart();
     go('settings');

@@ -1,7 +1,7 @@
 // The settings screen's external and cloud backup folder panel.
 /* global $, esc, db, invoke, fmtDate, toast, errText, confirmBox, openModal, closeModal, titleX, flushSave,
    samePath, backupCountsText, documentCounts, backupKb, checkExtBackup, extWarned:writable, isStoreDamage,
-   rescueDamagedStore, console */
+   rescueDamagedStore, CHECKED_BACKUP_NOTE, UNCHECKED_BACKUP_NOTE, console */
 
 function extSectionHtml() {
   return '<h2 id="sec_ext">Cópia de segurança externa</h2><div class="card set-card">' +
@@ -132,6 +132,7 @@ async function copyExtNow(el) {
 function verifyDialogHtml(v) {
   return titleX('Sua cópia abre ✓') +
     `<p>Arquivo ${esc(v.file)}, de ${esc(fmtDate(v.at))} (${esc(backupKb(v.bytes))} KB).</p>` +
+    `<p class="ext-checksum">${esc(v.checksum === true ? CHECKED_BACKUP_NOTE : UNCHECKED_BACKUP_NOTE)}</p>` +
     '<div class="table-wrap"><table class="tbl"><tbody>' +
     `<tr><th>Na cópia</th><td>${esc(backupCountsText(v))}</td></tr>` +
     `<tr><th>Agora no sistema</th><td>${esc(backupCountsText(documentCounts(db)))}</td></tr>` +

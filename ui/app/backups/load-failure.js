@@ -45,7 +45,9 @@ function drawLoadFailure() {
     const b = ev.target.closest('[data-action]');
     if (!b) return;
     if (b.dataset.action === 'emergency') {
-      restoreListedBackup(loadFailureEmergency.name);
+      // The host read this copy back against what the page held when it
+      // wrote it, and read_backup checks it against its checksum.
+      restoreListedBackup(loadFailureEmergency.name, true);
     } else if (b.dataset.action === 'retry') {
       leaveLoadFailure();
     } else if (b.dataset.action === 'backups') {

@@ -1,6 +1,7 @@
 // The load-failure screen's backup view: a backup from this computer or from a file replaces the unreadable store.
 /* global invoke, errText, toast, lockedModal, lockedConfirm, drawLoadFailure, recoverStore, readHostBackup,
-   parseBackup, backupEntries, emergencyFirst, loadFailureBackupsHtml, NOT_A_BACKUP, console */
+   parseBackup, backupEntries, emergencyFirst, loadFailureBackupsHtml, NOT_A_BACKUP, entryChecked, pickedBackup,
+   restoreNotes, withReason, console */
 
 const UNREADABLE_BACKUP = 'Backup inválido ou ilegível.';
 
@@ -17,33 +18,34 @@ async function drawLoadFailureBackups() {
     const b = ev.target.closest('[data-action]');
     if (!b) return;
     if (b.dataset.action === 'back') drawLoadFailure();
-    else if (b.dataset.action === 'restore') restoreListedBackup(b.dataset.name);
+    else if (b.dataset.action === 'restore') restoreListedBackup(b.dataset.name, entryChecked(entries, b.dataset.name));
     else if (b.dataset.action === 'pick') restorePickedBackup();
   };
 }
 
-async function restoreListedBackup(name) {
-  const data = await readHostBackup(name);
-  if (!data) return toast(UNREADABLE_BACKUP, true);
-  return confirmRestore(data, UNREADABLE_BACKUP);
+async function restoreListedBackup(name, checked) {
+  const got = await readHostBackup(name);
+  if (!got.data) return toast(withReason(UNREADABLE_BACKUP, got.error), true);
+  return confirmRestore(got.data, UNREADABLE_BACKUP, checked);
 }
 
 async function restorePickedBackup() {
-  let text;
+  let picked;
   try {
-    text = await invoke('pick_backup_file', {});
+    picked = pickedBackup(await invoke('pick_backup_file', {}));
   } catch (e) {
     console.error('pick_backup_file', errText(e));
-    return toast(NOT_A_BACKUP, true);
+    return toast(withReason(NOT_A_BACKUP, errText(e)), true);
   }
-  if (text === null || text === undefined) return;
-  const data = parseBackup(text);
+  if (!picked) return;
+  const data = parseBackup(picked.text);
   if (!data) return toast(NOT_A_BACKUP, true);
-  return confirmRestore(data, NOT_A_BACKUP);
+  return confirmRestore(data, NOT_A_BACKUP, picked.checked);
 }
 
-async function confirmRestore(data, failText) {
-  if (!(await lockedConfirm('Restaurar este backup e usá-lo como banco atual?', 'Restaurar'))) {
+async function confirmRestore(data, failText, checked) {
+  const question = 'Restaurar este backup e usá-lo como banco atual?';
+  if (!(await lockedConfirm(`${question} ${restoreNotes(data, checked)}`, 'Restaurar'))) {
     return drawLoadFailure();
   }
   return recoverStore(JSON.stringify(data), failText);
