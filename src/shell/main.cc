@@ -15,6 +15,7 @@
 #include "update/update_commands.h"
 #include "update/update_program.h"
 #include "update/update_replace.h"
+#include "update/update_start_watch.h"
 #include "util/platform.h"
 
 namespace {
@@ -66,6 +67,26 @@ pdv::ShellOptions test_switches(int argc, char** argv) {
   return options;
 }
 
+// The first start after an update is watched; when the one before never
+// brought its window up, the previous program is back at this path and
+// runs in this process's place.
+void watch_update_start(const pdv::Result<std::filesystem::path>& self, char** argv) {
+  pdv::Result<std::filesystem::path> data = pdv::xdg_data_dir(pdv::kAppIdentifier);
+  if (!self.ok() || !data.ok()) return;
+  pdv::StartWatch step =
+      pdv::check_start_watch(data.value(), self.value(), pdv::error_log_path(data.value()));
+  if (step == pdv::StartWatch::kPutBack) {
+    std::string path = self.value().string();
+    argv[0] = path.data();
+    pdv::Status started = pdv::start_program(path, argv);
+    std::fprintf(stderr, "pdv-tarvo: %s\n", started.error().text().c_str());
+  }
+#ifdef PDV_TEST_SWITCHES
+  // A new version that dies before its window is up, for the tests.
+  if (step == pdv::StartWatch::kFirstStart && env_on("PDV_TEST_CRASH_FIRST_START")) std::abort();
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +99,7 @@ int main(int argc, char** argv) {
   pdv::ShellOptions options = test_switches(argc, argv);
   // Taken before an update can put a new file at this path.
   pdv::Result<std::filesystem::path> self = pdv::own_executable();
+  watch_update_start(self, argv);
   int code = pdv::Shell(context_on_deep_stack(), options).run();
   if (code == pdv::kUpdateRestartCode && self.ok()) {
     // The shell and its single-instance guard are gone: start the new
