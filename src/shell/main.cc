@@ -11,6 +11,7 @@
 #include "lib/app_identity.h"
 #include "shell/app_context.h"
 #include "shell/shell.h"
+#include "shell/shell_switches.h"
 #include "telemetry/error_log.h"
 #include "update/update_commands.h"
 #include "update/update_program.h"
@@ -45,32 +46,19 @@ pdv::AppContext context_on_deep_stack() {
   return std::move(*ctx);
 }
 
+// Only the program built for the tests (pdv-tarvo-test) obeys their
+// switches; the shop's program starts with the defaults whatever is set.
 #ifdef PDV_TEST_SWITCHES
-bool env_on(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr && std::strcmp(v, "1") == 0;
-}
+constexpr bool kObeySwitches = true;
+#else
+constexpr bool kObeySwitches = false;
 #endif
-
-// The switches of the tests and benchmarks. Only the program built for
-// them (pdv-tarvo-test) obeys them: in a shop's program they would swap the
-// native dialogs for canned answers and let a driver take the window.
-pdv::ShellOptions test_switches(int argc, char** argv) {
-  pdv::ShellOptions options;
-#ifdef PDV_TEST_SWITCHES
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
-  }
-  options.test_mode = env_on("PDV_TEST_MODE");
-  options.bench = env_on("PDV_BENCH");
-#endif
-  return options;
-}
 
 // The first start after an update is watched; when the one before never
 // brought its window up, the previous program is back at this path and
 // runs in this process's place.
-void watch_update_start(const pdv::Result<std::filesystem::path>& self, char** argv) {
+void watch_update_start(const pdv::Result<std::filesystem::path>& self, char** argv,
+                        const pdv::ShellOptions& options) {
   pdv::Result<std::filesystem::path> data = pdv::xdg_data_dir(pdv::kAppIdentifier);
   if (!self.ok() || !data.ok()) return;
   pdv::StartWatch step =
@@ -81,10 +69,8 @@ void watch_update_start(const pdv::Result<std::filesystem::path>& self, char** a
     pdv::Status started = pdv::start_program(path, argv);
     std::fprintf(stderr, "pdv-tarvo: %s\n", started.error().text().c_str());
   }
-#ifdef PDV_TEST_SWITCHES
   // A new version that dies before its window is up, for the tests.
-  if (step == pdv::StartWatch::kFirstStart && env_on("PDV_TEST_CRASH_FIRST_START")) std::abort();
-#endif
+  if (step == pdv::StartWatch::kFirstStart && options.crash_first_start) std::abort();
 }
 
 }  // namespace
@@ -96,10 +82,10 @@ int main(int argc, char** argv) {
     std::printf("%s\n", pdv::kVersion);
     return 0;
   }
-  pdv::ShellOptions options = test_switches(argc, argv);
+  pdv::ShellOptions options = pdv::shell_switches(argc, argv, kObeySwitches);
   // Taken before an update can put a new file at this path.
   pdv::Result<std::filesystem::path> self = pdv::own_executable();
-  watch_update_start(self, argv);
+  watch_update_start(self, argv, options);
   int code = pdv::Shell(context_on_deep_stack(), options).run();
   if (code == pdv::kUpdateRestartCode && self.ok()) {
     // The shell and its single-instance guard are gone: start the new
