@@ -54,6 +54,17 @@ constexpr bool kObeySwitches = true;
 constexpr bool kObeySwitches = false;
 #endif
 
+// The version the self-check tells. The test program may be told another
+// (PDV_TEST_VERSION), so that a copy of it stands for a next version in
+// the update tests.
+const char* self_check_version() {
+#ifdef PDV_TEST_SWITCHES
+  const char* v = std::getenv("PDV_TEST_VERSION");
+  if (v != nullptr && v[0] != '\0') return v;
+#endif
+  return pdv::kVersion;
+}
+
 // The first start after an update is watched; when the one before never
 // brought its window up, the previous program is back at this path and
 // runs in this process's place.
@@ -79,7 +90,7 @@ int main(int argc, char** argv) {
   // The check an update makes before it puts this file in place: the
   // program starts and tells its version, and nothing else happens.
   if (argc == 2 && std::strcmp(argv[1], pdv::kSelfCheckFlag) == 0) {
-    std::printf("%s\n", pdv::kVersion);
+    std::printf("%s\n", self_check_version());
     return 0;
   }
   pdv::ShellOptions options = pdv::shell_switches(argc, argv, kObeySwitches);
