@@ -1,5 +1,8 @@
 #include "update/update_start_watch.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <system_error>
 
@@ -48,6 +51,19 @@ std::string put_back_text(const Json& marker) {
   return "A atualização para a versão " + marker["version"].get<std::string>() +
          " não abriu e foi desfeita: o programa voltou para a versão " +
          marker["from"].get<std::string>() + ".";
+}
+
+// True while the process that made the watched first start still runs
+// the program at "executable": a second launch of the program (a double
+// click) meets a first start still on its way, not one that died.
+bool first_start_running(const Json& marker, const std::filesystem::path& executable) {
+  if (!marker.contains("pid") || !marker["pid"].is_number_integer()) return false;
+  pid_t pid = marker["pid"].get<pid_t>();
+  if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) != 0) return false;
+  std::error_code ec;
+  std::filesystem::path running =
+      std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+  return !ec && running == executable;
 }
 
 // The first start did not bring its window up: the previous program goes
@@ -99,11 +115,15 @@ StartWatch check_start_watch(const std::filesystem::path& data_dir,
   }
   std::string state = (*marker)["state"].get<std::string>();
   if (state == kInstalled) {
+    Json started = *marker;
+    started["pid"] = static_cast<int64_t>(::getpid());
     // Unwritable, the start is not watched; it goes on all the same.
-    return write_marker(data_dir, *marker, kStarted).ok() ? StartWatch::kFirstStart
+    return write_marker(data_dir, started, kStarted).ok() ? StartWatch::kFirstStart
                                                            : StartWatch::kNone;
   }
-  if (state == kStarted) return put_previous_back(data_dir, executable, *marker, error_log);
+  if (state == kStarted && !first_start_running(*marker, executable)) {
+    return put_previous_back(data_dir, executable, *marker, error_log);
+  }
   return StartWatch::kNone;
 }
 

@@ -36,8 +36,9 @@ Status install_watched(const std::filesystem::path& data_dir,
                        const std::string& version, const std::string& current, int timeout_ms);
 
 // At start-up of the program at "executable", before its window: an
-// "installed" marker becomes "started" (kFirstStart). A "started" one means
-// the first start never brought its window up: the previous program is
+// "installed" marker becomes "started" with this process's id
+// (kFirstStart). A "started" one whose process no longer runs the program
+// means the first start never brought its window up: the previous program is
 // renamed back over "executable", the marker says so for the next window
 // (what happened goes to "error_log" too, kind "update") and the answer is
 // kPutBack. Without a previous program to put back the marker is removed

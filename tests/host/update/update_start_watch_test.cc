@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -83,6 +88,39 @@ TEST(UpdateStartWatch, WhatIsNotAWatchedStartIsLeftAlone) {
     EXPECT_EQ(StartWatch::kNone, f.start()) << text;
     EXPECT_EQ(kNewProgram, file_text(f.exe)) << text;
   }
+}
+
+// A second launch (a double click) while the first start is still on its
+// way: that start is not taken for one that died.
+TEST(UpdateStartWatch, ASecondLaunchDuringTheFirstStartLeavesItAlone) {
+  WatchFixture f;
+  f.installed();
+  ASSERT_EQ(StartWatch::kFirstStart, f.start());
+  // The first start's process: a program still running from that file.
+  f.put_file(f.exe, file_text("/bin/sleep"));
+  ::chmod(f.exe.c_str(), 0755);
+  pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    ::execl(f.exe.c_str(), "pdv-tarvo", "30", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  Json marker = parse_json(file_text(f.marker())).value();
+  marker["pid"] = first;
+  f.put_file(f.marker(), marker.dump());
+  auto runs_it = [&] {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(first) + "/exe", ec) == f.exe;
+  };
+  for (int i = 0; i < 200 && !runs_it(); ++i) ::usleep(10000);
+  EXPECT_EQ(StartWatch::kNone, f.start());
+  EXPECT_EQ("started", f.state());
+  EXPECT_TRUE(std::filesystem::exists(previous_program_path(f.exe)));
+  // Once it has died, the next start puts the previous program back.
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+  EXPECT_EQ(StartWatch::kPutBack, f.start());
+  EXPECT_EQ(kOldProgram, file_text(f.exe));
 }
 
 TEST(UpdateStartWatch, WithoutAPreviousProgramTheStartGoesOn) {
