@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
     std::string path = self.value().string();
     argv[0] = path.data();
     pdv::Result<std::filesystem::path> data = pdv::xdg_data_dir(pdv::kAppIdentifier);
-    pdv::Status started = pdv::start_updated_program(
-        path, argv, data.ok() ? pdv::error_log_path(data.value()) : std::filesystem::path());
+    pdv::Status started =
+        pdv::start_updated_program(path, argv, data.ok() ? data.value() : std::filesystem::path());
     std::fprintf(stderr, "pdv-tarvo: %s\n", started.error().text().c_str());
     return 1;
   }

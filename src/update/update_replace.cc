@@ -12,6 +12,7 @@
 
 #include "telemetry/error_log.h"
 #include "update/update_program.h"
+#include "update/update_start_watch.h"
 #include "util/files.h"
 
 namespace pdv {
@@ -141,7 +142,7 @@ Status start_program(const std::filesystem::path& program, char** argv) {
 namespace pdv {
 
 Status start_updated_program(const std::filesystem::path& executable, char** argv,
-                             const std::filesystem::path& error_log) {
+                             const std::filesystem::path& data_dir) {
   Status starts = check_program_starts(executable, "", kSelfCheckTimeoutMs);
   if (starts.ok()) starts = start_program(executable, argv);
   std::filesystem::path previous = previous_program_path(executable);
@@ -153,7 +154,10 @@ Status start_updated_program(const std::filesystem::path& executable, char** arg
   sync_folder(executable.parent_path());
   std::string text = "A nova versão não iniciou (" + starts.error().text() +
                      "); o programa anterior foi posto de volta.";
-  if (!error_log.empty()) log_error(error_log, "update", text);
+  if (!data_dir.empty()) {
+    log_error(error_log_path(data_dir), "update", text);
+    note_put_back(data_dir, executable);
+  }
   std::fprintf(stderr, "pdv-tarvo: %s\n", text.c_str());
   Status again = start_program(executable, argv);
   return Error::Internal("o programa anterior também não iniciou: " + again.error().text());

@@ -106,6 +106,12 @@ Status install_watched(const std::filesystem::path& data_dir,
   return installed;
 }
 
+void note_put_back(const std::filesystem::path& data_dir, const std::filesystem::path& executable) {
+  std::optional<Json> marker = read_marker(data_dir);
+  if (!marker || (*marker)["program"].get<std::string>() != executable.string()) return;
+  (void)write_marker(data_dir, *marker, kPutBack);
+}
+
 StartWatch check_start_watch(const std::filesystem::path& data_dir,
                              const std::filesystem::path& executable,
                              const std::filesystem::path& error_log) {

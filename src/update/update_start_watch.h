@@ -47,6 +47,11 @@ StartWatch check_start_watch(const std::filesystem::path& data_dir,
                              const std::filesystem::path& executable,
                              const std::filesystem::path& error_log);
 
+// After the previous program was put back because the new one did not
+// start at all: the watch of "executable" becomes the note for the next
+// window, as when its first start died.
+void note_put_back(const std::filesystem::path& data_dir, const std::filesystem::path& executable);
+
 // Once the main window is up: removes a "started" marker (the new version
 // did start), and answers the Portuguese text of a program put back,
 // removing that marker too; none otherwise.
