@@ -1,6 +1,6 @@
 # Wraps CMake; no compile logic here. `make run` builds and starts the
-# program, `make test` builds and runs every suite, `make bench` the
-# benchmarks.
+# program (optimised, in build-run/), `make test` builds and runs every
+# suite (Debug, in build/), `make bench` the benchmarks.
 BUILD_TYPE ?= Debug
 CMAKE_EXTRA_FLAGS ?=
 TEST_FILTER ?=
@@ -35,8 +35,17 @@ $(BUILD_DIR)/.configured: CMakeLists.txt $(BUILD_DIR)/.config-flags
 build: bootstrap $(BUILD_DIR)/.configured
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
-	scripts/run-app $(BUILD_DIR)
+# `make run` starts the program as a shop runs it: optimised, with debug
+# information for the error reports, in a build folder of its own (the
+# window, no tests, no test switches).
+RUN_DIR ?= build-run
+RUN_FLAGS := -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPDV_BUILD_SHELL=ON \
+	-DPDV_BUILD_TESTS=OFF -DPDV_TEST_SWITCHES=OFF $(CMAKE_EXTRA_FLAGS)
+
+run: bootstrap
+	cmake -S . -B $(RUN_DIR) $(RUN_FLAGS)
+	cmake --build $(RUN_DIR) -j $(JOBS) --target pdv-tarvo
+	scripts/run-app $(RUN_DIR)
 
 test: build
 	scripts/run-tests $(BUILD_DIR) "$(TEST_FILTER)"

@@ -29,6 +29,7 @@
 #include "print/printer_commands.h"
 #include "update/update_commands.h"
 #include "update/update_endpoint.h"
+#include "update/update_start_watch.h"
 #include "util/epoch_clock.h"
 #include "util/http_get.h"
 #include "util/platform.h"
@@ -204,6 +205,9 @@ Result<Json> update_config_set_cmd(CommandContext& ctx, const Args& a) {
 Result<Json> update_endpoint_fixed_cmd(CommandContext&, const Args&) {
   return update_endpoint_fixed(update_feed_config());
 }
+Result<Json> update_start_notice_cmd(CommandContext& ctx, const Args&) {
+  return update_start_notice(ctx.app);
+}
 
 }  // namespace
 
@@ -267,6 +271,8 @@ const std::vector<CommandSpec>& command_table() {
       {"update_config_get", kSync, {}, update_config_get_cmd},
       {"update_config_set", kSync, {{"endpoint", kText}}, update_config_set_cmd},
       {"update_endpoint_fixed", kSync, {}, update_endpoint_fixed_cmd},
+      // The main page asks once it is up, which ends an update's watch.
+      {"update_start_notice", kSync, {}, update_start_notice_cmd},
   };
   return table;
 }

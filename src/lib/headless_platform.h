@@ -16,6 +16,8 @@ class HeadlessPlatform : public Platform {
   // There is no event loop to ask: always false, so the caller ends the
   // process itself.
   bool request_exit(int code) override { return false; }
+  // PDV_NET_PROBES (comma-separated "host:port") when set.
+  std::vector<std::string> net_probe_addresses() override;
 };
 
 }  // namespace pdv

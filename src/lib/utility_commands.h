@@ -14,13 +14,9 @@ namespace pdv {
 // {"name": "PDV Tarvo", "version": "0.2.13"}.
 Result<Json> app_info(CommandContext& ctx, const Args& args);
 
-// True when one of the probe addresses accepts a TCP connection within
-// 1.5 s; they are tried one after the other, in order.
+// True when one of the platform's probe addresses accepts a TCP
+// connection within 1.5 s; they are tried one after the other, in order.
 Result<Json> net_status(CommandContext& ctx, const Args& args);
-
-// The probe addresses: PDV_NET_PROBES (comma-separated "host:port") when
-// set, else three public DNS resolvers of different providers on port 443.
-std::vector<std::string> net_probe_addresses();
 
 }  // namespace pdv
 

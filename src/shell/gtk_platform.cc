@@ -36,8 +36,7 @@ void GtkPlatform::show_error_box(const std::string& title, const std::string& te
     std::fprintf(stderr, "pdv-dialog: error box: %s\n%s\npdv-dialog: end\n", title.c_str(),
                  text.c_str());
     std::fflush(stderr);
-    const char* ms = std::getenv("PDV_TEST_DIALOG_MS");
-    if (ms != nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(shell_.options().dialog_ms));
     return;
   }
   on_main_and_wait([this, title, text](std::function<void()> done) {
@@ -55,6 +54,11 @@ void GtkPlatform::show_error_box(const std::string& title, const std::string& te
         GConnectFlags(0));
     gtk_widget_show(box);
   });
+}
+
+std::vector<std::string> GtkPlatform::net_probe_addresses() {
+  const std::optional<std::string>& probes = shell_.options().net_probes;
+  return probes ? probe_address_list(*probes) : Platform::net_probe_addresses();
 }
 
 bool GtkPlatform::request_exit(int code) {

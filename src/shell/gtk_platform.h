@@ -18,7 +18,7 @@ class GtkPlatform : public Platform {
 
   Result<std::filesystem::path> data_dir() override;
   // In test mode the box is written to stderr and closes by itself after
-  // PDV_TEST_DIALOG_MS milliseconds (0 when unset).
+  // the options' dialog_ms (PDV_TEST_DIALOG_MS; 0 when unset).
   void show_error_box(const std::string& title, const std::string& text) override;
   bool request_exit(int code) override;
   // In test mode: the path in PDV_TEST_PICK_FILE / PDV_TEST_PICK_FOLDER, or
@@ -30,6 +30,8 @@ class GtkPlatform : public Platform {
   Status open_window(const std::string& label) override;
   void destroy_window(const std::string& label) override;
   void emit_event(const std::string& event, const Json& payload) override;
+  // The test program's PDV_NET_PROBES when it is set.
+  std::vector<std::string> net_probe_addresses() override;
   // The WebKitGTK library's own version numbers.
   std::optional<std::string> engine_version() override;
 

@@ -100,7 +100,7 @@ WebKitWebView* Shell::on_automation_view(WebKitAutomationSession*, gpointer self
 
 void Shell::use_page_extension() {
   // Without it, long texts go through the script message handler.
-  if (g_getenv(kNoPageExtensionEnv) != nullptr) return log("page extension off");
+  if (!options_.page_extension) return log("page extension off");
   char* exe = g_file_read_link("/proc/self/exe", nullptr);
   if (exe == nullptr) return log("page extension off: no executable path");
   char* dir = g_path_get_dirname(exe);

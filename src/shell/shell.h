@@ -16,18 +16,13 @@
 #include "shell/app_context.h"
 #include "shell/bridge_message.h"
 #include "shell/gtk_platform.h"
+#include "shell/shell_switches.h"
 
 namespace pdv {
 
 class DataFolderLock;
 class PendingReply;
 class ShellWindow;
-
-struct ShellOptions {
-  bool automation = false;  // --automation: WebKitWebDriver drives the program
-  bool test_mode = false;   // PDV_TEST_MODE=1: canned dialogs, log lines on stderr
-  bool bench = false;       // PDV_BENCH=1: the bridge benchmark's commands
-};
 
 class Shell {
  public:

@@ -76,7 +76,7 @@ void ShellWindow::build_view(const WindowDef& def) {
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_developer_extras(settings, g_getenv("PDV_DEVTOOLS") != nullptr);
+  webkit_settings_set_enable_developer_extras(settings, shell_.options().devtools);
   view_ = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", shell_.web_context_, "user-content-manager", ucm,
       "settings", settings, "is-controlled-by-automation", shell_.options().automation,

@@ -1,5 +1,6 @@
 #include "update/update_commands.h"
 
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "backup/backup_text.h"
 #include "backup/ext_backup_copy.h"
 #include "update/update_replace.h"
+#include "update/update_start_watch.h"
 #include "util/files.h"
 #include "util/http_download.h"
 #include "util/platform.h"
@@ -21,6 +23,13 @@ constexpr char kInstallFailed[] = "Falha ao instalar a atualização: ";
 // The new program is in place, but this process could not end itself.
 constexpr char kInstalledNoRestart[] =
     "A nova versão foi instalada. Feche e abra o aplicativo para usá-la.";
+constexpr char kInstallUnderWay[] =
+    "Uma atualização já está sendo instalada. Aguarde: o aplicativo vai reiniciar sozinho.";
+
+// Held for the whole of one install: the dialog can be closed during the
+// download and the install asked for again, and two installs over one
+// program file would leave it without the previous version to go back to.
+std::mutex install_running;
 
 Json check_answer(const std::string& current, const std::optional<UpdateRelease>& release,
                   const std::optional<std::string>& endpoint) {
@@ -102,8 +111,10 @@ Result<bool> install_package(Platform& app, const UpdateRelease& release, const 
   Result<std::filesystem::path> exe =
       request.executable.empty() ? own_executable() : Result<std::filesystem::path>(request.executable);
   if (!exe.ok()) return exe.error();
-  Status installed =
-      install_program(exe.value(), package.value(), release.version, request.self_check_timeout_ms);
+  Result<std::filesystem::path> data = app.data_dir();
+  if (!data.ok()) return data.error();
+  Status installed = install_watched(data.value(), exe.value(), package.value(), release.version,
+                                     request.check.current, request.self_check_timeout_ms);
   if (!installed.ok()) return installed.error();
   if (request.restart) {
     request.restart();
@@ -130,6 +141,8 @@ Result<Json> update_install(Platform& app, Db& db, AuthState& auth, ExtBackupSta
                             const UpdateInstallRequest& request) {
   Result<SessionUser> user = require_role(auth, {kRoleAdmin});
   if (!user.ok()) return user.error();
+  std::unique_lock<std::mutex> one_at_a_time(install_running, std::try_to_lock);
+  if (!one_at_a_time.owns_lock()) return Error::Invalid(kInstallUnderWay);
   Result<Updater> updater = build_updater(app, request.check.feed, request.check.current);
   if (!updater.ok()) return updater.error();
   Result<std::optional<UpdateRelease>> release = offered_release(updater.value(), request.check);

@@ -64,8 +64,10 @@ struct UpdateInstallRequest {
 // the PIN hashes, as a manual backup), downloads this platform's package,
 // verifies its signature with the build's key and that the signed version
 // and platform are the manifest's, and only then installs it
-// (install_program: a program for this computer that starts and tells that
-// version, the previous one kept beside it) and restarts.
+// (install_watched: a program for this computer that starts and tells that
+// version, the previous one kept beside it, its first start watched) and
+// restarts. One install at a time: a call while another runs fails with
+// "Uma atualização já está sendo instalada. …" and changes nothing.
 // REQUIRES role admin. A refused package changes nothing on the program;
 // failures after the backup read "Falha ao instalar a atualização: {}".
 Result<Json> update_install(Platform& app, Db& db, AuthState& auth, ExtBackupState& ext,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "telemetry/error_log.h"
 #include "update/update_program.h"
+#include "update/update_start_watch.h"
 #include "util/files.h"
 
 namespace pdv {
@@ -26,8 +28,9 @@ Status write_all(int fd, std::string_view bytes) {
   return Status::Ok();
 }
 
+// A new file, never one that is already there.
 Status write_synced(const std::filesystem::path& file, std::string_view bytes) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
   if (fd < 0) return Error::Internal(os_error_text(errno));
   Status written = write_all(fd, bytes);
   if (written.ok() && ::fchmod(fd, 0755) != 0) written = Error::Internal(os_error_text(errno));
@@ -45,15 +48,35 @@ void sync_folder(const std::filesystem::path& dir) {
 
 constexpr char kNothingInstalled[] = "; nada foi instalado.";
 
+// A name beside "file" that no other install, in this process or another,
+// writes to.
+std::filesystem::path unique_path_beside(const std::filesystem::path& file) {
+  static std::atomic<unsigned> next{0};
+  std::filesystem::path temp = file;
+  temp += ".update-" + std::to_string(::getpid()) + "-" + std::to_string(next++);
+  return temp;
+}
+
 // The running program stays reachable at "previous": a second name for the
-// same file, or a copy where the folder allows no second name.
+// same file, or a copy where the folder allows no second name. Made under a
+// name of its own and renamed over "previous", so that installs that meet
+// never find the other's name in the way.
 Status keep_previous(const std::filesystem::path& executable,
                      const std::filesystem::path& previous) {
-  if (::unlink(previous.c_str()) != 0 && errno != ENOENT) return Error::Internal(os_error_text(errno));
-  if (::link(executable.c_str(), previous.c_str()) == 0) return Status::Ok();
-  std::error_code ec;
-  std::filesystem::copy_file(executable, previous, ec);
-  if (ec) return Error::Internal(ec.message());
+  std::filesystem::path temp = unique_path_beside(previous);
+  if (::link(executable.c_str(), temp.c_str()) != 0) {
+    std::error_code ec;
+    std::filesystem::copy_file(executable, temp, ec);
+    if (ec) {
+      ::unlink(temp.c_str());
+      return Error::Internal(ec.message());
+    }
+  }
+  int renamed = ::rename(temp.c_str(), previous.c_str());
+  int err = errno;
+  // A rename between two names of one file leaves both: the temporary goes.
+  ::unlink(temp.c_str());
+  if (renamed != 0) return Error::Internal(os_error_text(err));
   return Status::Ok();
 }
 
@@ -69,8 +92,7 @@ Status install_program(const std::filesystem::path& executable, std::string_view
                        const std::string& version, int timeout_ms) {
   Status header = check_program_header(bytes);
   if (!header.ok()) return Error::Invalid(header.error().text() + kNothingInstalled);
-  std::filesystem::path temp = executable;
-  temp += ".update-new";
+  std::filesystem::path temp = unique_path_beside(executable);
   Status ready = write_synced(temp, bytes);
   if (ready.ok()) {
     Status starts = check_program_starts(temp, version, timeout_ms);
@@ -120,7 +142,7 @@ Status start_program(const std::filesystem::path& program, char** argv) {
 namespace pdv {
 
 Status start_updated_program(const std::filesystem::path& executable, char** argv,
-                             const std::filesystem::path& error_log) {
+                             const std::filesystem::path& data_dir) {
   Status starts = check_program_starts(executable, "", kSelfCheckTimeoutMs);
   if (starts.ok()) starts = start_program(executable, argv);
   std::filesystem::path previous = previous_program_path(executable);
@@ -132,7 +154,10 @@ Status start_updated_program(const std::filesystem::path& executable, char** arg
   sync_folder(executable.parent_path());
   std::string text = "A nova versão não iniciou (" + starts.error().text() +
                      "); o programa anterior foi posto de volta.";
-  if (!error_log.empty()) log_error(error_log, "update", text);
+  if (!data_dir.empty()) {
+    log_error(error_log_path(data_dir), "update", text);
+    note_put_back(data_dir, executable);
+  }
   std::fprintf(stderr, "pdv-tarvo: %s\n", text.c_str());
   Status again = start_program(executable, argv);
   return Error::Internal("o programa anterior também não iniciou: " + again.error().text());

@@ -38,10 +38,12 @@ Status start_program(const std::filesystem::path& program, char** argv);
 // Starts the freshly installed program at "executable" in this process's
 // place. When it does not pass its self-check or cannot be started, the
 // previous program is put back at that path and started instead; what
-// happened is written to "error_log" (kind "update"; nothing when empty) and
-// to standard error. Returns only when neither could be started.
+// happened is written to the error log of "data_dir" (kind "update"), noted
+// there for the next window (note_put_back; nothing when "data_dir" is
+// empty) and written to standard error. Returns only when neither could be
+// started.
 Status start_updated_program(const std::filesystem::path& executable, char** argv,
-                             const std::filesystem::path& error_log);
+                             const std::filesystem::path& data_dir);
 
 }  // namespace pdv
 

@@ -28,6 +28,22 @@ PrinterSpooler& Platform::spooler() { return system_spooler(); }
 
 std::optional<std::string> Platform::engine_version() { return std::nullopt; }
 
+std::vector<std::string> Platform::net_probe_addresses() {
+  return {"1.1.1.1:443", "8.8.8.8:443", "9.9.9.9:443"};
+}
+
+std::vector<std::string> probe_address_list(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    if (comma > start) out.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return out;
+}
+
 Result<std::filesystem::path> xdg_data_dir(const std::string& identifier) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / identifier;

@@ -66,7 +66,14 @@ class Platform {
   // The version of the web engine that shows the pages ("2.44.3"); none
   // without a window.
   virtual std::optional<std::string> engine_version();
+
+  // The "host:port" addresses the online check tries, in order; by default
+  // three public DNS resolvers of different providers on port 443.
+  virtual std::vector<std::string> net_probe_addresses();
 };
+
+// The addresses of a comma-separated list, empty items left out.
+std::vector<std::string> probe_address_list(const std::string& text);
 
 inline constexpr char kNoWindowText[] = "Operação indisponível sem janela.";
 

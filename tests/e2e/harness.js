@@ -91,9 +91,10 @@ function startPlain({ env = {}, args = [], dataHome = freshDataHome(), program =
 }
 
 // Starts the program under WebKitWebDriver with --automation and opens a
-// session on its main window, once the page has its pdvHost.
+// session on its main window, once the page has its pdvHost ("program":
+// another copy of the test program).
 // Returns {driver, output, dataHome, stop()}.
-async function startApp({ env = {}, dataHome = freshDataHome() } = {}) {
+async function startApp({ env = {}, dataHome = freshDataHome(), program = PROGRAM } = {}) {
   const port = await freePort();
   const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     env: baseEnv(dataHome, env),
@@ -101,7 +102,7 @@ async function startApp({ env = {}, dataHome = freshDataHome() } = {}) {
   const output = watchOutput(child);
   const caps = {
     browserName: 'pdv-tarvo',
-    'webkitgtk:browserOptions': { binary: PROGRAM, args: ['--automation'] },
+    'webkitgtk:browserOptions': { binary: program, args: ['--automation'] },
   };
   let driver;
   for (let attempt = 0; ; attempt++) {

@@ -6,7 +6,8 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { execFileSync } = require('child_process');
-const { SHOP_PROGRAM, startPlain } = require('../harness');
+const net = require('net');
+const { SHOP_PROGRAM, startPlain, startApp, callCommand } = require('../harness');
 
 const SWITCHES = { env: { PDV_TEST_MODE: '1', PDV_BENCH: '1' }, args: ['--automation'] };
 
@@ -42,4 +43,19 @@ test('the test program obeys the same switches', async (t) => {
   t.after(() => { app.child.kill(); return app.exited; });
   await app.output.waitFor(/pdv-shell: page extension/);
   assert.strictEqual(busNameOwned(), false);
+});
+
+test('the test program\'s online check tries the addresses it is given', async (t) => {
+  const server = net.createServer((s) => s.destroy());
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  t.after(() => server.close());
+  const probes = { closed: '127.0.0.1:9', listening: `127.0.0.1:${server.address().port}` };
+  for (const [label, address] of Object.entries(probes)) {
+    const app = await startApp({ env: { PDV_NET_PROBES: address } });
+    try {
+      assert.deepStrictEqual(await callCommand(app.driver, 'net_status'), { ok: label === 'listening' }, label);
+    } finally {
+      await app.stop();
+    }
+  }
 });

@@ -1,6 +1,7 @@
 // Software updates in the real web view, against a feed served on
-// loopback: the address setting, the check, the notice and banner, and an
-// install refused because the package is not signed with this build's key.
+// loopback: the address setting, the check, the notice and banner, an
+// install refused because the package is not signed with this build's key,
+// and a signed next version that crashes on its first start.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -8,6 +9,7 @@ const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const os = require('os');
 const { PROGRAM, startApp, callCommand, inPage, screenshot } = require('../harness');
 const { ADMIN_PIN, seedAdmin, seedOperator, signIn, waitPage, pageValue, By } = require('../frame-helpers');
 
@@ -19,9 +21,8 @@ function signingKey(id) {
   const b64 = (b) => Buffer.from(b).toString('base64');
   return {
     publicText: b64(`untrusted comment: minisign public key\n${b64(Buffer.concat([Buffer.from('Ed'), keyId, raw]))}\n`),
-    signatureOf(data) {
+    signatureOf(data, trusted = 'timestamp:1765843200') {
       const sig = crypto.sign(null, data, privateKey);
-      const trusted = 'timestamp:1765843200';
       const global = crypto.sign(null, Buffer.concat([sig, Buffer.from(trusted)]), privateKey);
       return b64(`untrusted comment: sig\n${b64(Buffer.concat([Buffer.from('Ed'), keyId, sig]))}\n` +
         `trusted comment: ${trusted}\n${b64(global)}\n`);
@@ -33,8 +34,7 @@ function signingKey(id) {
 const NOTES = 'Pix mais rápido\n\nNovo relatório <b>\nLinha 3\nLinha 4\nLinha 5\nLinha 6\nLinha 7\nLinha 8';
 
 // Serves "/latest.json" (offering "version") and "/pkg".
-async function startFeed(version, signature) {
-  const pkg = Buffer.from('not really a program');
+async function startFeed(version, signature, pkg = Buffer.from('not really a program')) {
   const server = http.createServer((req, res) => {
     const port = server.address().port;
     if (req.url === '/latest.json') {
@@ -189,4 +189,82 @@ test('a built-in address cannot be changed', async (t) => {
   await waitStatus(driver, /mais recente/);
   assert.deepStrictEqual(await status(driver), ['Você está na versão mais recente (0.2.13).', 'upd-status']);
   assert.strictEqual(await pageValue(driver, "!!document.querySelector('#upd_endpoint')"), false);
+});
+
+// The processes running the program file at "file".
+function runningFrom(file) {
+  return fs.readdirSync('/proc').filter((pid) => /^\d+$/.test(pid)).filter((pid) => {
+    try {
+      return fs.readlinkSync(`/proc/${pid}/exe`).replace(/ \(deleted\)$/, '') === file;
+    } catch {
+      return false;
+    }
+  });
+}
+
+async function until(check, what, ms = 60000) {
+  for (const end = Date.now() + ms; !check();) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
+test('a signed next version that crashes on its first start is undone at the next start', async (t) => {
+  // A copy of the test program to update, beside its page extension.
+  const bin = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-upd-bin-'));
+  t.after(() => fs.rmSync(bin, { recursive: true, force: true }));
+  const program = path.join(bin, 'pdv-tarvo-test');
+  fs.copyFileSync(PROGRAM, program);
+  fs.chmodSync(program, 0o755);
+  fs.symlinkSync(path.join(path.dirname(PROGRAM), 'web-extensions'), path.join(bin, 'web-extensions'));
+  const old = fs.readFileSync(program);
+  // The next version: the same program, told to say 0.3.0 at its self-check
+  // and to die at its first start before the window is up.
+  const next = Buffer.concat([old, Buffer.from('\0pdv-tarvo 0.3.0\0')]);
+  const key = signingKey('keyid-01');
+  const feed = await startFeed('0.3.0', (pkg) => key.signatureOf(pkg, 'version:0.3.0 platform:linux-x86_64'), next);
+  t.after(() => feed.server.close());
+  const env = { PDV_UPDATE_PUBKEY: key.publicText, PDV_UPDATE_URL: feed.url, PDV_TEST_VERSION: '0.3.0' };
+  const first = await startApp({ program, env: { ...env, PDV_TEST_CRASH_FIRST_START: '1' } });
+  t.after(() => first.stop());
+  const dataDir = path.join(first.dataHome, 'com.tarvo.pdv');
+  const marker = path.join(dataDir, 'update-start.json');
+  const admin = await seedAdmin(first.driver);
+  await signIn(first.driver, admin.id, ADMIN_PIN);
+
+  await t.test('two installs at once: one answers that the other is under way', async () => {
+    const answer = await inPage(first.driver, `async () => {
+      const one = () => invoke('update_install', {}).then((v) => ({ ok: v }), (e) => ({ err: String(e) }));
+      return Promise.race([one(), one()]);
+    }`);
+    assert.deepStrictEqual(answer, { ok: { err: 'Uma atualização já está sendo instalada. Aguarde: o aplicativo vai ' +
+      'reiniciar sozinho.' } });
+  });
+
+  await t.test('the new version starts once, is watched and dies before its window', async () => {
+    await until(() => fs.existsSync(marker) && JSON.parse(fs.readFileSync(marker, 'utf8')).state === 'started' &&
+      runningFrom(program).length === 0, 'the crash of the first start');
+    assert.ok(fs.readFileSync(program).equals(next), 'the new version is in place');
+    assert.ok(fs.readFileSync(`${program}.previous`).equals(old), 'the previous program stays beside it');
+    assert.deepStrictEqual(fs.readdirSync(bin).sort(), ['pdv-tarvo-test', 'pdv-tarvo-test.previous', 'web-extensions']);
+    const backups = fs.readdirSync(path.join(dataDir, 'backups')).filter((n) => n.startsWith('pre-update-0.2.13-'));
+    assert.strictEqual(backups.length, 1, 'one pre-update backup: the second install wrote none');
+    await first.stop();
+  });
+
+  await t.test('the next start runs the previous program, and its window says so', async () => {
+    const again = await startApp({ program, env, dataHome: first.dataHome });
+    t.after(() => again.stop());
+    await waitPage(again.driver, "!!document.querySelector('#upd_start_notice')", 15000);
+    assert.strictEqual(await pageValue(again.driver, "document.querySelector('#upd_start_notice').textContent"),
+      'A atualização para a versão 0.3.0 não abriu e foi desfeita: o programa voltou para a versão 0.2.13.');
+    assert.ok(fs.readFileSync(program).equals(old), 'the previous program is back');
+    assert.deepStrictEqual(fs.readdirSync(bin).sort(), ['pdv-tarvo-test', 'web-extensions']);
+    assert.strictEqual(fs.existsSync(marker), false);
+    await screenshot(again.driver, 'update-undone');
+    await inPage(again.driver, 'async () => { closeModal(); return true; }');
+    await signIn(again.driver, admin.id, ADMIN_PIN);
+    const errors = await callCommand(again.driver, 'recent_errors');
+    assert.strictEqual(errors.ok.filter((l) => /\tupdate\tA atualização para a versão 0\.3\.0 não abriu/.test(l)).length, 1);
+  });
 });

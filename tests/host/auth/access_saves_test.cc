@@ -266,6 +266,33 @@ TEST(OperatorCostChangesOnlyFromBottleOpenings, OtherCostChangesAreRefused) {
   EXPECT_EQ(err(kNoProducts), shop.save_as("op", doc));
 }
 
+// A save that leaves the settings member out would delete the stored
+// settings, and the discount caps would fall back to their defaults.
+TEST(SaveWithoutSettings, NeitherAnOperatorNorAManagerDropsTheStoredSettings) {
+  Shop shop;
+  seed(shop);
+  Json doc = shop.stored();
+  doc["settings"] = {{"discountLimits", {{"gerente", 10}, {"operador", 2}}},
+                     {"permissions", {{"acts", {{"gerente", Json::array({"cancelar"})}}}}},
+                     {"shopName", "Adega"}};
+  ASSERT_EQ(ok(nullptr), shop.save_as(shop.admin, doc));
+  Json settings = shop.stored()["settings"];
+  ASSERT_EQ(doc["settings"], settings);
+  Json without = shop.stored();
+  without.erase("settings");
+  struct {
+    const char* id;
+    const char* text;
+  } cases[] = {
+      {"op", "Sem permissão para alterar os ajustes."},
+      {"g", "Só o administrador altera os limites de desconto."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(err(c.text), shop.save_as(c.id, without)) << role_name(c.id);
+    EXPECT_EQ(settings, shop.stored()["settings"]) << role_name(c.id);
+  }
+}
+
 TEST(LastAdministratorWithPin, IsNeitherDemotedNorDeleted) {
   const Change demote = [](Json& d) { d["users"][0]["role"] = "gerente"; };
   const Change remove = [](Json& d) { d["users"].erase(0); };

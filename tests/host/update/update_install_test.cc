@@ -3,60 +3,23 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 
+#include <cstdio>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "store/db_state.h"
 #include "store/document.h"
 #include "update/update_commands.h"
-#include "update/update_fixture.h"
+#include "update/install_fixture.h"
 #include "update/update_replace.h"
 
 namespace pdv::test {
 namespace {
-
-// The running program and the one the feed offers: real programs of this
-// machine that tell their versions, 0.2.13 and 0.3.0.
-const std::string kOldProgram = file_text(PDV_FAKE_OLD);
-const std::string kNewProgram = file_text(PDV_FAKE_NEW);
-
-struct InstallFixture : UpdateFixture {
-  std::filesystem::path exe = dir.path() / "bin" / "pdv-tarvo";
-  std::vector<std::string> copied;
-  int restarts = 0;
-
-  InstallFixture() {
-    put_file(exe, kOldProgram);
-    sign_in("admin");
-    store(R"({"products":[{"id":"p1","name":"Cachaça"}],"sales":[],)"
-          R"("users":[{"id":"u1","name":"Ana","role":"admin"}],"settings":{}})");
-    store_pin("u1", "$argon2id$v=19$m=19456,t=2,p=1$c2FsdA$aGFzaA");
-  }
-
-  void offer(const std::string& package, const std::string& signature) {
-    feed.files[kFeedUrl] = manifest("0.3.0", "Novidades", kPackageUrl, signature);
-    feed.files[kPackageUrl] = package;
-  }
-
-  UpdateInstallRequest request() {
-    UpdateInstallRequest r;
-    r.check = check_request();
-    r.download = feed.fetcher();
-    r.executable = exe;
-    r.now_ms = [] { return Result<uint64_t>(uint64_t{1765843200123}); };
-    r.copy_external = [this](const std::filesystem::path& p) { copied.push_back(p.string()); };
-    r.restart = [this] { ++restarts; };
-    return r;
-  }
-
-  std::filesystem::path backup() const {
-    return backups() / "pre-update-0.2.13-1765843200123.json";
-  }
-
-  Result<Json> install() { return update_install(app, db, auth, ext, request()); }
-};
 
 TEST(UpdateInstall, BacksUpVerifiesReplacesAndRestarts) {
   InstallFixture f;
@@ -195,6 +158,71 @@ TEST(UpdateInstall, NoPackageForThisPlatform) {
   EXPECT_EQ("Falha ao instalar a atualização: o manifesto não traz pacote para linux-x86_64",
             f.install().error().text());
   EXPECT_EQ(kOldProgram, file_text(f.exe));
+}
+
+// The dialog closed during the download and "Instalar e reiniciar" pressed
+// again: the second install answers that one is under way, and the first
+// leaves the previous program beside the new one.
+TEST(UpdateInstallTwoAtOnce, TheSecondIsRefusedAndThePreviousProgramStays) {
+  InstallFixture f;
+  f.offer(kNewProgram, f.key.signature_of(kNewProgram));
+  std::promise<void> downloading, second_answered;
+  std::shared_future<void> go_on = second_answered.get_future().share();
+  UpdateInstallRequest first = f.request();
+  FeedFetch fetch = f.feed.fetcher();
+  first.download = [&downloading, fetch, go_on](const std::string& url) {
+    downloading.set_value();
+    go_on.wait();  // the package comes only after the second call answered
+    return fetch(url);
+  };
+  std::future<Result<Json>> running = std::async(std::launch::async, [&] {
+    return update_install(f.app, f.db, f.auth, f.ext, first);
+  });
+  downloading.get_future().wait();
+  Result<Json> second = update_install(f.app, f.db, f.auth, f.ext, f.request());
+  second_answered.set_value();
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ("Uma atualização já está sendo instalada. Aguarde: o aplicativo vai reiniciar sozinho.",
+            second.error().text());
+  ASSERT_OK(running.get());
+  EXPECT_EQ(1, f.restarts);
+  EXPECT_EQ(kNewProgram, file_text(f.exe));
+  EXPECT_EQ(kOldProgram, file_text(previous_program_path(f.exe)));
+  EXPECT_EQ((std::vector<std::string>{"pdv-tarvo", "pdv-tarvo.previous"}),
+            f.names_in(f.exe.parent_path()));
+  // Once it is over, the next install is not refused.
+  f.put_file(f.exe, kOldProgram);
+  ASSERT_OK(f.install());
+}
+
+// Two copies of the program installing over one program file each write
+// their own new file, and the previous program stays beside it.
+TEST(UpdateInstallTwoAtOnce, InstallsOverOneFileNeverShareTheirNewFile) {
+  TempDir dir;
+  std::filesystem::path exe = dir.path() / "pdv-tarvo";
+  for (int round = 0; round < 10; ++round) {
+    BackupFixture::put_file(exe, kOldProgram);
+    std::filesystem::remove(previous_program_path(exe));
+    pid_t copies[2];
+    for (pid_t& pid : copies) {
+      pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        Status s = install_program(exe, kNewProgram, "0.3.0", kSelfCheckTimeoutMs);
+        if (!s.ok()) std::fprintf(stderr, "%s\n", s.error().text().c_str());
+        ::_exit(s.ok() ? 0 : 1);
+      }
+    }
+    for (pid_t pid : copies) {
+      int status = 0;
+      ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << round;
+    }
+    EXPECT_EQ(kNewProgram, file_text(exe)) << round;
+    EXPECT_EQ((std::vector<std::string>{"pdv-tarvo", "pdv-tarvo.previous"}),
+              BackupFixture::names_in(dir.path()))
+        << round;
+  }
 }
 
 TEST(InstallProgram, FailsWhenTheFolderIsGone) {

@@ -18,6 +18,7 @@
 #include "update/update_fixture.h"
 #include "update/update_program.h"
 #include "update/update_replace.h"
+#include "update/update_start_watch.h"
 
 namespace pdv::test {
 namespace {
@@ -140,7 +141,7 @@ TEST(MinisignUpdate, RefusedUpdatesLeaveTheOldProgramStarting) {
 
 // What a child process printed on its standard output while it ran
 // start_updated_program for "exe", and its exit code.
-std::pair<std::string, int> restart_in_child(const fs::path& exe, const fs::path& log) {
+std::pair<std::string, int> restart_in_child(const fs::path& exe, const fs::path& data) {
   int out[2];
   EXPECT_EQ(0, ::pipe(out));
   pid_t pid = ::fork();
@@ -150,7 +151,7 @@ std::pair<std::string, int> restart_in_child(const fs::path& exe, const fs::path
     std::string path = exe.string();
     std::string flag = kSelfCheckFlag;
     char* argv[] = {path.data(), flag.data(), nullptr};
-    (void)start_updated_program(exe, argv, log);
+    (void)start_updated_program(exe, argv, data);
     ::_exit(99);
   }
   ::close(out[1]);
@@ -170,14 +171,14 @@ TEST(MinisignUpdate, ANewProgramThatCannotStartIsReplacedByThePrevious) {
   fs::path log = error_log_path(f.data());
 
   // Started as it is, the new program runs.
-  EXPECT_EQ((std::pair<std::string, int>{"0.3.0\n", 0}), restart_in_child(f.exe, log));
+  EXPECT_EQ((std::pair<std::string, int>{"0.3.0\n", 0}), restart_in_child(f.exe, f.data()));
   EXPECT_EQ(kNew, file_text(f.exe));
 
   // The file at the program's path no longer starts (damaged after the
   // install): the previous program is put back and started instead.
   f.put_file(f.exe, kWindowsFile);
   ::chmod(f.exe.c_str(), 0755);
-  EXPECT_EQ((std::pair<std::string, int>{"0.2.13\n", 0}), restart_in_child(f.exe, log));
+  EXPECT_EQ((std::pair<std::string, int>{"0.2.13\n", 0}), restart_in_child(f.exe, f.data()));
   EXPECT_EQ(kOld, file_text(f.exe));
   EXPECT_FALSE(fs::exists(previous_program_path(f.exe)));
   std::vector<std::string> lines = recent_error_lines(log, 30);
@@ -187,6 +188,10 @@ TEST(MinisignUpdate, ANewProgramThatCannotStartIsReplacedByThePrevious) {
                           "teste"))
       << lines[0];
   EXPECT_NE(std::string::npos, lines[0].find("o programa anterior foi posto de volta.")) << lines[0];
+  // The previous program's window says so.
+  EXPECT_EQ(Json("A atualização para a versão 0.3.0 não abriu e foi desfeita: o programa voltou "
+                 "para a versão 0.2.13."),
+            update_start_notice(f.app).value());
 }
 
 }  // namespace

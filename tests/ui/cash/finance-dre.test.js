@@ -43,6 +43,23 @@ test('DreFigures: no revenue gives no margin; a loss shows as a negative result'
   assert.deepEqual([doses.cmv, doses.margin], [167, 83]);
 });
 
+test('DreFigures: the margin is the gross profit over revenue, to the nearest whole percent', () => {
+  const c = loadFinance();
+  const cases = [
+    // [revenue, cost of goods, margin]
+    [13700, 7000, 49], // 48.9%
+    [1000, 875, 13], // 12.5%: a half goes up
+    [1000, 876, 12], // 12.4%
+    [3, 2, 33],
+    [1000, 1000, 0],
+    [1000, 1126, -13], // a loss: -12.6%
+  ];
+  for (const [revenue, cost, margin] of cases) {
+    const doc = { sales: [sale('s', at(2026, 3, 2, 12), revenue, [{ cost, qty: 1 }])], payables: [] };
+    assert.equal(c.dreFigures(doc, '2026-03-02', '2026-03-02').margin, margin, `${revenue} - ${cost}`);
+  }
+});
+
 test('DreFigures: card fees are an expense of the period and come off the result', () => {
   const c = loadFinance();
   // The fee rule: the payment's percentage of its full amount, in centavos, halves upward.

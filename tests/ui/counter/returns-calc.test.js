@@ -44,6 +44,10 @@ test('ReturnAmount: the returns of a sale add up to what its goods were paid, ne
     ['the same, one and then two', tenOff, [{ 0: 1 }, { 0: 2 }], 2000],
     ['100 x 0,01 with 0,50 off, one at a time', cents, units(100), 50],
     ['3 x 10,00 with 3,00 off and a free unit', {}, [...units(3), { 1: 1 }], 2700],
+    // "Leve 3 pague 2" and 0,02 off: the customer keeps the free unit, so the
+    // third paid unit is the last and takes what is left (29,98, not 29,97).
+    ['3 x 10,00 with 0,02 off, the free unit kept', { discount: 2, total: 2998,
+      payments: [{ method: 'dinheiro', amount: 2998 }] }, units(3), 2998],
     ['fee and service stay out', { fee: 800, service: 300, total: 3800 }, units(3), 2700],
   ];
   for (const [name, changes, steps, paid] of cases) {

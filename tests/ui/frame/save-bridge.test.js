@@ -331,6 +331,27 @@ test('a failure keeps the change, shows it until stored and retries by itself', 
   assert.equal(ctx.host.count('save_changes'), 5, 'no retry once stored');
 });
 
+test('after half an hour of failed saves, a try still comes within a minute of the disk having room', async () => {
+  let full = true;
+  const ctx = bridge({
+    save_changes: () => {
+      if (full) throw 'o disco está cheio (SQLITE_FULL)';
+      return null;
+    },
+  });
+  ctx.save();
+  assert.equal(await ctx.flushSave(), false);
+  await ctx.clock.tick(30 * 60000);
+  const tries = ctx.host.count('save_changes');
+  assert.ok(tries > 30, `still trying after 30 minutes (${tries} tries)`);
+  assert.equal(ctx.run('unsavedCount()'), 1);
+  full = false;
+  await ctx.clock.tick(60000);
+  assert.equal(ctx.host.count('save_changes'), tries + 1);
+  assert.equal(ctx.seen.foot.at(-1), 'saved');
+  assert.equal(ctx.run('unsavedCount()'), 0);
+});
+
 test('the saves of one action count as one change', async () => {
   const ctx = bridge({ save_changes: () => { throw 'falhou'; } });
   ctx.run('save(); save(); save()');

@@ -2,7 +2,7 @@
 /* global $, HOST, invoke, db:writable, dbLocked:writable, refreshLoginInfo, loadDb, emptyDb, startUi,
    loadAppVersion, errorReportStart, renderLoadFailure, errText, flushSave, unsavedCount, askBeforeClosing,
    installInputListeners, installErrorHooks, installIdleListeners, installGlobalKeys, bindNav, bindFooter, bindTopMenu,
-   startFrameTimers, document, window, console */
+   startFrameTimers, showUpdateStartNotice, document, window, console */
 
 // Sign-in list, session, document, first screen. Any failure ends on the
 // load-failure screen, never on an empty document a later save could store.
@@ -24,6 +24,7 @@ async function boot() {
     console.error('boot', e);
     renderLoadFailure(errText(e));
   }
+  showUpdateStartNotice();
 }
 
 // The window waits for the pending save before it goes. When changes are

@@ -93,3 +93,19 @@ function updateBannerHtml() {
     `<div class="dash-banner-actions">${open}` +
     '<button type="button" class="btn small" data-action="upd-later">Depois</button></div></div>';
 }
+
+// After an update whose new version never brought its window up, the
+// previous version is back: the first window says so. Asking also tells
+// the host that this window is up, which ends the watch of a first start.
+async function showUpdateStartNotice() {
+  if (!HOST) return;
+  let text = null;
+  try {
+    text = await invoke('update_start_notice', {});
+  } catch (e) {
+    return;
+  }
+  if (!text) return;
+  openModal(titleX('Atualização desfeita') + `<p id="upd_start_notice">${esc(text)}</p>` +
+    '<div class="modal-actions"><button type="button" class="btn primary" data-close="1">Entendi</button></div>');
+}
