@@ -59,7 +59,7 @@ function namespaceDisk(t, dir) {
   }
   t.after(() => {
     holder.kill('SIGKILL');
-    fs.rmdirSync(dir);
+    fs.rmSync(dir, { recursive: true, force: true });
   });
   return { dir: seen };
 }
