@@ -34,7 +34,7 @@ function namespaceDisk(t, dir) {
   const probe = spawnSync('unshare', [...IN_NAMESPACE, 'mount "$@"', 'sh', ...MOUNT, dir], { encoding: 'utf8' });
   if (probe.error || probe.status !== 0) {
     const said = probe.error ? probe.error.message : probe.stderr.trim().split('\n')[0];
-    return { why: `not root, and no tmpfs could be mounted in a user namespace (unshare: ${said})` };
+    return { why: `not root, and no tmpfs could be mounted in a user namespace (${said})` };
   }
   const holder = spawn('unshare', [...IN_NAMESPACE, 'mount "$@" && exec cat >/dev/null', 'sh', ...MOUNT, dir],
     { stdio: ['pipe', 'ignore', 'ignore'] });
