@@ -201,7 +201,7 @@ test('products screen', async (t) => {
   });
 
   await t.test('on a 1366x768 screen the product form keeps "Salvar" in view', async () => {
-    await driver.manage().window().setRect({ width: 1366, height: 768 });
+    await resizeWindow(driver, { width: 1366, height: 768 });
     assert.deepStrictEqual(await pageValue(driver, '[innerWidth, innerHeight]'), [1366, 768], 'the window took the size');
     await click('.products-screen [data-action="add"]');
     await formOpen();
