@@ -14,9 +14,13 @@ const ROOT = path.resolve(__dirname, '..', '..');
 const RUN_E2E = path.join(ROOT, 'scripts', 'run-e2e');
 const FIXTURES = path.join(ROOT, 'tests', 'fixtures', 'runner');
 
+const dirs = [];
+test.after(() => { for (const dir of dirs) fs.rmSync(dir, { recursive: true, force: true }); });
+
 // Runs run-e2e on fixture "name" with "env"; {code, out, seconds, dir}.
 function runE2e(name, env) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-run-e2e-test-'));
+  dirs.push(dir);
   const started = Date.now();
   const child = spawn(process.execPath, [RUN_E2E, path.join(FIXTURES, name)], {
     env: { ...process.env, PDV_STAND_IN_PID: path.join(dir, 'pid'), PDV_SKIPS: path.join(dir, 'skips'), ...env },
