@@ -62,7 +62,8 @@ async function resizeWindow(driver, size) {
     return rect.width === width && rect.height === height;
   }, 5000).catch(() => false);
   if (!took) throw new Error(`the window is ${rect.width}x${rect.height}, not ${width}x${height}`);
-  await waitPage(driver, `window.innerWidth > 0 && window.innerWidth <= ${width}`, 5000);
+  // The page follows a moment later, growing as well as shrinking.
+  await waitPage(driver, `window.innerWidth > ${width - 64} && window.innerWidth <= ${width} && window.innerHeight <= ${height}`, 5000);
 }
 
 // Starts the program for test "t" in a window of "size", with the first

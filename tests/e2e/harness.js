@@ -9,6 +9,7 @@ const net = require('net');
 const os = require('os');
 const path = require('path');
 const { Builder } = require('selenium-webdriver');
+const { processes, alive } = require('../../scripts/test-runs');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const BUILD = path.resolve(process.env.PDV_BUILD_DIR || path.join(ROOT, 'build'));
@@ -51,12 +52,35 @@ function baseEnv(dataHome, extra) {
     PDV_NET_PROBES: '127.0.0.1:9', CUPS_SERVER: '127.0.0.1:9', PDV_REPORT_URL: '', ...extra };
 }
 
+// Under scripts/run-e2e every program's output also goes to one log file,
+// which the runner shows when a test or a file runs past its time limit.
+const RUN_LOG = process.env.PDV_E2E_LOG || '';
+
+// A path under /proc/PID/root/ is the path as process PID sees it, in its
+// mount namespace (small-disk.js mounts a small disk in one of its own):
+// {path, enter}, "enter" being nsenter's arguments up to the command;
+// null for a plain path.
+function namespaceOf(p) {
+  const m = /^\/proc\/(\d+)\/root(\/.*)$/.exec(p);
+  return m ? { path: m[2], enter: ['-t', m[1], '-U', '-m', '--preserve-credentials', '--'] } : null;
+}
+
+// Starts "program" on "dataHome", inside the namespace the data home is in.
+function launch(program, args, dataHome, env) {
+  const ns = namespaceOf(dataHome);
+  const options = { env: baseEnv(ns ? ns.path : dataHome, env) };
+  const child = ns ? spawn('nsenter', [...ns.enter, program, ...args], options) : spawn(program, args, options);
+  return { child, output: watchOutput(child, path.basename(program)) };
+}
+
 // Collects a child's stderr and lets a test wait for a line.
-function watchOutput(child) {
+function watchOutput(child, label) {
   const out = { text: '' };
   const waiters = [];
+  if (RUN_LOG) fs.appendFileSync(RUN_LOG, `== ${label} (pid ${child.pid}) started\n`);
   const onData = (chunk) => {
     out.text += chunk.toString();
+    if (RUN_LOG) fs.appendFileSync(RUN_LOG, chunk);
     for (const w of waiters.slice()) {
       if (w.re.test(out.text)) {
         waiters.splice(waiters.indexOf(w), 1);
@@ -86,20 +110,77 @@ function exitOf(child) {
 
 // Starts the program directly (no driver). Returns {child, output, exited}.
 function startPlain({ env = {}, args = [], dataHome = freshDataHome(), program = PROGRAM } = {}) {
-  const child = spawn(program, args, { env: baseEnv(dataHome, env) });
-  return { child, output: watchOutput(child), exited: exitOf(child), dataHome };
+  const { child, output } = launch(program, args, dataHome, env);
+  return { child, output, exited: exitOf(child), dataHome };
+}
+
+// The processes started by "pid", at any depth.
+function descendants(pid) {
+  const children = new Map();
+  for (const p of processes()) {
+    if (!children.has(p.ppid)) children.set(p.ppid, []);
+    children.get(p.ppid).push(p.pid);
+  }
+  const out = [];
+  for (let i = 0, todo = [pid]; i < todo.length; i++) {
+    for (const c of children.get(todo[i]) || []) { out.push(c); todo.push(c); }
+  }
+  return out;
+}
+
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Gives the processes "pids" "graceMs" to end by themselves, then kills
+// those still running.
+async function endAll(pids, graceMs) {
+  for (let waited = 0; waited < graceMs && pids.some(alive); waited += 100) await pause(100);
+  for (const pid of pids.filter(alive)) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // Gone already.
+    }
+  }
+}
+
+// A WebDriver request gets the session's script time-out and this much more
+// before it fails as unanswered: a driver that never answers fails the test
+// that asked, naming the request, instead of holding the run.
+const REQUEST_GRACE_MS = 90000;
+
+function limitRequests(driver, output) {
+  const executor = driver.getExecutor();
+  const send = executor.execute.bind(executor);
+  let scriptMs = 30000;
+  executor.execute = (command) => {
+    const params = command.getParameters() || {};
+    if (command.getName() === 'setTimeout' && typeof params.script === 'number') scriptMs = params.script;
+    const ms = scriptMs + REQUEST_GRACE_MS;
+    let timer;
+    const overdue = new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(new Error(`WebKitWebDriver did not answer "${command.getName()}" in ` +
+        `${ms / 1000} s; the program's output:\n${output.text.slice(-4000)}`)), ms);
+    });
+    return Promise.race([send(command), overdue]).finally(() => clearTimeout(timer));
+  };
 }
 
 // Starts the program under WebKitWebDriver with --automation and opens a
 // session on its main window, once the page has its pdvHost ("program":
 // another copy of the test program).
-// Returns {driver, output, dataHome, stop()}.
+// Returns {driver, output, dataHome, stop()}; stop() leaves neither the
+// driver nor the program running, also when the driver no longer answers.
 async function startApp({ env = {}, dataHome = freshDataHome(), program = PROGRAM } = {}) {
   const port = await freePort();
-  const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
-    env: baseEnv(dataHome, env),
-  });
-  const output = watchOutput(child);
+  const { child, output } = launch('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], dataHome, env);
+  // The program (and its web processes) first, given time to end by
+  // themselves after a quit; then the driver.
+  const kill = async (graceMs = 0) => {
+    await endAll(descendants(child.pid), graceMs);
+    child.kill();
+    if (await Promise.race([exitOf(child).then(() => true), pause(3000)]) !== true) child.kill('SIGKILL');
+    await exitOf(child);
+  };
   const caps = {
     browserName: 'pdv-tarvo',
     'webkitgtk:browserOptions': { binary: program, args: ['--automation'] },
@@ -107,24 +188,34 @@ async function startApp({ env = {}, dataHome = freshDataHome(), program = PROGRA
   let driver;
   for (let attempt = 0; ; attempt++) {
     try {
-      driver = await new Builder().usingServer(`http://127.0.0.1:${port}`)
-        .withCapabilities(caps).build();
+      const session = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(caps).build();
+      let timer;
+      const overdue = new Promise((resolve, reject) => {
+        timer = setTimeout(() => reject(new Error(`no session from WebKitWebDriver in ${REQUEST_GRACE_MS / 1000} s:\n` +
+          output.text.slice(-4000))), REQUEST_GRACE_MS);
+      });
+      driver = await Promise.race([session, overdue]).finally(() => clearTimeout(timer));
       break;
     } catch (e) {
-      if (attempt >= 20) { child.kill(); throw e; }
+      if (attempt >= 20 || /no session/.test(e.message)) { await kill(); throw e; }
       await new Promise((r) => setTimeout(r, 150));
     }
   }
-  await driver.wait(async () => driver.executeScript('return !!window.pdvHost'), 10000);
+  limitRequests(driver, output);
+  try {
+    await driver.wait(async () => driver.executeScript('return !!window.pdvHost'), 10000);
+  } catch (e) {
+    await kill();
+    throw e;
+  }
   // Stopping twice (a test's restart, then its clean-up) waits for the one stop.
   let stopping = null;
   const stop = () => {
     stopping = stopping || (async () => {
       // The program may be gone already; the driver then takes long to answer.
       const quit = driver.quit().catch(() => {});
-      await Promise.race([quit, new Promise((r) => setTimeout(r, 1500))]);
-      child.kill();
-      await exitOf(child);
+      await Promise.race([quit, pause(1500)]);
+      await kill(5000);
     })();
     return stopping;
   };
@@ -179,5 +270,5 @@ function fakeOpener() {
 
 module.exports = {
   PROGRAM, SHOP_PROGRAM, fakeOpener, startApp, startPlain, callCommand, storedDocument, inPage, screenshot, freshDataHome,
-  exitOf,
+  exitOf, namespaceOf,
 };

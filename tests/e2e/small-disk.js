@@ -1,22 +1,20 @@
 // A small file system of a test's own, to be filled up to its last byte:
 // the full disk under the data folder, as a shop meets it.
 'use strict';
-const { execFileSync } = require('child_process');
+const { execFileSync, spawn, spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { startApp, inPage } = require('./harness');
-const { ADMIN_PIN, seedAdmin, signIn } = require('./frame-helpers');
+const { startApp, inPage, namespaceOf } = require('./harness');
+const { ADMIN_PIN, resizeWindow, seedAdmin, signIn } = require('./frame-helpers');
 
-// A small file system as the data home ({dir}); {why} where the test may
-// not mount one.
-function smallDisk(t) {
-  if (process.getuid() !== 0) return { why: 'mounting a small file system needs root' };
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-full-'));
+const MOUNT = ['-t', 'tmpfs', '-o', 'size=3m,mode=0700', 'tmpfs'];
+
+// Root mounts the small file system where everyone sees it.
+function rootDisk(t, dir) {
   try {
-    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=3m,mode=0700', 'tmpfs', dir]);
+    execFileSync('mount', [...MOUNT, dir], { stdio: ['ignore', 'ignore', 'pipe'] });
   } catch (e) {
-    fs.rmdirSync(dir);
     return { why: `no tmpfs could be mounted: ${e.message.split('\n')[0]}` };
   }
   t.after(() => {
@@ -24,6 +22,59 @@ function smallDisk(t) {
     fs.rmdirSync(dir);
   });
   return { dir };
+}
+
+const IN_NAMESPACE = ['--user', '--map-root-user', '--mount', 'sh', '-c'];
+
+// Anyone else mounts it in a user and mount namespace of the test's own,
+// held open by a process that ends with the test (or with the test
+// process). From outside the folder is reached through that process's
+// /proc/PID/root; the harness starts the program inside the namespace.
+function namespaceDisk(t, dir) {
+  const probe = spawnSync('unshare', [...IN_NAMESPACE, 'mount "$@"', 'sh', ...MOUNT, dir], { encoding: 'utf8' });
+  if (probe.error || probe.status !== 0) {
+    const said = probe.error ? probe.error.message : probe.stderr.trim().split('\n')[0];
+    return { why: `not root, and no tmpfs could be mounted in a user namespace (${said})` };
+  }
+  const holder = spawn('unshare', [...IN_NAMESPACE, 'mount "$@" && exec cat >/dev/null', 'sh', ...MOUNT, dir],
+    { stdio: ['pipe', 'ignore', 'ignore'] });
+  holder.unref();
+  holder.stdin.unref();
+  const seen = path.join('/proc', String(holder.pid), 'root', dir);
+  const outside = fs.statSync(dir).dev;
+  const nap = new Int32Array(new SharedArrayBuffer(4));
+  for (let waited = 0; ; waited += 20) {
+    let dev = outside;
+    try {
+      dev = fs.statSync(seen).dev;
+    } catch {
+      // The namespace is not there yet.
+    }
+    if (dev !== outside) break;
+    if (waited > 10000) {
+      holder.kill('SIGKILL');
+      return { why: 'the tmpfs in a user namespace did not come up in 10 s' };
+    }
+    Atomics.wait(nap, 0, 0, 20);
+  }
+  t.after(() => {
+    holder.kill('SIGKILL');
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+  return { dir: seen };
+}
+
+// A small file system as the data home ({dir}); {why} where none can be
+// mounted here.
+function smallDisk(t) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-full-'));
+  const disk = process.getuid() === 0 ? rootDisk(t, dir) : { why: 'not root' };
+  const made = disk.dir ? disk : namespaceDisk(t, dir);
+  if (!made.dir) {
+    fs.rmdirSync(dir);
+    return { why: disk.why === 'not root' ? made.why : `${disk.why}; ${made.why}` };
+  }
+  return made;
 }
 
 // Fills the file system of "dir" up to its last byte; returns the filler.
@@ -47,8 +98,15 @@ function fill(dir) {
   return filler;
 }
 
-// The program may still be letting go of the file just after it says it exits: wait for the lock.
-const sqlite = (file, sql) => execFileSync('sqlite3', ['-cmd', '.timeout 5000', file, sql], { encoding: 'utf8' }).trim();
+// The program may still be letting go of the file just after it says it
+// exits: wait for the lock. A file on a disk of a namespace is read inside
+// it (sqlite3 would follow /proc/PID/root out of it).
+function sqlite(file, sql) {
+  const ns = namespaceOf(file);
+  const args = ['-cmd', '.timeout 5000', ns ? ns.path : file, sql];
+  const [cmd, all] = ns ? ['nsenter', [...ns.enter, 'sqlite3', ...args]] : ['sqlite3', args];
+  return execFileSync(cmd, all, { encoding: 'utf8' }).trim();
+}
 
 const BEER = { id: 'p1', name: 'Cerveja Lata', barcode: '7891234567895', price: 650, cost: 300, stock: 9 };
 
@@ -65,7 +123,7 @@ async function shopOnSmallDisk(t) {
   const app = await startApp({ dataHome: disk.dir });
   t.after(() => app.stop());
   const { driver } = app;
-  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
+  await resizeWindow(driver, { width: 1280, height: 800 });
   const admin = await seedAdmin(driver);
   await signIn(driver, admin.id, ADMIN_PIN);
   const seeded = await inPage(driver, `async () => {

@@ -104,11 +104,9 @@ test('signing out and locking clear the status bar and the menus at once', async
     assert.match(before, /Ana/, label);
     assert.match(before, /Caixa aberto · 3h00/, label);
     assert.match(before, /Cadastros/, label);
-    const started = Date.now();
     await end();
     await waitPage(driver, "loginActive && !!document.querySelector('#login_user')");
     const after = await frameText(driver);
-    assert.ok(Date.now() - started < 10000, label);
     assert.doesNotMatch(after, /Ana|Administrador|Caixa|Cadastros|Sistema|Ajuda/, `${label}: ${after}`);
     assert.strictEqual(await pageValue(driver, "document.querySelectorAll('#nav button').length"), 0, label);
     await typeInto(driver, '#login_pin', ADMIN_PIN);

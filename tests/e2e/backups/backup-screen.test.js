@@ -10,7 +10,7 @@ const os = require('os');
 const path = require('path');
 const { startApp, inPage, screenshot, freshDataHome } = require('../harness');
 const { Key } = require('selenium-webdriver');
-const { seedAdmin, signIn, waitPage, settled, payCart, By, ADMIN_PIN } = require('../frame-helpers');
+const { resizeWindow, seedAdmin, signIn, waitPage, settled, payCart, By, ADMIN_PIN } = require('../frame-helpers');
 
 const NOT_A_BACKUP = 'Esse arquivo não é um backup válido do Quenvar.';
 const dbFile = (home) => path.join(home, 'com.tarvo.pdv', 'pdv-tarvo.db');
@@ -109,7 +109,7 @@ test('an import keeps a safety copy that holds the sale made just before it', as
   const app = await startApp();
   t.after(() => app.stop());
   const { driver, dataHome } = app;
-  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
+  await resizeWindow(driver, { width: 1280, height: 800 });
   const admin = await seedAdmin(driver);
   await signIn(driver, admin.id, ADMIN_PIN);
   const r = await inPage(driver, `async () => {

@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { callCommand, inPage, screenshot } = require('../harness');
-const { startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By } = require('../frame-helpers');
+const { resizeWindow, startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By } = require('../frame-helpers');
 
 const MANAGER_PIN = '135790';
 let driver = null;
@@ -201,7 +201,7 @@ test('products screen', async (t) => {
   });
 
   await t.test('on a 1366x768 screen the product form keeps "Salvar" in view', async () => {
-    await driver.manage().window().setRect({ width: 1366, height: 768 });
+    await resizeWindow(driver, { width: 1366, height: 768 });
     assert.deepStrictEqual(await pageValue(driver, '[innerWidth, innerHeight]'), [1366, 768], 'the window took the size');
     await click('.products-screen [data-action="add"]');
     await formOpen();
@@ -216,7 +216,7 @@ test('products screen', async (t) => {
     await screenshot(driver, 'product-form-1366x768');
     await click('#product_form [data-close]');
     await formClosed();
-    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    await resizeWindow(driver, { width: 1280, height: 800 });
   });
 
   await t.test('editing sets up doses, refuses a loop and keeps stock and id', async () => {

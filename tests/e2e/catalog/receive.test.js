@@ -228,10 +228,10 @@ test('purchase receiving as the administrator', async (t) => {
       '<?xml version="1.0"?><!DOCTYPE nfeProc [<!ENTITY x SYSTEM "file:///etc/passwd">]>').replace('LIMAO TAITI KG', '&x;');
     for (const [content, label] of [[bomb(3), 'three levels'], [bomb(9), 'nine levels'], [external, 'external entity']]) {
       await clearToasts(driver);
-      const t0 = Date.now();
       await chooseFile(driver, content);
-      await waitPage(driver, "document.querySelectorAll('#toast .toast').length > 0");
-      assert.ok(Date.now() - t0 < 5000, `${label} answered at once`);
+      // An expanded bomb would hold the page far longer; how fast the refusal
+      // comes is measured by make bench.
+      await waitPage(driver, "document.querySelectorAll('#toast .toast').length > 0", 30000);
       assert.deepStrictEqual(await lastToast(driver), ['O arquivo não é um XML válido.', true], label);
     }
     // The same invoice written in ISO-8859-1, and one that says UTF-8 but is not.

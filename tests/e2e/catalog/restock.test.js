@@ -8,7 +8,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { startApp, inPage, screenshot } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, By } = require('../frame-helpers');
+const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, By } = require('../frame-helpers');
 
 // The browser stand-in: each link it is asked to open is appended to a file.
 function linkRecorder() {
@@ -83,7 +83,7 @@ test('purchase suggestions', async (t) => {
   const app = await startApp({ env: { PDV_URL_OPENER: opener.script } });
   const { driver } = app;
   t.after(() => app.stop());
-  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
+  await resizeWindow(driver, { width: 1280, height: 800 });
   const admin = await seedAdmin(driver, 'Ana');
   await signIn(driver, admin.id, ADMIN_PIN);
   await seed(driver);

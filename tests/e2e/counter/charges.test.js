@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage, screenshot } = require('../harness');
-const { waitPage, pageValue, startSignedIn, storedDoc, seedOperator, signIn, By } = require('../frame-helpers');
+const { resizeWindow, waitPage, pageValue, startSignedIn, storedDoc, seedOperator, signIn, By } = require('../frame-helpers');
 
 const CODE = '7891234567895';
 const PRODUCTS = [
@@ -310,7 +310,7 @@ test('the cashier sees total, pay button and change without scrolling', async (t
 
   for (const size of [{ width: 1366, height: 768 }, { width: 1280, height: 800 }]) {
     const tag = `${size.width}x${size.height}`;
-    await driver.manage().window().setRect(size);
+    await resizeWindow(driver, size);
     await inPage(driver, "async () => { cart.table = 4; cart.nick = 'Aniversário'; cart.service = true; go('pdv'); }");
     await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
     await ringUp(driver, 'kit presente');

@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const http = require('http');
 const { Key } = require('selenium-webdriver');
 const { fakeOpener, startApp, inPage, screenshot } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, By } = require('../frame-helpers');
+const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, By } = require('../frame-helpers');
 
 const DAY = 86400000;
 
@@ -63,7 +63,7 @@ test('clients screen', async (t) => {
   const app = await startApp({ env: { PDV_URL_OPENER: opener.script, PDV_CEP_URL: cep.url } });
   const { driver } = app;
   t.after(() => app.stop());
-  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
+  await resizeWindow(driver, { width: 1280, height: 800 });
   const admin = await seedAdmin(driver, 'Ana');
   await signIn(driver, admin.id, ADMIN_PIN);
   await driver.findElement(By.css('#nav [data-view="clients"]')).click();

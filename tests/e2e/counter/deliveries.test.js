@@ -11,7 +11,7 @@ const http = require('http');
 const { Key } = require('selenium-webdriver');
 const { fakeOpener, startApp, inPage, callCommand, screenshot } = require('../harness');
 
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, seedOperator, signIn, settled, By, storedDoc: stored, payCart } = require('../frame-helpers');
+const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, seedOperator, signIn, settled, By, storedDoc: stored, payCart } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 const PRODUCTS = [
@@ -90,7 +90,7 @@ test('deliveries', async (t) => {
     PDV_CEP_URL: `http://127.0.0.1:${s.server.address().port}` } });
   const { driver } = app;
   t.after(() => app.stop());
-  await driver.manage().window().setRect({ width: 1440, height: 900 }).catch(() => {});
+  await resizeWindow(driver, { width: 1440, height: 900 });
   const admin = await seedAdmin(driver, 'Ana');
   await signIn(driver, admin.id, ADMIN_PIN);
   await seedShop(driver, admin.id);

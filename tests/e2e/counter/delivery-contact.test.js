@@ -12,7 +12,7 @@ const assert = require('node:assert');
 const http = require('http');
 const { Key } = require('selenium-webdriver');
 const { fakeOpener, startApp, inPage } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, By, storedDoc, payCart } = require('../frame-helpers');
+const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, By, storedDoc, payCart } = require('../frame-helpers');
 
 const OPENING = 10000;
 const ICE = { id: 'p2', name: 'Gelo em cubos 5kg', barcode: '2000000000015', category: 'Gelo', brand: '',
@@ -86,6 +86,20 @@ async function freshStart() {
   await inPage(driver, "async () => { closeModal(); Object.assign(cart, emptyCart()); go('pdv'); }");
 }
 
+// Each answer the host hands the page back is noted in cepAnswers: a held
+// answer must reach the page as an answer, not as the failure the host
+// gives once it stops waiting for the service (after 8 s), or the case
+// would prove nothing.
+async function noteAnswers() {
+  await driver.executeScript(`if (!window.cepAnswers) {
+    const ask = cepLookup;
+    cepLookup = (code) => ask(code).then((r) => { cepAnswers.push(code); return r; });
+  }
+  window.cepAnswers = [];`);
+}
+
+const answered = (code) => waitPage(driver, `window.cepAnswers.includes(${JSON.stringify(code)})`, 15000);
+
 // Pays the cart in cash with the amount offered and closes the receipt.
 async function payAndClose() {
   await payCart(driver);
@@ -118,7 +132,7 @@ test('a delivery\'s address and phone', async (t) => {
     PDV_CEP_URL: `http://127.0.0.1:${cep.server.address().port}` } });
   driver = app.driver;
   t.after(() => app.stop());
-  await driver.manage().window().setRect({ width: 1440, height: 900 }).catch(() => {});
+  await resizeWindow(driver, { width: 1440, height: 900 });
   const admin = await seedAdmin(driver, 'Ana');
   await signIn(driver, admin.id, ADMIN_PIN);
   const seeded = await inPage(driver, `async () => {
@@ -173,14 +187,14 @@ test('a delivery\'s address and phone', async (t) => {
     await freshStart();
     await iceForDelivery();
     await type('#dl_address', 'Rua Um, 1');
+    await noteAnswers();
     await type('#dl_cep', LATE);
     await driver.wait(() => cep.waiting() === 1, 15000);
     assert.strictEqual(await hint(), 'Buscando o CEP…');
     await payCart(driver);
-    // The sale is finished and the cart is the next customer's. The host
-    // waits 8 s for the service; an answer later than that would prove nothing.
-    assert.ok(cep.release() < 7000, 'the answer reached the host in time');
-    await driver.sleep(1000);
+    // The sale is finished and the cart is the next customer's.
+    cep.release();
+    await answered(LATE);
     await click('#modal .receipt-actions [data-close]');
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
     await iceForDelivery();
@@ -201,10 +215,12 @@ test('a delivery\'s address and phone', async (t) => {
     await freshStart();
     await iceForDelivery();
     await click('#dl_cod');
+    await noteAnswers();
     await type('#dl_cep', LATE);
     await driver.wait(() => cep.waiting() === 1, 15000);
     await type('#dl_address', 'Alameda Santos, 200 ap 31');
-    assert.ok(cep.release() < 7000, 'the answer reached the host in time');
+    cep.release();
+    await answered(LATE);
     await waitPage(driver, nb("document.querySelector('#dl_cep_hint').textContent") +
       " === 'Bela Vista · São Paulo/SP · taxa do bairro aplicada'", 15000);
     assert.deepStrictEqual([await value('#dl_address'), await value('#dl_zone'), await value('#dl_fee')],

@@ -121,7 +121,7 @@ test('payment dialog', async (t) => {
   const { driver } = app;
   currentDriver = driver;
   t.after(() => app.stop());
-  await driver.manage().window().setRect({ width: 1280, height: 860 }).catch(() => {});
+  await resizeWindow(driver, { width: 1280, height: 860 });
   const admin = await seedAdmin(driver, 'Ana');
   await signIn(driver, admin.id, ADMIN_PIN);
   await seedShop(driver, admin.id);

@@ -10,7 +10,7 @@ const os = require('os');
 const path = require('path');
 const { Key } = require('selenium-webdriver');
 const { startApp, inPage, callCommand, storedDocument, screenshot } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, By } = require('../frame-helpers');
+const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, By } = require('../frame-helpers');
 
 const PRODUCTS = [
   { id: 'p1', name: 'Cerveja Artesanal IPA', barcode: '7891234567895', category: 'Cervejas', brand: '',
@@ -70,7 +70,7 @@ test('receipts', async (t) => {
   const app = await startApp({ env: { PDV_URL_OPENER: opener.script } });
   const { driver } = app;
   t.after(() => app.stop());
-  await driver.manage().window().setRect({ width: 1280, height: 860 }).catch(() => {});
+  await resizeWindow(driver, { width: 1280, height: 860 });
   const admin = await seedAdmin(driver, 'Ana');
   await signIn(driver, admin.id, ADMIN_PIN);
   await seedShop(driver, admin.id);

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { startApp, inPage } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, payCart, storedDoc, By } = require('../frame-helpers');
+const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, payCart, storedDoc, By } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 const ICE = { id: 'p2', name: 'Gelo em cubos 5kg', barcode: '2000000000015', category: 'Gelo', brand: '',
@@ -62,7 +62,7 @@ test('refused and allowed sales at the counter', async (t) => {
   const app = await startApp();
   t.after(() => app.stop());
   const { driver } = app;
-  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
+  await resizeWindow(driver, { width: 1280, height: 800 });
   const admin = await seedAdmin(driver);
   await signIn(driver, admin.id, ADMIN_PIN);
   await seedShop(driver, admin.id);

@@ -60,7 +60,7 @@ test('sales screen', async (t) => {
   const app = await startApp();
   const { driver } = app;
   t.after(() => app.stop());
-  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
+  await resizeWindow(driver, { width: 1280, height: 800 });
   const admin = await seedAdmin(driver, 'Ana');
   await signIn(driver, admin.id, ADMIN_PIN);
   await seedShop(driver, admin.id);

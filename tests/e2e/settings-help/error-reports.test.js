@@ -10,7 +10,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const { startApp, callCommand, inPage } = require('../harness');
-const { ADMIN_PIN, seedAdmin, signIn, waitPage, pageValue, By } = require('../frame-helpers');
+const { resizeWindow, ADMIN_PIN, seedAdmin, signIn, waitPage, pageValue, By } = require('../frame-helpers');
 
 // A report service that keeps what it gets; with "hang" it never answers.
 async function startService(hang) {
@@ -35,7 +35,7 @@ async function startShop(t, serviceUrl) {
   const app = await startApp({ dataHome,
     env: { HOME: home, USER: 'mariasouza', LOGNAME: 'mariasouza', PDV_REPORT_URL: serviceUrl } });
   t.after(() => app.stop());
-  await app.driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
+  await resizeWindow(app.driver, { width: 1280, height: 800 });
   const admin = await seedAdmin(app.driver);
   await signIn(app.driver, admin.id, ADMIN_PIN);
   return { app, driver: app.driver, dataDir: path.join(dataHome, 'com.tarvo.pdv') };

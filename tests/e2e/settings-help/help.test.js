@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { fakeOpener, startApp, inPage, screenshot } = require('../harness');
-const { ADMIN_PIN, seedAdmin, seedOperator, signIn, waitPage, pageValue, By } = require('../frame-helpers');
+const { resizeWindow, ADMIN_PIN, seedAdmin, seedOperator, signIn, waitPage, pageValue, By } = require('../frame-helpers');
 
 const marks = (driver) => pageValue(driver, "[...document.querySelectorAll('.help-article mark')].map((m) => m.textContent.toLowerCase())");
 const goLabels = (driver) => pageValue(driver, "[...document.querySelectorAll('.help-go button')].map((b) => b.textContent)");
@@ -14,7 +14,7 @@ test('help, first steps, about and support', async (t) => {
   const app = await startApp({ env: { PDV_URL_OPENER: opener.script } });
   t.after(() => app.stop());
   const { driver } = app;
-  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
+  await resizeWindow(driver, { width: 1280, height: 800 });
   const admin = await seedAdmin(driver);
   await signIn(driver, admin.id, ADMIN_PIN);
 

@@ -10,7 +10,7 @@ const os = require('os');
 const path = require('path');
 const { startApp, inPage, callCommand, screenshot } = require('../harness');
 const { fakePrintServer } = require('../cash/fake-print-server');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, seedOperator, navKeys, By,
+const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, seedOperator, navKeys, By,
   storedDoc: stored, typeInto, dropToasts: clearToasts } = require('../frame-helpers');
 
 const OP_PIN = '135790';
@@ -57,7 +57,7 @@ test('settings screen', async (t) => {
   const app = await startApp({ env: { CUPS_SERVER: cups.server } });
   t.after(() => app.stop());
   const { driver } = app;
-  await driver.manage().window().setRect({ width: 1280, height: 900 }).catch(() => {});
+  await resizeWindow(driver, { width: 1280, height: 900 });
   const admin = await seedAdmin(driver, 'Ana');
   await signIn(driver, admin.id, ADMIN_PIN);
   await seedOperator(driver, { id: 'op1', name: 'Beto', role: 'operador', commissionPct: 0 }, OP_PIN);
@@ -298,7 +298,7 @@ test('external backup panel', async (t) => {
   const app = await startApp({ env: { PDV_TEST_PICK_FOLDER: picked, OneDrive: cloud } });
   t.after(() => app.stop());
   const { driver } = app;
-  await driver.manage().window().setRect({ width: 1280, height: 900 }).catch(() => {});
+  await resizeWindow(driver, { width: 1280, height: 900 });
   const admin = await seedAdmin(driver, 'Ana');
   await signIn(driver, admin.id, ADMIN_PIN);
   const status = "document.querySelector('#ext_status').textContent";

@@ -11,7 +11,7 @@ const http = require('http');
 const path = require('path');
 const os = require('os');
 const { PROGRAM, startApp, callCommand, inPage, screenshot } = require('../harness');
-const { ADMIN_PIN, seedAdmin, seedOperator, signIn, waitPage, pageValue, By } = require('../frame-helpers');
+const { resizeWindow, ADMIN_PIN, seedAdmin, seedOperator, signIn, waitPage, pageValue, By } = require('../frame-helpers');
 
 // An Ed25519 key in minisign's forms (key id "keyid-01" / "keyid-02").
 function signingKey(id) {
@@ -78,7 +78,7 @@ test('software updates', async (t) => {
   const app = await startApp({ env: { PDV_UPDATE_PUBKEY: key.publicText, PDV_UPDATE_URL: '' } });
   t.after(() => app.stop());
   const { driver } = app;
-  await driver.manage().window().setRect({ width: 1280, height: 800 }).catch(() => {});
+  await resizeWindow(driver, { width: 1280, height: 800 });
   const admin = await seedAdmin(driver);
   await signIn(driver, admin.id, ADMIN_PIN);
   const dataDir = path.join(app.dataHome, 'com.tarvo.pdv');
