@@ -78,7 +78,9 @@ Status run_setup(Platform& app, Db& db) {
                                              db_path.string() + "): " + sound.error().text());
     }
   }
-  Status prepared = prepare_database(*conn.value(), backups);
+  std::filesystem::path log = error_log_path(dir.value());
+  Status prepared = prepare_database(*conn.value(), backups,
+                                     [&log](const std::string& note) { log_error(log, "migracao", note); });
   if (!prepared.ok()) {
     if (conn.value()->last_error_is_damage()) {
       db.mark_damaged(damage_text(db_path, prepared.error()));
