@@ -51,6 +51,14 @@ Result<std::string> read_document_with_pins(Connection& conn);
 // document thrown away.
 Status db_readable(Db& db);
 
+// What stands between the page and the stored data. kDamaged: the file is
+// no sound database or holds a record that is not JSON, and only a
+// recovery helps. kUnreachable: it cannot be used now (no connection after
+// a failed set-up, a lock, no right to write, a failing disk), and nothing
+// must replace it.
+enum class StoreReach { kReadable, kDamaged, kUnreachable };
+StoreReach store_reach(Db& db);
+
 // The backup form of "text": every operator record loses "pin" and
 // "pinHash", then gets "pinHash" from user_secrets when one is stored.
 Result<std::string> export_document_with_pins(Connection& conn, std::string_view text);

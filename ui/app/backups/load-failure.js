@@ -3,6 +3,12 @@
    loadFailureHtml, drawLoadFailureBackups, dbLocked:writable, loginActive:writable, view:writable, console */
 
 let loadFailureText = '';
+// Whether the host found the store damaged, the one case a restore or a
+// fresh start may replace it: data that is only out of reach (a folder
+// without the right to write, a lock, a set-up that failed) is never
+// offered for replacement.
+let loadFailureOffer = false;
+let loadFailureUp = false;
 
 // "err" is what load_db raised: a host text or an Error.
 function renderLoadFailure(err) {
@@ -16,6 +22,21 @@ function renderLoadFailure(err) {
   main.classList.remove('fill');
   main.innerHTML = '';
   renderFooter();
+  loadFailureOffer = false;
+  loadFailureUp = true;
+  drawLoadFailure();
+  offerRecoveryWhenDamaged();
+}
+
+async function offerRecoveryWhenDamaged() {
+  let state = '';
+  try {
+    if (invoke) state = await invoke('store_state', {});
+  } catch (e) {
+    console.error('store_state', errText(e));
+  }
+  if (state !== 'damaged' || !loadFailureUp || loadFailureOffer) return;
+  loadFailureOffer = true;
   drawLoadFailure();
 }
 
@@ -35,21 +56,22 @@ function lockedConfirm(msg, okLabel) {
 }
 
 function drawLoadFailure() {
-  const m = lockedModal(loadFailureHtml(loadFailureText));
+  const m = lockedModal(loadFailureHtml(loadFailureText, loadFailureOffer));
   m.onclick = (ev) => {
     const b = ev.target.closest('[data-action]');
     if (!b) return;
     if (b.dataset.action === 'retry') {
       leaveLoadFailure();
-    } else if (b.dataset.action === 'backups') {
+    } else if (b.dataset.action === 'backups' && loadFailureOffer) {
       drawLoadFailureBackups();
-    } else if (b.dataset.action === 'fresh') {
+    } else if (b.dataset.action === 'fresh' && loadFailureOffer) {
       startFromScratch();
     }
   };
 }
 
 function leaveLoadFailure() {
+  loadFailureUp = false;
   dbLocked = false;
   loginActive = false;
   closeModal();
