@@ -55,13 +55,15 @@ std::string not_writable(const std::string& what, const std::string& why) {
 // reach, and is neither opened nor offered for replacement.
 Status require_writable_folder(const std::filesystem::path& dir,
                                const std::filesystem::path& db_path) {
-  if (::access(dir.c_str(), W_OK) != 0 && errno != ENOENT) {
-    return Error::Internal(not_writable("A pasta de dados " + dir.string(), os_error_text(errno)));
+  int err = ::access(dir.c_str(), W_OK) == 0 ? 0 : errno;
+  if (err != 0 && err != ENOENT) {
+    return Error::Internal(not_writable("A pasta de dados " + dir.string(), os_error_text(err)));
   }
   for (const char* suffix : {"", "-wal", "-shm"}) {
     std::filesystem::path file = db_path.string() + suffix;
-    if (::access(file.c_str(), W_OK) == 0 || errno == ENOENT) continue;
-    return Error::Internal(not_writable("O arquivo " + file.string(), os_error_text(errno)));
+    err = ::access(file.c_str(), W_OK) == 0 ? 0 : errno;
+    if (err == 0 || err == ENOENT) continue;
+    return Error::Internal(not_writable("O arquivo " + file.string(), os_error_text(err)));
   }
   return Status::Ok();
 }
@@ -78,6 +80,19 @@ Error step_failure(const Connection& conn, const std::filesystem::path& db_path,
                                         error.text()));
   }
   return Error::Internal(std::move(text));
+}
+
+// For a file that already held data: true when SQLite's quick check finds
+// it damaged ("db" is then marked so, the findings logged); the failure
+// when the check cannot run for another reason.
+Result<bool> found_damaged(Connection& conn, Db& db, const std::filesystem::path& db_path) {
+  Result<std::string> found = quick_check(conn);
+  if (found.ok() && found.value() == "ok") return false;
+  if (found.ok() || conn.last_error_is_damage()) {
+    mark_damaged(db, db_path, found.ok() ? found.value() : found.error().text());
+    return true;
+  }
+  return step_failure(conn, db_path, found.error());
 }
 
 }  // namespace
@@ -111,16 +126,9 @@ Status run_setup(Platform& app, Db& db) {
   // version step. The page shows the load-failure screen, whose recovery
   // builds a new file and keeps this one aside.
   if (existing) {
-    Result<std::string> found = quick_check(*conn.value());
-    if (found.ok() && found.value() != "ok") {
-      mark_damaged(db, db_path, found.value());
-      return Status::Ok();
-    }
-    if (!found.ok() && conn.value()->last_error_is_damage()) {
-      mark_damaged(db, db_path, found.error().text());
-      return Status::Ok();
-    }
-    if (!found.ok()) return step_failure(*conn.value(), db_path, found.error());
+    Result<bool> damaged = found_damaged(*conn.value(), db, db_path);
+    if (!damaged.ok()) return damaged.error();
+    if (damaged.value()) return Status::Ok();
   }
   std::filesystem::path log = error_log_path(dir.value());
   Status prepared = prepare_database(*conn.value(), backups,
