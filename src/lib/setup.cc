@@ -73,11 +73,12 @@ Status require_writable_folder(const std::filesystem::path& dir,
 // not write in (no right to create the journal beside the file) is named.
 Error step_failure(const Connection& conn, const std::filesystem::path& db_path,
                    const Error& error) {
-  std::string text = "Não foi possível preparar o banco (" + db_path.string() + "): " + error.text();
+  std::string text =
+      "Não foi possível preparar o banco (" + db_path.string() + "): " + error.text();
   if (conn.last_error_is_lock()) return Error::Denied(std::move(text));
   if (conn.last_error_is_read_only()) {
-    return Error::Internal(not_writable("A pasta de dados " + db_path.parent_path().string(),
-                                        error.text()));
+    return Error::Internal(
+        not_writable("A pasta de dados " + db_path.parent_path().string(), error.text()));
   }
   return Error::Internal(std::move(text));
 }
@@ -131,8 +132,9 @@ Status run_setup(Platform& app, Db& db) {
     if (damaged.value()) return Status::Ok();
   }
   std::filesystem::path log = error_log_path(dir.value());
-  Status prepared = prepare_database(*conn.value(), backups,
-                                     [&log](const std::string& note) { log_error(log, "migracao", note); });
+  Status prepared = prepare_database(*conn.value(), backups, [&log](const std::string& note) {
+    log_error(log, "migracao", note);
+  });
   if (!prepared.ok()) {
     if (conn.value()->last_error_is_damage()) {
       mark_damaged(db, db_path, prepared.error().text());

@@ -37,8 +37,8 @@ Status allow_all(const std::string& key, const std::optional<Json>& old_value,
                  const std::optional<Json>& new_value);
 
 // The whole document as canonical text, "" when no document was ever saved
-// (no row in the meta table nor in any collection table). Operator records lose "pin" and "pinHash". A
-// stored text that is not JSON fails the read with the parser's text.
+// (no row in the meta table nor in any collection table). Operator records lose "pin" and
+// "pinHash". A stored text that is not JSON fails the read with the parser's text.
 Result<std::string> read_document(Connection& conn);
 
 // The stored document in its backup form, as export_document_with_pins

@@ -94,9 +94,8 @@ Movable movable_legacy(const std::string& legacy_text) {
     std::string key(spec.doc_key);
     auto it = doc.value().find(key);
     if (it == doc.value().end() || it->is_null()) continue;
-    if (it->is_array() && std::all_of(it->begin(), it->end(), [](const Json& e) {
-          return e.is_object();
-        })) {
+    if (it->is_array() &&
+        std::all_of(it->begin(), it->end(), [](const Json& e) { return e.is_object(); })) {
       continue;
     }
     *it = records_of(key, *it, move.left_out);
@@ -156,7 +155,8 @@ std::string left_out_note(const std::vector<std::string>& left_out,
     names += " e mais " + std::to_string(left_out.size() - kNamedLeftOut);
   }
   return "Dados da versão antiga: " + std::to_string(left_out.size()) +
-         (left_out.size() == 1 ? " item que não é um registro ficou" : " itens que não são registros ficaram") +
+         (left_out.size() == 1 ? " item que não é um registro ficou"
+                               : " itens que não são registros ficaram") +
          " fora das tabelas (" + names + "); estão guardados em " + copy.filename().string() +
          ", na pasta de backups.";
 }

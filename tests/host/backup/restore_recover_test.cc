@@ -159,7 +159,8 @@ TEST(RecoverDb, StoreStateTellsDamageFromDataOutOfReach) {
     return Status::Ok();
   }));
   std::unique_ptr<Connection> other = Connection::open(file, 1000).value();
-  ASSERT_OK(other->exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM meta WHERE 0"));
+  ASSERT_OK(
+      other->exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM meta WHERE 0"));
   locked.db.put(Connection::open(file, 100).value());
   EXPECT_EQ(Json("unreachable"), store_state(locked.db).value());
   Result<Json> done = locked.recover(std::nullopt);

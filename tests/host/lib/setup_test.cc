@@ -173,7 +173,8 @@ TEST(SetupFault, ADamagedFileLeadsToTheLoadFailureScreenUntouched) {
         << c.what << ": one sentence, not SQLite's findings";
     EXPECT_EQ(StoreReach::kDamaged, store_reach(db)) << c.what;
     std::string log = error_log_text(dir);
-    EXPECT_NE(std::string::npos, log.find("\tbanco\tBanco danificado ao iniciar (" + file.string() + "): "))
+    EXPECT_NE(std::string::npos,
+              log.find("\tbanco\tBanco danificado ao iniciar (" + file.string() + "): "))
         << c.what << ": " << log;
     EXPECT_EQ(before, read_whole_file(file).value()) << c.what << ": nothing is written into it";
   }
@@ -187,7 +188,8 @@ TEST(SetupFault, AFolderThatCannotBeWrittenIsNamedNotDamaged) {
   std::filesystem::path dir = tmp.path() / "com.tarvo.pdv";
   FixedDirPlatform app(dir);
   std::string doc = R"({"settings":{},"sales":[)";
-  for (int i = 1; i <= 5; ++i) doc += std::string(i > 1 ? "," : "") + R"({"id":"s)" + std::to_string(i) + R"(","total":100})";
+  for (int i = 1; i <= 5; ++i)
+    doc += std::string(i > 1 ? "," : "") + R"({"id":"s)" + std::to_string(i) + R"(","total":100})";
   doc += "]}";
   {
     Db db;
@@ -199,17 +201,20 @@ TEST(SetupFault, AFolderThatCannotBeWrittenIsNamedNotDamaged) {
   Status s = run_setup(app, db);
   write_protect(dir, false);
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(0u, s.error().text().find("A pasta de dados " + dir.string() + " não permite gravação ("))
+  EXPECT_EQ(0u,
+            s.error().text().find("A pasta de dados " + dir.string() + " não permite gravação ("))
       << s.error().text();
-  EXPECT_NE(std::string::npos,
-            s.error().text().find("). Libere a gravação (ou peça isso a quem cuida do computador) e abra "
-                                  "o PDV novamente."))
+  EXPECT_NE(
+      std::string::npos,
+      s.error().text().find("). Libere a gravação (ou peça isso a quem cuida do computador) e abra "
+                            "o PDV novamente."))
       << s.error().text();
   EXPECT_FALSE(s.error().is_denied()) << "no other program to close";
   EXPECT_EQ(StoreReach::kUnreachable, store_reach(db));
   Db again;
   ASSERT_OK(run_setup(app, again));
-  Result<int64_t> sales = again.with([](Connection& c) { return c.query_int64("SELECT COUNT(*) FROM sales"); });
+  Result<int64_t> sales =
+      again.with([](Connection& c) { return c.query_int64("SELECT COUNT(*) FROM sales"); });
   ASSERT_OK(sales);
   EXPECT_EQ(5, sales.value());
 }
@@ -222,21 +227,24 @@ TEST(Setup, AFirstGenerationStoreWithANullElementStarts) {
   std::filesystem::create_directories(dir);
   {
     std::unique_ptr<Connection> old = Connection::open(dir / "pdv-tarvo.db", 1000).value();
-    ASSERT_OK(old->exec("CREATE TABLE kv (key TEXT PRIMARY KEY, value TEXT);"
-                        "INSERT INTO kv VALUES ('main', '{\"settings\":{},\"sales\":[{\"id\":\"s1\"},"
-                        "{\"id\":\"s2\"},null],\"clients\":{}}')"));
+    ASSERT_OK(
+        old->exec("CREATE TABLE kv (key TEXT PRIMARY KEY, value TEXT);"
+                  "INSERT INTO kv VALUES ('main', '{\"settings\":{},\"sales\":[{\"id\":\"s1\"},"
+                  "{\"id\":\"s2\"},null],\"clients\":{}}')"));
   }
   FixedDirPlatform app(dir);
   for (int start = 1; start <= 2; ++start) {
     Db db;
     ASSERT_OK(run_setup(app, db)) << "start " << start;
-    Result<int64_t> sales = db.with([](Connection& c) { return c.query_int64("SELECT COUNT(*) FROM sales"); });
+    Result<int64_t> sales =
+        db.with([](Connection& c) { return c.query_int64("SELECT COUNT(*) FROM sales"); });
     ASSERT_OK(sales);
     EXPECT_EQ(2, sales.value());
   }
   std::string log = error_log_text(dir);
-  EXPECT_NE(std::string::npos, log.find("\tmigracao\tDados da versão antiga: 1 item que não é um registro "
-                                        "ficou fora das tabelas ('sales'[2])"))
+  EXPECT_NE(std::string::npos,
+            log.find("\tmigracao\tDados da versão antiga: 1 item que não é um registro "
+                     "ficou fora das tabelas ('sales'[2])"))
       << log;
   int copies = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir / "backups")) {

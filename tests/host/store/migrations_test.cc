@@ -1,11 +1,11 @@
 #include "store/migrations.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "store/database.h"
 #include "store/document.h"
@@ -71,12 +71,14 @@ TEST(MigrateLegacyKv, AFailedVerificationKeepsVersionZeroTheDataAndOneCopy) {
   LegacyDb db(legacy);
   ASSERT_OK(db.conn->exec(schema_script()));
   // A store that does not give back what it was given.
-  ASSERT_OK(db.conn->exec("CREATE TRIGGER garble AFTER INSERT ON products BEGIN "
-                          "UPDATE products SET data = '{\"id\":\"x\"}' WHERE id = NEW.id; END"));
+  ASSERT_OK(
+      db.conn->exec("CREATE TRIGGER garble AFTER INSERT ON products BEGIN "
+                    "UPDATE products SET data = '{\"id\":\"x\"}' WHERE id = NEW.id; END"));
   for (int start = 1; start <= 3; ++start) {
     Status s = prepare_database(*db.conn, db.backups());
     ASSERT_FALSE(s.ok());
-    EXPECT_EQ("a verificação da migração falhou; os dados originais foram mantidos", s.error().text());
+    EXPECT_EQ("a verificação da migração falhou; os dados originais foram mantidos",
+              s.error().text());
     EXPECT_EQ(0, db.count("PRAGMA user_version"));
     EXPECT_EQ(legacy, db.text("SELECT value FROM kv WHERE key = 'main'"));
     EXPECT_EQ(0, db.count("SELECT COUNT(*) FROM products"));
@@ -102,17 +104,19 @@ TEST(MigrateLegacyKv, ElementsThatAreNoRecordsStayOutAndAreNamed) {
   EXPECT_EQ(R"({"id":"s1","total":500})", db.text("SELECT data FROM sales WHERE id = 's1'"));
   EXPECT_EQ(0, db.count("SELECT COUNT(*) FROM clients"));
   EXPECT_EQ(R"({"id":"f1","name":"Distribuidora"})", db.text("SELECT data FROM suppliers"));
-  EXPECT_EQ(0, db.count("SELECT COUNT(*) FROM receipts") + db.count("SELECT COUNT(*) FROM products"));
+  EXPECT_EQ(0,
+            db.count("SELECT COUNT(*) FROM receipts") + db.count("SELECT COUNT(*) FROM products"));
   EXPECT_EQ(R"({"storeName":"Bar"})", db.text("SELECT value FROM meta WHERE key = 'settings'"));
   EXPECT_EQ(legacy, db.text("SELECT value FROM kv WHERE key = 'legacy_main'"));
   std::vector<std::filesystem::path> copies = db.copies();
   ASSERT_EQ(1u, copies.size());
   EXPECT_EQ(legacy, read_whole_file(copies[0]).value()) << "the copy holds everything";
   ASSERT_EQ(1u, notes.size());
-  EXPECT_EQ("Dados da versão antiga: 5 itens que não são registros ficaram fora das tabelas "
-            "('products'[0], 'sales'[1], 'sales'[2], 'receipts', 'suppliers'.x); estão guardados em " +
-                copies[0].filename().string() + ", na pasta de backups.",
-            notes[0]);
+  EXPECT_EQ(
+      "Dados da versão antiga: 5 itens que não são registros ficaram fora das tabelas "
+      "('products'[0], 'sales'[1], 'sales'[2], 'receipts', 'suppliers'.x); estão guardados em " +
+          copies[0].filename().string() + ", na pasta de backups.",
+      notes[0]);
 }
 
 // Older versions wrote a new copy at every start that failed: one of them
@@ -122,7 +126,8 @@ TEST(MigrateLegacyKv, CopiesLeftByEarlierStartsBecomeOne) {
   LegacyDb db(legacy);
   std::filesystem::create_directories(db.backups());
   for (const char* ms : {"1700000000001", "1700000000002", "1700000000003"}) {
-    ASSERT_OK(write_whole_file(db.backups() / ("pre-sqlite-migration-" + std::string(ms) + ".json"), legacy));
+    ASSERT_OK(write_whole_file(db.backups() / ("pre-sqlite-migration-" + std::string(ms) + ".json"),
+                               legacy));
   }
   std::filesystem::path other = db.backups() / "pre-sqlite-migration-1600000000000.json";
   ASSERT_OK(write_whole_file(other, R"({"products":[]})"));

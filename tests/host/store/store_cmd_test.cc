@@ -1,8 +1,8 @@
 // load_db and save_db through pdv-cmd, as the front end calls them.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "pdv_cmd_driver.h"
 #include "store/sqlite.h"
@@ -56,7 +56,8 @@ TEST(StoreCommands, SaveAndLoadGiveTheCanonicalTextWithoutPins) {
   EXPECT_EQ(err("Sessão expirada. Entre novamente."), got[0]);
   EXPECT_EQ(ok(R"({"auditLog":[],"clients":[],"heldSales":[],"payables":[],"products":[],)"
                R"("receipts":[],"sales":[],"sessions":[],"stockMoves":[],"suppliers":[],)"
-               R"("users":[{"id":")" + admin + R"(","name":"Dona","role":"admin"}]})"),
+               R"("users":[{"id":")" +
+               admin + R"(","name":"Dona","role":"admin"}]})"),
             got[2])
       << "before the first save, the operator of the first access";
   EXPECT_EQ(ok(nullptr), got[3]);
@@ -80,7 +81,8 @@ TEST(StoreCommands, ADocumentSavedWithoutSettingsReadsBackAndIsBackedUp) {
   test::PdvCmdDriver cmd;
   std::string admin = seed(cmd);
   std::string users = R"([{"id":")" + admin + R"(","name":"Dona","role":"admin"}])";
-  std::string doc = R"({"products":[{"id":"p1","name":"Cerveja","price":650}],"users":)" + users + "}";
+  std::string doc =
+      R"({"products":[{"id":"p1","name":"Cerveja","price":650}],"users":)" + users + "}";
   std::vector<std::string> got = cmd.run({
       call("login", {{"userId", admin}, {"pin", "111111"}}),
       call("save_db", {{"json", doc}}),
@@ -90,13 +92,15 @@ TEST(StoreCommands, ADocumentSavedWithoutSettingsReadsBackAndIsBackedUp) {
   EXPECT_EQ(ok(nullptr), got[1]);
   EXPECT_EQ(ok(R"({"auditLog":[],"clients":[],"heldSales":[],"payables":[],)"
                R"("products":[{"id":"p1","name":"Cerveja","price":650}],"receipts":[],"sales":[],)"
-               R"("sessions":[],"stockMoves":[],"suppliers":[],"users":)" + users + "}"),
+               R"("sessions":[],"stockMoves":[],"suppliers":[],"users":)" +
+               users + "}"),
             got[2]);
   Json path = test::PdvCmdDriver::value(got[3]);
   ASSERT_TRUE(path.is_string()) << got[3];
   Result<Json> backup = parse_json(read_whole_file(path.get<std::string>()).value());
   ASSERT_OK(backup);
-  EXPECT_EQ(Json::parse(R"([{"id":"p1","name":"Cerveja","price":650}])"), backup.value()["products"]);
+  EXPECT_EQ(Json::parse(R"([{"id":"p1","name":"Cerveja","price":650}])"),
+            backup.value()["products"]);
 }
 
 TEST(StoreCommands, ARefusedRowRollsTheWholeSaveBack) {
