@@ -35,13 +35,14 @@ std::filesystem::path building_file(const std::filesystem::path& data, uint64_t 
   return new_file(data, ts).string() + std::string(kBuildingSuffix);
 }
 
-// Readable data refuses the command; so does an empty slot that set-up did
-// not mark as damaged, and a poisoned lock.
+// Readable data refuses the command; so does data that is only out of
+// reach (an empty slot that set-up did not mark as damaged, a lock, a
+// folder without the right to write), and a poisoned lock.
 Status require_unreadable(Db& db) {
   Status readable = db_readable(db);
   if (readable.ok()) return Error::Denied(kRecoverOnlyUnreadable);
-  const std::string& why = readable.error().text();
-  if (why == kDbUnavailable || why == kPoisonedLock) return readable;
+  if (readable.error().text() == kPoisonedLock) return readable;
+  if (store_reach(db) != StoreReach::kDamaged) return readable;
   return Status::Ok();
 }
 
@@ -150,6 +151,18 @@ Result<Json> recover_db(Platform& app, Db& db, AuthState& auth, const RecoverReq
   set_session(auth, std::nullopt);
   if (!aside.value()) return Json(nullptr);
   return Json(aside.value()->string());
+}
+
+Result<Json> store_state(Db& db) {
+  switch (store_reach(db)) {
+    case StoreReach::kReadable:
+      return Json("readable");
+    case StoreReach::kDamaged:
+      return Json("damaged");
+    case StoreReach::kUnreachable:
+      break;
+  }
+  return Json("unreachable");
 }
 
 void finish_interrupted_recovery(const std::filesystem::path& data_dir,

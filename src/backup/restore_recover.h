@@ -40,6 +40,11 @@ struct RecoverRequest {
 // store: that error's text, nothing changed and the session kept.
 Result<Json> recover_db(Platform& app, Db& db, AuthState& auth, const RecoverRequest& request);
 
+// What the load-failure screen may offer: "damaged" (a recovery may
+// replace the store), "unreachable" (the data is only out of reach: retry,
+// nothing else) or "readable". No session needed.
+Result<Json> store_state(Db& db);
+
 // For set-up, before the database is opened: a recovery that was cut off
 // after its new file was complete is finished (the old file set aside, the
 // new one put in place); a new file still being built is removed. The

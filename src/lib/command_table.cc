@@ -150,6 +150,7 @@ Result<Json> read_backup_cmd(CommandContext& ctx, const Args& a) {
 Result<Json> pick_backup_file_cmd(CommandContext& ctx, const Args&) {
   return pick_backup_file(ctx.app, ctx.db, ctx.auth);
 }
+Result<Json> store_state_cmd(CommandContext& ctx, const Args&) { return store_state(ctx.db); }
 Result<Json> recover_db_cmd(CommandContext& ctx, const Args& a) {
   return recover_db(ctx.app, ctx.db, ctx.auth, {.json = a.opt_text(0)});
 }
@@ -233,6 +234,7 @@ const std::vector<CommandSpec>& command_table() {
       {"default_printer", kOrdered, {}, default_printer_cmd},
       {"print_raw", kOrdered, {{"printer", kOptText}, {"data", kBytes}}, print_raw_cmd},
       {"recover_db", kSync, {{"json", kOptText}}, recover_db_cmd},
+      {"store_state", kSync, {}, store_state_cmd},
       {"export_backup", kSync, {{"json", kOptText}}, export_backup_cmd},
       {"write_emergency_backup", kSync, {{"json", kText}}, write_emergency_backup_cmd},
       // A backup written before summaries were kept is read once to make

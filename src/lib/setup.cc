@@ -1,5 +1,8 @@
 #include "lib/setup.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -14,6 +17,7 @@
 #include "store/index_repair.h"
 #include "telemetry/error_log.h"
 #include "telemetry/panic_hook.h"
+#include "util/error_text.h"
 #include "util/files.h"
 #include "util/platform.h"
 
@@ -28,16 +32,72 @@ bool holds_data(const std::filesystem::path& file) {
   return !ec && size > 0;
 }
 
-std::string damage_text(const std::filesystem::path& db_path, const Error& error) {
+// One sentence for the owner; what SQLite found goes to the error log.
+std::string damage_text(const std::filesystem::path& db_path) {
   return "O arquivo do banco de dados está danificado (" + db_path.string() +
-         "): " + error.text();
+         "); os detalhes estão no registro de erros.";
+}
+
+void mark_damaged(Db& db, const std::filesystem::path& db_path, const std::string& details) {
+  log_error(error_log_path(db_path.parent_path()), "banco",
+            "Banco danificado ao iniciar (" + db_path.string() + "): " + details);
+  db.mark_damaged(damage_text(db_path));
+}
+
+constexpr char kWriteAdvice[] =
+    "Libere a gravação (ou peça isso a quem cuida do computador) e abra o PDV novamente.";
+
+std::string not_writable(const std::string& what, const std::string& why) {
+  return what + " não permite gravação (" + why + "). " + kWriteAdvice;
+}
+
+// The data folder, then the database's files that exist, each named when
+// the program may not write to it: such a store is sound, only out of
+// reach, and is neither opened nor offered for replacement.
+Status require_writable_folder(const std::filesystem::path& dir,
+                               const std::filesystem::path& db_path) {
+  int err = ::access(dir.c_str(), W_OK) == 0 ? 0 : errno;
+  if (err != 0 && err != ENOENT) {
+    return Error::Internal(not_writable("A pasta de dados " + dir.string(), os_error_text(err)));
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::filesystem::path file = db_path.string() + suffix;
+    err = ::access(file.c_str(), W_OK) == 0 ? 0 : errno;
+    if (err == 0 || err == ENOENT) continue;
+    return Error::Internal(not_writable("O arquivo " + file.string(), os_error_text(err)));
+  }
+  return Status::Ok();
 }
 
 // The failure of a step on "conn": a lock held by another program is kind
-// kDenied, so the message box can advise closing it.
-Error step_failure(const Connection& conn, std::string text) {
+// kDenied, so the message box can advise closing it; a folder SQLite may
+// not write in (no right to create the journal beside the file) is named.
+Error step_failure(const Connection& conn, const std::filesystem::path& db_path,
+                   const Error& error) {
+  std::string text =
+      "Não foi possível preparar o banco (" + db_path.string() + "): " + error.text();
   if (conn.last_error_is_lock()) return Error::Denied(std::move(text));
+  if (conn.last_error_is_read_only()) {
+    return Error::Internal(
+        not_writable("A pasta de dados " + db_path.parent_path().string(), error.text()));
+  }
   return Error::Internal(std::move(text));
+}
+
+// For a file that already held data: true when SQLite's quick check finds
+// it damaged beyond its indexes, which are rebuilt in place ("db" is then
+// marked so, the findings logged); the failure
+// when the check cannot run for another reason.
+Result<bool> found_damaged(Connection& conn, Db& db, const std::filesystem::path& db_path) {
+  Result<std::string> found = quick_check(conn);
+  if (found.ok() && found.value() == "ok") return false;
+  if (found.ok() || conn.last_error_is_damage()) {
+    // Damage in the indexes alone is built again from the tables.
+    if (repair_index_damage(conn).ok()) return false;
+    mark_damaged(db, db_path, found.ok() ? found.value() : found.error().text());
+    return true;
+  }
+  return step_failure(conn, db_path, found.error());
 }
 
 }  // namespace
@@ -56,6 +116,8 @@ Status run_setup(Platform& app, Db& db) {
                            "): " + made.error().text());
   }
   std::filesystem::path db_path = dir.value() / kDatabaseFileName;
+  Status writable = require_writable_folder(dir.value(), db_path);
+  if (!writable.ok()) return writable;
   std::filesystem::path backups = dir.value() / "backups";
   finish_interrupted_recovery(dir.value(), backups);
   clean_backup_leftovers(backups);
@@ -70,28 +132,21 @@ Status run_setup(Platform& app, Db& db) {
   // builds a new file and keeps this one aside. Only damage in the indexes,
   // which the tables' rows rebuild, is repaired in place.
   if (existing) {
-    Status sound = check_sound(*conn.value());
-    bool lock = !sound.ok() && conn.value()->last_error_is_lock();
-    // Damage in the indexes alone is built again from the tables.
-    if (!sound.ok() && !lock && repair_index_damage(*conn.value()).ok()) sound = Status::Ok();
-    if (!sound.ok() && !lock) {
-      db.mark_damaged(damage_text(db_path, sound.error()));
-      return Status::Ok();
-    }
-    if (!sound.ok()) {
-      return step_failure(*conn.value(), "Não foi possível preparar o banco (" +
-                                             db_path.string() + "): " + sound.error().text());
-    }
+    Result<bool> damaged = found_damaged(*conn.value(), db, db_path);
+    if (!damaged.ok()) return damaged.error();
+    if (damaged.value()) return Status::Ok();
   }
-  Status prepared = prepare_database(*conn.value(), backups);
+  std::filesystem::path log = error_log_path(dir.value());
+  Status prepared = prepare_database(*conn.value(), backups, [&log](const std::string& note) {
+    log_error(log, "migracao", note);
+  });
   if (!prepared.ok()) {
     if (conn.value()->last_error_is_damage()) {
-      db.mark_damaged(damage_text(db_path, prepared.error()));
+      mark_damaged(db, db_path, prepared.error().text());
       return Status::Ok();
     }
     // The connection closes here; Db stays empty.
-    return step_failure(*conn.value(), "Não foi possível preparar o banco (" + db_path.string() +
-                                           "): " + prepared.error().text());
+    return step_failure(*conn.value(), db_path, prepared.error());
   }
   db.put(std::move(conn).value());
   return Status::Ok();

@@ -21,12 +21,13 @@ Result<std::unique_ptr<Connection>> open_database(const std::filesystem::path& p
   return conn;
 }
 
-Status prepare_database(Connection& conn, const std::filesystem::path& backups_dir) {
+Status prepare_database(Connection& conn, const std::filesystem::path& backups_dir,
+                        const MigrationNote& note) {
   Status first = conn.exec(kFirstBatch);
   if (!first.ok()) return first;
   Status schema = conn.exec(schema_script());
   if (!schema.ok()) return schema;
-  return run_version_steps(conn, backups_dir);
+  return run_version_steps(conn, backups_dir, note);
 }
 
 }  // namespace pdv

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "store/migrations.h"
 #include "store/sqlite.h"
 #include "util/result.h"
 
@@ -18,9 +19,11 @@ inline constexpr int kBusyTimeoutMs = 5000;
 // Fails with SQLite's text, also when the file can only be read.
 Result<std::unique_ptr<Connection>> open_database(const std::filesystem::path& path);
 
-// The first batch, the schema script, then the version steps. The text of
-// the failing step on failure.
-Status prepare_database(Connection& conn, const std::filesystem::path& backups_dir);
+// The first batch, the schema script, then the version steps ("note" is
+// told what the legacy move left out). The text of the failing step on
+// failure.
+Status prepare_database(Connection& conn, const std::filesystem::path& backups_dir,
+                        const MigrationNote& note = {});
 
 }  // namespace pdv
 

@@ -37,8 +37,8 @@ Status allow_all(const std::string& key, const std::optional<Json>& old_value,
                  const std::optional<Json>& new_value);
 
 // The whole document as canonical text, "" when no document was ever saved
-// (the meta table is empty). Operator records lose "pin" and "pinHash". A
-// stored text that is not JSON fails the read with the parser's text.
+// (no row in the meta table nor in any collection table). Operator records lose "pin" and
+// "pinHash". A stored text that is not JSON fails the read with the parser's text.
 Result<std::string> read_document(Connection& conn);
 
 // The stored document in its backup form, as export_document_with_pins
@@ -50,6 +50,14 @@ Result<std::string> read_document_with_pins(Connection& conn);
 // Whether the stored data can be read: read_document under the lock, the
 // document thrown away.
 Status db_readable(Db& db);
+
+// What stands between the page and the stored data. kDamaged: the file is
+// no sound database or holds a record that is not JSON, and only a
+// recovery helps. kUnreachable: it cannot be used now (no connection after
+// a failed set-up, a lock, no right to write, a failing disk), and nothing
+// must replace it.
+enum class StoreReach { kReadable, kDamaged, kUnreachable };
+StoreReach store_reach(Db& db);
 
 // The backup form of "text": every operator record loses "pin" and
 // "pinHash", then gets "pinHash" from user_secrets when one is stored.

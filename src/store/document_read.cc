@@ -112,11 +112,23 @@ Status append_collection(ShadowRows& rows, const CollectionSpec& spec,
   return Status::Ok();
 }
 
+// No row in any table: no document was ever saved. A save may leave out
+// every root member but the collections (an administrator's save without
+// "settings"); what it stored still reads back, its missing members for
+// the page to fill with their defaults.
+bool holds_nothing(const StoreShadow& shadow) {
+  if (!shadow.meta.empty()) return false;
+  for (const ShadowRows& rows : shadow.rows) {
+    if (!rows.empty()) return false;
+  }
+  return true;
+}
+
 // The whole document from the shadow, written straight into one text: the
 // collections and the other root members in ascending key order. With
 // "pins" the operators carry their stored PIN hashes.
 Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins) {
-  if (shadow.meta.empty()) return std::string();
+  if (holds_nothing(shadow)) return std::string();
   // Each root member: its key and either a collection or a meta text.
   struct Part {
     std::string key;

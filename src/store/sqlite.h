@@ -101,6 +101,13 @@ class Connection {
   bool last_error_is_damage() const;
   // Whether it says another process holds a lock (SQLITE_BUSY, SQLITE_LOCKED).
   bool last_error_is_lock() const;
+  // Whether it says the file or its folder may not be written
+  // (SQLITE_READONLY and its variants, such as a read-only folder).
+  bool last_error_is_read_only() const;
+  // Whether it says the file cannot be reached now, however sound it may
+  // be: a lock, no right to write, a file that cannot be opened, a failing
+  // read, a full disk, no memory.
+  bool last_error_is_unreachable() const;
   const std::filesystem::path& path() const { return path_; }
 
   // Rows inserted, changed or deleted through this connection since it

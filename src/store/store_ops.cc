@@ -39,6 +39,19 @@ Status db_readable(Db& db) {
   });
 }
 
+StoreReach store_reach(Db& db) {
+  // Damage met by a save or a read while the program runs: SQLite's cache
+  // may still hand back the rows, but the file is not sound.
+  if (db.damage()) return StoreReach::kDamaged;
+  Result<StoreReach> reach = db.with([](Connection& conn) -> Result<StoreReach> {
+    Result<std::string> doc = read_document(conn);
+    if (doc.ok()) return StoreReach::kReadable;
+    return conn.last_error_is_unreachable() ? StoreReach::kUnreachable : StoreReach::kDamaged;
+  });
+  if (reach.ok()) return reach.value();
+  return db.marked_damaged() ? StoreReach::kDamaged : StoreReach::kUnreachable;
+}
+
 Status wipe_tables(Connection& conn) {
   std::string sql;
   for (const CollectionSpec& spec : COLLECTION_SPECS) {

@@ -236,14 +236,15 @@ test('with a database file that is not a database, a failed start-over keeps the
   const data = path.dirname(dbFile(dataHome));
   fs.mkdirSync(data, { recursive: true });
   fs.writeFileSync(dbFile(dataHome), 'isto não é um banco de dados '.repeat(200));
-  // Nothing can be created in the data folder: the new store cannot be built.
-  freeze(data);
-  t.after(() => { thaw(data); fs.rmSync(dataHome, { recursive: true, force: true }); });
   const app = await startApp({ dataHome });
   t.after(() => app.stop());
   const { driver } = app;
   assert.match(await waitPage(driver, "document.querySelector('#modal .lf-error') && document.querySelector('#modal .lf-error').textContent"),
     /^O arquivo do banco de dados está danificado \(/, 'set-up leads to the screen, not to a message box');
+  // From now on nothing can be created in the data folder: the new store
+  // cannot be built. (Frozen before the start, set-up names the folder.)
+  freeze(data);
+  t.after(() => { thaw(data); fs.rmSync(dataHome, { recursive: true, force: true }); });
   await click(driver, '#modal [data-action="fresh"]');
   await click(driver, '#modal [data-ok]');
   // The file system's own reason (no permission to create the new file).

@@ -98,7 +98,10 @@ async function expectWholeShop(driver, dataHome, admin) {
 test('a zeroed page in the sales table: the load-failure screen restores the newest backup', async (t) => {
   const { dataHome, admin, driver } = await startDamaged(t, zeroSalesPage);
   const shown = await waitPage(driver, "document.querySelector('#modal .lf-error') && document.querySelector('#modal .lf-error').textContent");
-  assert.match(shown, /^O arquivo do banco de dados está danificado \(/);
+  assert.strictEqual(shown, `O arquivo do banco de dados está danificado (${dbFile(dataHome)}); ` +
+    'os detalhes estão no registro de erros.', 'one sentence, not what SQLite found');
+  const log = fs.readFileSync(path.join(dataDir(dataHome), 'logs', 'erros.log'), 'utf8');
+  assert.match(log, /\tbanco\tBanco danificado ao iniciar \(.*\): .*Page \d+/, 'the findings are in the error log');
   await screenshot(driver, 'recovery-damaged-page');
 
   await click(driver, '#modal [data-action="backups"]');

@@ -52,8 +52,8 @@ test('a write-protected database ends set-up with the start-up error', async (t)
   const app = startPlain({ dataHome: first.dataHome, env: { PDV_TEST_DIALOG_MS: '300' } });
   const code = await app.exited;
   assert.strictEqual(code, 1, app.output.text);
-  assert.ok(app.output.text.includes(`pdv-dialog: error box: ${TITLE}\nNão foi possível abrir o banco (${file}): ` +
-    `o banco de dados está protegido contra gravação (SQLite 8)\n`), app.output.text);
+  assert.ok(app.output.text.includes(`pdv-dialog: error box: ${TITLE}\nO arquivo ${file} não permite gravação (`),
+    app.output.text);
 });
 
 test('after a set-up failure the page keeps running until the box is closed', async (t) => {

@@ -134,5 +134,44 @@ TEST(RecoverDb, NeedsTheDatabaseAndCopiesNothingWithoutIt) {
   EXPECT_FALSE(f.has_backups());
 }
 
+// Only damage may be replaced: a sound store that another program holds
+// locked is out of reach, and neither offered nor taken for recovery.
+TEST(RecoverDb, StoreStateTellsDamageFromDataOutOfReach) {
+  RecoverFixture readable;
+  readable.store(kBackup);
+  EXPECT_EQ(Json("readable"), store_state(readable.db).value());
+
+  RecoverFixture broken;
+  broken.break_store();
+  EXPECT_EQ(Json("damaged"), store_state(broken.db).value()) << "a record that is not JSON";
+
+  Db marked;
+  marked.mark_damaged("danificado");
+  EXPECT_EQ(Json("damaged"), store_state(marked).value());
+  Db empty;
+  EXPECT_EQ(Json("unreachable"), store_state(empty).value()) << "a set-up that failed";
+
+  RecoverFixture locked;
+  locked.store(kBackup);
+  std::filesystem::path file = locked.data() / "pdv-tarvo.db";
+  ASSERT_OK(locked.db.with_slot([](std::unique_ptr<Connection>& slot, std::optional<std::string>&) {
+    slot.reset();
+    return Status::Ok();
+  }));
+  std::unique_ptr<Connection> other = Connection::open(file, 1000).value();
+  ASSERT_OK(
+      other->exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM meta WHERE 0"));
+  locked.db.put(Connection::open(file, 100).value());
+  EXPECT_EQ(Json("unreachable"), store_state(locked.db).value());
+  Result<Json> done = locked.recover(std::nullopt);
+  ASSERT_FALSE(done.ok());
+  EXPECT_FALSE(std::filesystem::exists(locked.safety_copy())) << "the sound store stays in place";
+  ASSERT_OK(other->exec("COMMIT"));
+  other.reset();
+  Result<std::string> kept = locked.stored();
+  ASSERT_OK(kept);
+  EXPECT_NE(std::string::npos, kept.value().find(R"("p9")"));
+}
+
 }  // namespace
 }  // namespace pdv

@@ -29,11 +29,14 @@ class FixedDirPlatform : public HeadlessPlatform {
   Result<std::filesystem::path> dir_;
 };
 
-// Makes "file" impossible to write: immutable for root (whom file modes do
-// not stop), read-only by its mode otherwise. False when the file system
-// offers neither.
+// Makes "file" (or folder) impossible to write: immutable for root (whom
+// file modes do not stop), read-only by its mode otherwise. False when the
+// file system offers neither.
 bool write_protect(const std::filesystem::path& file, bool on) {
-  if (::geteuid() != 0) return ::chmod(file.c_str(), on ? 0400 : 0600) == 0;
+  bool folder = std::filesystem::is_directory(file);
+  if (::geteuid() != 0) {
+    return ::chmod(file.c_str(), on ? (folder ? 0500 : 0400) : (folder ? 0700 : 0600)) == 0;
+  }
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   int flags = 0;
@@ -42,6 +45,12 @@ bool write_protect(const std::filesystem::path& file, bool on) {
   done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
   ::close(fd);
   return done;
+}
+
+// The error log of the data folder "dir", "" when there is none.
+std::string error_log_text(const std::filesystem::path& dir) {
+  Result<std::string> text = read_whole_file(dir / "logs" / "erros.log");
+  return text.ok() ? text.value() : std::string();
 }
 
 mode_t mode_of(const std::filesystem::path& p) {
@@ -185,11 +194,90 @@ TEST(SetupFault, ADamagedFileLeadsToTheLoadFailureScreenUntouched) {
     EXPECT_FALSE(db.has_connection()) << c.what;
     Result<int64_t> r = db.with([](Connection& conn) { return conn.query_int64("SELECT 1"); });
     ASSERT_FALSE(r.ok()) << c.what;
-    EXPECT_EQ(0u, r.error().text().find("O arquivo do banco de dados está danificado (" +
-                                        file.string() + "): "))
-        << r.error().text();
+    EXPECT_EQ("O arquivo do banco de dados está danificado (" + file.string() +
+                  "); os detalhes estão no registro de erros.",
+              r.error().text())
+        << c.what << ": one sentence, not SQLite's findings";
+    EXPECT_EQ(StoreReach::kDamaged, store_reach(db)) << c.what;
+    std::string log = error_log_text(dir);
+    EXPECT_NE(std::string::npos,
+              log.find("\tbanco\tBanco danificado ao iniciar (" + file.string() + "): "))
+        << c.what << ": " << log;
     EXPECT_EQ(before, read_whole_file(file).value()) << c.what << ": nothing is written into it";
   }
+}
+
+// A data folder the program may not write to holds a sound store out of
+// reach: it is named with what to do, never taken for damage (which would
+// offer to start from zero).
+TEST(SetupFault, AFolderThatCannotBeWrittenIsNamedNotDamaged) {
+  test::TempDir tmp;
+  std::filesystem::path dir = tmp.path() / "com.tarvo.pdv";
+  FixedDirPlatform app(dir);
+  std::string doc = R"({"settings":{},"sales":[)";
+  for (int i = 1; i <= 5; ++i)
+    doc += std::string(i > 1 ? "," : "") + R"({"id":"s)" + std::to_string(i) + R"(","total":100})";
+  doc += "]}";
+  {
+    Db db;
+    ASSERT_OK(run_setup(app, db));
+    ASSERT_OK(db.with([&](Connection& conn) { return write_document(conn, doc, allow_all); }));
+  }
+  if (!write_protect(dir, true)) GTEST_SKIP() << "this file system cannot write-protect a folder";
+  Db db;
+  Status s = run_setup(app, db);
+  write_protect(dir, false);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(0u,
+            s.error().text().find("A pasta de dados " + dir.string() + " não permite gravação ("))
+      << s.error().text();
+  EXPECT_NE(
+      std::string::npos,
+      s.error().text().find("). Libere a gravação (ou peça isso a quem cuida do computador) e abra "
+                            "o PDV novamente."))
+      << s.error().text();
+  EXPECT_FALSE(s.error().is_denied()) << "no other program to close";
+  EXPECT_EQ(StoreReach::kUnreachable, store_reach(db));
+  Db again;
+  ASSERT_OK(run_setup(app, again));
+  Result<int64_t> sales =
+      again.with([](Connection& c) { return c.query_int64("SELECT COUNT(*) FROM sales"); });
+  ASSERT_OK(sales);
+  EXPECT_EQ(5, sales.value());
+}
+
+// The oldest store, with a null among its sales, starts; the note on what
+// stayed out is in the error log.
+TEST(Setup, AFirstGenerationStoreWithANullElementStarts) {
+  test::TempDir tmp;
+  std::filesystem::path dir = tmp.path() / "com.tarvo.pdv";
+  std::filesystem::create_directories(dir);
+  {
+    std::unique_ptr<Connection> old = Connection::open(dir / "pdv-tarvo.db", 1000).value();
+    ASSERT_OK(
+        old->exec("CREATE TABLE kv (key TEXT PRIMARY KEY, value TEXT);"
+                  "INSERT INTO kv VALUES ('main', '{\"settings\":{},\"sales\":[{\"id\":\"s1\"},"
+                  "{\"id\":\"s2\"},null],\"clients\":{}}')"));
+  }
+  FixedDirPlatform app(dir);
+  for (int start = 1; start <= 2; ++start) {
+    Db db;
+    ASSERT_OK(run_setup(app, db)) << "start " << start;
+    Result<int64_t> sales =
+        db.with([](Connection& c) { return c.query_int64("SELECT COUNT(*) FROM sales"); });
+    ASSERT_OK(sales);
+    EXPECT_EQ(2, sales.value());
+  }
+  std::string log = error_log_text(dir);
+  EXPECT_NE(std::string::npos,
+            log.find("\tmigracao\tDados da versão antiga: 1 item que não é um registro "
+                     "ficou fora das tabelas ('sales'[2])"))
+      << log;
+  int copies = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "backups")) {
+    copies += e.path().filename().string().starts_with("pre-sqlite-migration-");
+  }
+  EXPECT_EQ(1, copies);
 }
 
 TEST(Setup, StartupErrorShowsTheBoxThenAsksToExitWithOne) {
@@ -212,7 +300,7 @@ TEST(Setup, StartupErrorShowsTheBoxThenAsksToExitWithOne) {
 }
 
 // A write-protected database opened only for reading: set-up went on and
-// every save failed later with SQLite's read-only text.
+// every save failed later with SQLite's read-only text. It is named.
 TEST(Setup, RefusesAWriteProtectedDatabase) {
   test::TempDir tmp;
   std::filesystem::path dir = tmp.path() / "com.tarvo.pdv";
@@ -228,9 +316,8 @@ TEST(Setup, RefusesAWriteProtectedDatabase) {
   Status s = run_setup(app, db);
   write_protect(file, false);
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ("Não foi possível abrir o banco (" + file.string() +
-                "): o banco de dados está protegido contra gravação (SQLite 8)",
-            s.error().text());
+  EXPECT_EQ(0u, s.error().text().find("O arquivo " + file.string() + " não permite gravação ("))
+      << s.error().text();
   EXPECT_FALSE(db.has_connection());
 }
 

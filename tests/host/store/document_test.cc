@@ -36,11 +36,16 @@ std::string kinds(const StoreFixture& f) {
 
 }  // namespace
 
-TEST(ReadDocument, EmptyMetaMeansNoDocument) {
+// Stored rows read back although no root member but the collections was
+// ever saved: a store that holds sales is no empty shop.
+TEST(ReadDocument, OnlyAStoreWithoutAnyRowHasNoDocument) {
   StoreFixture f;
   EXPECT_EQ("", f.load());
   ASSERT_OK(f.conn->exec("INSERT INTO products (id, pos, data) VALUES ('p', 0, '{}')"));
-  EXPECT_EQ("", f.load()) << "only the meta rows decide";
+  EXPECT_EQ(R"({"auditLog":[],"clients":[],"heldSales":[],"payables":[],"products":[{}],)"
+            R"("receipts":[],"sales":[],"sessions":[],"stockMoves":[],"suppliers":[],"users":[]})",
+            f.load())
+      << "rows without any meta row";
   ASSERT_OK(f.conn->exec(
       "INSERT INTO meta VALUES ('products', '[1]'), ('counters', '{ \"sale\" : 2.0 }');"
       "INSERT INTO users (id, pos, data) VALUES ('u', 0, '{\"id\":\"u\",\"pin\":\"1\",\"pinHash\":\"h\"}')"));

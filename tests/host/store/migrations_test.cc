@@ -1,10 +1,11 @@
 #include "store/migrations.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "store/database.h"
 #include "store/document.h"
@@ -65,19 +66,78 @@ TEST(MigrateLegacyKv, MovesVerifiesAndKeepsTheDocumentWithoutPlainPins) {
   EXPECT_EQ(1u, db.copies().size()) << "a second start does nothing";
 }
 
-TEST(MigrateLegacyKv, AFailedVerificationKeepsVersionZeroAndTheData) {
+TEST(MigrateLegacyKv, AFailedVerificationKeepsVersionZeroTheDataAndOneCopy) {
   const std::string legacy = R"({"products":[{"id":"p"}],"users":[{"id":"u","pin":"123456"}]})";
   LegacyDb db(legacy);
-  Status s = prepare_database(*db.conn, db.backups());
-  ASSERT_FALSE(s.ok());
-  EXPECT_EQ("a verificação da migração falhou; os dados originais foram mantidos", s.error().text());
-  EXPECT_EQ(0, db.count("PRAGMA user_version"));
-  EXPECT_EQ(legacy, db.text("SELECT value FROM kv WHERE key = 'main'"));
-  EXPECT_EQ(0, db.count("SELECT COUNT(*) FROM products"));
-  EXPECT_EQ(0, db.count("SELECT COUNT(*) FROM user_secrets"));
-  EXPECT_EQ(1u, db.copies().size());
-  EXPECT_FALSE(prepare_database(*db.conn, db.backups()).ok());
-  EXPECT_EQ(2u, db.copies().size()) << "every try keeps its own copy";
+  ASSERT_OK(db.conn->exec(schema_script()));
+  // A store that does not give back what it was given.
+  ASSERT_OK(
+      db.conn->exec("CREATE TRIGGER garble AFTER INSERT ON products BEGIN "
+                    "UPDATE products SET data = '{\"id\":\"x\"}' WHERE id = NEW.id; END"));
+  for (int start = 1; start <= 3; ++start) {
+    Status s = prepare_database(*db.conn, db.backups());
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ("a verificação da migração falhou; os dados originais foram mantidos",
+              s.error().text());
+    EXPECT_EQ(0, db.count("PRAGMA user_version"));
+    EXPECT_EQ(legacy, db.text("SELECT value FROM kv WHERE key = 'main'"));
+    EXPECT_EQ(0, db.count("SELECT COUNT(*) FROM products"));
+    EXPECT_EQ(0, db.count("SELECT COUNT(*) FROM user_secrets"));
+    ASSERT_EQ(1u, db.copies().size()) << "start " << start << ": every try uses the one copy";
+    EXPECT_EQ(legacy, read_whole_file(db.copies()[0]).value());
+  }
+}
+
+// The oldest versions left a null in a list, or wrote an empty collection
+// as {}: the records move, what is no record stays in the copy and is named.
+TEST(MigrateLegacyKv, ElementsThatAreNoRecordsStayOutAndAreNamed) {
+  const std::string legacy =
+      R"({"settings":{"storeName":"Bar"},"sales":[{"id":"s1","total":500},7,null,{"id":"s2"}],)"
+      R"("clients":{},"suppliers":{"f1":{"id":"f1","name":"Distribuidora"},"x":"lixo"},)"
+      R"("receipts":"nada","products":[null]})";
+  LegacyDb db(legacy);
+  std::vector<std::string> notes;
+  ASSERT_OK(prepare_database(*db.conn, db.backups(),
+                             [&](const std::string& note) { notes.push_back(note); }));
+  EXPECT_EQ(2, db.count("PRAGMA user_version"));
+  EXPECT_EQ(2, db.count("SELECT COUNT(*) FROM sales"));
+  EXPECT_EQ(R"({"id":"s1","total":500})", db.text("SELECT data FROM sales WHERE id = 's1'"));
+  EXPECT_EQ(0, db.count("SELECT COUNT(*) FROM clients"));
+  EXPECT_EQ(R"({"id":"f1","name":"Distribuidora"})", db.text("SELECT data FROM suppliers"));
+  EXPECT_EQ(0,
+            db.count("SELECT COUNT(*) FROM receipts") + db.count("SELECT COUNT(*) FROM products"));
+  EXPECT_EQ(R"({"storeName":"Bar"})", db.text("SELECT value FROM meta WHERE key = 'settings'"));
+  EXPECT_EQ(legacy, db.text("SELECT value FROM kv WHERE key = 'legacy_main'"));
+  std::vector<std::filesystem::path> copies = db.copies();
+  ASSERT_EQ(1u, copies.size());
+  EXPECT_EQ(legacy, read_whole_file(copies[0]).value()) << "the copy holds everything";
+  ASSERT_EQ(1u, notes.size());
+  EXPECT_EQ(
+      "Dados da versão antiga: 5 itens que não são registros ficaram fora das tabelas "
+      "('products'[0], 'sales'[1], 'sales'[2], 'receipts', 'suppliers'.x); estão guardados em " +
+          copies[0].filename().string() + ", na pasta de backups.",
+      notes[0]);
+}
+
+// Older versions wrote a new copy at every start that failed: one of them
+// is kept, the byte-identical rest goes.
+TEST(MigrateLegacyKv, CopiesLeftByEarlierStartsBecomeOne) {
+  const std::string legacy = R"({"settings":{},"products":[{"id":"p"}]})";
+  LegacyDb db(legacy);
+  std::filesystem::create_directories(db.backups());
+  for (const char* ms : {"1700000000001", "1700000000002", "1700000000003"}) {
+    ASSERT_OK(write_whole_file(db.backups() / ("pre-sqlite-migration-" + std::string(ms) + ".json"),
+                               legacy));
+  }
+  std::filesystem::path other = db.backups() / "pre-sqlite-migration-1600000000000.json";
+  ASSERT_OK(write_whole_file(other, R"({"products":[]})"));
+  ASSERT_OK(prepare_database(*db.conn, db.backups()));
+  std::vector<std::filesystem::path> copies = db.copies();
+  std::sort(copies.begin(), copies.end());
+  ASSERT_EQ(2u, copies.size());
+  EXPECT_EQ(other, copies[0]) << "a copy of other data stays";
+  EXPECT_EQ("pre-sqlite-migration-1700000000001.json", copies[1].filename().string());
+  EXPECT_EQ(1, db.count("SELECT COUNT(*) FROM products"));
 }
 
 TEST(MigrateLegacyKv, BlankOrMissingLegacyRowsNeedNothing) {

@@ -1,11 +1,12 @@
 // load_db and save_db through pdv-cmd, as the front end calls them.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "pdv_cmd_driver.h"
 #include "store/sqlite.h"
+#include "util/files.h"
 
 namespace pdv {
 namespace {
@@ -53,7 +54,12 @@ TEST(StoreCommands, SaveAndLoadGiveTheCanonicalTextWithoutPins) {
       call("load_db"),
   });
   EXPECT_EQ(err("Sessão expirada. Entre novamente."), got[0]);
-  EXPECT_EQ(ok(""), got[2]) << "no document before the first save";
+  EXPECT_EQ(ok(R"({"auditLog":[],"clients":[],"heldSales":[],"payables":[],"products":[],)"
+               R"("receipts":[],"sales":[],"sessions":[],"stockMoves":[],"suppliers":[],)"
+               R"("users":[{"id":")" +
+               admin + R"(","name":"Dona","role":"admin"}]})"),
+            got[2])
+      << "before the first save, the operator of the first access";
   EXPECT_EQ(ok(nullptr), got[3]);
   std::string want =
       R"({"auditLog":[],"clients":[],"counters":{"barcode":0,"sale":0},"heldSales":[],)"
@@ -66,6 +72,35 @@ TEST(StoreCommands, SaveAndLoadGiveTheCanonicalTextWithoutPins) {
       << "the PIN of the saved document signs in";
   EXPECT_EQ(ok(nullptr), got[6]) << "an operator's unchanged save meets no rule at all";
   EXPECT_EQ(ok(want), got[7]);
+}
+
+// An administrator's save may leave the settings out (the permission rules
+// refuse it to everyone else): what it stored must read back, or a start
+// would take the shop for an empty one.
+TEST(StoreCommands, ADocumentSavedWithoutSettingsReadsBackAndIsBackedUp) {
+  test::PdvCmdDriver cmd;
+  std::string admin = seed(cmd);
+  std::string users = R"([{"id":")" + admin + R"(","name":"Dona","role":"admin"}])";
+  std::string doc =
+      R"({"products":[{"id":"p1","name":"Cerveja","price":650}],"users":)" + users + "}";
+  std::vector<std::string> got = cmd.run({
+      call("login", {{"userId", admin}, {"pin", "111111"}}),
+      call("save_db", {{"json", doc}}),
+      call("load_db"),
+      call("export_backup"),
+  });
+  EXPECT_EQ(ok(nullptr), got[1]);
+  EXPECT_EQ(ok(R"({"auditLog":[],"clients":[],"heldSales":[],"payables":[],)"
+               R"("products":[{"id":"p1","name":"Cerveja","price":650}],"receipts":[],"sales":[],)"
+               R"("sessions":[],"stockMoves":[],"suppliers":[],"users":)" +
+               users + "}"),
+            got[2]);
+  Json path = test::PdvCmdDriver::value(got[3]);
+  ASSERT_TRUE(path.is_string()) << got[3];
+  Result<Json> backup = parse_json(read_whole_file(path.get<std::string>()).value());
+  ASSERT_OK(backup);
+  EXPECT_EQ(Json::parse(R"([{"id":"p1","name":"Cerveja","price":650}])"),
+            backup.value()["products"]);
 }
 
 TEST(StoreCommands, ARefusedRowRollsTheWholeSaveBack) {

@@ -21,7 +21,8 @@ function page(handlers, { answers = [], flushOk = true } = {}) {
   const modal = { html: '', open: false, onclick: null, onmousedown: null };
   const el = { innerHTML: 'x', classList: { remove() {} } };
   const ctx = loadFrame(FILES, {
-    host: fakeHost(handlers),
+    // The screen's tests are about a damaged store unless told otherwise.
+    host: fakeHost({ store_state: () => 'damaged', ...handlers }),
     globals: {
       toast: (m, err) => seen.toasts.push([String(m), !!err]),
       reportError: (k, m) => seen.reports.push([k, m]),
@@ -64,10 +65,18 @@ function page(handlers, { answers = [], flushOk = true } = {}) {
   ctx.seen = seen;
   ctx.modal = modal;
   // Clicks the button of data-action "action" (and data-name "name") in the dialog.
+  const settle = async () => {
+    for (let i = 0; i < 5; i++) await new Promise((r) => setImmediate(r));
+  };
   ctx.click = async (action, name) => {
     const b = { dataset: { action, name }, hasAttribute: (a) => a === 'data-close' && action === 'close' };
     modal.onclick({ target: { closest: () => b } });
-    for (let i = 0; i < 5; i++) await new Promise((r) => setImmediate(r));
+    await settle();
+  };
+  // The load-failure screen once the host has said what the store is.
+  ctx.showFailure = async (err) => {
+    ctx.renderLoadFailure(err);
+    await settle();
   };
   return ctx;
 }
@@ -215,9 +224,26 @@ test('the load-failure screen locks saving and cannot be clicked away', () => {
   assert.match(ctx.modal.html, /Banco de dados indisponível\./);
 });
 
+test('data only out of reach is offered a retry and nothing that replaces it', async () => {
+  for (const state of [() => 'unreachable', () => 'readable', () => { throw 'Command store_state not found'; }]) {
+    const ctx = page({ store_state: state }, { answers: [true] });
+    await ctx.showFailure('A pasta de dados /d não permite gravação.');
+    assert.match(ctx.modal.html, /data-action="retry"/);
+    assert.doesNotMatch(ctx.modal.html, /data-action="(fresh|backups)"|Começar do zero|Restaurar/);
+    await ctx.click('fresh');
+    await ctx.click('backups');
+    assert.deepEqual(ctx.host.names(), ['store_state'], 'no recovery is asked for');
+  }
+  const damaged = page({});
+  damaged.renderLoadFailure('x');
+  assert.doesNotMatch(damaged.modal.html, /Começar do zero/, 'not before the host has said it is damaged');
+  await damaged.click('retry');
+  assert.doesNotMatch(damaged.modal.html, /Começar do zero/, 'nor after the screen was left');
+});
+
 test('retry clears the locks and boots again', async () => {
   const ctx = page({});
-  ctx.renderLoadFailure('x');
+  await ctx.showFailure('x');
   await ctx.click('retry');
   assert.equal(ctx.run('dbLocked || loginActive'), false);
   assert.equal(ctx.seen.boots, 1);
@@ -226,22 +252,22 @@ test('retry clears the locks and boots again', async () => {
 
 test('starting empty: cancel, a refused recovery and a done one', async () => {
   const no = page({}, { answers: [false] });
-  no.renderLoadFailure('x');
+  await no.showFailure('x');
   await no.click('fresh');
   assert.equal(no.host.count('recover_db'), 0);
   assert.match(no.modal.html, /Tentar novamente/);
 
   const refused = page({ recover_db: () => { throw 'Banco de dados indisponível.'; } }, { answers: [true] });
-  refused.renderLoadFailure('x');
+  await refused.showFailure('x');
   await refused.click('fresh');
-  assert.deepEqual(plain(refused.host.calls[0]), { name: 'recover_db', args: { json: null } });
+  assert.deepEqual(plain(refused.host.calls.find((c) => c.name === 'recover_db')), { name: 'recover_db', args: { json: null } });
   assert.deepEqual(refused.seen.toasts, [['Banco de dados indisponível.', true]]);
   assert.match(refused.modal.html, /Tentar novamente/);
   assert.equal(refused.modal.open, true);
   assert.equal(refused.run('dbLocked'), true);
 
   const done = page({ recover_db: () => '/dados/backups/banco-ilegivel-1.db' }, { answers: [true] });
-  done.renderLoadFailure('x');
+  await done.showFailure('x');
   await done.click('fresh');
   assert.equal(done.seen.boots, 1);
   assert.equal(done.run('dbLocked || loginActive'), false);
@@ -255,7 +281,7 @@ test('restoring from the list: checks first, back to the first view after a canc
       { name: 'ruim.json', at: 1, bytes: 9, sales: null }],
     read_backup: ({ name }) => (name === 'ruim.json' ? NO_SALES : GOOD) };
   const ctx = page(listed, { answers: [false] });
-  ctx.renderLoadFailure('x');
+  await ctx.showFailure('x');
   await ctx.click('backups');
   assert.match(ctx.modal.html, /Restaurar backup/);
   await ctx.click('restore', 'ruim.json');
@@ -268,7 +294,7 @@ test('restoring from the list: checks first, back to the first view after a canc
   assert.match(ctx.modal.html, /Tentar novamente/, 'a cancel goes to the first view');
 
   const fails = page({ ...listed, recover_db: () => { throw 'disco cheio'; } }, { answers: [true] });
-  fails.renderLoadFailure('x');
+  await fails.showFailure('x');
   await fails.click('backups');
   await fails.click('restore', 'auto/a.json');
   assert.equal(JSON.parse(fails.host.calls.at(-1).args.json).products[0].id, 'p9');
@@ -285,14 +311,14 @@ test('restoring from a file: every failure has the same text and the reason the 
   ];
   for (const [pick, shown] of cases) {
     const ctx = page({ list_backups: () => { throw 'Banco de dados indisponível.'; }, pick_backup_file: pick });
-    ctx.renderLoadFailure('x');
+    await ctx.showFailure('x');
     await ctx.click('backups');
     assert.match(ctx.modal.html, /Nenhum backup encontrado\./);
     await ctx.click('pick');
     assert.deepEqual(ctx.seen.toasts, [[shown, true]]);
   }
   const ok = page({ pick_backup_file: () => ({ text: GOOD, checksum: true }) }, { answers: [true] });
-  ok.renderLoadFailure('x');
+  await ok.showFailure('x');
   await ok.click('backups');
   await ok.click('pick');
   assert.match(ok.seen.confirms[0][0], /Conteúdo conferido pela soma de verificação/);

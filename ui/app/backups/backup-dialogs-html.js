@@ -29,14 +29,20 @@ function importDialogHtml(entries) {
 
 // First view of the load-failure dialog; "msg" is the error's text,
 // "emergency" the emergency backup {name} to offer first, or null.
-function loadFailureHtml(msg, emergency) {
+// Without "offerRecovery" (data only out of reach, or not yet known to be
+// damaged) nothing that replaces the store is offered.
+function loadFailureHtml(msg, emergency, offerRecovery = true) {
   return '<div class="load-fail-box"><h2>Não foi possível abrir o banco de dados</h2>' +
     '<p>Seus dados <strong>não foram apagados</strong> e nada será gravado até você decidir.</p>' +
-    `<p class="muted lf-error">${esc(msg)}</p>` + (emergency ? emergencyOfferHtml(emergency) : '') +
+    `<p class="muted lf-error">${esc(msg)}</p>` + (emergency && offerRecovery ? emergencyOfferHtml(emergency) : '') +
     '<div class="modal-actions lf-actions">' +
     '<button type="button" class="btn" data-action="retry">Tentar novamente</button>' +
-    '<button type="button" class="btn primary" data-action="backups">Restaurar de um backup</button>' +
-    '<button type="button" class="btn danger" data-action="fresh">Começar do zero</button></div></div>';
+    (offerRecovery ? loadFailureRecoveryHtml() : '') + '</div></div>';
+}
+
+function loadFailureRecoveryHtml() {
+  return '<button type="button" class="btn primary" data-action="backups">Restaurar de um backup</button>' +
+    '<button type="button" class="btn danger" data-action="fresh">Começar do zero</button>';
 }
 
 function emergencyOfferHtml(emergency) {

@@ -6,6 +6,12 @@ let loadFailureText = '';
 // The emergency backup {name, path} that holds what the page held when the
 // store broke under it; null when the screen comes from a failed load.
 let loadFailureEmergency = null;
+// Whether the host found the store damaged, the one case a restore or a
+// fresh start may replace it: data that is only out of reach (a folder
+// without the right to write, a lock, a set-up that failed) is never
+// offered for replacement.
+let loadFailureOffer = false;
+let loadFailureUp = false;
 
 // "err" is what load_db raised: a host text or an Error; "emergency", when
 // given, the emergency backup to offer first.
@@ -21,6 +27,21 @@ function renderLoadFailure(err, emergency) {
   main.classList.remove('fill');
   main.innerHTML = '';
   renderFooter();
+  loadFailureOffer = false;
+  loadFailureUp = true;
+  drawLoadFailure();
+  offerRecoveryWhenDamaged();
+}
+
+async function offerRecoveryWhenDamaged() {
+  let state = '';
+  try {
+    if (invoke) state = await invoke('store_state', {});
+  } catch (e) {
+    console.error('store_state', errText(e));
+  }
+  if (state !== 'damaged' || !loadFailureUp || loadFailureOffer) return;
+  loadFailureOffer = true;
   drawLoadFailure();
 }
 
@@ -40,25 +61,26 @@ function lockedConfirm(msg, okLabel) {
 }
 
 function drawLoadFailure() {
-  const m = lockedModal(loadFailureHtml(loadFailureText, loadFailureEmergency));
+  const m = lockedModal(loadFailureHtml(loadFailureText, loadFailureEmergency, loadFailureOffer));
   m.onclick = (ev) => {
     const b = ev.target.closest('[data-action]');
     if (!b) return;
-    if (b.dataset.action === 'emergency') {
+    if (b.dataset.action === 'emergency' && loadFailureOffer && loadFailureEmergency) {
       // The host read this copy back against what the page held when it
       // wrote it, and read_backup checks it against its checksum.
       restoreListedBackup(loadFailureEmergency.name, true);
     } else if (b.dataset.action === 'retry') {
       leaveLoadFailure();
-    } else if (b.dataset.action === 'backups') {
+    } else if (b.dataset.action === 'backups' && loadFailureOffer) {
       drawLoadFailureBackups();
-    } else if (b.dataset.action === 'fresh') {
+    } else if (b.dataset.action === 'fresh' && loadFailureOffer) {
       startFromScratch();
     }
   };
 }
 
 function leaveLoadFailure() {
+  loadFailureUp = false;
   dbLocked = false;
   loginActive = false;
   closeModal();
