@@ -13,6 +13,17 @@ Result<std::string> quick_check(Connection& conn) {
   return stmt.value().column_text(0);
 }
 
+Status check_sound(Connection& conn) {
+  Result<std::string> found = quick_check(conn);
+  if (!found.ok()) return found.error();
+  if (found.value() == "ok") return Status::Ok();
+  std::string text = found.value();
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+    text.replace(at, 1, "; ");
+  }
+  return Error::Internal(text);
+}
+
 Result<int64_t> schema_version(Connection& conn) { return conn.query_int64("PRAGMA user_version"); }
 
 }  // namespace pdv

@@ -15,6 +15,12 @@ class Connection;
 // when the file is sound). Fails with the database's error text.
 Result<std::string> quick_check(Connection& conn);
 
+// Passes when quick_check says "ok"; otherwise fails with the check's
+// first finding (its lines joined by "; ") or with the database's error
+// text when the check cannot run (the connection's last error then tells
+// a lock from damage).
+Status check_sound(Connection& conn);
+
 // "PRAGMA user_version": the schema version the file was brought to.
 Result<int64_t> schema_version(Connection& conn);
 

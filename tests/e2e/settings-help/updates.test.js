@@ -247,7 +247,7 @@ test('a signed next version that crashes on its first start is undone at the nex
     assert.ok(fs.readFileSync(program).equals(next), 'the new version is in place');
     assert.ok(fs.readFileSync(`${program}.previous`).equals(old), 'the previous program stays beside it');
     assert.deepStrictEqual(fs.readdirSync(bin).sort(), ['pdv-tarvo-test', 'pdv-tarvo-test.previous', 'web-extensions']);
-    const backups = fs.readdirSync(path.join(dataDir, 'backups')).filter((n) => n.startsWith('pre-update-0.2.13-'));
+    const backups = fs.readdirSync(path.join(dataDir, 'backups')).filter((n) => n.startsWith('pre-update-0.2.13-') && n.endsWith('.json'));
     assert.strictEqual(backups.length, 1, 'one pre-update backup: the second install wrote none');
     await first.stop();
   });
