@@ -3,7 +3,12 @@
 // in the real program and web view. Each row prints the figure, its goal
 // and the ratio figure / goal (at most 1 meets it). The store is written
 // once per run by pdv-cmd, not through the page; the page's longest block
-// is measured in the page by a 20 ms timer that notes its own lateness.
+// is measured in the page by a 20 ms timer that notes its own lateness:
+// the save's row counts the send's own synchronous part and the lateness
+// from the end of the task that sent it until the answer is taken in; the
+// Finalizar row counts everything from the click (finishing the sale, the
+// receipt and the save). The sign-in is timed once the host has read the
+// stored rows ahead, as it does while an operator types the PIN.
 // TEN_YEAR_SALES sets another number of sales (the moves and sessions
 // follow in proportion), for a quick run.
 'use strict';
