@@ -98,6 +98,8 @@ class Shell {
   int exit_code_ = -1;
   bool held_ = false;
   int64_t next_listener_ = 1;
+  // Whether the stored rows were asked to be read ahead (reader thread only).
+  bool warm_started_ = false;
   // Test mode: milliseconds by which each command's answer is held back,
   // so that a test can see the page while a slow store has not answered.
   std::map<std::string, int64_t> answer_delays_;

@@ -11,6 +11,7 @@
 #include "shell/sealed_text.h"
 #include "shell/shell.h"
 #include "shell/shell_window.h"
+#include "store/shadow_warmup.h"
 #include "util/latin1_json.h"
 
 namespace pdv {
@@ -170,6 +171,15 @@ bool Shell::handle_text_message(ShellWindow& from, WebKitUserMessage* message) {
 void Shell::invoke(const std::string& label, std::shared_ptr<const void> held,
                    const BridgeMessage& m, bool strings_as_json, AnswerSink reply) {
   log("invoke " + m.name + " (" + label + (strings_as_json ? ", sealed text)" : ")"));
+  // The sign-in list is on screen: the stored rows are read meanwhile, off
+  // the commands' way, so that the load after the sign-in finds them.
+  if (m.name == "login_info" && !warm_started_) {
+    warm_started_ = true;
+    core_.pool.post([this] {
+      warm_store_shadow(core_.db);
+      log("stored rows read ahead");
+    });
+  }
   commands_.post([this, held, m, label, strings_as_json, reply]() mutable {
     Dispatcher& to = options_.bench && bench_.find(m.name) ? bench_ : core_.dispatcher;
     const CommandSpec* spec = to.find(m.name);

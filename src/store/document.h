@@ -47,6 +47,10 @@ Result<std::string> read_document(Connection& conn);
 // "" when no document was ever saved.
 Result<std::string> read_document_with_pins(Connection& conn);
 
+// Reads every row into this connection's shadow and puts each collection
+// in its stored order, as a load does, without making the document's text.
+Status prepare_shadow(Connection& conn);
+
 // Whether the stored data can be read: read_document under the lock, the
 // document thrown away.
 Status db_readable(Db& db);

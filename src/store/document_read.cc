@@ -194,6 +194,14 @@ Result<std::string> read_stored(Connection& conn, bool with_pins) {
 
 Result<std::string> read_document(Connection& conn) { return read_stored(conn, false); }
 
+Status prepare_shadow(Connection& conn) {
+  StoreShadow& shadow = store_shadow(conn);
+  return shadow.transaction(conn, [&]() -> Status {
+    Result<std::string> doc = assemble_document(shadow, nullptr);
+    return doc.ok() ? Status::Ok() : Status(doc.error());
+  });
+}
+
 Result<std::string> read_document_with_pins(Connection& conn) { return read_stored(conn, true); }
 
 Result<std::string> export_document_with_pins(Connection& conn, std::string_view text) {

@@ -106,6 +106,22 @@ void StoreShadow::keep_current_across(Connection& conn, const std::function<void
   if (version.ok()) data_version_ = version.value();
 }
 
+void StoreShadow::adopt(StoreShadow& warmed, Connection& conn, int64_t version,
+                        int64_t changes) {
+  if (loaded_ || !warmed.loaded_) return;
+  Result<int64_t> now = conn.data_version();
+  if (!now.ok() || now.value() != version || conn.total_changes() != changes) return;
+  // Moving the maps keeps their nodes, so "order" still points into them.
+  rows = std::move(warmed.rows);
+  order = std::move(warmed.order);
+  meta = std::move(warmed.meta);
+  warmed.loaded_ = false;
+  data_version_ = version;
+  seen_version_ = version;
+  total_changes_ = changes;
+  loaded_ = true;
+}
+
 std::optional<size_t> StoreShadow::known_row_count() const {
   if (!loaded_) return std::nullopt;
   size_t count = 0;

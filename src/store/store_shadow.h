@@ -56,6 +56,9 @@ struct StoreShadow {
   // The revision of the stored document that the page last loaded or
   // stored; none before its first load.
   std::optional<int64_t> page_revision;
+  // Names the warm-up under way for this shadow (0: none), so that rows
+  // read for one connection never reach another that took its place.
+  uint64_t warm_ticket = 0;
 
   // Runs "body" in a transaction of its own with the shadow made current
   // first (read again when the file may have changed). When the body or
@@ -65,7 +68,15 @@ struct StoreShadow {
   // Reads every row and the meta table again, inside the caller's
   // transaction; rows whose text did not change stay known canonical.
   Status reload(Connection& conn);
-  void forget() { loaded_ = false; }
+  void forget() {
+    loaded_ = false;
+    warm_ticket = 0;
+  }
+  // Takes the rows of "warmed", a shadow read through another connection
+  // to the same file, when this one knows none yet and "conn" shows no
+  // change since it stood at "version" and "changes": nothing committed by
+  // another connection, nothing written by this one.
+  void adopt(StoreShadow& warmed, Connection& conn, int64_t version, int64_t changes);
   // Runs "step", a change of this connection's own that leaves every row as
   // it was but can make the file look changed (a switch of journal mode): a
   // shadow that mirrored the file before it still does after it.

@@ -1,0 +1,84 @@
+// Rows read ahead through a second connection: the load after them gives
+// what a fresh connection reads, and rows that may be stale are never taken.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "store/db_state.h"
+#include "store/shadow_warmup.h"
+#include "store/store_shadow.h"
+#include "store_fixture.h"
+
+namespace pdv::test {
+namespace {
+
+constexpr char kDoc[] =
+    R"({"products":[{"id":"p1","name":"Cerveja","price":500}],)"
+    R"("sales":[{"id":"s1","total":500},{"id":"s2","total":700}],"settings":{"storeName":"Adega"}})";
+
+// The document as a new connection to the same file reads it.
+std::string fresh_read(const StoreFixture& f) {
+  return read_document(*open_database(f.dir.path() / "pdv-tarvo.db").value()).value();
+}
+
+}  // namespace
+
+TEST(ShadowWarmup, LoadAfterItReadsWhatIsStored) {
+  StoreFixture f;
+  ASSERT_TRUE(f.save(kDoc).ok());
+  Db db;
+  db.put(open_database(f.dir.path() / "pdv-tarvo.db").value());
+  warm_store_shadow(db);
+  db.with([&](Connection& conn) -> Status {
+    EXPECT_EQ(store_shadow(conn).known_row_count(), std::optional<size_t>(3));
+    EXPECT_EQ(read_document(conn).value(), fresh_read(f));
+    return Status::Ok();
+  });
+  // Written by another connection after the warm-up: the load sees it.
+  ASSERT_TRUE(f.conn->exec("UPDATE sales SET data = '{\"id\":\"s2\",\"total\":900}' WHERE id = 's2'").ok());
+  db.with([&](Connection& conn) -> Status {
+    std::string doc = read_document(conn).value();
+    EXPECT_NE(doc.find("\"total\":900"), std::string::npos) << doc;
+    EXPECT_EQ(doc, fresh_read(f));
+    return Status::Ok();
+  });
+}
+
+TEST(ShadowWarmup, RowsReadBeforeAChangeAreNotTaken) {
+  struct Case {
+    const char* what;
+    void (*between)(Connection& shared, StoreFixture& other);
+  };
+  const Case cases[] = {
+      {"written by the shared connection",
+       [](Connection& shared, StoreFixture&) {
+         ASSERT_TRUE(shared.exec("UPDATE meta SET value = '{}' WHERE key = 'settings'").ok());
+       }},
+      {"committed by another connection",
+       [](Connection&, StoreFixture& other) {
+         ASSERT_TRUE(other.conn->exec("UPDATE meta SET value = '{}' WHERE key = 'settings'").ok());
+       }},
+      {"file replaced by other means (forget)",
+       [](Connection& shared, StoreFixture&) { store_shadow(shared).forget(); }},
+  };
+  for (const Case& c : cases) {
+    StoreFixture f;
+    ASSERT_TRUE(f.save(kDoc).ok());
+    auto shared = open_database(f.dir.path() / "pdv-tarvo.db").value();
+    auto reader = open_database(f.dir.path() / "pdv-tarvo.db").value();
+    int64_t version = shared->data_version().value();
+    int64_t changes = shared->total_changes();
+    ASSERT_TRUE(prepare_shadow(*reader).ok());
+    c.between(*shared, f);
+    if (std::string(c.what).find("forget") != std::string::npos) {
+      // forget() drops the ticket the warm-up holds, so it takes nothing.
+      EXPECT_EQ(store_shadow(*shared).warm_ticket, 0u) << c.what;
+      continue;
+    }
+    store_shadow(*shared).adopt(store_shadow(*reader), *shared, version, changes);
+    EXPECT_EQ(store_shadow(*shared).known_row_count(), std::nullopt) << c.what;
+    EXPECT_EQ(read_document(*shared).value(), fresh_read(f)) << c.what;
+  }
+}
+
+}  // namespace pdv::test
