@@ -28,7 +28,11 @@ async function seedAdmin(driver, name = 'Ana') {
   if (!made.ok) throw new Error(`bootstrap_admin: ${JSON.stringify(made)}`);
   const stored = await inPage(driver, `async () => {
     const doc = await loadDb();
-    doc.users.push(${JSON.stringify({ id: made.ok.id, name: made.ok.name, role: made.ok.role })});
+    // The store already holds the operator the host made; an older store
+    // loaded as an empty document.
+    if (!doc.users.some((u) => u.id === ${JSON.stringify(made.ok.id)})) {
+      doc.users.push(${JSON.stringify({ id: made.ok.id, name: made.ok.name, role: made.ok.role })});
+    }
     doc.settings.storeName = 'Adega Teste';
     return pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
   }`);
