@@ -166,7 +166,9 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
     await driver.executeScript("sweepPasses = 0;");
     await waitPage(driver, 'sweepPasses >= 1', 60000);
     await driver.executeScript("db.sales[12].note = 'mudada sem marca';");
-    await waitPage(driver, 'sweepPasses >= 2', 60000);
+    // The pass under way may already be past the sale: the next one starts
+    // after the change.
+    await waitPage(driver, 'sweepPasses >= 3', 60000);
     await settled(driver);
     const stored = storedDocument(await callCommand(driver, 'load_db'));
     assert.strictEqual(stored.sales[12].note, 'mudada sem marca');
