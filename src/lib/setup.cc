@@ -11,6 +11,7 @@
 #include "backup/backup_leftovers.h"
 #include "backup/restore_recover.h"
 #include "lib/app_identity.h"
+#include "print/printer_commands.h"
 #include "store/database.h"
 #include "store/db_checks.h"
 #include "store/db_state.h"
@@ -118,6 +119,9 @@ Status run_setup(Platform& app, Db& db) {
   std::filesystem::path db_path = dir.value() / kDatabaseFileName;
   Status writable = require_writable_folder(dir.value(), db_path);
   if (!writable.ok()) return writable;
+  // Also when the database is damaged: a job left by the last run must
+  // not print on its own.
+  keep_print_cancellations(app.spooler(), dir.value());
   std::filesystem::path backups = dir.value() / "backups";
   finish_interrupted_recovery(dir.value(), backups);
   clean_backup_leftovers(backups);

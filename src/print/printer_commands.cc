@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "auth/session.h"
+#include "telemetry/error_log.h"
+#include "util/cancel_backlog_file.h"
 #include "util/print_texts.h"
 #include "util/printer_spooler.h"
 #include "util/text_trim.h"
@@ -107,6 +109,13 @@ Result<Json> print_raw(PrinterSpooler& spooler, AuthState& auth, const PrintRawR
   Status done = run_job(*job.value(), req);
   if (!done.ok()) return done.error();
   return Json(nullptr);
+}
+
+void keep_print_cancellations(PrinterSpooler& spooler, const std::filesystem::path& data_dir) {
+  std::filesystem::path log = error_log_path(data_dir);
+  spooler.keep_cancellations_in(data_dir / kCancelBacklogFileName, [log](const std::string& line) {
+    log_error(log, "impressao", line);
+  });
 }
 
 }  // namespace pdv

@@ -4,6 +4,7 @@
 #define PDV_PRINT_PRINTER_COMMANDS_H_
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,12 @@ struct PrintRawRequest {
 // (it is then cancelled, so it never prints later on its own; a failure
 // starting with kJobUnconfirmed says it may have printed).
 Result<Json> print_raw(PrinterSpooler& spooler, AuthState& auth, const PrintRawRequest& req);
+
+// At start: the jobs whose cancellation the print system did not confirm
+// are kept in kCancelBacklogFileName in "data_dir" (those a previous run
+// left there are cancelled before any new job); trouble with that file
+// goes to the error log.
+void keep_print_cancellations(PrinterSpooler& spooler, const std::filesystem::path& data_dir);
 
 }  // namespace pdv
 

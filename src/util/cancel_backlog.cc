@@ -18,14 +18,33 @@ CancelBacklog::~CancelBacklog() {
   if (thread_.joinable()) thread_.join();
 }
 
-void CancelBacklog::remember(int job_id) {
-  std::lock_guard<std::mutex> lock(mu_);
-  if (std::find(jobs_.begin(), jobs_.end(), job_id) == jobs_.end()) jobs_.push_back(job_id);
-  if (running_ || stopping_) return;
+bool CancelBacklog::add(int job_id) {
+  if (std::find(jobs_.begin(), jobs_.end(), job_id) != jobs_.end()) return false;
+  jobs_.push_back(job_id);
+  return true;
+}
+
+void CancelBacklog::start_thread() {
+  if (running_ || stopping_ || jobs_.empty()) return;
   // The previous thread has ended (it ends once nothing is left).
   if (thread_.joinable()) thread_.join();
   running_ = true;
   thread_ = std::thread([this] { run(); });
+}
+
+void CancelBacklog::remember(int job_id) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (add(job_id) && save_) save_(jobs_);
+  start_thread();
+}
+
+void CancelBacklog::keep(const std::vector<int>& job_ids, Save save) {
+  std::lock_guard<std::mutex> lock(mu_);
+  save_ = std::move(save);
+  for (int id : job_ids) add(id);
+  // Jobs remembered before the list had a place are written too.
+  if (save_ && jobs_.size() > job_ids.size()) save_(jobs_);
+  start_thread();
 }
 
 bool CancelBacklog::flush() {
@@ -36,9 +55,10 @@ bool CancelBacklog::flush() {
     if (cancel_(id) == CancelOutcome::kAnswered) answered.push_back(id);
   }
   std::lock_guard<std::mutex> lock(mu_);
-  std::erase_if(jobs_, [&](int id) {
+  size_t erased = std::erase_if(jobs_, [&](int id) {
     return std::find(answered.begin(), answered.end(), id) != answered.end();
   });
+  if (erased > 0 && save_) save_(jobs_);
   return jobs_.empty();
 }
 

@@ -19,6 +19,8 @@ enum class CancelOutcome { kAnswered, kNoAnswer };
 class CancelBacklog {
  public:
   using Cancel = std::function<CancelOutcome(int job_id)>;
+  // Keeps the list somewhere that outlives the process.
+  using Save = std::function<void(const std::vector<int>& job_ids)>;
   CancelBacklog(Cancel cancel, int retry_ms);
   CancelBacklog(const CancelBacklog&) = delete;
   CancelBacklog& operator=(const CancelBacklog&) = delete;
@@ -26,14 +28,21 @@ class CancelBacklog {
 
   // Keeps "job_id" until a cancellation of it is answered.
   void remember(int job_id);
+  // Adds "job_ids" (those a previous run could not cancel) and from now
+  // on hands the whole list to "save" whenever it changes.
+  void keep(const std::vector<int>& job_ids, Save save);
   // Tries each remembered job once; true when none is left.
   bool flush();
   std::vector<int> pending() const;
 
  private:
   void run();
+  // REQUIRES: mu_ held.
+  bool add(int job_id);
+  void start_thread();
 
   Cancel cancel_;
+  Save save_;
   int retry_ms_;
   mutable std::mutex mu_;
   std::mutex flush_mu_;  // one round of cancellations at a time

@@ -3,12 +3,15 @@
 // scheduler that hangs costs seconds, never minutes. Only queues installed
 // there are seen: no network browsing. Jobs whose cancellation the
 // scheduler did not confirm are cancelled as soon as it answers again, and
-// before any later job.
+// before any later job; kept in a file, also after the program was closed.
 #include <cups/cups.h>
 
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "util/cancel_backlog.h"
+#include "util/cancel_backlog_file.h"
 #include "util/cups_job.h"
 #include "util/cups_request.h"
 #include "util/printer_spooler.h"
@@ -62,6 +65,7 @@ class CupsSpooler : public PrinterSpooler {
   }
 
   Result<QueueState> queue_state(const std::string& name) override;
+  void keep_cancellations_in(const std::filesystem::path& file, Log log) override;
 
   Result<std::unique_ptr<PrintJob>> open(const std::string& name) override {
     // A job that must not print goes first.
@@ -73,8 +77,27 @@ class CupsSpooler : public PrinterSpooler {
 
  private:
   CupsOptions o_;
+  std::once_flag kept_;
   CancelBacklog backlog_;
 };
+
+void CupsSpooler::keep_cancellations_in(const std::filesystem::path& file, Log log) {
+  std::call_once(kept_, [&] {
+    auto store = std::make_shared<CancelBacklogFile>(file, o_.host + ":" + std::to_string(o_.port));
+    Result<std::vector<int>> found = store->load();
+    if (!found.ok()) {
+      log("A lista de impressões a cancelar (" + file.string() +
+          ") não pôde ser lida e foi ignorada: " + found.error().text());
+    }
+    backlog_.keep(found.ok() ? found.value() : std::vector<int>(),
+                  [store, file, log](const std::vector<int>& jobs) {
+                    Status saved = store->save(jobs);
+                    if (saved.ok()) return;
+                    log("Não consegui gravar a lista de impressões a cancelar (" + file.string() +
+                        "): " + saved.error().text());
+                  });
+  });
+}
 
 Result<QueueState> CupsSpooler::queue_state(const std::string& name) {
   CupsConnection c(o_);

@@ -6,6 +6,8 @@
 #define PDV_UTIL_PRINTER_SPOOLER_H_
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +59,13 @@ class PrinterSpooler {
   virtual Result<QueueState> queue_state(const std::string& name) = 0;
   // Opens printer "name" for one job.
   virtual Result<std::unique_ptr<PrintJob>> open(const std::string& name) = 0;
+  // Keeps the jobs whose cancellation is not confirmed also in "file", and
+  // cancels those a previous run left there as soon as the print system
+  // answers, before any new job. A file that cannot be read or written
+  // costs a line to "log", never a job. Only the first call counts; print
+  // systems that cancel at once keep nothing.
+  using Log = std::function<void(const std::string& line)>;
+  virtual void keep_cancellations_in(const std::filesystem::path& /*file*/, Log /*log*/) {}
 };
 
 // How to reach a CUPS scheduler and how long to wait for it.

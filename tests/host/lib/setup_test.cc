@@ -106,6 +106,23 @@ TEST(Setup, StartUpRemovesOnlyItsOwnTemporaryBackupFiles) {
   for (const auto& p : kept) EXPECT_TRUE(std::filesystem::exists(p)) << p;
 }
 
+// The print jobs a previous run could not cancel are taken up at start; a
+// list that cannot be read is named in the error log and stops nothing.
+TEST(Setup, StartUpTakesUpTheListOfPrintJobsToCancel) {
+  test::TempDir tmp;
+  std::filesystem::path dir = tmp.path() / "com.tarvo.pdv";
+  std::filesystem::create_directories(dir);
+  ASSERT_OK(write_whole_file(dir / "impressao-pendente.json", "{\"jobs\":"));
+  FixedDirPlatform app(dir);
+  Db db;
+  ASSERT_OK(run_setup(app, db));
+  EXPECT_TRUE(db.has_connection());
+  std::string log = error_log_text(dir);
+  EXPECT_NE(std::string::npos, log.find("\timpressao\tA lista de impressões a cancelar (" +
+                                        (dir / "impressao-pendente.json").string() + ")"))
+      << log;
+}
+
 TEST(Setup, FailureTextsNameTheStepAndLeaveDbEmpty) {
   test::TempDir tmp;
   std::filesystem::path blocker = tmp.path() / "arquivo";

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "loopback.h"
 #include "testutil.h"
+#include "util/cancel_backlog_file.h"
 #include "util/print_texts.h"
 #include "util/printer_spooler.h"
 
@@ -228,6 +230,67 @@ TEST_F(PrivateCups, AJobLostWithTheSchedulerIsCancelledWhenItComesBack) {
   Result<std::unique_ptr<PrintJob>> next = s->open("Termica");
   ASSERT_TRUE(next.ok()) << next.error().text();
   EXPECT_OK(whole_job(*next.value(), {0x1b, 0x40}));
+}
+
+// The same job used to print again when the program had been closed while
+// the scheduler was down: the list outlives the program, and the next
+// start cancels the job before its first new job is sent.
+TEST_F(PrivateCups, AJobLostWithTheSchedulerIsCancelledAfterTheProgramCloses) {
+  test::TempDir data;
+  std::filesystem::path file = data.path() / kCancelBacklogFileName;
+  std::vector<std::string> lines;
+  auto log = [&lines](const std::string& line) { lines.push_back(line); };
+  std::vector<uint8_t> bytes = receipt_bytes(2400);
+  {
+    std::unique_ptr<PrinterSpooler> s = spooler();
+    s->keep_cancellations_in(file, log);
+    Status st = job_while(
+        "Lenta", bytes, 1200, [&] { scheduler("stop"); }, *s);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(job_unconfirmed_text(), st.error().text());
+  }
+  Result<std::vector<int>> kept = CancelBacklogFile(file, server_).load();
+  ASSERT_TRUE(kept.ok()) << kept.error().text();
+  EXPECT_EQ(1u, kept.value().size());
+  scheduler("again");
+  std::unique_ptr<PrinterSpooler> s = spooler();
+  s->keep_cancellations_in(file, log);
+  // A scheduler that has just started drops its first connections.
+  Result<std::unique_ptr<PrintJob>> next = s->open("Termica");
+  for (int i = 0; i < 30 && !next.ok(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    next = s->open("Termica");
+  }
+  ASSERT_TRUE(next.ok()) << next.error().text();
+  EXPECT_EQ("", pending("Lenta")) << "the lost job must be cancelled before the next one";
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_OK(whole_job(*next.value(), {0x1b, 0x40}));
+  // Long enough for a restarted job to connect and print a few tenths.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::string want(bytes.begin(), bytes.end());
+  std::vector<std::string> got = captured("Lenta");
+  ASSERT_EQ(1u, got.size());
+  EXPECT_LT(got[0].size(), want.size());
+  EXPECT_EQ(want.substr(0, got[0].size()), got[0]) << "printed again from the start";
+  EXPECT_TRUE(lines.empty()) << lines.front();
+}
+
+// A garbled list costs a line in the log, never a job.
+TEST_F(PrivateCups, AGarbledListOfJobsToCancelIsIgnored) {
+  test::TempDir data;
+  std::filesystem::path file = data.path() / kCancelBacklogFileName;
+  std::ofstream(file) << "{\"jobs\":[{\"job\":";
+  std::vector<std::string> lines;
+  std::unique_ptr<PrinterSpooler> s = spooler();
+  s->keep_cancellations_in(file, [&lines](const std::string& line) { lines.push_back(line); });
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_EQ(0u, lines[0].rfind("A lista de impressões a cancelar (" + file.string() + ")", 0))
+      << lines[0];
+  size_t before = captured().size();
+  Result<std::unique_ptr<PrintJob>> job = s->open("Termica");
+  ASSERT_TRUE(job.ok()) << job.error().text();
+  ASSERT_OK(whole_job(*job.value(), {0x1b, 0x40}));
+  EXPECT_EQ(before + 1, captured().size());
 }
 
 // A drawer pulse under a scheduler paused for a few seconds used to print
