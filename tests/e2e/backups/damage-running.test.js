@@ -80,6 +80,10 @@ test('a page of the sales table zeroed under the running program: the emergency 
   await signIn(app.driver, admin.id, ADMIN_PIN);
   await seedShop(app.driver, admin.id);
   await settled(app.driver);
+  // The automatic backup after that save and the dashboard's health check
+  // read the store too: the damage must meet the sale, not one of them.
+  await waitPage(app.driver, 'lastBackupAt > 0', 30000);
+  await inPage(app.driver, 'async () => { if (healthCache) await healthCache; return true; }');
 
   zeroSalesTable(dbFile(dataHome));
   await sellTwoCans(app.driver);
