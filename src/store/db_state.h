@@ -89,13 +89,6 @@ class Db {
     return conn_ != nullptr;
   }
 
-  // Whether set-up (or a failed recovery) left the slot empty for a file
-  // that cannot be read.
-  bool marked_damaged() {
-    std::lock_guard<std::mutex> lock(mu_);
-    return !conn_ && damaged_.has_value();
-  }
-
  private:
   struct PoisonOnUnwind {
     explicit PoisonOnUnwind(bool* flag) : flag_(flag), count_(std::uncaught_exceptions()) {}

@@ -48,8 +48,8 @@ StoreReach store_reach(Db& db) {
     if (doc.ok()) return StoreReach::kReadable;
     return conn.last_error_is_unreachable() ? StoreReach::kUnreachable : StoreReach::kDamaged;
   });
-  if (reach.ok()) return reach.value();
-  return db.marked_damaged() ? StoreReach::kDamaged : StoreReach::kUnreachable;
+  // No connection: set-up found the file damaged (noted above) or failed.
+  return reach.ok() ? reach.value() : StoreReach::kUnreachable;
 }
 
 Status wipe_tables(Connection& conn) {

@@ -294,7 +294,8 @@ for (const start of ['put in place', 'loaded']) {
   });
 }
 
-test('a failure keeps the change, shows it until stored and retries by itself', async () => {
+// A host whose disk is full until room() is called.
+function fullDiskBridge() {
   let full = true;
   const ctx = bridge({
     save_changes: () => {
@@ -302,6 +303,11 @@ test('a failure keeps the change, shows it until stored and retries by itself', 
       return null;
     },
   });
+  return { ctx, room: () => { full = false; } };
+}
+
+test('a failure keeps the change, shows it until stored and retries by itself', async () => {
+  const { ctx, room } = fullDiskBridge();
   ctx.save();
   assert.equal(await ctx.flushSave(), false);
   assert.equal(ctx.seen.foot.at(-1), 'error');
@@ -322,7 +328,7 @@ test('a failure keeps the change, shows it until stored and retries by itself', 
   await ctx.clock.tick(20000);
   assert.equal(ctx.host.count('save_changes'), 4, 'then 20 s after the third');
   assert.equal(ctx.seen.toasts.length, 1, 'one toast for the whole spell');
-  full = false;
+  room();
   await ctx.clock.tick(40000);
   assert.equal(ctx.host.count('save_changes'), 5);
   assert.equal(ctx.seen.foot.at(-1), 'saved');
@@ -332,20 +338,14 @@ test('a failure keeps the change, shows it until stored and retries by itself', 
 });
 
 test('after half an hour of failed saves, a try still comes within a minute of the disk having room', async () => {
-  let full = true;
-  const ctx = bridge({
-    save_changes: () => {
-      if (full) throw 'o disco está cheio (SQLITE_FULL)';
-      return null;
-    },
-  });
+  const { ctx, room } = fullDiskBridge();
   ctx.save();
   assert.equal(await ctx.flushSave(), false);
   await ctx.clock.tick(30 * 60000);
   const tries = ctx.host.count('save_changes');
   assert.ok(tries > 30, `still trying after 30 minutes (${tries} tries)`);
   assert.equal(ctx.run('unsavedCount()'), 1);
-  full = false;
+  room();
   await ctx.clock.tick(60000);
   assert.equal(ctx.host.count('save_changes'), tries + 1);
   assert.equal(ctx.seen.foot.at(-1), 'saved');
