@@ -8,7 +8,9 @@
 // from the end of the task that sent it until the answer is taken in; the
 // Finalizar row counts everything from the click (finishing the sale, the
 // receipt and the save). The sign-in is timed once the host has read the
-// stored rows ahead, as it does while an operator types the PIN.
+// stored rows ahead, as it does while an operator types the PIN; the older
+// history then comes in behind the dashboard, and the rows after it wait
+// for it.
 // TEN_YEAR_SALES sets another number of sales (the moves and sessions
 // follow in proportion), for a quick run.
 'use strict';
@@ -108,6 +110,7 @@ async function main() {
   const app = await startApp({ dataHome: home });
   try {
     const { driver } = app;
+    await driver.manage().setTimeouts({ script: 600000 });
     await waitPage(driver, "!!document.querySelector('#login_user')", 60000);
     // While the sign-in list is on screen the host reads the stored rows
     // ahead; an operator typing a PIN gives it those seconds.
@@ -121,6 +124,25 @@ async function main() {
     const signInMs = Date.now() - t0;
     const goal = SALES > 100000 ? 3000 : 1200;
     row(`sign-in to dashboard drawn, ${SALES.toLocaleString('en')} sales`, signInMs, goal);
+    // The older history comes in slices after the dashboard: how long, and
+    // the longest the page's thread was held meanwhile (the counter is in
+    // use by then).
+    const older = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const t0 = performance.now();
+      let last = t0;
+      let late = 0;
+      const timer = setInterval(() => {
+        const t = performance.now();
+        late = Math.max(late, t - last - 20);
+        last = t;
+        if (historyWhole()) {
+          clearInterval(timer);
+          done({ ms: t - t0, late });
+        }
+      }, 20);`);
+    console.log(`${'older history in the page after the dashboard (no goal)'.padEnd(74)} ${older.ms.toFixed(1).padStart(9)} ms`);
+    row('longest page block while the older history comes in', older.late, SALES > 100000 ? 100 : 50);
     await driver.sleep(2000);
     row('web process memory after sign-in (goal: 2x the document)', webMemory(home) / 1048576, Math.round(2 * mb), 'MiB');
 

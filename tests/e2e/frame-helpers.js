@@ -175,5 +175,13 @@ async function setPageClock(driver, ms) {
     window.Date = Clock;`, ms);
 }
 
-module.exports = { ADMIN_PIN, resizeWindow, setPageClock, menuPick, setDate, click, typeInto, dropToasts, storedDoc, payCart, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
+// The host's answers to command "name" reach the page "ms" late from now
+// on (0: at once again), as from a slow store on a busy PC. An answer
+// already on its way keeps the delay it was given.
+async function delayAnswers(driver, name, ms) {
+  const header = JSON.stringify({ op: 'test.delayAnswers', name, id: ms });
+  await driver.executeScript('window.webkit.messageHandlers.pdv.postMessage(arguments[0]);', `${header}\n`);
+}
+
+module.exports = { ADMIN_PIN, delayAnswers, resizeWindow, setPageClock, menuPick, setDate, click, typeInto, dropToasts, storedDoc, payCart, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
   menuLabels, By, until };

@@ -9,7 +9,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage } = require('../harness');
-const { waitPage, pageValue, startSignedIn, storedDoc, By } = require('../frame-helpers');
+const { waitPage, pageValue, startSignedIn, storedDoc, delayAnswers, By } = require('../frame-helpers');
 
 const LATA = '7891234567895';
 const VINHO = '12345670';
@@ -48,8 +48,7 @@ async function readCode(driver, code) {
 // The host's answers to every save reach the page "ms" late from now on
 // (0: at once again), as from a slow store on a busy PC.
 async function delaySaves(driver, ms) {
-  const header = JSON.stringify({ op: 'test.delayAnswers', name: 'save_changes', id: ms });
-  await driver.executeScript('window.webkit.messageHandlers.pdv.postMessage(arguments[0]);', `${header}\n`);
+  await delayAnswers(driver, 'save_changes', ms);
 }
 
 // Keys as a person types them.

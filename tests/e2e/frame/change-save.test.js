@@ -1,5 +1,6 @@
-// A store of 30,000 sales in the real program: a sale rung up at the
-// counter and a change of every kind of record are each sent as what
+// A store of 30,000 sales in the real program: the sign-in brings the
+// recent sales, the older ones follow; a sale rung up at the counter before
+// they are in and a change of every kind of record are each sent as what
 // changed; after a restart the stored document is the page's, record by
 // record, as the whole-document save stored it.
 'use strict';
@@ -9,7 +10,7 @@ const { Key, By } = require('selenium-webdriver');
 const { spawnSync } = require('child_process');
 const path = require('path');
 const { startApp, inPage, callCommand, storedDocument } = require('../harness');
-const { seedAdmin, signIn, ADMIN_PIN, waitPage, settled, payCart } = require('../frame-helpers');
+const { seedAdmin, signIn, ADMIN_PIN, waitPage, settled, payCart, delayAnswers } = require('../frame-helpers');
 
 const SALES = 30000;
 
@@ -107,14 +108,23 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
   await signIn(driver, admin.id, ADMIN_PIN);
   assert.deepStrictEqual(await inPage(driver, seedScript(admin.id)), { ok: null });
   // Loaded again, as at a sign-in: the page knows what the host stores.
+  // The older sales are held back until the sale at the counter is stored.
   await callCommand(driver, 'logout');
   await driver.navigate().refresh();
+  await delayAnswers(driver, 'load_history', 30000);
   await signIn(driver, admin.id, ADMIN_PIN);
-  assert.strictEqual(await driver.executeScript('return db.sales.length'), SALES);
+  const recent = await driver.executeScript('return db.sales.length');
+  assert.ok(recent > 0 && recent < SALES / 5, `the sign-in brings the last 40 days only (${recent} sales)`);
+  assert.strictEqual(await driver.executeScript('return historyWhole()'), false);
   // A save that carried the whole document would leave a new known state.
   await driver.executeScript('window.firstKnown = savedState;');
   const logFrom = first.output.text.length;
-  await t.test('a sale rung up at the counter', async () => {
+  await t.test('a screen that reads the whole history waits for it and is drawn once it is in', async () => {
+    await driver.findElement(By.css('#nav [data-view="reports"]')).click();
+    await waitPage(driver, "/Carregando o histórico de vendas… \\d+%/.test(document.querySelector('[data-history-wait]')?.textContent)");
+    assert.strictEqual(await driver.executeScript("return !!document.querySelector('#main .reports-screen')"), false);
+  });
+  await t.test('a sale rung up at the counter before the older sales are in', async () => {
     await driver.findElement(By.css('#nav [data-view="pdv"]')).click();
     await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
     const q = await driver.findElement(By.css('#q'));
@@ -127,7 +137,17 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
     await driver.findElement(By.css('#modal .receipt-actions [data-close]')).click();
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
     await settled(driver);
+    assert.strictEqual(await driver.executeScript('return db.sales.length'), recent + 1);
+    assert.strictEqual(await driver.executeScript('return historyWhole()'), false, 'stored before the older sales came');
+  });
+  await t.test('the older sales come in behind the recent ones, and the waiting screen draws itself', async () => {
+    await driver.findElement(By.css('#nav [data-view="reports"]')).click();
+    await waitPage(driver, "!!document.querySelector('[data-history-wait]')");
+    await delayAnswers(driver, 'load_history', 0);
+    await waitPage(driver, "historyWhole() && !!document.querySelector('#main .reports-screen')", 120000);
     assert.strictEqual(await driver.executeScript('return db.sales.length'), SALES + 1);
+    assert.deepStrictEqual(await driver.executeScript('return [db.sales[0].number, db.sales[arguments[0]].number]', SALES),
+      [1, SALES + 1]);
   });
 
   await t.test('a return, a cancellation, a stock entry, a product, a client, a setting, a closing and an audit entry', async () => {

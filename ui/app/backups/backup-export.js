@@ -1,6 +1,6 @@
 // A manual backup of the whole document: to the host's backups folder, or downloaded outside the program.
 /* global invoke, db, toast, errText, reportError, downloadText, isoDay, backupDownloadName, flushSave, isStoreDamage,
-   rescueDamagedStore, console */
+   rescueDamagedStore, console, wholeHistory */
 
 async function doExport() {
   if (!invoke) {
@@ -32,6 +32,8 @@ async function doExport() {
 async function safetyCopy(nothingDone) {
   await flushSave();
   try {
+    // A copy of what the page holds: the whole history first.
+    await wholeHistory();
     return await invoke('export_backup', { json: JSON.stringify(db, null, 2) });
   } catch (e) {
     console.error('export_backup', errText(e));

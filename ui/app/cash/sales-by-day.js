@@ -85,6 +85,11 @@ function extendSalesIndex(ix, sales) {
   return Object.assign(ix, { at, length: sales.length });
 }
 
+// Older sales were put at the head of the list: every place moved.
+function forgetSalesIndex() {
+  salesIndexCache = null;
+}
+
 function salesIndex(sales, rebuild) {
   const ix = salesIndexCache;
   let next = null;

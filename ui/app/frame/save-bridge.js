@@ -2,7 +2,8 @@
 /* global invoke, errText, footSave, renderFooter, toast, clearToasts, reportError,
    endSession, renderLogin, go, view, localStorage, forgetHealthCheck, currentUser:writable, setTimeout,
    clearTimeout, console, productsChanged, reapplyChanges, showSaveRefusal, saveSettled, trackStored, storedStateOf,
-   saveNeedsWhole, collectChanges, reapplyLater, markChanged, isStoreDamage, rescueDamagedStore */
+   saveNeedsWhole, collectChanges, reapplyLater, markChanged, isStoreDamage, rescueDamagedStore, historyRecentFrom,
+   takeHistoryOlder, historyBegin, historyWhole, wholeHistory */
 
 const STORE_KEY = 'pdv-tarvo-v1';
 const SAVE_DELAY_MS = 120;
@@ -100,15 +101,22 @@ function documentOf(d) {
 // The stored document, taken as what the host stores: the saves after it
 // send what changes. Rejects on any failure: answering an empty document
 // for data that could not be read would let the next save erase it.
+// Of a big store's long histories only the recent part comes now; the
+// older part follows once the first screen is drawn.
 async function loadDb() {
   if (!invoke) return loadLocal();
-  const doc = await readStoredDb();
-  trackStored(storedStateOf(doc));
+  const doc = await readStoredDb(historyRecentFrom(Date.now()));
+  const older = takeHistoryOlder(doc);
+  trackStored(storedStateOf(doc, older));
+  historyBegin(older, doc);
   return doc;
 }
 
-async function readStoredDb() {
-  const answer = await invoke('load_db', {});
+// The stored document; with "recentFrom" (epoch ms), the host may leave
+// out the long histories' records before it (it then says how many).
+async function readStoredDb(recentFrom) {
+  const args = recentFrom === undefined ? {} : { recentFrom: String(recentFrom) };
+  const answer = await invoke('load_db', args);
   if (answer && typeof answer === 'object') return documentOf(answer);
   if (typeof answer !== 'string') throw new Error('Resposta inválida ao carregar os dados.');
   if (answer.trim() === '') return emptyDb();
@@ -163,6 +171,7 @@ function persistNow() {
     saveDirty = true;
     return saveInFlight.then(() => (saveDirty ? persistNow() : lastSaveOutcome === 'stored'));
   }
+  if (!historyWhole() && saveNeedsWhole()) return persistWhenWhole();
   clearTimeout(saveRetryTimer);
   saveRetryTimer = null;
   saveDirty = false;
@@ -178,6 +187,25 @@ function persistNow() {
     if (saveInFlight === sent) saveInFlight = null;
   });
   return sent;
+}
+
+// A whole send while the older history is still coming would store the
+// recent part alone: it goes once the page holds the rest.
+let wholeWait = null;
+function persistWhenWhole() {
+  saveDirty = true;
+  footSave('saving');
+  if (!wholeWait) {
+    wholeWait = wholeHistory().then(() => {
+      wholeWait = null;
+      return persistNow();
+    }, (e) => {
+      wholeWait = null;
+      saveFailed(errText(e));
+      return false;
+    });
+  }
+  return wholeWait;
 }
 
 // What the next send carries: the records changed since the last stored
@@ -281,7 +309,9 @@ async function recoverAfterDenied(msg, sent) {
   }
   const id = currentUser ? currentUser.id : null;
   try {
+    // Loaded whole: the changes put back may touch any record.
     const stored = invoke ? await readStoredDb() : loadLocal();
+    if (invoke) historyBegin(takeHistoryOlder(stored), stored);
     let later = false;
     if (!sent) {
       db = stored;

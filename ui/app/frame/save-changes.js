@@ -38,7 +38,9 @@ function textHash(t) {
   return h | 0;
 }
 
-function listState(name, list) {
+// "base": how many stored records come before the page's first one (the
+// older part of a long history the page does not hold yet).
+function listState(name, list, base = 0) {
   const n = list.length;
   const keys = new Array(n);
   const reversed = SAVE_REVERSED.has(name);
@@ -47,7 +49,7 @@ function listState(name, list) {
   const seen = new Set();
   for (let i = 0; i < n; i++) {
     const rec = list[i];
-    const key = saveKey(rec, i);
+    const key = saveKey(rec, base + i);
     keys[reversed ? n - 1 - i : i] = key;
     if (texts) texts.set(key, JSON.stringify(rec));
     if (unique) {
@@ -55,7 +57,9 @@ function listState(name, list) {
       seen.add(key);
     }
   }
-  return { keys, texts, hashes: texts ? null : [], unique, list, walkAll: false };
+  // The keys met are kept while older records may still come, to tell
+  // whether one of them repeats a key.
+  return { keys, texts, hashes: texts ? null : [], unique, list, walkAll: false, base, seen: base > 0 ? seen : null };
 }
 
 function metaTexts(doc) {
@@ -67,11 +71,43 @@ function metaTexts(doc) {
   return meta;
 }
 
-// What the host stores once it holds "doc" as it is now.
-function storedStateOf(doc) {
+// What the host stores once it holds "doc" as it is now; "older" tells per
+// long history how many stored records come before the page's.
+function storedStateOf(doc, older = null) {
   const lists = {};
-  for (const name of SAVE_LISTS) lists[name] = listState(name, Array.isArray(doc[name]) ? doc[name] : []);
+  for (const name of SAVE_LISTS) {
+    const base = older && !SAVE_REVERSED.has(name) && older[name] > 0 ? older[name] : 0;
+    lists[name] = listState(name, Array.isArray(doc[name]) ? doc[name] : [], base);
+  }
   return { doc, lists, meta: metaTexts(doc) };
+}
+
+// The page put "recs", the stored records just before its first one, at
+// the head of its list "name": they are known as stored, in their places.
+function prependStored(name, recs) {
+  const st = savedState.lists[name];
+  const c = recs.length;
+  const base = st.base - c;
+  if (base < 0) {
+    // Not the places known: the next save sends the document whole.
+    trackStored(null);
+    return;
+  }
+  const keys = new Array(c);
+  for (let i = 0; i < c; i++) {
+    const key = saveKey(recs[i], base + i);
+    keys[i] = key;
+    if (st.unique && st.seen) {
+      if (st.seen.has(key)) st.unique = false;
+      st.seen.add(key);
+    }
+  }
+  st.keys = keys.concat(st.keys);
+  st.hashes = new Array(c).concat(st.hashes);
+  st.base = base;
+  if (base === 0) st.seen = null;
+  // Every place moved: the sweep starts its pass again.
+  sweepRestart();
 }
 
 // Takes "state" (of storedStateOf) as what the host now stores; with no
@@ -115,6 +151,7 @@ function listChanges(name, list, st, marked, swept) {
   const appended = appendedOnly(name, list, st);
   if (appended) return appendChanges(list, st, marked, swept);
   const n = list.length;
+  const base = st.base || 0;
   const keys = st.keys;
   const m = keys.length;
   const reversed = SAVE_REVERSED.has(name);
@@ -123,7 +160,7 @@ function listChanges(name, list, st, marked, swept) {
   for (let i = 0; i < n; i++) {
     const rec = list[i];
     const pos = reversed ? n - 1 - i : i;
-    const key = saveKey(rec, i);
+    const key = saveKey(rec, base + i);
     if (keys[pos] !== key) {
       puts.push({ i, pos, key, text: JSON.stringify(rec) });
       if (pos < m) movedBelow = true;
@@ -141,7 +178,7 @@ function listChanges(name, list, st, marked, swept) {
   // places past the end.
   if (movedBelow || n < m) {
     const now = new Set();
-    for (let i = 0; i < n; i++) now.add(saveKey(list[i], i));
+    for (let i = 0; i < n; i++) now.add(saveKey(list[i], base + i));
     dels = keys.filter((k) => !now.has(k));
   }
   return { puts, dels, n, list: puts.length || dels.length ? list : null, walked: true };
@@ -155,20 +192,23 @@ function listChanges(name, list, st, marked, swept) {
 function appendedOnly(name, list, st) {
   if (st.texts || SAVE_REVERSED.has(name) || st.walkAll || st.list !== list) return false;
   const m = st.keys.length;
-  return list.length >= m && (m === 0 || saveKey(list[m - 1], m - 1) === st.keys[m - 1]);
+  return list.length >= m && (m === 0 || saveKey(list[m - 1], (st.base || 0) + m - 1) === st.keys[m - 1]);
 }
 
 function appendChanges(list, st, marked, swept) {
   const keys = st.keys;
   const m = keys.length;
+  const base = st.base || 0;
   const puts = [];
   const put = (i) => puts.push({ i, pos: i, key: keys[i], text: JSON.stringify(list[i]) });
   const again = new Set(marked || []);
   if (swept) for (const k of swept) again.add(keys.lastIndexOf(k));
   for (const i of [...again].sort((a, b) => a - b)) {
-    if (i >= 0 && i < m && saveKey(list[i], i) === keys[i]) put(i);
+    if (i >= 0 && i < m && saveKey(list[i], base + i) === keys[i]) put(i);
   }
-  for (let i = m; i < list.length; i++) puts.push({ i, pos: i, key: saveKey(list[i], i), text: JSON.stringify(list[i]) });
+  for (let i = m; i < list.length; i++) {
+    puts.push({ i, pos: i, key: saveKey(list[i], base + i), text: JSON.stringify(list[i]) });
+  }
   return { puts, dels: [], n: list.length, list, walked: false };
 }
 
@@ -194,11 +234,14 @@ function collectChanges() {
       }
       continue;
     }
-    layout.n[name] = ch.n;
+    // Places in the whole stored list: the older records the page does not
+    // hold come first.
+    const base = st.base || 0;
+    layout.n[name] = base + ch.n;
     if (ch.puts.length) {
       // The records' texts are made once: sent, then kept as what is stored.
       parts.push(JSON.stringify(name) + ':[' + ch.puts.map((p) => p.text).join(',') + ']');
-      layout.at[name] = ch.puts.map((p) => p.i);
+      layout.at[name] = ch.puts.map((p) => base + p.i);
     }
     if (ch.dels.length) layout.del[name] = ch.dels;
     applied.push({ name, ch });
@@ -306,7 +349,7 @@ function sweepSlice(until) {
     const pos = sweepAt.pos++;
     const i = SAVE_REVERSED.has(name) ? n - 1 - pos : pos;
     const key = st.keys[pos];
-    if (saveKey(list[i], i) !== key) {
+    if (saveKey(list[i], (st.base || 0) + i) !== key) {
       // Moved or put in place of another: the next save walks the list.
       st.walkAll = true;
     } else {

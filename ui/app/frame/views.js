@@ -1,5 +1,5 @@
 // The screen table: key, label, render function name, shown in the nav row.
-/* global esc, globalThis */
+/* global esc, globalThis, historyWhole, historyWaitText */
 
 // Entries name their render function.
 const VIEWS = {
@@ -41,7 +41,17 @@ function isViewKey(key) {
   return Object.prototype.hasOwnProperty.call(VIEWS, key);
 }
 
-// Draws screen "key" into "main".
+// Screens drawn from the recent history alone while the older part of a
+// big store's history is still coming; the dashboard is drawn again once
+// it is in.
+const HISTORY_FREE_VIEWS = new Set(['dash', 'pdv', 'tables']);
+
+// Draws screen "key" into "main"; one that reads the whole history waits
+// for it (it is drawn once the history is in).
 function renderView(key, main) {
+  if (!HISTORY_FREE_VIEWS.has(key) && !historyWhole()) {
+    main.innerHTML = `<section class="card"><p class="muted" data-history-wait>${esc(historyWaitText())}</p></section>`;
+    return;
+  }
   globalThis[VIEWS[key].render](main);
 }

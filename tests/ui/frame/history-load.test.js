@@ -1,0 +1,192 @@
+// A big store's sign-in: the recent part of the long histories first, the
+// older part in slices after; every save meanwhile stores what a save of
+// the whole document would.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
+const { afterSave } = require('./stored-after-save.js');
+
+const FILES = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/host-bridge.js',
+  'ui/app/frame/save-changes.js', 'ui/app/frame/save-bridge.js', 'ui/app/frame/history-load.js',
+  'ui/app/backups/emergency-copy.js'];
+const DAY = 86400000;
+const STALE = 'Os dados foram alterados em outra janela ou cópia do programa depois que esta tela os carregou.';
+
+// A store of "old" sales and moves a year back and "recent" ones this week,
+// answering as the host does: a load from "recentFrom" leaves out the
+// records before the first one at or after it, and says how many.
+function bigStore(clock, { old = 20000, recent = 5 } = {}) {
+  const now = clock.now();
+  const doc = { products: [{ id: 'p1', name: 'Cerveja', price: 500, stock: 100 }], sales: [], stockMoves: [],
+    sessions: [], users: [{ id: 'u1', name: 'Ana', role: 'admin' }], settings: { storeName: 'Adega' },
+    counters: { sale: old + recent, barcode: 0 } };
+  for (let i = 0; i < old + recent; i++) {
+    const at = i < old ? now - 365 * DAY + i * 1000 : now - 3 * DAY + i * 1000;
+    doc.sales.push({ id: 's' + i, number: i + 1, at, total: 500, items: [{ productId: 'p1', qty: 1, price: 500 }] });
+    doc.stockMoves.push({ id: 'm' + i, productId: 'p1', qty: -1, at, type: 'venda', saleId: 's' + i });
+  }
+  const st = { text: JSON.stringify(doc), rev: 1, pageRev: null, sliceGate: null, saves: [] };
+  st.handlers = {
+    load_db: (args) => {
+      st.pageRev = st.rev;
+      const d = JSON.parse(st.text);
+      if (args && args.recentFrom !== undefined) {
+        const cut = Number(args.recentFrom);
+        const older = {};
+        for (const name of ['sales', 'stockMoves']) {
+          let k = d[name].findIndex((r) => typeof r.at === 'number' && r.at >= cut);
+          if (k < 0) k = d[name].length;
+          older[name] = k;
+          d[name] = d[name].slice(k);
+        }
+        d.historyOlder = older;
+      }
+      return d;
+    },
+    load_history: async ({ collection, from, to }) => {
+      if (st.sliceGate) await st.sliceGate;
+      if (st.pageRev !== st.rev) throw STALE;
+      return JSON.parse(st.text)[collection].slice(Number(from), Number(to));
+    },
+    save_changes: (args) => {
+      if (st.pageRev !== st.rev) throw STALE;
+      st.saves.push(args);
+      st.text = JSON.stringify(afterSave(st.text, args));
+      st.pageRev = ++st.rev;
+      return null;
+    },
+  };
+  st.stored = () => JSON.parse(st.text);
+  // Another program's save: the page's loads and saves are stale after it.
+  st.changedElsewhere = () => {
+    st.rev++;
+  };
+  return st;
+}
+
+async function signedIn(opts) {
+  const clock = fakeClock();
+  const store = bigStore(clock, opts);
+  const seen = { went: [], reports: [], toasts: [] };
+  const ctx = loadFrame(FILES, {
+    host: fakeHost(store.handlers),
+    clock,
+    globals: {
+      footSave: () => {}, renderFooter: () => {}, toast: (m) => seen.toasts.push(String(m)), clearToasts: () => {},
+      reportError: (k, m) => seen.reports.push([k, m]), endSession: async () => {}, renderLogin: () => {},
+      go: (v) => seen.went.push(v), showSaveRefusal: () => {}, saveSettled: () => {},
+      currentUser: { id: 'u1', name: 'Ana', role: 'admin' }, view: 'pdv', forgetHealthCheck: () => {},
+      forgetSalesIndex: () => { seen.indexForgotten = (seen.indexForgotten || 0) + 1; },
+    },
+  });
+  await ctx.run('loadDb().then((d) => { db = d; })');
+  await clock.tick(0);
+  return { ctx, clock, store, seen };
+}
+
+// Records by id and in order, as texts: the page's list equals the store's.
+function sameList(page, stored) {
+  assert.equal(page.length, stored.length);
+  for (let i = 0; i < stored.length; i++) assert.equal(JSON.stringify(page[i]), JSON.stringify(stored[i]), `record ${i}`);
+}
+
+test('the sign-in holds the recent records; a sale saved then stores after the older ones', async () => {
+  const { ctx, store } = await signedIn();
+  assert.equal(ctx.run('db.sales.length'), 5);
+  assert.equal(ctx.run('historyWhole()'), false);
+  assert.equal(ctx.run("'historyOlder' in db"), false, 'the note is not part of the document');
+  ctx.run("db.sales.push({ id: 'nova', number: 20006, at: Date.now(), total: 700 }); db.sales[0].total = 450;" +
+    "markChanged(db.sales[0]); save()");
+  assert.equal(await ctx.flushSave(), true);
+  const layout = JSON.parse(store.saves[0].layout);
+  assert.equal(store.saves[0].whole, false);
+  assert.equal(layout.n.sales, 20006, 'the length of the whole stored list');
+  assert.deepEqual(layout.at.sales, [20000, 20005], 'places in the whole stored list');
+  const stored = store.stored();
+  assert.equal(stored.sales.length, 20006);
+  assert.equal(stored.sales[20000].total, 450);
+  assert.equal(stored.sales[19999].id, 's19999', 'the older records kept in their places');
+  assert.equal(stored.sales[20005].id, 'nova');
+});
+
+test('the older part comes in slices into the same lists; the store and the page then agree record by record', async () => {
+  const { ctx, clock, store, seen } = await signedIn();
+  const list = ctx.run('db.sales');
+  await clock.tick(151);
+  assert.equal(ctx.run('db.sales.length'), 4005, 'one slice at a time');
+  assert.ok(ctx.run('historyPercent()') > 0 && ctx.run('historyPercent()') < 100);
+  for (let i = 0; i < 20 && !ctx.run('historyWhole()'); i++) await clock.tick(100);
+  assert.equal(ctx.run('historyWhole()'), true);
+  assert.equal(ctx.run('db.sales'), list, 'the same array: nothing holding it goes stale');
+  sameList(ctx.run('db.sales'), store.stored().sales);
+  sameList(ctx.run('db.stockMoves'), store.stored().stockMoves);
+  assert.ok(seen.indexForgotten > 0, 'the sales index is made again');
+  // An old sale cancelled after the load is stored in its own place.
+  ctx.run("db.sales[10].canceled = true; markChanged(db.sales[10]); db.stockMoves.splice(3, 1); save()");
+  assert.equal(await ctx.flushSave(), true);
+  const stored = store.stored();
+  assert.equal(stored.sales[10].canceled, true);
+  sameList(ctx.run('db.sales'), stored.sales);
+  sameList(ctx.run('db.stockMoves'), stored.stockMoves);
+});
+
+test('a slice that arrives while a save is on its way goes in after the save came back', async () => {
+  const { ctx, clock, store } = await signedIn();
+  let release;
+  const saving = new Promise((r) => { release = r; });
+  const plain = store.handlers.save_changes;
+  store.handlers.save_changes = async (args) => {
+    await saving;
+    return plain(args);
+  };
+  ctx.run("db.sales.push({ id: 'nova', number: 20006, at: Date.now(), total: 700 }); save()");
+  await clock.tick(120);
+  await clock.tick(300);
+  assert.equal(ctx.run('db.sales.length'), 6, 'no slice while the change set is out');
+  release();
+  for (let i = 0; i < 30 && !ctx.run('historyWhole()'); i++) await clock.tick(100);
+  store.handlers.save_changes = plain;
+  ctx.run("db.sales.push({ id: 'outra', number: 20007, at: Date.now(), total: 800 }); save()");
+  assert.equal(await ctx.flushSave(), true);
+  sameList(ctx.run('db.sales'), store.stored().sales);
+  assert.equal(store.stored().sales.length, 20007);
+});
+
+test('a save that must carry the whole document waits for the older part', async () => {
+  const { ctx, clock, store } = await signedIn();
+  // Nothing is known of what the host stores: the next save is whole.
+  ctx.run("trackStored(null); db.products[0].price = 650; save()");
+  await clock.tick(150);
+  assert.equal(store.saves.length, 0, 'not sent with the recent part alone');
+  for (let i = 0; i < 30 && store.saves.length === 0; i++) await clock.tick(100);
+  assert.equal(store.saves.length, 1);
+  assert.equal(store.saves[0].whole, true);
+  const stored = store.stored();
+  assert.equal(stored.sales.length, 20005);
+  assert.equal(stored.stockMoves.length, 20005);
+  assert.equal(stored.products[0].price, 650);
+});
+
+test('a slice refused because another program saved loads the stored document again, whole', async () => {
+  const { ctx, clock, store } = await signedIn();
+  await clock.tick(151);
+  store.changedElsewhere();
+  for (let i = 0; i < 10; i++) await clock.tick(100);
+  assert.equal(ctx.run('historyWhole()'), true);
+  assert.equal(ctx.run('db.sales.length'), 20005, 'the reload holds every record');
+  const loads = ctx.host.calls.filter((c) => c.name === 'load_db');
+  assert.equal(loads.length, 2);
+  assert.equal(loads[1].args.recentFrom, undefined);
+  ctx.run("db.products[0].price = 650; save()");
+  assert.equal(await ctx.flushSave(), true);
+  assert.equal(store.stored().products[0].price, 650);
+  sameList(ctx.run('db.sales'), store.stored().sales);
+});
+
+test('a store whose history is all recent loads whole at once', async () => {
+  const { ctx, clock } = await signedIn({ old: 0, recent: 30 });
+  assert.equal(ctx.run('historyWhole()'), true);
+  await clock.tick(1000);
+  assert.equal(ctx.host.count('load_history'), 0);
+});

@@ -1,0 +1,196 @@
+// The long histories of a big store: the sign-in loads their recent part,
+// the older part follows in slices once the first screen is drawn.
+/* global invoke, db, savedState, prependStored, saveInFlight, forgetSalesIndex, setTimeout, clearTimeout,
+   errText, console, reportError, isSaveRefusal, persistNow, saveDirty, recoverAfterDenied, view, go,
+   currentUser, document */
+
+// The histories the host can send in part, and how far back the sign-in
+// reaches: the dashboard compares with a week ago, the counter looks at
+// the last sales; 40 days leave room for a register left open.
+const HISTORY_LISTS = ['sales', 'stockMoves'];
+const HISTORY_RECENT_DAYS = 40;
+// Records per slice, about 50 ms of the page's thread each (a stock move
+// is a third of a sale).
+const HISTORY_SLICE = { sales: 4000, stockMoves: 12000 };
+const HISTORY_PAUSE_MS = 10;
+// The first slice waits for the first screen to be drawn.
+const HISTORY_FIRST_WAIT_MS = 150;
+
+// Per list, how many of its first stored records the page does not hold
+// yet; null when it holds them all.
+let historyOlder = null;
+// The document those records belong to: one put in its place (a backup
+// restored, the session ended) is whole on its own.
+let historyDoc = null;
+// The records of each list when the load began, for the progress shown.
+let historyTotal = 0;
+let historyTimer = null;
+// A load that starts over (a new document) leaves the older one's slices.
+let historyRun = 0;
+let historyWaiters = [];
+let historyFailure = '';
+
+// The instant from which the sign-in loads the histories (midnight).
+function historyRecentFrom(now) {
+  const d = new Date(now - HISTORY_RECENT_DAYS * 86400000);
+  d.setHours(0, 0, 0, 0);
+  return d.getTime();
+}
+
+// Takes the host's note of what it left out of "doc" (removed from it).
+function takeHistoryOlder(doc) {
+  const note = doc && doc.historyOlder;
+  if (doc) delete doc.historyOlder;
+  const out = {};
+  let any = false;
+  for (const name of HISTORY_LISTS) {
+    const k = note && Number.isSafeInteger(note[name]) && note[name] > 0 ? note[name] : 0;
+    out[name] = k;
+    if (k > 0) any = true;
+  }
+  return any ? out : null;
+}
+
+// Whether the page holds every stored record of the histories.
+function historyWhole() {
+  return historyOlder === null || db !== historyDoc;
+}
+
+// The share of the histories already in the page, 0 to 100.
+function historyPercent() {
+  if (historyWhole() || historyTotal <= 0) return 100;
+  const left = HISTORY_LISTS.reduce((t, name) => t + historyOlder[name], 0);
+  return Math.max(0, Math.min(99, Math.floor(100 * (1 - left / historyTotal))));
+}
+
+// Starts over for a document just loaded: "older" is takeHistoryOlder's.
+function historyBegin(older, doc) {
+  historyRun++;
+  clearTimeout(historyTimer);
+  historyTimer = null;
+  historyFailure = '';
+  historyOlder = older;
+  historyDoc = doc;
+  historyTotal = 0;
+  if (!older) {
+    historyDone();
+    return;
+  }
+  for (const name of HISTORY_LISTS) historyTotal += older[name] + (Array.isArray(doc[name]) ? doc[name].length : 0);
+  historyLater(HISTORY_FIRST_WAIT_MS);
+}
+
+// Resolves once the page holds the whole history; a failed load rejects
+// with its reason (the page then holds what it had).
+function wholeHistory() {
+  if (historyWhole()) return Promise.resolve();
+  if (historyFailure) return Promise.reject(new Error(historyFailure));
+  return new Promise((resolve, reject) => historyWaiters.push({ resolve, reject }));
+}
+
+function historyDone() {
+  const waiting = historyWaiters;
+  historyWaiters = [];
+  for (const w of waiting) w.resolve();
+}
+
+function historyFailed(msg) {
+  historyFailure = msg;
+  const waiting = historyWaiters;
+  historyWaiters = [];
+  for (const w of waiting) w.reject(new Error(msg));
+}
+
+// (The document loaded is put in place after this first call.)
+function historyLater(ms) {
+  if (historyTimer || historyOlder === null) return;
+  const run = historyRun;
+  historyTimer = setTimeout(() => {
+    historyTimer = null;
+    if (run === historyRun) historySlice(run);
+  }, ms);
+}
+
+// Fetches and puts in place the newest slice the page does not hold yet.
+async function historySlice(run) {
+  if (historyWhole()) {
+    historyOlder = null;
+    historyDone();
+    return;
+  }
+  const name = HISTORY_LISTS.find((n) => historyOlder[n] > 0);
+  const to = historyOlder[name];
+  const from = Math.max(0, to - HISTORY_SLICE[name]);
+  let recs;
+  try {
+    recs = await invoke('load_history', { collection: name, from: String(from), to: String(to) });
+    if (!Array.isArray(recs) || recs.length !== to - from) throw new Error('Resposta inválida ao carregar o histórico.');
+  } catch (e) {
+    if (run === historyRun) historyHalted(errText(e));
+    return;
+  }
+  // A change set on its way names places of the records the page holds:
+  // the older ones go in once it has come back.
+  while (saveInFlight && run === historyRun) await saveInFlight.catch(() => {});
+  if (run !== historyRun) return;
+  if (historyWhole()) {
+    historyOlder = null;
+    historyDone();
+    return;
+  }
+  historyPrepend(name, recs);
+  historyOlder[name] = from;
+  if (HISTORY_LISTS.every((n) => historyOlder[n] === 0)) {
+    historyOlder = null;
+    historyDone();
+    historyShown();
+    return;
+  }
+  historyShown();
+  historyLater(HISTORY_PAUSE_MS);
+}
+
+// Puts "recs", the stored records just before those held, at the head of
+// the page's list "name" (the same array: nothing holding it goes stale).
+function historyPrepend(name, recs) {
+  if (!Array.isArray(db[name])) db[name] = [];
+  const list = db[name];
+  const held = list.length;
+  list.length = held + recs.length;
+  list.copyWithin(recs.length, 0, held);
+  for (let i = 0; i < recs.length; i++) list[i] = recs[i];
+  if (savedState && savedState.doc === db) prependStored(name, recs);
+  if (name === 'sales') forgetSalesIndex();
+}
+
+// The host refused a slice: a document changed elsewhere is loaded again
+// whole (after the pending changes, which the host refuses the same way);
+// any other failure is told and tried again later.
+function historyHalted(msg) {
+  console.error('load_history', msg);
+  if (isSaveRefusal(msg)) {
+    historyFailed(msg);
+    // A send on its way is refused the same way and loads the document
+    // again itself.
+    if (saveInFlight) return;
+    if (saveDirty) persistNow();
+    else recoverAfterDenied(msg);
+    return;
+  }
+  reportError('history', msg);
+  historyLater(5000);
+}
+
+// Redraws a screen drawn while the history was still coming.
+function historyShown() {
+  const el = typeof document !== 'undefined' ? document.querySelector('[data-history-wait]') : null;
+  if (el && !historyWhole()) {
+    el.textContent = historyWaitText();
+    return;
+  }
+  if (historyWhole() && currentUser && (el || view === 'dash')) go(view);
+}
+
+function historyWaitText() {
+  return `Carregando o histórico de vendas… ${historyPercent()}%`;
+}
