@@ -1,6 +1,9 @@
 #include "auth/document_commands.h"
 
+#include <charconv>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -11,13 +14,23 @@
 #include "auth/session.h"
 #include "store/change_write.h"
 #include "store/db_state.h"
-#include "store/store_damage.h"
 #include "store/document.h"
+#include "store/save_parts.h"
+#include "store/store_damage.h"
 #include "store/store_shadow.h"
 #include "store/user_secrets.h"
 
 namespace pdv {
 namespace {
+
+// "text" as a decimal integer from 0 up: digits alone, within 64 bits.
+std::optional<int64_t> decimal_integer(std::string_view text) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+  int64_t value = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
 
 // The settings as stored before this save; none when absent or unreadable.
 Result<std::optional<Json>> stored_settings(Connection& conn) {
@@ -133,19 +146,44 @@ class SaveRules {
 
 }  // namespace
 
-Result<Json> load_db(Db& db, AuthState& auth) {
+Result<Json> load_db(Db& db, AuthState& auth, const LoadDbRequest& request) {
   Result<SessionUser> user = require_session(auth);
   if (!user.ok()) return user.error();
-  Result<std::string> doc = db.with([](Connection& conn) -> Result<std::string> {
+  std::optional<int64_t> recent_from;
+  if (request.recent_from) {
+    recent_from = decimal_integer(*request.recent_from);
+    if (!recent_from) {
+      return Error::Invalid("Data de corte do histórico inválida: " +
+                            in_quotes(*request.recent_from));
+    }
+  }
+  Result<std::string> doc = db.with([&recent_from](Connection& conn) -> Result<std::string> {
     // Noted before the read: a save by another program during it leaves
     // the page a revision older than what it got, so its first save is
     // refused rather than built on a document it never saw whole.
     Status noted = note_page_loaded(conn);
     if (!noted.ok()) return noted.error();
-    return read_document(conn);
+    return recent_from ? read_recent_document(conn, *recent_from) : read_document(conn);
   });
   if (!doc.ok()) return doc.error();
   return Json(std::move(doc).value());
+}
+
+Result<Json> load_history(Db& db, AuthState& auth, const LoadHistoryRequest& request) {
+  Result<SessionUser> user = require_session(auth);
+  if (!user.ok()) return user.error();
+  std::optional<int64_t> from = decimal_integer(request.from);
+  std::optional<int64_t> to = decimal_integer(request.to);
+  if (!from || !to) {
+    return Error::Invalid(std::string(kHistoryRangeText) + ": " + in_quotes(request.collection) +
+                          " de " + in_quotes(request.from) + " a " + in_quotes(request.to));
+  }
+  Result<std::string> slice = db.with([&](Connection& conn) {
+    return read_history_slice(conn, request.collection, static_cast<size_t>(*from),
+                              static_cast<size_t>(*to));
+  });
+  if (!slice.ok()) return slice.error();
+  return Json(std::move(slice).value());
 }
 
 void after_load_db(Db& db) {

@@ -3,6 +3,7 @@
 #ifndef PDV_AUTH_DOCUMENT_COMMANDS_H_
 #define PDV_AUTH_DOCUMENT_COMMANDS_H_
 
+#include <optional>
 #include <string>
 
 #include "auth/auth_state.h"
@@ -13,8 +14,33 @@ namespace pdv {
 
 class Db;
 
-// The stored document as a JSON string ("" when none was saved yet).
-Result<Json> load_db(Db& db, AuthState& auth);
+struct LoadDbRequest {
+  // Epoch milliseconds as a decimal integer: the histories are sent from
+  // their first record of that time on (see read_recent_document). None:
+  // the whole document.
+  std::optional<std::string> recent_from;
+};
+
+// The stored document as a JSON string ("" when none was saved yet); with
+// "recent_from", only the recent part of the histories. A "recent_from"
+// that is no decimal integer fails with "Data de corte do histórico
+// inválida: ..." and nothing is read.
+Result<Json> load_db(Db& db, AuthState& auth, const LoadDbRequest& request = {});
+
+struct LoadHistoryRequest {
+  // "sales" or "stockMoves".
+  std::string collection;
+  // Decimal integers: the stored-order indexes [from, to) of the slice.
+  std::string from;
+  std::string to;
+};
+
+// A slice of a history the recent load left out, as a JSON string holding
+// the array text, each record as load_db sends it. Refused with
+// kStaleSaveText after a change the page did not load or store, with
+// kHistoryRangeText for a slice not within the list or a list that is no
+// history. Changes nothing.
+Result<Json> load_history(Db& db, AuthState& auth, const LoadHistoryRequest& request);
 
 // Prepares the connection's next save against what load_db sent: run
 // after the load's answer has gone, so the first save after opening costs

@@ -71,7 +71,12 @@ Result<Json> recovery_key_status_cmd(CommandContext& ctx, const Args&) {
 Result<Json> generate_recovery_key_cmd(CommandContext& ctx, const Args& a) {
   return generate_recovery_key(ctx.db, ctx.auth, a.text(0));
 }
-Result<Json> load_db_cmd(CommandContext& ctx, const Args&) { return load_db(ctx.db, ctx.auth); }
+Result<Json> load_db_cmd(CommandContext& ctx, const Args& a) {
+  return load_db(ctx.db, ctx.auth, {a.opt_text(0)});
+}
+Result<Json> load_history_cmd(CommandContext& ctx, const Args& a) {
+  return load_history(ctx.db, ctx.auth, {a.text(0), a.text(1), a.text(2)});
+}
 void after_load_db_cmd(CommandContext& ctx) { after_load_db(ctx.db); }
 Result<Json> save_db_cmd(CommandContext& ctx, const Args& a) {
   return save_db(ctx.db, ctx.auth, a.text(0));
@@ -226,7 +231,10 @@ const std::vector<CommandSpec>& command_table() {
       {"users_pin_status", kSync, {}, users_pin_status_cmd},
       {"recovery_key_status", kSync, {}, recovery_key_status_cmd},
       {"generate_recovery_key", kSync, {{"pin", kText}}, generate_recovery_key_cmd},
-      {"load_db", kSync, {}, load_db_cmd, true, after_load_db_cmd},
+      {"load_db", kSync, {{"recentFrom", kOptText}}, load_db_cmd, true, after_load_db_cmd},
+      // The older part of a history, fetched in slices after a recent load.
+      {"load_history", kSync, {{"collection", kText}, {"from", kText}, {"to", kText}},
+       load_history_cmd, true},
       {"save_db", kSync, {{"json", kText}}, save_db_cmd},
       {"save_changes", kSync, {{"put", kText}, {"layout", kText}, {"whole", kBool}}, save_changes_cmd},
       {"save_text", kSync, {{"name", kText}, {"content", kText}}, save_text_cmd},

@@ -203,7 +203,8 @@ void apply_changes(StoreShadow& shadow, Changes& changes) {
   apply_meta_edits(shadow.meta, changes.meta);
 }
 
-// The revision rule of the page's saves, inside the save's transaction.
+}  // namespace
+
 Status page_base_current(Connection& conn) {
   Result<int64_t> stored = stored_revision(conn);
   if (!stored.ok()) return stored.error();
@@ -211,8 +212,6 @@ Status page_base_current(Connection& conn) {
   if (!base || *base != stored.value()) return Error::Denied(kStaleSaveText);
   return Status::Ok();
 }
-
-}  // namespace
 
 Status write_page_changes(Connection& conn, std::string_view put, std::string_view layout_text,
                           const SaveCheck& check, CheckReads reads) {

@@ -39,6 +39,12 @@ Status write_page_changes(Connection& conn, std::string_view put, std::string_vi
 Status write_page_document(Connection& conn, std::string_view text, const SaveCheck& check,
                            CheckReads reads = CheckReads::kValues);
 
+// Fails with kStaleSaveText when the stored revision is not the one the
+// page last loaded or stored, so that what the page holds is no longer
+// what is stored.
+// REQUIRES: inside the caller's transaction.
+Status page_base_current(Connection& conn);
+
 // Notes that the page now holds the stored document (a load just read it).
 Status note_page_loaded(Connection& conn);
 

@@ -41,6 +41,32 @@ Status allow_all(const std::string& key, const std::optional<Json>& old_value,
 // "pinHash". A stored text that is not JSON fails the read with the parser's text.
 Result<std::string> read_document(Connection& conn);
 
+// The root member of read_recent_document that tells how many older
+// records of each history it left out.
+inline constexpr char kHistoryOlderKey[] = "historyOlder";
+
+// Refuses (kInvalid) a slice that the stored history does not hold, or of
+// a list that is no history.
+inline constexpr char kHistoryRangeText[] = "Trecho do histórico fora dos limites";
+
+// read_document's text, but the histories "sales" and "stockMoves" hold
+// only their records from the first whose "at" is a number from
+// "recent_from" on (every record after it follows, whatever its "at"; none
+// when no record is recent), and the root member "historyOlder" gives how
+// many each left out: {"sales":K1,"stockMoves":K2}. "" when no document
+// was ever saved.
+Result<std::string> read_recent_document(Connection& conn, int64_t recent_from);
+
+// The JSON array text of the records of the history "key" ("sales" or
+// "stockMoves") at the stored-order indexes ["from", "to"), each byte for
+// byte as read_document gives it. Fails with kStaleSaveText (kDenied) when
+// the stored revision is not the one the page last loaded or stored (the
+// indexes would not mean what the page believes), with kHistoryRangeText
+// when "key" is no history or the slice is not within the list. Changes
+// nothing, the page's revision included.
+Result<std::string> read_history_slice(Connection& conn, std::string_view key, size_t from,
+                                       size_t to);
+
 // The stored document in its backup form, as export_document_with_pins
 // would make it from read_document's text, without reading that text
 // again: every operator record carries the PIN hash this host keeps for it.

@@ -1,11 +1,20 @@
 // read_document and export_document_with_pins: the document rebuilt from
-// the tables, and its backup form.
+// the tables, and its backup form; the load that leaves out the older part
+// of the long histories, and those older parts in slices.
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "store/change_write.h"
 #include "store/document.h"
+#include "store/record_columns.h"
+#include "store/save_parts.h"
 #include "store/store_shadow.h"
 #include "store/user_secrets.h"
 #include "util/canonical_json.h"
@@ -56,7 +65,7 @@ Result<std::string> operator_text(Json record, Connection* pins) {
 // empty where the row's own text is canonical, as rows this host wrote are;
 // anything else (an older version, another program) is rewritten here, on
 // all cores. A row found canonical is remembered as such.
-std::vector<Result<std::string>> rewritten_rows(const std::vector<ShadowRow*>& rows) {
+std::vector<Result<std::string>> rewritten_rows(std::span<ShadowRow* const> rows) {
   std::vector<Result<std::string>> texts(rows.size(), std::string());
   parallel_ranges(rows.size(), 2000, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
@@ -72,34 +81,41 @@ std::vector<Result<std::string>> rewritten_rows(const std::vector<ShadowRow*>& r
   return texts;
 }
 
-// Appends the collection as a JSON array in stored order. "order" holds its
-// rows in that order when a save or a load already put them so; otherwise
-// it is filled here.
-Status append_collection(ShadowRows& rows, const CollectionSpec& spec,
-                         std::vector<ShadowEntry*>& order, Connection* pins, std::string& out) {
-  if (order.size() != rows.size()) {
-    order.clear();
-    order.reserve(rows.size());
-    for (ShadowEntry& entry : rows) order.push_back(&entry);
-    std::sort(order.begin(), order.end(), [&](const ShadowEntry* a, const ShadowEntry* b) {
-      if (a->second.pos != b->second.pos) {
-        return spec.reversed ? a->second.pos > b->second.pos : a->second.pos < b->second.pos;
-      }
-      return a->first < b->first;
-    });
-    for (size_t i = 0; i < order.size(); ++i) order[i]->second.order_index = i;
-  }
-  std::vector<ShadowRow*> in_order;
-  in_order.reserve(order.size());
-  for (ShadowEntry* entry : order) in_order.push_back(&entry->second);
-  std::vector<Result<std::string>> rewritten = rewritten_rows(in_order);
-  bool users = spec.doc_key == "users";
+// Puts the collection's rows in stored order into "order", unless a save
+// or a load already put them so.
+void put_in_order(ShadowRows& rows, const CollectionSpec& spec, std::vector<ShadowEntry*>& order) {
+  if (order.size() == rows.size()) return;
+  order.clear();
+  order.reserve(rows.size());
+  for (ShadowEntry& entry : rows) order.push_back(&entry);
+  std::sort(order.begin(), order.end(), [&](const ShadowEntry* a, const ShadowEntry* b) {
+    if (a->second.pos != b->second.pos) {
+      return spec.reversed ? a->second.pos > b->second.pos : a->second.pos < b->second.pos;
+    }
+    return a->first < b->first;
+  });
+  for (size_t i = 0; i < order.size(); ++i) order[i]->second.order_index = i;
+}
+
+// The rows of "order" from index "begin" to "end".
+std::vector<ShadowRow*> rows_of(const std::vector<ShadowEntry*>& order, size_t begin, size_t end) {
+  std::vector<ShadowRow*> rows;
+  rows.reserve(end - begin);
+  for (size_t i = begin; i < end; ++i) rows.push_back(&order[i]->second);
+  return rows;
+}
+
+// Appends "rows" as a JSON array, each in its canonical text; operator
+// records ("users") as operator_text makes them.
+Status append_rows(std::span<ShadowRow* const> rows, bool users, Connection* pins,
+                   std::string& out) {
+  std::vector<Result<std::string>> rewritten = rewritten_rows(rows);
   out += '[';
-  for (size_t i = 0; i < in_order.size(); ++i) {
+  for (size_t i = 0; i < rows.size(); ++i) {
     if (!rewritten[i].ok()) return rewritten[i].error();
     if (i > 0) out += ',';
     const std::string& other = rewritten[i].value();
-    std::string_view text = other.empty() ? std::string_view(in_order[i]->text) : other;
+    std::string_view text = other.empty() ? std::string_view(rows[i]->text) : other;
     if (users) {
       Result<std::string> record = operator_text(parse_json(text).value(), pins);
       if (!record.ok()) return record.error();
@@ -110,6 +126,56 @@ Status append_collection(ShadowRows& rows, const CollectionSpec& spec,
   }
   out += ']';
   return Status::Ok();
+}
+
+// The long histories a load may send from a given time on.
+constexpr std::string_view kHistoryKeys[] = {"sales", "stockMoves"};
+
+bool is_history_key(std::string_view key) {
+  return std::find(std::begin(kHistoryKeys), std::end(kHistoryKeys), key) != std::end(kHistoryKeys);
+}
+
+// Whether the canonical record "text" has an "at" that is a number from
+// "recent_from" on.
+bool recent(std::string_view text, int64_t recent_from) {
+  SqlValue at = canonical_to_sql_value(canonical_member(text, "at"), ColumnKind::kNumber);
+  if (const int64_t* i = std::get_if<int64_t>(&at)) return *i >= recent_from;
+  if (const double* d = std::get_if<double>(&at)) return *d >= static_cast<double>(recent_from);
+  return false;
+}
+
+// The index of the first of "rows" that is recent, rows.size() when none
+// is. Each core takes a range and stops at its first recent row, or where
+// a range before it found one: a history kept in time order is read only
+// up to the cut. A row that must be read and is no JSON fails the search.
+Result<size_t> first_recent(std::span<ShadowRow* const> rows, int64_t recent_from) {
+  std::atomic<size_t> first{rows.size()};
+  std::mutex mu;
+  size_t bad_at = rows.size();
+  std::optional<Error> bad;
+  parallel_ranges(rows.size(), 2000, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end && i < first.load(std::memory_order_relaxed); ++i) {
+      ShadowRow& row = *rows[i];
+      Result<std::string> text = row.canonical ? std::string() : canonicalize_json(row.text);
+      if (!text.ok()) {
+        std::lock_guard<std::mutex> lock(mu);
+        if (i < bad_at) {
+          bad_at = i;
+          bad = text.error();
+        }
+        return;
+      }
+      if (!row.canonical && text.value() == row.text) row.canonical = true;
+      if (!recent(row.canonical ? std::string_view(row.text) : text.value(), recent_from)) continue;
+      size_t seen = first.load(std::memory_order_relaxed);
+      while (i < seen && !first.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+      }
+      return;
+    }
+  });
+  // A bad row after the cut is in the part sent, which reports it.
+  if (bad && bad_at < first.load()) return *bad;
+  return first.load();
 }
 
 // No row in any table: no document was ever saved. A save may leave out
@@ -126,8 +192,11 @@ bool holds_nothing(const StoreShadow& shadow) {
 
 // The whole document from the shadow, written straight into one text: the
 // collections and the other root members in ascending key order. With
-// "pins" the operators carry their stored PIN hashes.
-Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins) {
+// "pins" the operators carry their stored PIN hashes. With "recent_from"
+// the histories start at their first recent row and "historyOlder" tells
+// how many rows each left out.
+Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins,
+                                      std::optional<int64_t> recent_from = std::nullopt) {
   if (holds_nothing(shadow)) return std::string();
   // Each root member: its key and either a collection or a meta text.
   struct Part {
@@ -136,13 +205,27 @@ Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins) {
     const std::string* meta;
   };
   std::vector<Part> parts;
+  std::array<std::vector<ShadowRow*>, COLLECTION_SPECS.size()> rows;
+  std::array<size_t, COLLECTION_SPECS.size()> starts{};
+  Json older = Json::object();
   size_t size = 2;
   for (size_t i = 0; i < COLLECTION_SPECS.size(); ++i) {
-    parts.push_back({std::string(COLLECTION_SPECS[i].doc_key), static_cast<int>(i), nullptr});
-    for (const auto& [id, row] : shadow.rows[i]) size += row.text.size() + 1;
+    const CollectionSpec& spec = COLLECTION_SPECS[i];
+    parts.push_back({std::string(spec.doc_key), static_cast<int>(i), nullptr});
+    put_in_order(shadow.rows[i], spec, shadow.order[i]);
+    rows[i] = rows_of(shadow.order[i], 0, shadow.order[i].size());
+    if (recent_from && is_history_key(spec.doc_key)) {
+      Result<size_t> start = first_recent(rows[i], *recent_from);
+      if (!start.ok()) return start.error();
+      starts[i] = start.value();
+      older[std::string(spec.doc_key)] = starts[i];
+    }
+    for (size_t r = starts[i]; r < rows[i].size(); ++r) size += rows[i][r]->text.size() + 1;
   }
+  const std::string older_text = canonical_text(older);
+  if (recent_from) parts.push_back({std::string(kHistoryOlderKey), -1, &older_text});
   for (const auto& [key, text] : shadow.meta) {
-    if (is_collection_key(key)) continue;
+    if (is_collection_key(key) || (recent_from && key == kHistoryOlderKey)) continue;
     parts.push_back({key, -1, &text});
     size += text.size() + key.size() + 4;
   }
@@ -157,8 +240,8 @@ Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins) {
     out += ':';
     if (parts[p].collection >= 0) {
       size_t i = static_cast<size_t>(parts[p].collection);
-      Status added =
-          append_collection(shadow.rows[i], COLLECTION_SPECS[i], shadow.order[i], pins, out);
+      std::span<ShadowRow* const> sent = std::span(rows[i]).subspan(starts[i]);
+      Status added = append_rows(sent, COLLECTION_SPECS[i].doc_key == "users", pins, out);
       if (!added.ok()) return added.error();
     } else {
       Result<std::string> value = canonicalize_json(*parts[p].meta);
@@ -170,19 +253,20 @@ Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins) {
   return out;
 }
 
-Result<std::string> read_stored(Connection& conn, bool with_pins) {
+Result<std::string> read_stored(Connection& conn, bool with_pins,
+                                std::optional<int64_t> recent_from = std::nullopt) {
   Connection* pins = with_pins ? &conn : nullptr;
   if (conn.in_transaction()) {
     // Inside someone else's transaction: read the tables as they stand.
     StoreShadow stored;
     Status read = stored.reload(conn);
     if (!read.ok()) return read.error();
-    return assemble_document(stored, pins);
+    return assemble_document(stored, pins, recent_from);
   }
   StoreShadow& shadow = store_shadow(conn);
   Result<std::string> doc = std::string();
   Status done = shadow.transaction(conn, [&]() -> Status {
-    doc = assemble_document(shadow, pins);
+    doc = assemble_document(shadow, pins, recent_from);
     return doc.ok() ? Status::Ok() : Status(doc.error());
   });
   if (!done.ok()) return done.error();
@@ -190,9 +274,61 @@ Result<std::string> read_stored(Connection& conn, bool with_pins) {
   return doc;
 }
 
+Error out_of_range(std::string_view key, size_t from, size_t to, size_t count) {
+  return Error::Invalid(std::string(kHistoryRangeText) + ": " + in_quotes(key) + " de " +
+                        std::to_string(from) + " a " + std::to_string(to) + ", com " +
+                        std::to_string(count) + " registros");
+}
+
+// The rows of the slice of read_history_slice, or why it is refused.
+Result<std::vector<ShadowRow*>> history_rows(Connection& conn, StoreShadow& shadow, size_t c,
+                                             size_t from, size_t to) {
+  Status current = page_base_current(conn);
+  if (!current.ok()) return current.error();
+  const CollectionSpec& spec = COLLECTION_SPECS[c];
+  put_in_order(shadow.rows[c], spec, shadow.order[c]);
+  const size_t count = shadow.order[c].size();
+  if (from > to || to > count) return out_of_range(spec.doc_key, from, to, count);
+  return rows_of(shadow.order[c], from, to);
+}
+
 }  // namespace
 
 Result<std::string> read_document(Connection& conn) { return read_stored(conn, false); }
+
+Result<std::string> read_recent_document(Connection& conn, int64_t recent_from) {
+  return read_stored(conn, false, recent_from);
+}
+
+Result<std::string> read_history_slice(Connection& conn, std::string_view key, size_t from,
+                                       size_t to) {
+  size_t c = 0;
+  while (c < COLLECTION_SPECS.size() && COLLECTION_SPECS[c].doc_key != key) ++c;
+  if (c == COLLECTION_SPECS.size() || !is_history_key(key)) {
+    return Error::Invalid(std::string(kHistoryRangeText) + ": " + in_quotes(key) +
+                          " não é um histórico");
+  }
+  StoreShadow& shadow = store_shadow(conn);
+  Result<std::string> slice = std::string();
+  Status done = shadow.transaction(conn, [&]() -> Status {
+    Result<std::vector<ShadowRow*>> rows = history_rows(conn, shadow, c, from, to);
+    // A refusal is the answer: the shadow still mirrors the file.
+    if (!rows.ok()) {
+      slice = rows.error();
+      return Status::Ok();
+    }
+    size_t size = 2;
+    for (const ShadowRow* row : rows.value()) size += row->text.size() + 1;
+    std::string out;
+    out.reserve(size);
+    Status added = append_rows(rows.value(), false, nullptr, out);
+    if (!added.ok()) return added;
+    slice = std::move(out);
+    return Status::Ok();
+  });
+  if (!done.ok()) return done.error();
+  return slice;
+}
 
 Status prepare_shadow(Connection& conn) {
   StoreShadow& shadow = store_shadow(conn);

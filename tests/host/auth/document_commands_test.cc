@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "store/change_write.h"
 #include "store/document.h"
 #include "testutil.h"
+#include "util/canonical_json.h"
 
 namespace pdv {
 namespace {
@@ -37,14 +40,14 @@ struct Opened {
   Db db;
   AuthState auth;
 
-  Opened() {
+  explicit Opened(const std::string& seed = kSeed) {
     std::filesystem::path path = dir.path() / "pdv-tarvo.db";
     auto first = open_database(path);
     EXPECT_TRUE(first.ok());
     EXPECT_TRUE(prepare_database(*first.value(), dir.path() / "backups").ok());
     db.put(std::move(first).value());
     set_session(auth, SessionUser{"u1", "Dona", "admin"});
-    EXPECT_TRUE(save_db(db, auth, kSeed).ok());
+    EXPECT_TRUE(save_db(db, auth, seed).ok());
     db.put(open_database(path).value());
   }
 
@@ -170,6 +173,150 @@ TEST(StaleSave, TheChangeSetMeetsTheRulesOfTheRole) {
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(0u, got.error().text().rfind("Sem permiss", 0)) << got.error().text();
   EXPECT_EQ(stored, shop.stored());
+}
+
+// Two sales and three stock moves before the cut of kRecentFrom, one of each
+// after it.
+const char kHistories[] =
+    R"({"settings":{"storeName":"Adega"},)"
+    R"("products":[{"id":"p1","name":"Cerveja","price":450,"stock":10}],)"
+    R"("sales":[{"id":"s1","number":1,"at":1000,"total":450},{"id":"s2","number":2,"at":2000,"total":450},)"
+    R"({"id":"s3","number":3,"at":3000,"total":450}],)"
+    R"("stockMoves":[{"id":"m1","productId":"p1","qty":-1,"type":"venda","at":1000},)"
+    R"({"id":"m2","productId":"p1","qty":-1,"type":"venda","at":2000},)"
+    R"({"id":"m3","productId":"p1","qty":5,"type":"entrada","at":2100},)"
+    R"({"id":"m4","productId":"p1","qty":-1,"type":"venda","at":3000}],)"
+    R"("users":[{"id":"u1","name":"Dona","role":"admin"}]})";
+const char kRecentFrom[] = "2500";
+
+TEST(RecentLoad, RefusesACutThatIsNoDecimalIntegerAndReadsNothing) {
+  for (const char* text :
+       {"", "abc", "-5", "+5", " 5", "5 ", "1e3", "2500.0", "0x10", "99999999999999999999"}) {
+    Opened shop(kHistories);
+    Result<Json> got = load_db(shop.db, shop.auth, {text});
+    ASSERT_FALSE(got.ok()) << text;
+    EXPECT_EQ(std::string("Data de corte do histórico inválida: '") + text + "'",
+              got.error().text());
+    Result<Json> save = save_changes(shop.db, shop.auth, {R"({"counters":{"sale":9}})", "{}"});
+    ASSERT_FALSE(save.ok()) << "the refused load is no load of the page: " << text;
+    EXPECT_EQ(kStaleSaveText, save.error().text());
+  }
+}
+
+TEST(RecentLoad, WithoutACutOrWithOneEveryRecordIsInTheWholeDocumentOrASlice) {
+  Opened shop(kHistories);
+  const std::string whole = shop.loaded();
+  EXPECT_EQ(whole, load_db(shop.db, shop.auth, {std::nullopt}).value().get<std::string>());
+  Result<Json> recent = load_db(shop.db, shop.auth, {kRecentFrom});
+  ASSERT_OK(recent);
+  Json doc = parse_json(recent.value().get<std::string>()).value();
+  EXPECT_EQ(Json({{"sales", 2}, {"stockMoves", 3}}), doc[kHistoryOlderKey]);
+  // The older records in slices, each answer a JSON string holding an array.
+  using Slices = std::vector<std::pair<const char*, const char*>>;
+  auto older = [&](const char* key, const Slices& slices) {
+    Json list = Json::array();
+    for (const auto& [from, to] : slices) {
+      Result<Json> got = load_history(shop.db, shop.auth, {key, from, to});
+      EXPECT_OK(got) << key << " " << from;
+      if (!got.ok() || !got.value().is_string()) return Json::array();
+      Json records = parse_json(got.value().get<std::string>()).value();
+      for (Json& record : records) list.push_back(record);
+    }
+    return list;
+  };
+  const std::pair<const char*, Slices> histories[] = {
+      {"sales", {{"0", "2"}}}, {"stockMoves", {{"0", "1"}, {"1", "1"}, {"1", "3"}}}};
+  for (const auto& [key, slices] : histories) {
+    Json list = older(key, slices);
+    for (Json& record : doc[key]) list.push_back(record);
+    doc[key] = list;
+  }
+  doc.erase(kHistoryOlderKey);
+  EXPECT_EQ(whole, canonical_text(doc));
+}
+
+TEST(LoadHistory, RefusesIndexesThatAreNoDecimalIntegers) {
+  struct Case {
+    const char* from;
+    const char* to;
+  } cases[] = {{"-1", "2"}, {"0", "1.5"}, {"", "1"},
+               {" 1", "2"}, {"0", "abc"}, {"0", "99999999999999999999"}};
+  Opened shop(kHistories);
+  ASSERT_OK(load_db(shop.db, shop.auth, {kRecentFrom}));
+  for (const Case& c : cases) {
+    Result<Json> got = load_history(shop.db, shop.auth, {"sales", c.from, c.to});
+    ASSERT_FALSE(got.ok()) << c.from << " " << c.to;
+    EXPECT_EQ(std::string("Trecho do histórico fora dos limites: 'sales' de '") + c.from + "' a '" +
+                  c.to + "'",
+              got.error().text());
+  }
+  EXPECT_EQ("Trecho do histórico fora dos limites: 'sales' de 1 a 4, com 3 registros",
+            load_history(shop.db, shop.auth, {"sales", "1", "4"}).error().text());
+}
+
+TEST(LoadHistory, NeedsASessionAndAPageThatLoadedWhatIsStored) {
+  Opened shop(kHistories);
+  EXPECT_EQ(kStaleSaveText, load_history(shop.db, shop.auth, {"sales", "0", "1"}).error().text())
+      << "nothing loaded yet";
+  ASSERT_OK(load_db(shop.db, shop.auth, {kRecentFrom}));
+  Db other;
+  other.put(open_database(shop.dir.path() / "pdv-tarvo.db").value());
+  AuthState other_auth;
+  set_session(other_auth, SessionUser{"u1", "Dona", "admin"});
+  ASSERT_OK(
+      save_db(other, other_auth, replaced(shop.stored(), R"("total":450})", R"("total":451})")));
+  EXPECT_EQ(kStaleSaveText, load_history(shop.db, shop.auth, {"sales", "0", "1"}).error().text());
+  ASSERT_OK(load_db(shop.db, shop.auth, {kRecentFrom}));
+  EXPECT_OK(load_history(shop.db, shop.auth, {"sales", "0", "1"}));
+  set_session(shop.auth, std::nullopt);
+  EXPECT_EQ(kSessionExpired, load_history(shop.db, shop.auth, {"sales", "0", "1"}).error().text());
+  EXPECT_EQ(kSessionExpired, load_db(shop.db, shop.auth, {kRecentFrom}).error().text());
+  EXPECT_EQ(kSessionExpired, load_db(shop.db, shop.auth, {"abc"}).error().text());
+}
+
+// After a recent load the page's change set gives full-list lengths and
+// indexes: each role's set is stored or refused exactly as the whole
+// document with the same changes, saved after a whole load.
+TEST(RecentLoad, TheChangeSetAfterItMeetsTheRulesAsTheWholeSave) {
+  struct Case {
+    const char* role;
+    bool delete_move;
+    bool stored;
+  } cases[] = {{"admin", true, true},
+               {"gerente", true, true},
+               {"operador", false, true},
+               {"operador", true, false}};
+  // The recent sale s3 gets a delivery note, s4 is new and m4, the recent
+  // move, goes.
+  const std::string s3 = R"({"at":3000,"id":"s3","number":3,"total":450})";
+  const std::string s3_after =
+      R"({"at":3000,"delivery":"balcão","id":"s3","number":3,"total":450})";
+  const std::string s4 = R"({"at":4000,"id":"s4","number":4,"total":450})";
+  const std::string m4 = R"(,{"at":3000,"id":"m4","productId":"p1","qty":-1,"type":"venda"})";
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.role) + (c.delete_move ? " deleting a move" : "");
+    Opened whole(kHistories);
+    Opened windowed(kHistories);
+    for (Opened* shop : {&whole, &windowed}) {
+      set_session(shop->auth, SessionUser{"u9", "Quem", c.role});
+    }
+    std::string text = replaced(whole.loaded(), s3, s3_after + "," + s4);
+    if (c.delete_move) text = replaced(text, m4, "");
+    Result<Json> want = save_changes(whole.db, whole.auth, {text, "{}", true});
+    ASSERT_EQ(c.stored, want.ok()) << what;
+    ASSERT_OK(load_db(windowed.db, windowed.auth, {kRecentFrom}));
+    const std::string put = R"({"sales":[)" + s3_after + "," + s4 + "]}";
+    const std::string layout =
+        c.delete_move
+            ? R"({"n":{"sales":4,"stockMoves":3},"at":{"sales":[2,3]},"del":{"stockMoves":["m4"]}})"
+            : R"({"n":{"sales":4},"at":{"sales":[2,3]}})";
+    Result<Json> got = save_changes(windowed.db, windowed.auth, {put, layout});
+    ASSERT_EQ(want.ok(), got.ok()) << what << ": " << (got.ok() ? "" : got.error().text());
+    if (!want.ok()) {
+      EXPECT_EQ(want.error().text(), got.error().text()) << what;
+    }
+    EXPECT_EQ(whole.stored(), windowed.stored()) << what;
+  }
 }
 
 }  // namespace

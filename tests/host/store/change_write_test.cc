@@ -193,6 +193,77 @@ TEST(PageChanges, StoreWhatTheWholeDocumentSaveStores) {
   }
 }
 
+// The change set of a page that loaded the histories from "older" records
+// on: found on its part of each list, then told in full-list terms, the
+// length with the older records and each index after them.
+ChangeSet windowed_changes(const Json& before, const Json& after, const Json& older) {
+  ChangeSet set = changes_between(before, after);
+  Json layout = parse_json(set.layout).value();
+  for (auto it = older.begin(); it != older.end(); ++it) {
+    const size_t k = it.value().get<size_t>();
+    if (layout["n"].contains(it.key())) {
+      layout["n"][it.key()] = layout["n"][it.key()].get<size_t>() + k;
+    }
+    if (!layout["at"].contains(it.key())) continue;
+    for (Json& index : layout["at"][it.key()]) index = index.get<size_t>() + k;
+  }
+  return {set.put, layout.dump()};
+}
+
+// A page that loaded only the recent part of the histories: a new sale at
+// the end, a recent sale changed in place and a recent stock move deleted
+// store the rows, and meet the checks, of the whole save of the full lists
+// with those changes; every older record stays where it was.
+TEST(PageChanges, AfterARecentLoadStoreWhatTheWholeDocumentSaveStores) {
+  Json full = parse_json(kBase).value();
+  for (int i = 3; i <= 4; ++i) {
+    const std::string n = std::to_string(i);
+    full["sales"].push_back({{"id", "s" + n}, {"number", i}, {"at", 1000 * i}, {"total", 450}});
+    full["stockMoves"].push_back({{"id", "m" + n},
+                                  {"productId", "p1"},
+                                  {"qty", -1},
+                                  {"type", "venda"},
+                                  {"at", 1000 * i},
+                                  {"saleId", "s" + n}});
+  }
+  full["stockMoves"].insert(full["stockMoves"].begin() + 1,
+                            Json{{"id", "m2"}, {"productId", "p2"}, {"qty", -1}, {"at", 2000}});
+  StoreFixture whole;
+  StoreFixture changes;
+  ASSERT_OK(whole.save(full.dump()));
+  ASSERT_OK(changes.save(full.dump()));
+  ASSERT_OK(note_page_loaded(*changes.conn));
+  Json window = parse_json(read_recent_document(*changes.conn, 2500).value()).value();
+  const Json older = window[kHistoryOlderKey];
+  ASSERT_EQ(Json({{"sales", 2}, {"stockMoves", 2}}), older);
+  window.erase(kHistoryOlderKey);
+  Json edited = window;
+  edited["sales"].push_back({{"id", "s5"}, {"number", 5}, {"at", 5000}, {"total", 900}});
+  edited["sales"][0]["canceled"] = true;
+  edited["stockMoves"].erase(edited["stockMoves"].begin());
+  Json full_after = full;
+  full_after["sales"].push_back(edited["sales"].back());
+  full_after["sales"][2]["canceled"] = true;
+  full_after["stockMoves"].erase(full_after["stockMoves"].begin() + 2);
+  ASSERT_OK(whole.save(full_after.dump()));
+  // Told in the window's own terms, the set disagrees with the store and
+  // writes nothing.
+  ChangeSet unshifted = changes_between(window, edited);
+  const std::string before = rows_of(*changes.conn);
+  Status refused =
+      write_page_changes(*changes.conn, unshifted.put, unshifted.layout, changes.recorder());
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(0u, refused.error().text().rfind(kOutOfStepText, 0)) << refused.error().text();
+  EXPECT_EQ(before, rows_of(*changes.conn));
+  ChangeSet set = windowed_changes(window, edited, older);
+  changes.calls.clear();
+  ASSERT_OK(write_page_changes(*changes.conn, set.put, set.layout, changes.recorder()))
+      << set.put << "\n" << set.layout;
+  EXPECT_EQ(log_of(whole.calls), log_of(changes.calls));
+  EXPECT_EQ(rows_of(*whole.conn), rows_of(*changes.conn));
+  EXPECT_EQ(whole.load(), changes.load());
+}
+
 TEST(PageChanges, OwnSavesFollowEachOtherAndNothingChangedWritesNothing) {
   StoreFixture f;
   ASSERT_OK(f.save(kBase));

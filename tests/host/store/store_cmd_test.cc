@@ -103,6 +103,37 @@ TEST(StoreCommands, ADocumentSavedWithoutSettingsReadsBackAndIsBackedUp) {
             backup.value()["products"]);
 }
 
+// The page's sign-in load of the recent histories and the older records in
+// slices, through the command table: a cut given as a number is no text and
+// is refused by the argument decoder.
+TEST(StoreCommands, TheRecentLoadAndTheHistorySlices) {
+  test::PdvCmdDriver cmd;
+  std::string admin = seed(cmd);
+  std::string doc = doc_with(admin, R"(,"sales":[{"id":"s1","at":1000},{"id":"s2","at":3000}])");
+  std::vector<std::string> got = cmd.run({
+      call("login", {{"userId", admin}, {"pin", "111111"}}),
+      call("save_db", {{"json", doc}}),
+      call("load_db", {{"recentFrom", "2000"}}),
+      call("load_history", {{"collection", "sales"}, {"from", "0"}, {"to", "1"}}),
+      call("load_db", {{"recentFrom", nullptr}}),
+      call("load_db", {{"recentFrom", 2000}}),
+      call("load_history", {{"collection", "sales"}, {"from", "0"}}),
+  });
+  EXPECT_EQ(ok(nullptr), got[1]);
+  Json recent = parse_json(test::PdvCmdDriver::value(got[2]).get<std::string>()).value();
+  EXPECT_EQ(Json({{"sales", 1}, {"stockMoves", 0}}), recent["historyOlder"]);
+  EXPECT_EQ(Json::parse(R"([{"at":3000,"id":"s2"}])"), recent["sales"]);
+  EXPECT_EQ(ok(R"([{"at":1000,"id":"s1"}])"), got[3]);
+  Json whole = parse_json(test::PdvCmdDriver::value(got[4]).get<std::string>()).value();
+  EXPECT_EQ(Json::parse(R"([{"at":1000,"id":"s1"},{"at":3000,"id":"s2"}])"), whole["sales"]);
+  EXPECT_FALSE(whole.contains("historyOlder"));
+  EXPECT_EQ(err("invalid args `recentFrom` for command `load_db`: invalid type: integer `2000`, "
+                "expected a string"),
+            got[5]);
+  EXPECT_EQ(0u, parse_json(got[6]).value()["err"].get<std::string>().rfind("invalid args `to`", 0))
+      << got[6];
+}
+
 TEST(StoreCommands, ARefusedRowRollsTheWholeSaveBack) {
   test::PdvCmdDriver cmd;
   std::string admin = seed(cmd);
