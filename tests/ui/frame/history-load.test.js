@@ -78,6 +78,7 @@ async function signedIn(opts) {
       go: (v) => seen.went.push(v), showSaveRefusal: () => {}, saveSettled: () => {},
       currentUser: { id: 'u1', name: 'Ana', role: 'admin' }, view: 'pdv', forgetHealthCheck: () => {},
       forgetSalesIndex: () => { seen.indexForgotten = (seen.indexForgotten || 0) + 1; },
+      renderLoadFailure: (m, kept) => { seen.failure = [m, kept]; },
     },
   });
   await ctx.run('loadDb().then((d) => { db = d; })');
@@ -114,7 +115,7 @@ test('the older part comes in slices into the same lists; the store and the page
   const { ctx, clock, store, seen } = await signedIn();
   const list = ctx.run('db.sales');
   await clock.tick(151);
-  assert.equal(ctx.run('db.sales.length'), 4005, 'one slice at a time');
+  assert.equal(ctx.run('db.sales.length'), 5 + ctx.run('HISTORY_SLICE.sales'), 'one slice at a time');
   assert.ok(ctx.run('historyPercent()') > 0 && ctx.run('historyPercent()') < 100);
   for (let i = 0; i < 20 && !ctx.run('historyWhole()'); i++) await clock.tick(100);
   assert.equal(ctx.run('historyWhole()'), true);
@@ -189,4 +190,63 @@ test('a store whose history is all recent loads whole at once', async () => {
   assert.equal(ctx.run('historyWhole()'), true);
   await clock.tick(1000);
   assert.equal(ctx.host.count('load_history'), 0);
+});
+
+test('a store with few older records gets them with the sign-in, in one piece per list', async () => {
+  const { ctx, clock, store } = await signedIn({ old: 300, recent: 5 });
+  assert.equal(ctx.run('historyWhole()'), true);
+  sameList(ctx.run('db.sales'), store.stored().sales);
+  sameList(ctx.run('db.stockMoves'), store.stored().stockMoves);
+  assert.equal(ctx.host.count('load_history'), 2);
+  ctx.run("db.sales.push({ id: 'nova', number: 306, at: Date.now(), total: 700 }); save()");
+  assert.equal(await ctx.flushSave(), true);
+  assert.equal(JSON.parse(store.saves[0].layout).n.sales, 306);
+  await clock.tick(1000);
+  assert.equal(ctx.host.count('load_history'), 2);
+});
+
+test('the store breaks before the older part is in: the copy waits for it, and one without it is not offered', async (t) => {
+  const DAMAGED = 'O banco de dados está danificado (página ruim).';
+  const run = async (historyAnswers) => {
+    const { ctx, clock, store, seen } = await signedIn();
+    const copies = [];
+    store.handlers.write_emergency_backup = ({ json }) => {
+      copies.push(JSON.parse(json));
+      return { name: 'emergencia.json', path: '/dados/emergencia.json' };
+    };
+    if (!historyAnswers) store.handlers.load_history = () => { throw DAMAGED; };
+    store.handlers.save_changes = () => { throw DAMAGED; };
+    ctx.run("db.products[0].price = 650; save()");
+    for (let i = 0; i < 150 && !seen.failure; i++) await clock.tick(100);
+    return { copies, seen };
+  };
+  await t.test('the older part still comes: the copy is whole and offered', async () => {
+    const { copies, seen } = await run(true);
+    assert.equal(copies.at(-1).sales.length, 20005);
+    assert.equal(copies.at(-1).products[0].price, 650);
+    assert.deepEqual(seen.failure[1], { name: 'emergencia.json', path: '/dados/emergencia.json' });
+  });
+  await t.test('it cannot come: the recent copy is kept on disk, not offered, and the operator is told', async () => {
+    const { copies, seen } = await run(false);
+    assert.equal(copies.at(-1).products[0].price, 650);
+    assert.ok(copies.at(-1).sales.length < 20005);
+    assert.equal(seen.failure[1], null);
+    assert.ok(seen.toasts.some((m) => m.includes('últimos 40 dias: /dados/emergencia.json')), seen.toasts.join('|'));
+  });
+});
+
+test('a slice that fails is told once and tried again until it comes', async () => {
+  const { ctx, clock, store, seen } = await signedIn();
+  const plain = store.handlers.load_history;
+  let fails = 3;
+  store.handlers.load_history = (args) => {
+    if (fails-- > 0) throw 'disco ocupado';
+    return plain(args);
+  };
+  await clock.tick(151);
+  assert.match(ctx.run('historyWaitText()'), /^Carregando o histórico de vendas… 0% Não veio o trecho seguinte \(disco ocupado\); tentando de novo\.$/);
+  for (let i = 0; i < 40 && !ctx.run('historyWhole()'); i++) await clock.tick(1000);
+  assert.equal(ctx.run('historyWhole()'), true);
+  assert.equal(seen.reports.filter(([k]) => k === 'history').length, 1);
+  sameList(ctx.run('db.sales'), store.stored().sales);
 });

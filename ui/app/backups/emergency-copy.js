@@ -1,5 +1,6 @@
 // The store broke under the running program: what the page holds goes to an emergency backup, offered by the load-failure screen.
-/* global invoke, errText, toast, reportError, renderLoadFailure, wholeDocumentText, changeSeq, dbLocked, console */
+/* global invoke, errText, toast, reportError, renderLoadFailure, wholeDocumentText, changeSeq, dbLocked, console,
+   historyWithin, HISTORY_RECENT_DAYS */
 
 // The beginning of every host text that says the database file is damaged
 // (a save, an automatic or manual copy that met a bad page).
@@ -8,6 +9,8 @@ const STORE_DAMAGED = 'O banco de dados está danificado';
 // rescue under way.
 let emergencyKept = null;
 let emergencyRescue = null;
+// How long the copy waits for the older history the page does not hold yet.
+const EMERGENCY_HISTORY_WAIT_MS = 10000;
 
 function isStoreDamage(msg) {
   return typeof msg === 'string' && msg.startsWith(STORE_DAMAGED);
@@ -30,6 +33,9 @@ function rescueDamagedStore(msg) {
 
 async function writeEmergencyCopy(msg) {
   reportError('save', msg);
+  // The older history still coming is asked for first: a copy without it
+  // must not be offered in the store's place.
+  const whole = await historyWithin(EMERGENCY_HISTORY_WAIT_MS);
   let kept = null;
   try {
     // A change made while the copy was on its way is written again with it.
@@ -45,9 +51,15 @@ async function writeEmergencyCopy(msg) {
       ' Não feche o programa: o que está na tela só existe nele.', true);
     return false;
   }
+  const path = kept && kept.path ? kept.path : '';
+  if (!whole) {
+    renderLoadFailure(msg, null);
+    toast(`O banco de dados está danificado. A cópia de emergência guarda o que estava na tela, com as vendas e ` +
+      `movimentações dos últimos ${HISTORY_RECENT_DAYS} dias: ${path}. As mais antigas estão nos backups automáticos.`, true);
+    return true;
+  }
   emergencyKept = kept;
   renderLoadFailure(msg, kept);
-  toast('O banco de dados está danificado. Tudo o que estava na tela foi guardado na cópia de emergência: ' +
-    (kept && kept.path ? kept.path : ''), true);
+  toast('O banco de dados está danificado. Tudo o que estava na tela foi guardado na cópia de emergência: ' + path, true);
   return true;
 }

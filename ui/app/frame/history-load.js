@@ -1,8 +1,8 @@
 // The long histories of a big store: the sign-in loads their recent part,
 // the older part follows in slices once the first screen is drawn.
-/* global invoke, db, savedState, prependStored, saveInFlight, forgetSalesIndex, setTimeout, clearTimeout,
+/* global invoke, db, savedState, prependStored, saveInFlight, changeSetOut, forgetSalesIndex, setTimeout, clearTimeout,
    errText, console, reportError, isSaveRefusal, persistNow, saveDirty, recoverAfterDenied, view, go,
-   currentUser, document */
+   currentUser, document, readStoredDb */
 
 // The histories the host can send in part, and how far back the sign-in
 // reaches: the dashboard compares with a week ago, the counter looks at
@@ -11,7 +11,7 @@ const HISTORY_LISTS = ['sales', 'stockMoves'];
 const HISTORY_RECENT_DAYS = 40;
 // Records per slice, about 50 ms of the page's thread each (a stock move
 // is a third of a sale).
-const HISTORY_SLICE = { sales: 4000, stockMoves: 12000 };
+const HISTORY_SLICE = { sales: 3000, stockMoves: 9000 };
 const HISTORY_PAUSE_MS = 10;
 // The first slice waits for the first screen to be drawn.
 const HISTORY_FIRST_WAIT_MS = 150;
@@ -29,6 +29,8 @@ let historyTimer = null;
 let historyRun = 0;
 let historyWaiters = [];
 let historyFailure = '';
+// Why the last slice did not come, while it is tried again.
+let historyProblem = '';
 
 // The instant from which the sign-in loads the histories (midnight).
 function historyRecentFrom(now) {
@@ -51,6 +53,32 @@ function takeHistoryOlder(doc) {
   return any ? out : null;
 }
 
+// A store with no more older records than this in any history gets them
+// with the sign-in: slices would cost more than they save.
+const HISTORY_AT_ONCE = 10000;
+
+function historyWorthSlices(older) {
+  return HISTORY_LISTS.some((name) => older[name] > HISTORY_AT_ONCE);
+}
+
+// "doc", loaded from "older" on, with the records before put back at the
+// head of its histories; when the host cannot send them as they go with
+// "doc" (another program saved meanwhile), the document loaded again whole.
+async function withOlderHistory(doc, older) {
+  try {
+    for (const name of HISTORY_LISTS) {
+      if (older[name] === 0) continue;
+      const recs = await invoke('load_history', { collection: name, from: '0', to: String(older[name]) });
+      if (!Array.isArray(recs) || recs.length !== older[name]) throw new Error('Resposta inválida ao carregar o histórico.');
+      doc[name] = recs.concat(Array.isArray(doc[name]) ? doc[name] : []);
+    }
+    return doc;
+  } catch (e) {
+    console.error('load_history', errText(e));
+    return readStoredDb();
+  }
+}
+
 // Whether the page holds every stored record of the histories.
 function historyWhole() {
   return historyOlder === null || db !== historyDoc;
@@ -69,6 +97,7 @@ function historyBegin(older, doc) {
   clearTimeout(historyTimer);
   historyTimer = null;
   historyFailure = '';
+  historyProblem = '';
   historyOlder = older;
   historyDoc = doc;
   historyTotal = 0;
@@ -86,6 +115,15 @@ function wholeHistory() {
   if (historyWhole()) return Promise.resolve();
   if (historyFailure) return Promise.reject(new Error(historyFailure));
   return new Promise((resolve, reject) => historyWaiters.push({ resolve, reject }));
+}
+
+// Whether the page holds the whole history within "ms" (asked for now).
+function historyWithin(ms) {
+  if (historyWhole()) return Promise.resolve(true);
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(false), ms);
+    wholeHistory().then(() => resolve(true), () => resolve(false)).finally(() => clearTimeout(timer));
+  });
 }
 
 function historyDone() {
@@ -131,7 +169,7 @@ async function historySlice(run) {
   }
   // A change set on its way names places of the records the page holds:
   // the older ones go in once it has come back.
-  while (saveInFlight && run === historyRun) await saveInFlight.catch(() => {});
+  while (changeSetOut && run === historyRun) await new Promise((resolve) => setTimeout(resolve, HISTORY_PAUSE_MS));
   if (run !== historyRun) return;
   if (historyWhole()) {
     historyOlder = null;
@@ -140,6 +178,7 @@ async function historySlice(run) {
   }
   historyPrepend(name, recs);
   historyOlder[name] = from;
+  historyProblem = '';
   if (HISTORY_LISTS.every((n) => historyOlder[n] === 0)) {
     historyOlder = null;
     historyDone();
@@ -177,7 +216,9 @@ function historyHalted(msg) {
     else recoverAfterDenied(msg);
     return;
   }
-  reportError('history', msg);
+  if (!historyProblem) reportError('history', msg);
+  historyProblem = msg;
+  historyShown();
   historyLater(5000);
 }
 
@@ -192,5 +233,6 @@ function historyShown() {
 }
 
 function historyWaitText() {
-  return `Carregando o histórico de vendas… ${historyPercent()}%`;
+  const text = `Carregando o histórico de vendas… ${historyPercent()}%`;
+  return historyProblem ? `${text} Não veio o trecho seguinte (${historyProblem}); tentando de novo.` : text;
 }

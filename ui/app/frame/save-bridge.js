@@ -3,7 +3,7 @@
    endSession, renderLogin, go, view, localStorage, forgetHealthCheck, currentUser:writable, setTimeout,
    clearTimeout, console, productsChanged, reapplyChanges, showSaveRefusal, saveSettled, trackStored, storedStateOf,
    saveNeedsWhole, collectChanges, reapplyLater, markChanged, isStoreDamage, rescueDamagedStore, historyRecentFrom,
-   takeHistoryOlder, historyBegin, historyWhole, wholeHistory */
+   takeHistoryOlder, historyBegin, historyWhole, wholeHistory, historyWorthSlices, withOlderHistory */
 
 const STORE_KEY = 'pdv-tarvo-v1';
 const SAVE_DELAY_MS = 120;
@@ -58,6 +58,10 @@ let bkInfo = null;
 let extWarned = '';
 let bkTimer = null;
 let saveInFlight = null;
+// A change set is out: sent, neither taken as stored nor given back yet
+// (a refused one until the document is loaded again). The older history's
+// slices, which move every place it names, wait for it.
+let changeSetOut = false;
 // Changes are numbered per user action (every save() of one task is one
 // change); storedSeq is the last one the host has stored or refused.
 let changeSeq = 0;
@@ -105,8 +109,12 @@ function documentOf(d) {
 // older part follows once the first screen is drawn.
 async function loadDb() {
   if (!invoke) return loadLocal();
-  const doc = await readStoredDb(historyRecentFrom(Date.now()));
-  const older = takeHistoryOlder(doc);
+  let doc = await readStoredDb(historyRecentFrom(Date.now()));
+  let older = takeHistoryOlder(doc);
+  if (older && !historyWorthSlices(older)) {
+    doc = await withOlderHistory(doc, older);
+    older = null;
+  }
   trackStored(storedStateOf(doc, older));
   historyBegin(older, doc);
   return doc;
@@ -181,6 +189,7 @@ function persistNow() {
     return Promise.resolve(true);
   }
   footSave('saving');
+  changeSetOut = true;
   const sent = sendDocument(change, changeSeq, hasBusinessData());
   saveInFlight = sent;
   sent.finally(() => {
@@ -232,6 +241,7 @@ async function sendDocument(change, seq, stocked) {
   try {
     await invoke('save_changes', { put: change.put, layout: change.layout, whole: !!change.whole });
     change.commit();
+    changeSetOut = false;
     storedSeq = Math.max(storedSeq, seq);
     saveFailures = 0;
     lastSaveOutcome = 'stored';
@@ -242,6 +252,7 @@ async function sendDocument(change, seq, stocked) {
     const msg = errText(e);
     console.error('save_changes', msg);
     change.keep();
+    if (!msg.startsWith('Sess') && !isSaveRefusal(msg)) changeSetOut = false;
     if (msg.startsWith(SAVE_OUT_OF_STEP) && !change.whole) {
       // Sent again at once, whole: the change is not lost, only its size.
       reportError('save', msg);
@@ -274,6 +285,7 @@ async function sendDocument(change, seq, stocked) {
     }
     return false;
   } finally {
+    changeSetOut = false;
     saveSettled();
   }
 }
