@@ -266,10 +266,10 @@ async function backOfficeRows(driver, admin, stored) {
     });
   `);
   row(`sign-in to the dashboard drawn, ${stored.sales.toLocaleString('en')} sales (${stored.mb.toFixed(0)} MB)`, signIn, 1200);
-  // The older sales come in behind the dashboard; the back-office screens
-  // are timed once they are in.
-  const older = await page(driver, 'return timed(async () => { await waitFor(() => historyWhole()); });');
-  console.log(`${'older sales in the page after the dashboard (no goal)'.padEnd(74)} ${older.toFixed(1).padStart(9)} ms`);
+  // The back-office screens are timed with the whole history in the page,
+  // as after the first of them asked for it.
+  const older = await page(driver, 'return timed(async () => { await wholeHistory(); });');
+  console.log(`${'older sales brought in for the back-office screens (no goal)'.padEnd(74)} ${older.toFixed(1).padStart(9)} ms`);
   const r = await page(driver, `
     const dash = [];
     for (let i = 0; i < 5; i++) dash.push(await timed(async () => go('dash')));

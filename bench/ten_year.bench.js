@@ -8,9 +8,9 @@
 // from the end of the task that sent it until the answer is taken in; the
 // Finalizar row counts everything from the click (finishing the sale, the
 // receipt and the save). The sign-in is timed once the host has read the
-// stored rows ahead, as it does while an operator types the PIN; the older
-// history then comes in behind the dashboard, and the rows after it wait
-// for it.
+// stored rows ahead, as it does while an operator types the PIN; it brings
+// the recent history, and the older part comes in when the first report
+// screen asks for it, at the end.
 // TEN_YEAR_SALES sets another number of sales (the moves and sessions
 // follow in proportion), for a quick run.
 'use strict';
@@ -124,25 +124,6 @@ async function main() {
     const signInMs = Date.now() - t0;
     const goal = SALES > 100000 ? 3000 : 1200;
     row(`sign-in to dashboard drawn, ${SALES.toLocaleString('en')} sales`, signInMs, goal);
-    // The older history comes in slices after the dashboard: how long, and
-    // the longest the page's thread was held meanwhile (the counter is in
-    // use by then).
-    const older = await driver.executeAsyncScript(`
-      const done = arguments[arguments.length - 1];
-      const t0 = performance.now();
-      let last = t0;
-      let late = 0;
-      const timer = setInterval(() => {
-        const t = performance.now();
-        late = Math.max(late, t - last - 20);
-        last = t;
-        if (historyWhole()) {
-          clearInterval(timer);
-          done({ ms: t - t0, late });
-        }
-      }, 20);`);
-    console.log(`${'older history in the page after the dashboard (no goal)'.padEnd(74)} ${older.ms.toFixed(1).padStart(9)} ms`);
-    row('longest page block while the older history comes in', older.late, SALES > 100000 ? 100 : 50);
     await driver.sleep(2000);
     row('web process memory after sign-in (goal: 2x the document)', webMemory(home) / 1048576, Math.round(2 * mb), 'MiB');
 
@@ -187,7 +168,7 @@ async function main() {
         late = 0;
         const t = performance.now();
         document.querySelector('#pay_finish').click();
-        await wait(() => !saveDirty && !saveInFlight && saveState === 'saved' && db.sales.length === ${SALES + 1});
+        await wait(() => !saveDirty && !saveInFlight && saveState === 'saved' && historyCount('sales') === ${SALES + 1});
         const sale = performance.now() - t;
         await new Promise((res) => setTimeout(res, 100));
         const saleLate = late;
@@ -221,6 +202,34 @@ async function main() {
     row('one setting saved', r.setting, big ? 300 : 150);
     row('longest page block during the setting save (its send and its answer)', r.settingSave, big ? 100 : 50);
     row('finding what changed, nothing changed (median of 5)', r.walk, big ? 100 : 50);
+    // The first screen that reads the whole history asks for the older
+    // part: how long it takes to come in, the longest the page's thread was
+    // held meanwhile, and the page's memory then.
+    const older = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const t0 = performance.now();
+      let last = t0;
+      let late = 0;
+      let whole = 0;
+      go('reports');
+      // The slices' blocks, up to the last one; the report screen drawn
+      // after it is timed apart.
+      const timer = setInterval(() => {
+        const t = performance.now();
+        if (!whole) late = Math.max(late, t - last - 20);
+        last = t;
+        if (!whole && historyWhole()) whole = t;
+        if (whole && document.querySelector('.reports-screen')) {
+          clearInterval(timer);
+          done({ ms: whole - t0, drawn: t - whole, late, sales: db.sales.length });
+        }
+      }, 20);`);
+    if (older.sales !== SALES + 1) throw new Error(`the page holds ${older.sales} sales`);
+    console.log(`${'whole history in, asked for by the first report screen (no goal)'.padEnd(74)} ${older.ms.toFixed(1).padStart(9)} ms`);
+    console.log(`${'that report screen drawn after it (no goal)'.padEnd(74)} ${older.drawn.toFixed(1).padStart(9)} ms`);
+    row('longest page block while the older history comes in', older.late, big ? 100 : 50);
+    await driver.sleep(2000);
+    console.log(`${'web process memory with the whole history (no goal)'.padEnd(74)} ${(webMemory(home) / 1048576).toFixed(1).padStart(9)} MiB`);
   } finally {
     await app.stop();
   }

@@ -44,6 +44,10 @@ Result<std::string> read_document(Connection& conn);
 // The root member of read_recent_document that tells how many older
 // records of each history it left out.
 inline constexpr char kHistoryOlderKey[] = "historyOlder";
+// The root member of read_recent_document that holds the older sales the
+// first screen reads with the recent ones: {"sales":[...]}, those
+// cancelled from the cut on and those a recent sale returns goods of.
+inline constexpr char kHistoryLinkedKey[] = "historyLinked";
 
 // Refuses (kInvalid) a slice that the stored history does not hold, or of
 // a list that is no history.
@@ -53,8 +57,9 @@ inline constexpr char kHistoryRangeText[] = "Trecho do histórico fora dos limit
 // only their records from the first whose "at" is a number from
 // "recent_from" on (every record after it follows, whatever its "at"; none
 // when no record is recent), and the root member "historyOlder" gives how
-// many each left out: {"sales":K1,"stockMoves":K2}. "" when no document
-// was ever saved.
+// many each left out: {"sales":K1,"stockMoves":K2}, and "historyLinked"
+// the older sales the first screen still reads. "" when no document was
+// ever saved.
 Result<std::string> read_recent_document(Connection& conn, int64_t recent_from);
 
 // The JSON array text of the records of the history "key" ("sales" or

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -178,6 +179,67 @@ Result<size_t> first_recent(std::span<ShadowRow* const> rows, int64_t recent_fro
   return first.load();
 }
 
+// The canonical text of "row", or why it has none.
+Result<std::string> canonical_row(const ShadowRow& row) {
+  if (row.canonical) return row.text;
+  return canonicalize_json(row.text);
+}
+
+// The string a canonical member text holds; none for any other value.
+std::optional<std::string> member_string(std::string_view value) {
+  if (value.empty() || value.front() != '"') return std::nullopt;
+  Result<Json> parsed = parse_json(value);
+  if (!parsed.ok() || !parsed.value().is_string()) return std::nullopt;
+  return parsed.value().get<std::string>();
+}
+
+// The sales before the cut at "start" that the first screen reads with the
+// recent ones, as a JSON array of their canonical texts in stored order:
+// those cancelled from "recent_from" on, and those a recent sale returns
+// goods of ("ret.of").
+Result<std::string> linked_older_sales(std::span<ShadowRow* const> rows, size_t start,
+                                       int64_t recent_from) {
+  std::unordered_set<std::string> returned;
+  for (size_t i = start; i < rows.size(); ++i) {
+    Result<std::string> text = canonical_row(*rows[i]);
+    if (!text.ok()) return text.error();
+    std::string_view ret = canonical_member(text.value(), "ret");
+    if (ret.empty()) continue;
+    if (std::optional<std::string> of = member_string(canonical_member(ret, "of"))) returned.insert(*of);
+  }
+  std::vector<std::vector<std::string>> found(start);
+  std::mutex mu;
+  std::optional<Error> bad;
+  parallel_ranges(start, 2000, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      Result<std::string> text = canonical_row(*rows[i]);
+      if (!text.ok()) {
+        std::lock_guard<std::mutex> lock(mu);
+        if (!bad) bad = text.error();
+        return;
+      }
+      SqlValue at = canonical_to_sql_value(canonical_member(text.value(), "canceledAt"), ColumnKind::kNumber);
+      const int64_t* i_at = std::get_if<int64_t>(&at);
+      const double* d_at = std::get_if<double>(&at);
+      bool cancelled = (i_at && *i_at >= recent_from) ||
+                       (d_at && *d_at >= static_cast<double>(recent_from));
+      std::optional<std::string> id;
+      if (!cancelled && !returned.empty()) id = member_string(canonical_member(text.value(), "id"));
+      if (cancelled || (id && returned.count(*id))) found[i].push_back(std::move(text).value());
+    }
+  });
+  if (bad) return *bad;
+  std::string out = "[";
+  for (const std::vector<std::string>& texts : found) {
+    for (const std::string& text : texts) {
+      if (out.size() > 1) out += ',';
+      out += text;
+    }
+  }
+  out += ']';
+  return out;
+}
+
 // No row in any table: no document was ever saved. A save may leave out
 // every root member but the collections (an administrator's save without
 // "settings"); what it stored still reads back, its missing members for
@@ -208,6 +270,7 @@ Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins,
   std::array<std::vector<ShadowRow*>, COLLECTION_SPECS.size()> rows;
   std::array<size_t, COLLECTION_SPECS.size()> starts{};
   Json older = Json::object();
+  std::string linked_text;
   size_t size = 2;
   for (size_t i = 0; i < COLLECTION_SPECS.size(); ++i) {
     const CollectionSpec& spec = COLLECTION_SPECS[i];
@@ -219,13 +282,24 @@ Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins,
       if (!start.ok()) return start.error();
       starts[i] = start.value();
       older[std::string(spec.doc_key)] = starts[i];
+      if (spec.doc_key == "sales") {
+        Result<std::string> linked = linked_older_sales(rows[i], starts[i], *recent_from);
+        if (!linked.ok()) return linked.error();
+        linked_text = "{\"sales\":" + linked.value() + "}";
+        size += linked_text.size() + 32;
+      }
     }
     for (size_t r = starts[i]; r < rows[i].size(); ++r) size += rows[i][r]->text.size() + 1;
   }
   const std::string older_text = canonical_text(older);
-  if (recent_from) parts.push_back({std::string(kHistoryOlderKey), -1, &older_text});
+  if (recent_from) {
+    parts.push_back({std::string(kHistoryOlderKey), -1, &older_text});
+    parts.push_back({std::string(kHistoryLinkedKey), -1, &linked_text});
+  }
   for (const auto& [key, text] : shadow.meta) {
-    if (is_collection_key(key) || (recent_from && key == kHistoryOlderKey)) continue;
+    if (is_collection_key(key) || (recent_from && (key == kHistoryOlderKey || key == kHistoryLinkedKey))) {
+      continue;
+    }
     parts.push_back({key, -1, &text});
     size += text.size() + key.size() + 4;
   }

@@ -16,6 +16,7 @@ const CATALOG_FILES = [
   'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',
   'ui/app/cash/bills-calc.js',
+  'ui/app/frame/history-load.js',
   'ui/app/cash/dashboard-figures.js',
   'ui/app/catalog/names.js',
   'ui/app/catalog/margin.js',

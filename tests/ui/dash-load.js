@@ -17,6 +17,7 @@ const DASH_FILES = [
   'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',
   'ui/app/cash/bills-calc.js',
+  'ui/app/frame/history-load.js',
   'ui/app/cash/dashboard-figures.js',
   'ui/app/cash/dashboard-summary.js',
   'ui/app/cash/dashboard-attention.js',

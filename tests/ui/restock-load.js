@@ -14,6 +14,7 @@ const RESTOCK_FILES = [
   'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',
   'ui/app/cash/bills-calc.js',
+  'ui/app/frame/history-load.js',
   'ui/app/cash/dashboard-figures.js',
   'ui/app/cash/reports-figures.js',
   'ui/app/catalog/csv-export.js',

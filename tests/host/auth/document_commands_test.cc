@@ -232,6 +232,7 @@ TEST(RecentLoad, WithoutACutOrWithOneEveryRecordIsInTheWholeDocumentOrASlice) {
     doc[key] = list;
   }
   doc.erase(kHistoryOlderKey);
+  doc.erase(kHistoryLinkedKey);
   EXPECT_EQ(whole, canonical_text(doc));
 }
 

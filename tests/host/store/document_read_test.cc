@@ -44,6 +44,7 @@ std::string cut(const std::string& whole, size_t sales_from, size_t moves_from) 
   doc["sales"].erase(doc["sales"].begin(), doc["sales"].begin() + sales_from);
   doc["stockMoves"].erase(doc["stockMoves"].begin(), doc["stockMoves"].begin() + moves_from);
   doc[kHistoryOlderKey] = {{"sales", sales_from}, {"stockMoves", moves_from}};
+  doc[kHistoryLinkedKey] = {{"sales", Json::array()}};
   return canonical_text(doc);
 }
 
@@ -152,6 +153,30 @@ TEST(ReadRecentDocument, NoDocumentAndARowThatIsNotJson) {
   ASSERT_FALSE(whole.ok());
   ASSERT_FALSE(recent.ok()) << "the search for the cut reads the row";
   EXPECT_EQ(whole.error().text(), recent.error().text());
+}
+
+TEST(ReadRecentDocument, CarriesTheOlderSalesCancelledSinceTheCutOrReturnedByARecentOne) {
+  // Sales at 1000 .. 9000; the cut at 6000 leaves s1 .. s5 out.
+  Json sales = Json::array();
+  for (int i = 1; i <= 9; ++i) sales.push_back({{"id", "s" + std::to_string(i)}, {"at", 1000 * i}});
+  sales[0]["canceled"] = true;
+  sales[0]["canceledAt"] = 6500;  // cancelled after the cut: read by today's figures
+  sales[1]["canceled"] = true;
+  sales[1]["canceledAt"] = 2500;  // cancelled long ago
+  sales[2]["canceledAt"] = "7000";  // no instant
+  sales[3]["canceledAt"] = 6000.5;
+  sales[7]["ret"] = {{"of", "s5"}};  // a recent return of an older sale
+  sales[8]["ret"] = {{"of", "s7"}};  // of a recent one: already sent
+  StoreFixture f;
+  ASSERT_OK(f.save(shop_with(sales, history("m", {})).dump()));
+  const Json recent = parse_json(read_recent_document(*f.conn, 6000).value()).value();
+  ASSERT_EQ(5u, recent[kHistoryOlderKey]["sales"].get<size_t>());
+  std::vector<std::string> ids;
+  for (const Json& s : recent[kHistoryLinkedKey]["sales"]) ids.push_back(s["id"].get<std::string>());
+  EXPECT_EQ((std::vector<std::string>{"s1", "s4", "s5"}), ids);
+  EXPECT_EQ(canonical_text(sales[0]), canonical_text(recent[kHistoryLinkedKey]["sales"][0]));
+  EXPECT_FALSE(parse_json(read_document(*f.conn).value()).value().contains(kHistoryLinkedKey))
+      << "the whole load carries no such member";
 }
 
 TEST(ReadHistorySlice, SlicesAndTheWindowMakeTheWholeLoadsLists) {

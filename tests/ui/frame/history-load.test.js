@@ -1,6 +1,6 @@
-// A big store's sign-in: the recent part of the long histories first, the
-// older part in slices after; every save meanwhile stores what a save of
-// the whole document would.
+// A big store's sign-in: the recent part of the long histories, the older
+// part in slices when asked for; every save meanwhile stores what a save
+// of the whole document would.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -38,6 +38,11 @@ function bigStore(clock, { old = 20000, recent = 5 } = {}) {
           let k = d[name].findIndex((r) => typeof r.at === 'number' && r.at >= cut);
           if (k < 0) k = d[name].length;
           older[name] = k;
+          if (name === 'sales') {
+            const returned = new Set(d.sales.slice(k).filter((r) => r.ret).map((r) => r.ret.of));
+            d.historyLinked = { sales: d.sales.slice(0, k).filter((r) => (typeof r.canceledAt === 'number' &&
+              r.canceledAt >= cut) || returned.has(r.id)) };
+          }
           d[name] = d[name].slice(k);
         }
         d.historyOlder = older;
@@ -111,10 +116,14 @@ test('the sign-in holds the recent records; a sale saved then stores after the o
   assert.equal(stored.sales[20005].id, 'nova');
 });
 
-test('the older part comes in slices into the same lists; the store and the page then agree record by record', async () => {
+test('the older part comes in slices into the same lists once asked for; the store and the page then agree record by record', async () => {
   const { ctx, clock, store, seen } = await signedIn();
   const list = ctx.run('db.sales');
-  await clock.tick(151);
+  await clock.tick(60000);
+  assert.equal(ctx.host.count('load_history'), 0, 'nothing comes before a screen asks');
+  ctx.run('wholeHistory().catch(() => {})');
+  assert.equal(ctx.run('historyLoading()'), true);
+  await clock.tick(1);
   assert.equal(ctx.run('db.sales.length'), 5 + ctx.run('HISTORY_SLICE.sales'), 'one slice at a time');
   assert.ok(ctx.run('historyPercent()') > 0 && ctx.run('historyPercent()') < 100);
   for (let i = 0; i < 20 && !ctx.run('historyWhole()'); i++) await clock.tick(100);
@@ -143,6 +152,7 @@ test('a slice that arrives while a save is on its way goes in after the save cam
   };
   ctx.run("db.sales.push({ id: 'nova', number: 20006, at: Date.now(), total: 700 }); save()");
   await clock.tick(120);
+  ctx.run('wholeHistory().catch(() => {})');
   await clock.tick(300);
   assert.equal(ctx.run('db.sales.length'), 6, 'no slice while the change set is out');
   release();
@@ -171,7 +181,8 @@ test('a save that must carry the whole document waits for the older part', async
 
 test('a slice refused because another program saved loads the stored document again, whole', async () => {
   const { ctx, clock, store } = await signedIn();
-  await clock.tick(151);
+  ctx.run('wholeHistory().catch(() => {})');
+  await clock.tick(1);
   store.changedElsewhere();
   for (let i = 0; i < 10; i++) await clock.tick(100);
   assert.equal(ctx.run('historyWhole()'), true);
@@ -243,10 +254,50 @@ test('a slice that fails is told once and tried again until it comes', async () 
     if (fails-- > 0) throw 'disco ocupado';
     return plain(args);
   };
-  await clock.tick(151);
+  ctx.run('wholeHistory().catch(() => {})');
+  await clock.tick(1);
   assert.match(ctx.run('historyWaitText()'), /^Carregando o histórico de vendas… 0% Não veio o trecho seguinte \(disco ocupado\); tentando de novo\.$/);
   for (let i = 0; i < 40 && !ctx.run('historyWhole()'); i++) await clock.tick(1000);
   assert.equal(ctx.run('historyWhole()'), true);
   assert.equal(seen.reports.filter(([k]) => k === 'history').length, 1);
   sameList(ctx.run('db.sales'), store.stored().sales);
+});
+
+test('a refused save loads the store again from the same cut while nothing older was asked for', async () => {
+  const { ctx, clock, store } = await signedIn();
+  const plain = store.handlers.save_changes;
+  store.handlers.save_changes = () => { throw 'Desconto acima do limite do operador.'; };
+  ctx.run("db.sales[0].discount = 400; markChanged(db.sales[0]); save()");
+  await clock.tick(120);
+  store.handlers.save_changes = plain;
+  await clock.tick(100);
+  const loads = ctx.host.calls.filter((c) => c.name === 'load_db');
+  assert.equal(loads.length, 2);
+  assert.equal(loads[1].args.recentFrom, loads[0].args.recentFrom);
+  assert.equal(ctx.run('historyWhole()'), false);
+  assert.equal(ctx.run('db.sales.length'), 5);
+  assert.equal(ctx.run('db.sales[0].discount'), undefined, 'the refused change is gone');
+  ctx.run("db.sales.push({ id: 'nova', number: 20006, at: Date.now(), total: 700 }); save()");
+  assert.equal(await ctx.flushSave(), true);
+  assert.equal(store.stored().sales.length, 20006);
+  assert.equal(store.stored().sales[20005].id, 'nova');
+});
+
+test('the older sales the first screen reads come with the recent ones, until the whole history is in', async () => {
+  const { ctx, clock, store } = await signedIn();
+  // An older sale cancelled today, another returned by a recent one.
+  const doc = store.stored();
+  doc.sales[7].canceled = true;
+  doc.sales[7].canceledAt = clock.now();
+  doc.sales[20004].ret = { of: 's11' };
+  store.text = JSON.stringify(doc);
+  store.changedElsewhere();
+  ctx.run("recoverAfterDenied('Os dados foram alterados em outra janela.')");
+  for (let i = 0; i < 5; i++) await clock.tick(10);
+  assert.deepEqual(ctx.run('historyLinkedSales().map((s) => s.id)'), ['s7', 's11']);
+  assert.equal(ctx.run('historyCount("sales")'), 20005);
+  ctx.run('wholeHistory().catch(() => {})');
+  for (let i = 0; i < 20 && !ctx.run('historyWhole()'); i++) await clock.tick(100);
+  assert.equal(ctx.run('historyLinkedSales().length'), 0);
+  assert.equal(ctx.run('db.sales[7].canceled'), true);
 });

@@ -4,7 +4,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { loadScripts } = require('../load.js');
 
-const FILES = ['ui/app/frame/format.js', 'ui/app/access/permissions.js', 'ui/app/counter/payment-methods.js', 'ui/app/settings-help/diagnostics-rows.js'];
+const FILES = ['ui/app/frame/format.js', 'ui/app/access/permissions.js', 'ui/app/counter/payment-methods.js', 'ui/app/frame/history-load.js', 'ui/app/settings-help/diagnostics-rows.js'];
 
 function load({ db = {}, user = null } = {}) {
   const doc = { products: [], clients: [], users: [], suppliers: [], sales: [], sessions: [], stockMoves: [],

@@ -1,6 +1,6 @@
 // The business day's figures for the dashboard: sales, comparisons, best sellers, bills and stock to watch.
 /* global DAY_MS, bizDayStart, isoDay, localMidnight, saleNet, netByMethod, isLowStock, openSession,
-   sessionSummary, blindClose, billOverdue, salesBetween, businessBounds, businessDate */
+   sessionSummary, blindClose, billOverdue, salesBetween, businessBounds, businessDate, db, historyLinkedSales */
 
 const DASH_BEST_MAX = 5;
 const DASH_EXPIRY_DAYS = 30;
@@ -172,8 +172,11 @@ function dashFigures(doc, now) {
   const cost = dashSum(items, (it) => (Number(it.cost) || 0) * (Number(it.qty) || 0));
   const yesterday = dashRevenueBetween(all, from - DAY_MS, now - DAY_MS);
   const lastWeek = dashRevenueBetween(all, from - 7 * DAY_MS, now - 7 * DAY_MS);
-  const promo = promoLinesOf(sales, all);
-  const canceled = all.filter((s) => s.canceled && Number(s.canceledAt ?? s.at) >= from &&
+  // The older sales the page may not hold that today's figures read.
+  const linked = doc === db ? historyLinkedSales() : [];
+  const withLinked = linked.length ? linked.concat(all) : all;
+  const promo = promoLinesOf(sales, withLinked);
+  const canceled = withLinked.filter((s) => s.canceled && Number(s.canceledAt ?? s.at) >= from &&
     Number(s.canceledAt ?? s.at) <= to);
   const products = Array.isArray(doc.products) ? doc.products : [];
   return {

@@ -1,7 +1,7 @@
 // The dashboard ("Início"): the business day's cards, goal, summary, lists and the latest sales.
 /* global db, esc, brl, fmtDate, go, can, canAct, currentUser, openSession, onAction, methodName, isKit,
    stockAvail, dashFigures, dashDrawer, dashGoalState, dashMarginPct, dashSignedPct, dashHeadline, dayWhatsAppText,
-   dayWhatsApp, dashBanners, dashBannerActions, historyWhole, historyWaitText */
+   dayWhatsApp, dashBanners, dashBannerActions, historyLoading, historyWaitText */
 
 const DASH_LIST_MAX = 8;
 const DASH_LATEST_MAX = 10;
@@ -173,9 +173,9 @@ function dashHeadHtml() {
 function renderDash(main) {
   const now = Date.now();
   const f = dashFigures(db, now);
-  // Figures of the days before stand as the recent history gives them
-  // until the older part is in; the screen is drawn again then.
-  const waiting = historyWhole() ? '' : `<p class="muted" data-history-wait>${esc(historyWaitText())}</p>`;
+  // While the older history comes in for another screen; this one is
+  // drawn again once it is in.
+  const waiting = historyLoading() ? `<p class="muted" data-history-wait>${esc(historyWaitText())}</p>` : '';
   main.innerHTML = '<section class="dash-screen">' + dashHeadHtml() + waiting + dashCardsHtml(f, dashDrawer()) +
     dashGoalHtml(f.revenue) + dashSummaryHtml(f) + '<div class="dash-pair">' + dashDayTableHtml(f) + '</div>' +
     dashSalesListsHtml(f) + dashStockListsHtml(f) + dashLatestHtml(f) + '</section>';

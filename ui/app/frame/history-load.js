@@ -1,5 +1,5 @@
-// The long histories of a big store: the sign-in loads their recent part,
-// the older part follows in slices once the first screen is drawn.
+// The long histories of a big store: the sign-in loads their recent part;
+// the older part comes in slices when a screen or a copy needs it.
 /* global invoke, db, savedState, prependStored, saveInFlight, changeSetOut, forgetSalesIndex, setTimeout, clearTimeout,
    errText, console, reportError, isSaveRefusal, persistNow, saveDirty, recoverAfterDenied, view, go,
    currentUser, document, readStoredDb */
@@ -13,8 +13,6 @@ const HISTORY_RECENT_DAYS = 40;
 // is a third of a sale).
 const HISTORY_SLICE = { sales: 3000, stockMoves: 9000 };
 const HISTORY_PAUSE_MS = 10;
-// The first slice waits for the first screen to be drawn.
-const HISTORY_FIRST_WAIT_MS = 150;
 
 // Per list, how many of its first stored records the page does not hold
 // yet; null when it holds them all.
@@ -22,6 +20,13 @@ let historyOlder = null;
 // The document those records belong to: one put in its place (a backup
 // restored, the session ended) is whole on its own.
 let historyDoc = null;
+// The instant the sign-in loaded the histories from.
+let historyCut = null;
+// The older sales the first screen reads with the recent ones (cancelled
+// since the cut, or returned by a recent sale), as the host sent them.
+let historyLinked = [];
+// Whether slices were asked for since the document was loaded.
+let historyStarted = false;
 // The records of each list when the load began, for the progress shown.
 let historyTotal = 0;
 let historyTimer = null;
@@ -39,10 +44,15 @@ function historyRecentFrom(now) {
   return d.getTime();
 }
 
-// Takes the host's note of what it left out of "doc" (removed from it).
-function takeHistoryOlder(doc) {
+// Takes the host's notes of what it left out of "doc" (removed from it):
+// { older: per list the records left out, or null when none was; linked }.
+function takeHistoryNote(doc) {
   const note = doc && doc.historyOlder;
-  if (doc) delete doc.historyOlder;
+  const linked = doc && doc.historyLinked && Array.isArray(doc.historyLinked.sales) ? doc.historyLinked.sales : [];
+  if (doc) {
+    delete doc.historyOlder;
+    delete doc.historyLinked;
+  }
   const out = {};
   let any = false;
   for (const name of HISTORY_LISTS) {
@@ -50,7 +60,39 @@ function takeHistoryOlder(doc) {
     out[name] = k;
     if (k > 0) any = true;
   }
-  return any ? out : null;
+  return { older: any ? out : null, linked: any ? linked : [] };
+}
+
+// The sign-in's load: the recent part of the histories, or the whole
+// document when little is older. { doc, older } for storedStateOf.
+async function loadRecentDocument(now) {
+  historyCut = historyRecentFrom(now);
+  let doc = await readStoredDb(historyCut);
+  const note = takeHistoryNote(doc);
+  if (note.older && !historyWorthSlices(note.older)) {
+    doc = await withOlderHistory(doc, note.older);
+    note.older = null;
+    note.linked = [];
+  }
+  historyBegin(note, doc);
+  return { doc, older: note.older };
+}
+
+// The stored document loaded again in place of the page's: from the same
+// cut while the page holds just what the sign-in brought and the host
+// still leaves out as many records; whole otherwise.
+async function loadStoredAgain() {
+  if (!historyWhole() && !historyStarted && historyCut !== null) {
+    const doc = await readStoredDb(historyCut);
+    const note = takeHistoryNote(doc);
+    if (note.older && HISTORY_LISTS.every((name) => note.older[name] === historyOlder[name])) {
+      historyBegin(note, doc);
+      return { doc, older: note.older };
+    }
+  }
+  const doc = await readStoredDb();
+  historyBegin(takeHistoryNote(doc), doc);
+  return { doc, older: null };
 }
 
 // A store with no more older records than this in any history gets them
@@ -91,30 +133,53 @@ function historyPercent() {
   return Math.max(0, Math.min(99, Math.floor(100 * (1 - left / historyTotal))));
 }
 
-// Starts over for a document just loaded: "older" is takeHistoryOlder's.
-function historyBegin(older, doc) {
+// Starts over for a document just loaded: "note" is takeHistoryNote's.
+function historyBegin(note, doc) {
   historyRun++;
   clearTimeout(historyTimer);
   historyTimer = null;
   historyFailure = '';
   historyProblem = '';
-  historyOlder = older;
+  historyStarted = false;
+  historyOlder = note.older;
+  historyLinked = note.older ? note.linked : [];
   historyDoc = doc;
   historyTotal = 0;
-  if (!older) {
+  if (!note.older) {
     historyDone();
     return;
   }
-  for (const name of HISTORY_LISTS) historyTotal += older[name] + (Array.isArray(doc[name]) ? doc[name].length : 0);
-  historyLater(HISTORY_FIRST_WAIT_MS);
+  for (const name of HISTORY_LISTS) historyTotal += note.older[name] + (Array.isArray(doc[name]) ? doc[name].length : 0);
 }
 
-// Resolves once the page holds the whole history; a failed load rejects
-// with its reason (the page then holds what it had).
+// Resolves once the page holds the whole history, asking for it now; a
+// failed load rejects with its reason (the page then holds what it had).
 function wholeHistory() {
   if (historyWhole()) return Promise.resolve();
   if (historyFailure) return Promise.reject(new Error(historyFailure));
-  return new Promise((resolve, reject) => historyWaiters.push({ resolve, reject }));
+  const wait = new Promise((resolve, reject) => historyWaiters.push({ resolve, reject }));
+  if (!historyStarted) {
+    historyStarted = true;
+    historyLater(0);
+  }
+  return wait;
+}
+
+// Whether the older part is coming now.
+function historyLoading() {
+  return historyStarted && !historyWhole();
+}
+
+// The older sales the first screen reads beside db.sales while the page
+// does not hold the whole history.
+function historyLinkedSales() {
+  return historyWhole() ? [] : historyLinked;
+}
+
+// How many records list "name" has in the store, held by the page or not.
+function historyCount(name) {
+  const held = Array.isArray(db[name]) ? db[name].length : 0;
+  return held + (historyWhole() || !historyOlder[name] ? 0 : historyOlder[name]);
 }
 
 // Whether the page holds the whole history within "ms" (asked for now).
@@ -181,6 +246,7 @@ async function historySlice(run) {
   historyProblem = '';
   if (HISTORY_LISTS.every((n) => historyOlder[n] === 0)) {
     historyOlder = null;
+    historyLinked = [];
     historyDone();
     historyShown();
     return;
@@ -222,7 +288,8 @@ function historyHalted(msg) {
   historyLater(5000);
 }
 
-// Redraws a screen drawn while the history was still coming.
+// Redraws a screen drawn while the history was still coming, or the
+// dashboard, which counted with the recent part.
 function historyShown() {
   const el = typeof document !== 'undefined' ? document.querySelector('[data-history-wait]') : null;
   if (el && !historyWhole()) {

@@ -2,8 +2,8 @@
 /* global invoke, errText, footSave, renderFooter, toast, clearToasts, reportError,
    endSession, renderLogin, go, view, localStorage, forgetHealthCheck, currentUser:writable, setTimeout,
    clearTimeout, console, productsChanged, reapplyChanges, showSaveRefusal, saveSettled, trackStored, storedStateOf,
-   saveNeedsWhole, collectChanges, reapplyLater, markChanged, isStoreDamage, rescueDamagedStore, historyRecentFrom,
-   takeHistoryOlder, historyBegin, historyWhole, wholeHistory, historyWorthSlices, withOlderHistory */
+   saveNeedsWhole, collectChanges, reapplyLater, markChanged, isStoreDamage, rescueDamagedStore,
+   loadRecentDocument, loadStoredAgain, historyWhole, wholeHistory */
 
 const STORE_KEY = 'pdv-tarvo-v1';
 const SAVE_DELAY_MS = 120;
@@ -106,17 +106,11 @@ function documentOf(d) {
 // send what changes. Rejects on any failure: answering an empty document
 // for data that could not be read would let the next save erase it.
 // Of a big store's long histories only the recent part comes now; the
-// older part follows once the first screen is drawn.
+// older part comes when a screen needs it.
 async function loadDb() {
   if (!invoke) return loadLocal();
-  let doc = await readStoredDb(historyRecentFrom(Date.now()));
-  let older = takeHistoryOlder(doc);
-  if (older && !historyWorthSlices(older)) {
-    doc = await withOlderHistory(doc, older);
-    older = null;
-  }
+  const { doc, older } = await loadRecentDocument(Date.now());
   trackStored(storedStateOf(doc, older));
-  historyBegin(older, doc);
   return doc;
 }
 
@@ -321,20 +315,20 @@ async function recoverAfterDenied(msg, sent) {
   }
   const id = currentUser ? currentUser.id : null;
   try {
-    // Loaded whole: the changes put back may touch any record.
-    const stored = invoke ? await readStoredDb() : loadLocal();
-    if (invoke) historyBegin(takeHistoryOlder(stored), stored);
+    // As far back as the page held it, or whole.
+    const reloaded = invoke ? await loadStoredAgain() : { doc: loadLocal(), older: null };
+    const stored = reloaded.doc;
     let later = false;
     if (!sent) {
       db = stored;
-      trackStored(invoke ? storedStateOf(stored) : null);
+      trackStored(invoke ? storedStateOf(stored, reloaded.older) : null);
     } else if (sent.whole) {
       const current = JSON.stringify(db);
       later = current !== sent.json;
       db = later ? withDefaults(reapplyChanges(stored, JSON.parse(sent.json), JSON.parse(current))) : stored;
       trackStored(later ? null : storedStateOf(stored));
     } else {
-      const state = storedStateOf(stored);
+      const state = storedStateOf(stored, reloaded.older);
       const toMark = [];
       later = reapplyLater(sent, stored, toMark);
       db = stored;

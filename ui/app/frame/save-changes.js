@@ -406,7 +406,7 @@ function reapplyLater(sent, stored, toMark) {
     stored[name] = reapplyList(name, stored[name], ch, toMark, (key) => {
       if (st.texts) return st.texts.get(key);
       return sentTexts[name] && sentTexts[name].get(key);
-    });
+    }, st.base || 0);
   }
   for (const [k, v] of Object.entries(db)) {
     if (SAVE_LISTS.includes(k) || v === undefined) continue;
@@ -426,12 +426,13 @@ function reapplyLater(sent, stored, toMark) {
 
 // One list of "stored" with the later puts and deletions "ch" of the
 // page's list applied; "baseText" gives a record's text as sent, when the
-// page's known state holds it.
-function reapplyList(name, storedList, ch, toMark, baseText) {
+// page's known state holds it. "base": the stored records before both
+// lists' first, which neither holds.
+function reapplyList(name, storedList, ch, toMark, baseText, base = 0) {
   const list = Array.isArray(db[name]) ? db[name] : [];
   const out = Array.isArray(storedList) ? storedList.slice() : [];
   const at = new Map();
-  out.forEach((r, i) => at.set(saveKey(r, i), i));
+  out.forEach((r, i) => at.set(saveKey(r, base + i), i));
   const gone = new Set();
   for (const key of ch.dels) if (at.has(key)) gone.add(at.get(key));
   const ahead = [];

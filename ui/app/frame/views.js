@@ -1,5 +1,5 @@
 // The screen table: key, label, render function name, shown in the nav row.
-/* global esc, globalThis, historyWhole, historyWaitText */
+/* global esc, globalThis, historyWhole, historyWaitText, wholeHistory */
 
 // Entries name their render function.
 const VIEWS = {
@@ -41,16 +41,16 @@ function isViewKey(key) {
   return Object.prototype.hasOwnProperty.call(VIEWS, key);
 }
 
-// Screens drawn from the recent history alone while the older part of a
-// big store's history is still coming; the dashboard is drawn again once
-// it is in.
+// Screens drawn from the recent part of a big store's history alone (the
+// dashboard with the older sales it reads); the others need it whole.
 const HISTORY_FREE_VIEWS = new Set(['dash', 'pdv', 'tables']);
 
-// Draws screen "key" into "main"; one that reads the whole history waits
-// for it (it is drawn once the history is in).
+// Draws screen "key" into "main"; one that reads the whole history asks
+// for the older part and is drawn once it is in.
 function renderView(key, main) {
   if (!HISTORY_FREE_VIEWS.has(key) && !historyWhole()) {
     main.innerHTML = `<section class="card"><p class="muted" data-history-wait>${esc(historyWaitText())}</p></section>`;
+    wholeHistory().catch(() => {});
     return;
   }
   globalThis[VIEWS[key].render](main);

@@ -1,6 +1,6 @@
 // What the diagnostics dialog shows and copies: rows built from the host's
 // summary, the document and the newest error-log lines.
-/* global db, fmtDate, fmtBytes, currentUser, ROLE_LABEL, idleMinutes, payMethods */
+/* global db, fmtDate, fmtBytes, currentUser, ROLE_LABEL, idleMinutes, payMethods, historyCount */
 
 const DIAG_ERROR_LINES = 15;
 
@@ -48,8 +48,9 @@ function diagDocumentRows() {
     ['Cadastros', `${diagCount(d.products, 'produto(s)')} · ` +
       `${diagCount(d.clients, 'cliente(s)')} · ${diagCount(d.users, 'operador(es)')} · ` +
       `${diagCount(d.suppliers, 'fornecedor(es)')}`],
-    ['Movimento', `${diagCount(d.sales, 'venda(s)')} · ${diagCount(d.sessions, 'caixa(s)')} · ` +
-      `${diagCount(d.stockMoves, 'movimentação(ões)')}`],
+    // The long histories count the stored records the page does not hold.
+    ['Movimento', `${historyCount('sales')} venda(s) · ${diagCount(d.sessions, 'caixa(s)')} · ` +
+      `${historyCount('stockMoves')} movimentação(ões)`],
     ['Impressora térmica', (d.settings && d.settings.thermalPrinter) || '(padrão do sistema)'],
     ['Bloqueio por inatividade', idle === 0 ? 'desativado' : `${idle} min`],
     ['Formas de pagamento ativas', methods],
