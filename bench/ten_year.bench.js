@@ -212,8 +212,8 @@ async function main() {
       let late = 0;
       let whole = 0;
       go('reports');
-      // The slices' blocks, up to the last one; the report screen drawn
-      // after it is timed apart.
+      // The slices' blocks, up to the last one (not the report screen drawn
+      // after it).
       const timer = setInterval(() => {
         const t = performance.now();
         if (!whole) late = Math.max(late, t - last - 20);
@@ -221,12 +221,11 @@ async function main() {
         if (!whole && historyWhole()) whole = t;
         if (whole && document.querySelector('.reports-screen')) {
           clearInterval(timer);
-          done({ ms: whole - t0, drawn: t - whole, late, sales: db.sales.length });
+          done({ ms: whole - t0, late, sales: db.sales.length });
         }
       }, 20);`);
     if (older.sales !== SALES + 1) throw new Error(`the page holds ${older.sales} sales`);
     console.log(`${'whole history in, asked for by the first report screen (no goal)'.padEnd(74)} ${older.ms.toFixed(1).padStart(9)} ms`);
-    console.log(`${'that report screen drawn after it (no goal)'.padEnd(74)} ${older.drawn.toFixed(1).padStart(9)} ms`);
     row('longest page block while the older history comes in', older.late, big ? 100 : 50);
     await driver.sleep(2000);
     console.log(`${'web process memory with the whole history (no goal)'.padEnd(74)} ${(webMemory(home) / 1048576).toFixed(1).padStart(9)} MiB`);

@@ -301,3 +301,16 @@ test('the older sales the first screen reads come with the recent ones, until th
   assert.equal(ctx.run('historyLinkedSales().length'), 0);
   assert.equal(ctx.run('db.sales[7].canceled'), true);
 });
+
+test('a register opened before the cut brings the whole history with the sign-in', async () => {
+  const clock = fakeClock();
+  const store = bigStore(clock);
+  const doc = store.stored();
+  doc.sessions.push({ id: 'antiga', openedAt: clock.now() - 60 * DAY, opening: 0, moves: [] });
+  store.text = JSON.stringify(doc);
+  const ctx = loadFrame(FILES, { host: fakeHost(store.handlers), clock,
+    globals: { footSave: () => {}, reportError: () => {}, go: () => {}, forgetSalesIndex: () => {}, currentUser: null, view: 'pdv' } });
+  await ctx.run('loadDb().then((d) => { db = d; })');
+  assert.equal(ctx.run('historyWhole()'), true);
+  sameList(ctx.run('db.sales'), store.stored().sales);
+});

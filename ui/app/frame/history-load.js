@@ -11,7 +11,7 @@ const HISTORY_LISTS = ['sales', 'stockMoves'];
 const HISTORY_RECENT_DAYS = 40;
 // Records per slice, about 50 ms of the page's thread each (a stock move
 // is a third of a sale).
-const HISTORY_SLICE = { sales: 3000, stockMoves: 9000 };
+const HISTORY_SLICE = { sales: 2000, stockMoves: 6000 };
 const HISTORY_PAUSE_MS = 10;
 
 // Per list, how many of its first stored records the page does not hold
@@ -69,7 +69,10 @@ async function loadRecentDocument(now) {
   historyCut = historyRecentFrom(now);
   let doc = await readStoredDb(historyCut);
   const note = takeHistoryNote(doc);
-  if (note.older && !historyWorthSlices(note.older)) {
+  // A register opened before the cut counts sales the page would not hold.
+  const sessions = Array.isArray(doc.sessions) ? doc.sessions : [];
+  const openBefore = sessions.some((s) => s && !s.closedAt && Number(s.openedAt) < historyCut);
+  if (note.older && (openBefore || !historyWorthSlices(note.older))) {
     doc = await withOlderHistory(doc, note.older);
     note.older = null;
     note.linked = [];
