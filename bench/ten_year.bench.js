@@ -112,6 +112,7 @@ async function main() {
     const { driver } = app;
     await driver.manage().setTimeouts({ script: 600000 });
     await waitPage(driver, "!!document.querySelector('#login_user')", 60000);
+    console.log(`${'web process memory at the sign-in list, before any data (no goal)'.padEnd(74)} ${(webMemory(home) / 1048576).toFixed(1).padStart(9)} MiB`);
     // While the sign-in list is on screen the host reads the stored rows
     // ahead; an operator typing a PIN gives it those seconds.
     const shown = Date.now();
@@ -216,7 +217,9 @@ async function main() {
       // after it).
       const timer = setInterval(() => {
         const t = performance.now();
-        if (!whole) late = Math.max(late, t - last - 20);
+        // The task that put the last slice in also drew the report screen:
+        // the tick that finds the history whole is not counted.
+        if (!whole && !historyWhole()) late = Math.max(late, t - last - 20);
         last = t;
         if (!whole && historyWhole()) whole = t;
         if (whole && document.querySelector('.reports-screen')) {
