@@ -136,10 +136,10 @@ bool is_history_key(std::string_view key) {
   return std::find(std::begin(kHistoryKeys), std::end(kHistoryKeys), key) != std::end(kHistoryKeys);
 }
 
-// Whether the canonical record "text" has an "at" that is a number from
-// "recent_from" on.
-bool recent(std::string_view text, int64_t recent_from) {
-  SqlValue at = canonical_to_sql_value(canonical_member(text, "at"), ColumnKind::kNumber);
+// Whether the canonical record "text" has a member "key" that is a number
+// from "recent_from" on.
+bool recent(std::string_view text, int64_t recent_from, std::string_view key = "at") {
+  SqlValue at = canonical_to_sql_value(canonical_member(text, key), ColumnKind::kNumber);
   if (const int64_t* i = std::get_if<int64_t>(&at)) return *i >= recent_from;
   if (const double* d = std::get_if<double>(&at)) return *d >= static_cast<double>(recent_from);
   return false;
@@ -218,11 +218,7 @@ Result<std::string> linked_older_sales(std::span<ShadowRow* const> rows, size_t 
         if (!bad) bad = text.error();
         return;
       }
-      SqlValue at = canonical_to_sql_value(canonical_member(text.value(), "canceledAt"), ColumnKind::kNumber);
-      const int64_t* i_at = std::get_if<int64_t>(&at);
-      const double* d_at = std::get_if<double>(&at);
-      bool cancelled = (i_at && *i_at >= recent_from) ||
-                       (d_at && *d_at >= static_cast<double>(recent_from));
+      bool cancelled = recent(text.value(), recent_from, "canceledAt");
       std::optional<std::string> id;
       if (!cancelled && !returned.empty()) id = member_string(canonical_member(text.value(), "id"));
       if (cancelled || (id && returned.count(*id))) found[i].push_back(std::move(text).value());
