@@ -9,7 +9,7 @@ const { afterSave } = require('./stored-after-save.js');
 
 const FILES = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/host-bridge.js',
   'ui/app/frame/save-changes.js', 'ui/app/frame/save-bridge.js', 'ui/app/frame/history-load.js',
-  'ui/app/backups/emergency-copy.js'];
+  'ui/app/backups/emergency-copy.js', 'ui/app/backups/backup-export.js'];
 const DAY = 86400000;
 const STALE = 'Os dados foram alterados em outra janela ou cópia do programa depois que esta tela os carregou.';
 
@@ -313,4 +313,18 @@ test('a register opened before the cut brings the whole history with the sign-in
   await ctx.run('loadDb().then((d) => { db = d; })');
   assert.equal(ctx.run('historyWhole()'), true);
   sameList(ctx.run('db.sales'), store.stored().sales);
+});
+
+test('the safety copy before a restore or an erase holds the whole history', async () => {
+  const { ctx, clock, store } = await signedIn();
+  let copy = null;
+  store.handlers.export_backup = ({ json }) => {
+    copy = JSON.parse(json);
+    return '/dados/copia.json';
+  };
+  const done = ctx.safetyCopy('Nada foi alterado.');
+  for (let i = 0; i < 40 && !copy; i++) await clock.tick(100);
+  assert.equal(await done, '/dados/copia.json');
+  assert.equal(copy.sales.length, 20005);
+  assert.equal(copy.stockMoves.length, 20005);
 });
