@@ -198,7 +198,9 @@ test('the load-failure screen restores a backup from this computer', async (t) =
   // A click outside leaves the dialog; a cancelled question goes back to the first view.
   await driver.executeScript("document.querySelector('#modal').dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));");
   await click(driver, '#modal [data-action="backups"]');
+  await waitPage(driver, `!!document.querySelector('#modal [data-action="restore"][data-name="${backup}"]')`);
   await click(driver, `#modal [data-action="restore"][data-name="${backup}"]`);
+  await waitPage(driver, "document.querySelector('#modal').textContent.includes('Restaurar este backup')");
   await click(driver, '#modal [data-close]');
   await waitPage(driver, "!!document.querySelector('#modal [data-action=\"fresh\"]')");
 

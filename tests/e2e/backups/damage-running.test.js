@@ -120,7 +120,9 @@ test('a page of the sales table zeroed under the running program: the emergency 
   assert.strictEqual(firstRow[3], `${SALES + 1} vendas`);
   await click(app.driver, '#modal [data-action="back"]');
 
+  // The confirmation comes once the backup's checksum has been read.
   await click(app.driver, '#modal [data-action="emergency"]');
+  await waitPage(app.driver, "!!document.querySelector('#modal [data-ok]')");
   await click(app.driver, '#modal [data-ok]');
   await waitPage(app.driver, "[...document.querySelectorAll('#toast .toast')].some((e) => e.textContent.startsWith('Banco de dados recuperado.'))");
   await waitPage(app.driver, "!!document.querySelector('#login_user')");

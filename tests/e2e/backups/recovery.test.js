@@ -111,6 +111,7 @@ test('a zeroed page in the sales table: the load-failure screen restores the new
   assert.strictEqual(firstRow[3], `${SALES} vendas`);
   await screenshot(driver, 'recovery-backup-list');
   await click(driver, '#modal tbody tr [data-action="restore"]');
+  await waitPage(driver, "!!document.querySelector('#modal [data-ok]')");
   await click(driver, '#modal [data-ok]');
   const confirmed = await waitPage(driver, toastText('Banco de dados recuperado.'));
   const kept = confirmed.slice(confirmed.indexOf(': ') + 2);
