@@ -183,5 +183,20 @@ async function delayAnswers(driver, name, ms) {
   await driver.executeScript('window.webkit.messageHandlers.pdv.postMessage(arguments[0]);', `${header}\n`);
 }
 
-module.exports = { ADMIN_PIN, delayAnswers, resizeWindow, setPageClock, menuPick, setDate, click, typeInto, dropToasts, storedDoc, payCart, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
+// Signs in again after the store was filled through the host, as at the
+// next start of a big store: the page gets the last 40 days of "total"
+// sales, and the host's answers for the older ones come "heldMs" late.
+// Returns how many sales the page holds.
+async function signInRecentOnly(driver, userId, heldMs, total) {
+  await callCommand(driver, 'logout');
+  await driver.navigate().refresh();
+  await delayAnswers(driver, 'load_history', heldMs);
+  await signIn(driver, userId, ADMIN_PIN);
+  const recent = await pageValue(driver, 'db.sales.length');
+  if (!(recent > 0 && recent < total / 5)) throw new Error(`the sign-in brings the last 40 days only (${recent} sales)`);
+  if (await pageValue(driver, 'historyWhole()')) throw new Error('the sign-in brought the whole history');
+  return recent;
+}
+
+module.exports = { ADMIN_PIN, delayAnswers, signInRecentOnly, resizeWindow, setPageClock, menuPick, setDate, click, typeInto, dropToasts, storedDoc, payCart, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
   menuLabels, By, until };

@@ -6,19 +6,15 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { Key } = require('selenium-webdriver');
 const { startApp, inPage, screenshot, freshDataHome } = require('../harness');
 const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, click, By } = require('../frame-helpers');
+const { dbFile, backupsDir, sql, zeroSalesTable, emergencyFiles } = require('./damage-helpers');
 
 const SALES = 300;
 const PRICE = 650;
-const dataDir = (home) => path.join(home, 'com.tarvo.pdv');
-const dbFile = (home) => path.join(dataDir(home), 'pdv-tarvo.db');
-const backupsDir = (home) => path.join(dataDir(home), 'backups');
-const sql = (file, query) => execFileSync('sqlite3', [file, query]).toString().trim();
 
 // SALES stored sales of known totals, a product to sell and an open register.
 async function seedShop(driver, adminId) {
@@ -35,24 +31,6 @@ async function seedShop(driver, adminId) {
     return true;
   }`);
   assert.deepStrictEqual(r, { ok: true });
-}
-
-// Zeroes every page of the sales table in the file the program holds open:
-// the log is folded into the file first, then another connection commits,
-// so the program's connection drops what it has cached and reads the file.
-function zeroSalesTable(file) {
-  assert.match(sql(file, 'PRAGMA wal_checkpoint(TRUNCATE)'), /^0\|/, 'the log folds in');
-  const pageSize = Number(sql(file, 'PRAGMA page_size'));
-  const pages = sql(file, "SELECT pageno FROM dbstat WHERE name = 'sales'").split('\n').map(Number);
-  assert.ok(pages.length > 3, 'the sales table spans several pages');
-  const fd = fs.openSync(file, 'r+');
-  try {
-    for (const p of pages) fs.writeSync(fd, Buffer.alloc(pageSize), 0, pageSize, (p - 1) * pageSize);
-    fs.fsyncSync(fd);
-  } finally {
-    fs.closeSync(fd);
-  }
-  sql(file, "INSERT OR REPLACE INTO kv (key, value) VALUES ('disk-test', '1')");
 }
 
 // Rings up two cans by their barcode and pays the proposed amount in cash.
@@ -105,7 +83,7 @@ test('a page of the sales table zeroed under the running program: the emergency 
   assert.match(told, /guardado na cópia de emergência: .*emergencia-\d+\.json/);
   await screenshot(app.driver, 'damage-running-offer');
 
-  const files = fs.readdirSync(backupsDir(dataHome)).filter((n) => /^emergencia-\d+\.json$/.test(n));
+  const files = emergencyFiles(dataHome);
   assert.strictEqual(files.length, 1, files.join());
   const kept = JSON.parse(fs.readFileSync(path.join(backupsDir(dataHome), files[0]), 'utf8'));
   assert.deepStrictEqual(salesFigures(kept.sales), held);

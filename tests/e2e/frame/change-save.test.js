@@ -10,7 +10,7 @@ const { Key, By } = require('selenium-webdriver');
 const { spawnSync } = require('child_process');
 const path = require('path');
 const { startApp, inPage, callCommand, storedDocument } = require('../harness');
-const { seedAdmin, signIn, ADMIN_PIN, waitPage, settled, payCart, delayAnswers } = require('../frame-helpers');
+const { seedAdmin, signIn, ADMIN_PIN, waitPage, settled, payCart, delayAnswers, signInRecentOnly } = require('../frame-helpers');
 
 const SALES = 30000;
 
@@ -109,13 +109,7 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
   assert.deepStrictEqual(await inPage(driver, seedScript(admin.id)), { ok: null });
   // Loaded again, as at a sign-in: the page knows what the host stores.
   // The older sales are held back until the sale at the counter is stored.
-  await callCommand(driver, 'logout');
-  await driver.navigate().refresh();
-  await delayAnswers(driver, 'load_history', 30000);
-  await signIn(driver, admin.id, ADMIN_PIN);
-  const recent = await driver.executeScript('return db.sales.length');
-  assert.ok(recent > 0 && recent < SALES / 5, `the sign-in brings the last 40 days only (${recent} sales)`);
-  assert.strictEqual(await driver.executeScript('return historyWhole()'), false);
+  const recent = await signInRecentOnly(driver, admin.id, 30000, SALES);
   // A save that carried the whole document would leave a new known state.
   await driver.executeScript('window.firstKnown = savedState;');
   const logFrom = first.output.text.length;

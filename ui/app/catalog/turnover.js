@@ -1,5 +1,5 @@
 // Stock turnover and coverage over the last 30, 60 or 90 days.
-/* global isKit, bottleOfDose, addSoldUnits, findProduct, sortByName, DAY_MS */
+/* global isKit, bottleOfDose, addSoldUnits, findProduct, sortByName, salesBetween, DAY_MS */
 
 const TURNOVER_PERIODS = [30, 60, 90];
 const TURNOVER_SOON_DAYS = 7;
@@ -10,8 +10,9 @@ const TURNOVER_SOON_DAYS = 7;
 function turnoverSold(sales, days, now) {
   const since = now - days * DAY_MS;
   const sold = new Map();
-  for (const s of sales || []) {
-    if (!s || s.canceled || !(Number(s.at) >= since)) continue;
+  // The document's sales through their index by time: only those days.
+  for (const s of salesBetween(sales, since, Infinity)) {
+    if (!s || s.canceled) continue;
     for (const it of Array.isArray(s.items) ? s.items : []) {
       if (!it || !it.productId) continue;
       addSoldUnits(sold, findProduct(it.productId), Number(it.qty) || 0);

@@ -1,0 +1,37 @@
+// The store file of a test's data home, read and damaged from outside the
+// program the way a failing disk does it.
+'use strict';
+const assert = require('node:assert');
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+
+const dataDir = (home) => path.join(home, 'com.tarvo.pdv');
+const dbFile = (home) => path.join(dataDir(home), 'pdv-tarvo.db');
+const backupsDir = (home) => path.join(dataDir(home), 'backups');
+const sql = (file, query) => execFileSync('sqlite3', [file, query]).toString().trim();
+
+// Zeroes every page of the sales table in the file the program holds open:
+// the log is folded into the file first, then another connection commits,
+// so the program's connection drops what it has cached and reads the file.
+function zeroSalesTable(file) {
+  assert.match(sql(file, 'PRAGMA wal_checkpoint(TRUNCATE)'), /^0\|/, 'the log folds in');
+  const pageSize = Number(sql(file, 'PRAGMA page_size'));
+  const pages = sql(file, "SELECT pageno FROM dbstat WHERE name = 'sales'").split('\n').map(Number);
+  assert.ok(pages.length > 3, 'the sales table spans several pages');
+  const fd = fs.openSync(file, 'r+');
+  try {
+    for (const p of pages) fs.writeSync(fd, Buffer.alloc(pageSize), 0, pageSize, (p - 1) * pageSize);
+    fs.fsyncSync(fd);
+  } finally {
+    fs.closeSync(fd);
+  }
+  sql(file, "INSERT OR REPLACE INTO kv (key, value) VALUES ('disk-test', '1')");
+}
+
+// The emergency backups written in the data home, by name.
+function emergencyFiles(home) {
+  return fs.readdirSync(backupsDir(home)).filter((n) => /^emergencia-\d+\.json$/.test(n));
+}
+
+module.exports = { dbFile, backupsDir, sql, zeroSalesTable, emergencyFiles };
