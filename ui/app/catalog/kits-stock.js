@@ -103,9 +103,11 @@ function fillDoseSources(ix, products) {
   });
 }
 
+const NO_DOSE_SOURCES = Object.freeze([]);
+
 function doseSourcesOf(id, rebuild) {
   if (rebuild || !productIndexFresh(doseSourceCache)) doseSourceCache = productIndexStamp(fillDoseSources);
-  return doseSourceCache.byTarget.get(id) || [];
+  return doseSourceCache.byTarget.get(id) || NO_DOSE_SOURCES;
 }
 
 // The first other product that opens into this one by the unit, or null.
@@ -114,6 +116,8 @@ function bottleOfDose(p) {
   for (let pass = 0; pass < 2; pass++) {
     const products = (db && db.products) || [];
     const at = doseSourcesOf(p.id, pass > 0);
+    // Most products open from none: asked for every line of a period.
+    if (at.length === 0) return null;
     const stale = at.some((i) => !doseCfg(products[i]) || doseCfg(products[i]).productId !== p.id);
     if (!stale) return at.map((i) => products[i]).find((b) => b !== p && b.id !== p.id) || null;
   }
@@ -128,6 +132,19 @@ function addSoldUnits(units, p, qty) {
     const pkg = bottleOfDose(x);
     addUnitsOf(u, pkg ? pkg.id : x.id, pkg ? n / Number(pkg.dose.count) : n);
   });
+}
+
+// Units sold per product id by the lines of "sales" not cancelled, as
+// addSoldUnits counts them.
+function soldUnitsOfSales(sales) {
+  const units = new Map();
+  for (const s of sales) {
+    if (!s || s.canceled || !Array.isArray(s.items)) continue;
+    for (const it of s.items) {
+      if (it && it.productId) addSoldUnits(units, findProduct(it.productId), Number(it.qty) || 0);
+    }
+  }
+  return units;
 }
 
 // Units that closed packages of this product's package would give.

@@ -1,6 +1,6 @@
 // Purchase suggestions: units sold per product, what to buy to cover the chosen days and the minimum, grouped by supplier.
-/* global db, DAY_MS, findProduct, findSupplier, isKit, addSoldUnits, bottleOfDose, packSizeOf,
-   productCost, repSalesBetween, dashItems, NAME_COLLATOR */
+/* global db, DAY_MS, findSupplier, isKit, soldUnitsOfSales, bottleOfDose, packSizeOf,
+   productCost, repSalesBetween, NAME_COLLATOR */
 
 // Choices of the screen's head.
 const RESTOCK_WINDOWS = [30, 60, 90];
@@ -21,10 +21,7 @@ function restockSetParam(key, value) {
 // Units sold per product id over the "window" days up to "now"; returns
 // lower the counts through their negative quantities.
 function restockUnitsSold(window, now) {
-  const units = new Map();
-  const sales = repSalesBetween(db.sales, now - window * DAY_MS, now);
-  for (const it of dashItems(sales)) addSoldUnits(units, findProduct(it.productId), Number(it.qty) || 0);
-  return units;
+  return soldUnitsOfSales(repSalesBetween(db.sales, now - window * DAY_MS, now));
 }
 
 // Per product id the id of the supplier of its latest "entrada" move whose

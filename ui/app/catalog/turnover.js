@@ -1,5 +1,5 @@
 // Stock turnover and coverage over the last 30, 60 or 90 days.
-/* global isKit, bottleOfDose, addSoldUnits, findProduct, sortByName, salesBetween, DAY_MS */
+/* global isKit, bottleOfDose, soldUnitsOfSales, sortByName, salesBetween, DAY_MS */
 
 const TURNOVER_PERIODS = [30, 60, 90];
 const TURNOVER_SOON_DAYS = 7;
@@ -8,17 +8,8 @@ const TURNOVER_SOON_DAYS = 7;
 // "days"; returns (negative quantities) lower them. A kit counts for its
 // components and a dose for its package, as in the purchase suggestions.
 function turnoverSold(sales, days, now) {
-  const since = now - days * DAY_MS;
-  const sold = new Map();
   // The document's sales through their index by time: only those days.
-  for (const s of salesBetween(sales, since, Infinity)) {
-    if (!s || s.canceled) continue;
-    for (const it of Array.isArray(s.items) ? s.items : []) {
-      if (!it || !it.productId) continue;
-      addSoldUnits(sold, findProduct(it.productId), Number(it.qty) || 0);
-    }
-  }
-  return sold;
+  return soldUnitsOfSales(salesBetween(sales, now - days * DAY_MS, Infinity));
 }
 
 // One row: {product, sold, perDay, stock, coverage (days or null), status}.
