@@ -237,7 +237,9 @@ async function main() {
   }
 }
 
-main().catch((e) => {
+// Ends once the rows are out: a handle the driver's client leaves open
+// must not keep the run waiting.
+main().then(() => process.exit(0), (e) => {
   console.error(e);
   process.exit(1);
 });

@@ -264,9 +264,12 @@ function historyPrepend(name, recs) {
   if (!Array.isArray(db[name])) db[name] = [];
   const list = db[name];
   const held = list.length;
-  list.length = held + recs.length;
-  list.copyWithin(recs.length, 0, held);
-  for (let i = 0; i < recs.length; i++) list[i] = recs[i];
+  const c = recs.length;
+  // Plain loops: the engine's copyWithin walks a long list element by
+  // element, several times slower, on the page's thread.
+  for (let i = 0; i < c; i++) list.push(undefined);
+  for (let i = held - 1; i >= 0; i--) list[i + c] = list[i];
+  for (let i = 0; i < c; i++) list[i] = recs[i];
   if (savedState && savedState.doc === db) prependStored(name, recs);
   if (name === 'sales') forgetSalesIndex();
 }
