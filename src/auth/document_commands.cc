@@ -190,7 +190,7 @@ void after_load_db(Db& db) {
   // While the page reads the answer: on this thread alone, so the page's
   // reading keeps the other cores and the memory they fill.
   (void)db.with([](Connection& conn) {
-    store_shadow(conn).remember_rows_if_sent(false);
+    store_shadow(conn).remember_rows_after_load();
     return Status::Ok();
   });
 }

@@ -340,7 +340,7 @@ Result<std::string> read_stored(Connection& conn, bool with_pins,
     return doc.ok() ? Status::Ok() : Status(doc.error());
   });
   if (!done.ok()) return done.error();
-  if (!with_pins) shadow.rows_sent();
+  if (!with_pins) shadow.rows_sent(!recent_from);
   return doc;
 }
 

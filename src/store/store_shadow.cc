@@ -135,6 +135,10 @@ void StoreShadow::remember_rows_if_sent(bool every_core) {
   remember_rows_as_sent(every_core);
 }
 
+void StoreShadow::remember_rows_after_load() {
+  if (sent_whole_) remember_rows_if_sent(false);
+}
+
 void StoreShadow::remember_rows_as_sent(bool every_core) {
   for (size_t i = 0; i < COLLECTION_SPECS.size(); ++i) {
     // Operator records reach the page without their PIN members.

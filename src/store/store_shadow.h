@@ -88,16 +88,27 @@ struct StoreShadow {
   // first save after a load reads no unchanged row again. A load only notes
   // it; the work after the load's answer or else the next save does it,
   // off the load's way to the screen.
-  void rows_sent() { rows_sent_ = true; }
+  // A load of the histories' recent part ("whole" false) leaves the work
+  // to the next whole save: until the page holds the older part it sends
+  // change sets, and the work over every stored row would hold the store
+  // from the first sale's save.
+  void rows_sent(bool whole = true) {
+    rows_sent_ = true;
+    sent_whole_ = whole;
+  }
   // "every_core": spread the work over the machine's cores (a save waits
   // for it); otherwise it stays on the calling thread.
   void remember_rows_if_sent(bool every_core = true);
+  // The work after a load's answer, on the calling thread: for a whole load
+  // only.
+  void remember_rows_after_load();
 
  private:
   // Whether the shadow mirrors the file as this connection sees it now.
   Result<bool> current(Connection& conn);
   void remember_rows_as_sent(bool every_core);
   bool loaded_ = false;
+  bool sent_whole_ = true;
   bool rows_sent_ = false;
   int64_t data_version_ = 0;
   int64_t total_changes_ = 0;

@@ -18,6 +18,7 @@
 #include "store/db_state.h"
 #include "store/change_write.h"
 #include "store/document.h"
+#include "store/store_shadow.h"
 #include "testutil.h"
 #include "util/canonical_json.h"
 
@@ -113,6 +114,31 @@ TEST(FirstSaveAfterLoad, AnswersAndStoresAsWithoutTheWorkAfterTheLoad) {
       EXPECT_EQ(cold.stored(), shop->stored()) << c.what;
     }
   }
+}
+
+// A load of the recent part leaves the work after it to the next whole
+// save, which stores what it would without it; a whole load does it.
+TEST(FirstSaveAfterLoad, ALoadOfTheRecentPartLeavesTheWorkToTheNextWholeSave) {
+  auto remembered = [](Db& db) {
+    return db.with([](Connection& c) { return Result<size_t>(store_shadow(c).memo.size()); }).value();
+  };
+  Opened cold;
+  Opened shop;
+  LoadDbRequest recent;
+  recent.recent_from = "0";
+  Result<Json> part = load_db(shop.db, shop.auth, recent);
+  ASSERT_TRUE(part.ok());
+  after_load_db(shop.db);
+  EXPECT_EQ(0u, remembered(shop.db));
+  std::string text = shop.loaded();
+  std::string changed = replaced(text, R"("total":900)", R"("total":910)");
+  ASSERT_TRUE(save_db(cold.db, cold.auth, changed).ok());
+  ASSERT_TRUE(load_db(shop.db, shop.auth, recent).ok());
+  ASSERT_TRUE(save_db(shop.db, shop.auth, changed).ok());
+  EXPECT_EQ(cold.stored(), shop.stored());
+  shop.loaded();
+  after_load_db(shop.db);
+  EXPECT_LT(0u, remembered(shop.db));
 }
 
 // The work after the load needs nothing of the session and fails nothing:
