@@ -126,7 +126,11 @@ async function main() {
     const goal = SALES > 100000 ? 3000 : 1200;
     row(`sign-in to dashboard drawn, ${SALES.toLocaleString('en')} sales`, signInMs, goal);
     await driver.sleep(2000);
-    row('web process memory after sign-in (goal: 2x the document)', webMemory(home) / 1048576, Math.round(2 * mb), 'MiB');
+    // The goal is set for the ten-year store: below it, twice the document
+    // is less than the web process holds before any data.
+    const memory = webMemory(home) / 1048576;
+    if (SALES >= 300000) row('web process memory after sign-in (goal: 2x the document)', memory, Math.round(2 * mb), 'MiB');
+    else console.log(`${'web process memory after sign-in (goal at 300,000 sales only)'.padEnd(74)} ${memory.toFixed(1).padStart(9)} MiB`);
 
     const r = await driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
