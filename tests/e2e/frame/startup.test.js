@@ -78,7 +78,16 @@ test('a second launch presents the first window and exits 0 without a window of 
 });
 
 test('without a session bus the program starts alone', async (t) => {
-  const app = startPlain({ env: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/bus' } });
+  const env = { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/bus' };
+  let app = startPlain({ env });
   t.after(() => { app.child.kill(); return app.exited; });
-  await app.output.waitFor(/pdv-shell: ready/);
+  // The test machine's X server turned a start away once ("cannot open
+  // display"), which says nothing of the bus: that start is made again.
+  await app.output.waitFor(/pdv-shell: ready|cannot open display/);
+  if (!/pdv-shell: ready/.test(app.output.text)) {
+    app.child.kill();
+    await app.exited;
+    app = startPlain({ env, dataHome: app.dataHome });
+    await app.output.waitFor(/pdv-shell: ready/);
+  }
 });
