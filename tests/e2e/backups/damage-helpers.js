@@ -5,6 +5,8 @@ const assert = require('node:assert');
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
+const { Key, By } = require('selenium-webdriver');
+const { waitPage } = require('../frame-helpers');
 
 const dataDir = (home) => path.join(home, 'com.tarvo.pdv');
 const dbFile = (home) => path.join(dataDir(home), 'pdv-tarvo.db');
@@ -29,9 +31,20 @@ function zeroSalesTable(file) {
   sql(file, "INSERT OR REPLACE INTO kv (key, value) VALUES ('disk-test', '1')");
 }
 
+// Rings up two of the product with barcode "code" at the counter and
+// pays the proposed amount in cash: the sale whose save meets the damage.
+async function sellTwo(driver, code) {
+  await driver.findElement(By.css('#nav [data-view="pdv"]')).click();
+  await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
+  await driver.findElement(By.css('#q')).sendKeys(`2*${code}`, Key.ENTER);
+  await driver.findElement(By.css('[data-action="pay"]')).click();
+  await waitPage(driver, "!!document.querySelector('#modal #pay_finish:not([disabled])')");
+  await driver.findElement(By.css('#pay_finish')).click();
+}
+
 // The emergency backups written in the data home, by name.
 function emergencyFiles(home) {
   return fs.readdirSync(backupsDir(home)).filter((n) => /^emergencia-\d+\.json$/.test(n));
 }
 
-module.exports = { dbFile, backupsDir, sql, zeroSalesTable, emergencyFiles };
+module.exports = { dbFile, backupsDir, sql, zeroSalesTable, sellTwo, emergencyFiles };

@@ -8,10 +8,9 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { Key } = require('selenium-webdriver');
 const { startApp, inPage, screenshot } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, signInRecentOnly, By } = require('../frame-helpers');
-const { dbFile, backupsDir, zeroSalesTable, emergencyFiles } = require('./damage-helpers');
+const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, signInRecentOnly } = require('../frame-helpers');
+const { dbFile, backupsDir, zeroSalesTable, sellTwo, emergencyFiles } = require('./damage-helpers');
 
 // More older sales than the sign-in brings at once.
 const SALES = 13000;
@@ -52,12 +51,7 @@ test('a damaged store while the older sales have not come: the emergency backup 
   await inPage(driver, 'async () => { if (healthCache) await healthCache; return true; }');
 
   zeroSalesTable(dbFile(app.dataHome));
-  await driver.findElement(By.css('#nav [data-view="pdv"]')).click();
-  await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
-  await driver.findElement(By.css('#q')).sendKeys(`2*${CODE}`, Key.ENTER);
-  await driver.findElement(By.css('[data-action="pay"]')).click();
-  await waitPage(driver, "!!document.querySelector('#modal #pay_finish:not([disabled])')");
-  await driver.findElement(By.css('#pay_finish')).click();
+  await sellTwo(driver, CODE);
 
   // The copy waits 10 s for the older sales, then is written without them.
   const told = await waitPage(driver, `[...document.querySelectorAll('#toast .toast')].map((e) => e.textContent)

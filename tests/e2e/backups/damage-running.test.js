@@ -8,10 +8,9 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { Key } = require('selenium-webdriver');
 const { startApp, inPage, screenshot, freshDataHome } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, click, By } = require('../frame-helpers');
-const { dbFile, backupsDir, sql, zeroSalesTable, emergencyFiles } = require('./damage-helpers');
+const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, click } = require('../frame-helpers');
+const { dbFile, backupsDir, sql, zeroSalesTable, sellTwo, emergencyFiles } = require('./damage-helpers');
 
 const SALES = 300;
 const PRICE = 650;
@@ -31,16 +30,6 @@ async function seedShop(driver, adminId) {
     return true;
   }`);
   assert.deepStrictEqual(r, { ok: true });
-}
-
-// Rings up two cans by their barcode and pays the proposed amount in cash.
-async function sellTwoCans(driver) {
-  await driver.findElement(By.css('#nav [data-view="pdv"]')).click();
-  await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
-  await driver.findElement(By.css('#q')).sendKeys('2*7891234567895', Key.ENTER);
-  await driver.findElement(By.css('[data-action="pay"]')).click();
-  await waitPage(driver, "!!document.querySelector('#modal #pay_finish:not([disabled])')");
-  await driver.findElement(By.css('#pay_finish')).click();
 }
 
 const salesFigures = (sales) => ({
@@ -64,7 +53,7 @@ test('a page of the sales table zeroed under the running program: the emergency 
   await inPage(app.driver, 'async () => { if (healthCache) await healthCache; return true; }');
 
   zeroSalesTable(dbFile(dataHome));
-  await sellTwoCans(app.driver);
+  await sellTwo(app.driver, '7891234567895');
 
   // The save meets the damage: the page writes what it holds and shows the
   // load-failure screen, with the emergency backup offered first.

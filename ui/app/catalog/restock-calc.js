@@ -1,6 +1,6 @@
 // Purchase suggestions: units sold per product, what to buy to cover the chosen days and the minimum, grouped by supplier.
 /* global db, DAY_MS, findSupplier, isKit, soldUnitsOfSales, bottleOfDose, packSizeOf,
-   productCost, repSalesBetween, NAME_COLLATOR */
+   productCost, salesBetween, NAME_COLLATOR */
 
 // Choices of the screen's head.
 const RESTOCK_WINDOWS = [30, 60, 90];
@@ -21,7 +21,7 @@ function restockSetParam(key, value) {
 // Units sold per product id over the "window" days up to "now"; returns
 // lower the counts through their negative quantities.
 function restockUnitsSold(window, now) {
-  return soldUnitsOfSales(repSalesBetween(db.sales, now - window * DAY_MS, now));
+  return soldUnitsOfSales(salesBetween(db.sales, now - window * DAY_MS, now));
 }
 
 // Per product id the id of the supplier of its latest "entrada" move whose
