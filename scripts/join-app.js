@@ -3,10 +3,13 @@
 // "use strict" once at the top. Fails when two files declare the same
 // top-level name: the page has one global scope, shared with the other
 // scripts it loads, whose sources follow "--" and are checked, not joined.
+// Fails too when a source's "/* global */" list is not exact: a name listed
+// and not used, or a name used that is neither declared nor listed.
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const vm = require('vm');
+const { checkGlobalLists } = require('./global-lists');
 
 const args = process.argv.slice(2);
 const cut = args.indexOf('--');
@@ -53,6 +56,10 @@ for (const file of sources) {
     }
   }
   parts.push(`// ---- ${path.relative(appDir, file)}\n`, text, text.endsWith('\n') ? '' : '\n');
+}
+for (const problem of checkGlobalLists(sources)) {
+  console.error(problem);
+  failed = true;
 }
 if (failed) process.exit(1);
 fs.mkdirSync(path.dirname(out), { recursive: true });

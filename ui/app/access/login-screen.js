@@ -1,7 +1,7 @@
 // Sign-in screen, first access, first PIN and the administrator's recovery.
-/* global $, esc, toast, openModal, closeModal, confirmBox, invoke, HOST, db:writable, loginInfo,
-   loginActive:writable, view:writable, localStorage, console, document, window, ROLE_LABEL, enterAs, refreshLoginInfo, loadDb, save, audit, uid, emptyDb,
-   renderLoadFailure, renderNav, PIN_RULE_TEXT, pinTrim, pinProblem, cleanStoreName,
+/* global $, esc, toast, openModal, closeModal, invoke, HOST, db:writable, loginInfo,
+   loginActive:writable, view:writable, localStorage, console, document, window, ROLE_LABEL, enterAs, loadDb, save, audit, uid,
+   renderLoadFailure, pinTrim, pinProblem, cleanStoreName,
    storeNameProblem, renderFirstAccess, takeHeldDocument, signInBusy:writable,
    lockHeld */
 

@@ -1,7 +1,7 @@
 // The settings screen's backup section: export, import, the browser-mode file field and "Apagar tudo".
-/* global invoke, db:writable, cart:writable, emptyCart, emptyDb, save, flushSave, saveTimer:writable,
+/* global invoke, db:writable, cart:writable, emptyCart, emptyDb, save, saveTimer:writable,
    saveDirty:writable, clearTimeout, endSession, renderLogin, go, toast, errText, confirmBox,
-   backupButtonsHtml, BACKUP_ACTIONS, parseBackup, applyImportedBackup, IMPORT_CONFIRM, safetyCopy, console */
+   backupButtonsHtml, BACKUP_ACTIONS, parseBackup, applyImportedBackup, IMPORT_CONFIRM, safetyCopy */
 
 function backupSectionHtml(isAdmin) {
   return '<h2 id="sec_backup">Backup dos dados</h2><div class="card set-card">' +

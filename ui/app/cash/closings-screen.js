@@ -1,5 +1,5 @@
 // The closings screen: every closed cash session of a period, its difference, and the export.
-/* global $, db, esc, brl, fmtDate, onAction, csv, saveText, openCashReport, defaultClosingsPeriod,
+/* global db, esc, brl, fmtDate, onAction, csv, saveText, openCashReport, defaultClosingsPeriod,
    closingRows, closingStats, closingsCsvRows, diffClass, signedBrl, cashStatHtml */
 
 // The period shown, kept while the program runs.

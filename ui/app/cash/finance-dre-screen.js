@@ -1,5 +1,5 @@
 // The income statement screen ("Financeiro") and the period fields shared by the finance screens.
-/* global db, esc, brl, today, cashStatHtml, dreFigures, BUSINESS_DAY_HINT, businessDate */
+/* global db, esc, brl, cashStatHtml, dreFigures, BUSINESS_DAY_HINT, businessDate */
 
 // The period shown, kept while the program runs.
 let drePeriod = null;

@@ -1,5 +1,5 @@
 // The product editor dialog: opening it, its kit rows and blocks, reading it and saving.
-/* global $, db, toast, openModal, closeModal, save, go, view, canAct, markBad, NAME_COLLATOR,
+/* global $, toast, openModal, closeModal, save, go, view, canAct, markBad,
    productFormHtml, prodKitRowHtml, prodChoices, checkProductForm, storeProductForm,
    brandList, catList, marginToast */
 

@@ -1,5 +1,5 @@
 // The clients screen: everyone, the customers who stopped buying, birthdays.
-/* global $, db, cart, esc, brl, onAction, confirmBox, save, clientStats, lostClients, birthdayClients,
+/* global db, cart, esc, brl, onAction, confirmBox, save, clientStats, lostClients, birthdayClients,
    birthdayCount, fmtDay, waPhoneOk, clientForm, crmWhatsApp, Date */
 
 // Screen state: the tab, the "lost" threshold in days, the birthday window.

@@ -1,6 +1,6 @@
 // The sales screen: layout, the search field's keys, the client field and the buttons.
 /* global $, db, cart, esc, norm, digitsOf, toast, go, openSession, findClient, findProduct, productByCode,
-   isKit, parseQuery, clientLabel, lastSale, addToCart, setQty, clearCart, cancelExchange, deleteHeld,
+   parseQuery, clientLabel, lastSale, addToCart, setQty, clearCart, cancelExchange, deleteHeld,
    drawCart, drawResults, boxSize, suspendSale, pdvQuery:writable, pdvSel:writable,
    pdvResults, heldOpen:writable, window, document, FULL_CODE_DIGITS,
    deliveryBoxHtml, heldPanelHtml, fillDeliveryFromClient, openPayment, resumeHeld, bindDeliveryBox, showReceipt,

@@ -1,7 +1,7 @@
 // The top menu bar: drawing, mouse and keyboard, the menu actions and global keys.
 /* global $, esc, MENU, MENU_KEYS, visibleMenuItems, view, go, goAnchor, logout, lockScreen,
-   closeModal, modalOpen, openModal, titleX, toast, clearToasts, can, currentUser, loginActive,
-   escposTestPage, db, footClock, updateInfo, rep, heldOpen:writable, document,
+   closeModal, openModal, titleX, toast, clearToasts, can, currentUser,
+   escposTestPage, footClock, updateInfo, rep, heldOpen:writable, document,
    showAbout, showOnboarding, openSupport, showDiagnostics, showUpdates, openCustomerDisplay, printThermal,
    businessDate */
 

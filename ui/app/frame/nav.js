@@ -1,5 +1,5 @@
 // The row of screen buttons under the menu bar, and opening a screen at a section.
-/* global $, esc, VIEWS, ICONS, view, can, go, logout, renderFooter, renderTopMenu, toast, onAction, openHelpFor */
+/* global $, esc, VIEWS, ICONS, view, can, go, logout, renderFooter, renderTopMenu, onAction, openHelpFor */
 
 let pendingAnchor = null;
 
