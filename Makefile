@@ -10,7 +10,7 @@ BUILD_DIR ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all bootstrap build run test test-host test-ui test-e2e bench format clean distclean FORCE
+.PHONY: all bootstrap build run test test-host test-ui test-e2e lint bench format clean distclean FORCE
 
 all: build
 
@@ -49,6 +49,25 @@ run: bootstrap
 
 test: build
 	scripts/run-tests $(BUILD_DIR) "$(TEST_FILTER)"
+
+# One suite at a time, on the same build. TEST_FILTER narrows the host tests
+# (ctest -R), UI_TESTS and E2E_TESTS name the files to run (default: all).
+UI_TESTS ?= $(shell find tests/ui -name '*.test.js' | sort) $(wildcard tests/scripts/*.test.js)
+E2E_TESTS ?= $(shell find tests/e2e -name '*.test.js' | sort)
+
+test-host: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) $(if $(TEST_FILTER),-R "$(TEST_FILTER)")
+
+test-ui: bootstrap
+	node --test $(UI_TESTS)
+
+test-e2e: build
+	PDV_BUILD_DIR=$(BUILD_DIR) dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
+		scripts/run-e2e $(E2E_TESTS)
+
+# ESLint over the page scripts, the build scripts and the front-end tests.
+lint: bootstrap
+	node_modules/.bin/eslint ui/app ui/*.js scripts tests/ui
 
 # Benchmarks measure an optimised build of their own.
 BENCH_DIR ?= build-release
