@@ -10,7 +10,7 @@ BUILD_DIR ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all bootstrap build run test test-host test-ui test-e2e lint bench format clean distclean FORCE
+.PHONY: all bootstrap build build-asan run test test-host test-ui test-e2e lint bench format clean distclean FORCE
 
 all: build
 
@@ -35,6 +35,17 @@ $(BUILD_DIR)/.configured: CMakeLists.txt $(BUILD_DIR)/.config-flags
 build: bootstrap $(BUILD_DIR)/.configured
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The same build under AddressSanitizer and UndefinedBehaviorSanitizer, in a
+# folder of its own: `make test` runs the host tests and the real-window
+# tests of the bridge and the backups over it (scripts/run-sanitized).
+ASAN_DIR ?= build-asan
+ASAN_FLAGS := -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DPDV_BUILD_SHELL=ON \
+	-DPDV_BUILD_TESTS=ON -DPDV_TEST_SWITCHES=ON -DPDV_SANITIZE=address,undefined $(CMAKE_EXTRA_FLAGS)
+
+build-asan: bootstrap
+	cmake -S . -B $(ASAN_DIR) $(ASAN_FLAGS)
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+
 # `make run` starts the program as a shop runs it: optimised, with debug
 # information for the error reports, in a build folder of its own (the
 # window, no tests, no test switches).
@@ -47,8 +58,11 @@ run: bootstrap
 	cmake --build $(RUN_DIR) -j $(JOBS) --target pdv-tarvo
 	scripts/run-app $(RUN_DIR)
 
-test: build
-	scripts/run-tests $(BUILD_DIR) "$(TEST_FILTER)"
+# Every suite over the Debug build, then the sanitized runs; both run even
+# when the first fails.
+test: build build-asan
+	scripts/run-tests $(BUILD_DIR) "$(TEST_FILTER)"; first=$$?; \
+	scripts/run-sanitized $(ASAN_DIR) "$(TEST_FILTER)" && exit $$first
 
 # One suite at a time, on the same build. TEST_FILTER narrows the host tests
 # (ctest -R), UI_TESTS and E2E_TESTS name the files to run (default: all).

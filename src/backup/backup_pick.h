@@ -1,4 +1,7 @@
 // pick_backup_file: a backup chosen anywhere with the open-file dialog.
+//
+// Threads: runs on a worker; the dialog itself is the Platform's, shown on
+// the main loop while the worker waits for its path.
 #ifndef PDV_BACKUP_BACKUP_PICK_H_
 #define PDV_BACKUP_BACKUP_PICK_H_
 

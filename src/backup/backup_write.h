@@ -1,5 +1,8 @@
 // write_auto_backup and export_backup: the stored business document written
 // to a backup file, with the operators' stored PIN hashes.
+//
+// Threads: runs on the command thread or a worker (write_auto_backup is
+// kAsync); the Db lock only while the text is built; files only.
 #ifndef PDV_BACKUP_BACKUP_WRITE_H_
 #define PDV_BACKUP_BACKUP_WRITE_H_
 

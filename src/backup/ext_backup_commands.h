@@ -1,4 +1,7 @@
 // The commands that show, choose and clear the external backup folder.
+//
+// Threads: the command thread or a worker; the folder dialog is the
+// Platform's; files and plain data only.
 #ifndef PDV_BACKUP_EXT_BACKUP_COMMANDS_H_
 #define PDV_BACKUP_EXT_BACKUP_COMMANDS_H_
 

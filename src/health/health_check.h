@@ -1,5 +1,8 @@
 // The installation's self-tests: database, data folder, disk, automatic
 // backups and the external backup folder, answered as a list of problems.
+//
+// Threads: runs on a worker (kAsync); reads the store under its lock, files
+// and the disk; no window object.
 #ifndef PDV_HEALTH_HEALTH_CHECK_H_
 #define PDV_HEALTH_HEALTH_CHECK_H_
 

@@ -1,5 +1,9 @@
 // dispatch_command: finds a command by name, decodes its arguments, runs it
 // on the calling thread or on the worker pool, and answers once.
+//
+// Threads: a synchronous body runs on the caller's thread (the shell's
+// command thread), an asynchronous one on a worker; the answer sink is
+// called on that thread and gets plain JSON, never a GTK or WebKit object.
 #ifndef PDV_LIB_DISPATCHER_H_
 #define PDV_LIB_DISPATCHER_H_
 

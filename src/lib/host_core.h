@@ -1,6 +1,10 @@
 // HostCore: the shared states, the worker pool and the dispatcher, in the
 // order the program creates them. The window shell and tools/pdv-cmd each
 // own one.
+//
+// Threads: the states lock themselves (Db, AuthState); the core holds no
+// GTK, WebKit or JavaScriptCore object, so any of the host's threads may
+// use it.
 #ifndef PDV_LIB_HOST_CORE_H_
 #define PDV_LIB_HOST_CORE_H_
 

@@ -1,4 +1,7 @@
 // Set-up: the data folder, the panic hook, and the database handed to Db.
+//
+// Threads: set-up runs on the main thread; a start-up error's box runs on a
+// thread of its own and reaches the window through the Platform only.
 #ifndef PDV_LIB_SETUP_H_
 #define PDV_LIB_SETUP_H_
 

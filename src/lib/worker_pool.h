@@ -1,4 +1,8 @@
 // A small fixed pool of threads that runs the asynchronous commands.
+//
+// Threads: its threads are the host's workers (the asynchronous commands) and,
+// in the shell, the reader and the command thread; a task sees plain data
+// only and reaches a window through the Platform.
 #ifndef PDV_LIB_WORKER_POOL_H_
 #define PDV_LIB_WORKER_POOL_H_
 

@@ -1,5 +1,8 @@
 // The installed printers and raw print jobs (receipts, the drawer pulse),
 // for a signed-in operator.
+//
+// Threads: the print jobs run one at a time off the command thread, in
+// order (kOrdered); plain data and the print system's sockets only.
 #ifndef PDV_PRINT_PRINTER_COMMANDS_H_
 #define PDV_PRINT_PRINTER_COMMANDS_H_
 

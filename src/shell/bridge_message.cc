@@ -74,4 +74,9 @@ BridgeAnswer make_answer(Result<Json> r, bool strings_as_json, bool json_text) {
   return a;
 }
 
+std::string too_long_for_page(size_t bytes, size_t limit) {
+  if (bytes <= limit) return std::string();
+  return "Resposta grande demais para a página: " + std::to_string(bytes / 1000000) + " MB.";
+}
+
 }  // namespace pdv

@@ -69,6 +69,14 @@ struct BridgeAnswer {
 // non-empty string value is taken as JSON text already and passed as it is.
 BridgeAnswer make_answer(Result<Json> r, bool strings_as_json, bool json_text = false);
 
+// The longest answer that goes to the page as one JavaScript value (the
+// way without sealed files): JavaScriptCore's longest string.
+inline constexpr size_t kLongestPageValue = 0x7fffffff;
+
+// The error text for an answer of "bytes" that cannot reach the page:
+// "Resposta grande demais para a página: <n> MB." Empty when it can.
+std::string too_long_for_page(size_t bytes, size_t limit = kLongestPageValue);
+
 // Text of a message that is not a string.
 inline constexpr char kNotTextMessage[] = "Mensagem inválida: só texto atravessa o canal.";
 

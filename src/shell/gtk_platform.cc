@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include <gtk/gtk.h>
@@ -36,7 +37,15 @@ void GtkPlatform::show_error_box(const std::string& title, const std::string& te
     std::fprintf(stderr, "pdv-dialog: error box: %s\n%s\npdv-dialog: end\n", title.c_str(),
                  text.c_str());
     std::fflush(stderr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(shell_.options().dialog_ms));
+    const std::string& until = shell_.options().dialog_close_file;
+    if (until.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(shell_.options().dialog_ms));
+      return;
+    }
+    std::error_code ignored;
+    while (!std::filesystem::exists(until, ignored)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     return;
   }
   on_main_and_wait([this, title, text](std::function<void()> done) {

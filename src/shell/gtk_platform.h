@@ -1,5 +1,9 @@
 // GtkPlatform: the host core's platform on GTK: native dialogs, windows,
 // events and the end of the application, each carried out on the main loop.
+//
+// Threads: called from any thread (the command thread, the workers, a
+// dialog's own thread); every GTK call it makes runs on the main loop, and
+// the callers get paths, texts and results only.
 #ifndef PDV_SHELL_GTK_PLATFORM_H_
 #define PDV_SHELL_GTK_PLATFORM_H_
 
@@ -18,7 +22,8 @@ class GtkPlatform : public Platform {
 
   Result<std::filesystem::path> data_dir() override;
   // In test mode the box is written to stderr and closes by itself after
-  // the options' dialog_ms (PDV_TEST_DIALOG_MS; 0 when unset).
+  // the options' dialog_ms (PDV_TEST_DIALOG_MS; 0 when unset), or once the
+  // file PDV_TEST_DIALOG_CLOSE names exists, when that is set.
   void show_error_box(const std::string& title, const std::string& text) override;
   bool request_exit(int code) override;
   // In test mode: the path in PDV_TEST_PICK_FILE / PDV_TEST_PICK_FOLDER, or

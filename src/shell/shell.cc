@@ -151,6 +151,7 @@ ShellWindow* Shell::window(const std::string& label) {
 }
 
 ShellWindow* Shell::create_window(const WindowDef& def) {
+  require_main_thread("Shell::create_window");
   auto w = std::make_unique<ShellWindow>(*this, def);
   ShellWindow* raw = w.get();
   windows_[def.label] = std::move(w);
@@ -159,6 +160,7 @@ ShellWindow* Shell::create_window(const WindowDef& def) {
 }
 
 Status Shell::open_window(const std::string& label) {
+  require_main_thread("Shell::open_window");
   if (ShellWindow* w = window(label)) {
     w->present();
     return Status::Ok();
@@ -175,6 +177,7 @@ void Shell::destroy_window(const std::string& label) {
 }
 
 void Shell::window_destroyed(ShellWindow* w) {
+  require_main_thread("Shell::window_destroyed");
   std::string label = w->label();
   auto it = windows_.find(label);
   if (it == windows_.end() || it->second.get() != w) return;
@@ -187,6 +190,7 @@ void Shell::window_destroyed(ShellWindow* w) {
 
 void Shell::deliver_event(const std::string& event, const std::string& payload_json,
                           const std::string& only) {
+  require_main_thread("Shell::deliver_event");
   for (auto& [label, w] : windows_) {
     if (!only.empty() && label != only) continue;
     if (w->listens(event)) w->deliver(event, payload_json);
@@ -194,6 +198,7 @@ void Shell::deliver_event(const std::string& event, const std::string& payload_j
 }
 
 void Shell::quit_with(int code) {
+  require_main_thread("Shell::quit_with");
   exit_code_ = code;
   g_application_quit(G_APPLICATION(app_));
 }

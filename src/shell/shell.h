@@ -1,5 +1,13 @@
 // Shell: the GtkApplication, its windows, the embedded pages and the
 // channel between the pages and the host core.
+//
+// Threads: the Shell, its windows, the web context and every GTK, WebKit
+// and JavaScriptCore object live on the main thread (main_thread.h). The
+// reader thread (reader_) turns page messages' bytes into calls; the
+// command thread (commands_) runs the synchronous commands one at a time;
+// the host core's worker pool runs the asynchronous ones (backups, prints,
+// updates, the health check). Those threads see plain bytes and strings
+// only and reach the windows through on_main (GtkPlatform does so).
 #ifndef PDV_SHELL_SHELL_H_
 #define PDV_SHELL_SHELL_H_
 
@@ -7,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -21,6 +30,7 @@
 namespace pdv {
 
 class DataFolderLock;
+struct HeldAnswer;
 class PendingReply;
 class ShellWindow;
 
@@ -52,6 +62,8 @@ class Shell {
   bool handle_text_message(ShellWindow& from, WebKitUserMessage* message);
   void quit_with(int code);
   void log(const std::string& line) const;
+  // Hands an answer to the page; called on the main loop.
+  using AnswerSink = std::function<void(const BridgeAnswer&)>;
 
  private:
   static void on_activate(GtkApplication* app, gpointer self);
@@ -68,8 +80,6 @@ class Shell {
   void start_main_window();
   void handle_shell_op(ShellWindow& from, const BridgeMessage& m,
                        WebKitScriptMessageReply* reply, JSCContext* js);
-  // Hands an answer to the page; called on the main loop.
-  using AnswerSink = std::function<void(const BridgeAnswer&)>;
   // Runs command call "m" on the command thread. "held" keeps the memory
   // behind m.payload until the arguments are read.
   void invoke(const std::string& label, std::shared_ptr<const void> held, const BridgeMessage& m,
@@ -78,6 +88,8 @@ class Shell {
   // to hold that command's answers back (test mode only).
   void deliver_answer(const std::string& name, AnswerSink reply,
                       std::shared_ptr<BridgeAnswer> answer);
+  // Hands over now the answers of command "name" held back until now.
+  void release_answers(const std::string& name);
   void use_page_extension();
   void start_stall_meter();
 
@@ -103,6 +115,8 @@ class Shell {
   // Test mode: milliseconds by which each command's answer is held back,
   // so that a test can see the page while a slow store has not answered.
   std::map<std::string, int64_t> answer_delays_;
+  // The answers held back and not sent yet, by command.
+  std::map<std::string, std::vector<std::shared_ptr<HeldAnswer>>> held_answers_;
   // Answers the benchmark's commands (PDV_BENCH=1 only).
   Dispatcher bench_;
   int64_t last_tick_us_ = 0;

@@ -1,7 +1,15 @@
 // The page-to-host channel: messages from the pages, the shell's own
 // operations, and command calls handed to the dispatcher off the main loop.
+//
+// Threads: the script message replies, user messages, JavaScriptCore values
+// and contexts live on the main thread (PendingReply and PendingTextReply
+// are made, answered and deleted there, whichever thread drops the last
+// reference). The reader thread gets the message's bytes, the command
+// thread its parsed call, and both hand plain answers back with on_main.
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <gio/gunixfdlist.h>
 
@@ -18,6 +26,7 @@ namespace pdv {
 namespace {
 
 void reply_now(WebKitScriptMessageReply* reply, JSCValue* value) {
+  require_main_thread("reply_now");
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
 }
@@ -32,8 +41,11 @@ void reply_null(WebKitScriptMessageReply* reply, JSCContext* js) {
 class PendingReply {
  public:
   PendingReply(WebKitScriptMessageReply* reply, JSCContext* js)
-      : reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(js))) {}
+      : reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(js))) {
+    require_main_thread("PendingReply");
+  }
   ~PendingReply() {
+    require_main_thread("~PendingReply");
     webkit_script_message_reply_unref(reply_);
     g_object_unref(js_);
   }
@@ -41,7 +53,12 @@ class PendingReply {
   JSCContext* js() const { return js_; }
   // REQUIRES: on the main loop.
   void send(const BridgeAnswer& a) {
+    require_main_thread("PendingReply::send");
     if (!a.ok) return webkit_script_message_reply_return_error_message(reply_, a.text.c_str());
+    std::string too_long = too_long_for_page(a.text.size());
+    if (!too_long.empty()) {
+      return webkit_script_message_reply_return_error_message(reply_, too_long.c_str());
+    }
     JSCValue* value;
     if (a.is_string) {
       GBytes* bytes = g_bytes_new(a.text.data(), a.text.size());
@@ -49,6 +66,11 @@ class PendingReply {
       g_bytes_unref(bytes);
     } else {
       value = jsc_value_new_from_json(js_, a.text.c_str());
+    }
+    // No value: the engine could not make it (out of memory).
+    if (value == nullptr) {
+      std::string text = too_long_for_page(a.text.size(), 0);
+      return webkit_script_message_reply_return_error_message(reply_, text.c_str());
     }
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
@@ -63,6 +85,8 @@ class PendingReply {
 // value or the error text.
 // Answers from this size on go back to the page in a sealed memory file.
 constexpr size_t kSealedAnswerBytes = 65536;
+// The longest answer sent inline when no sealed file can be made.
+constexpr size_t kLongestInlineAnswer = 16 * 1024 * 1024;
 
 // Moves a long answer's text into a sealed memory file, closed by a NUL
 // so that the page's side can read it in place: a value's JSON text in its
@@ -75,7 +99,15 @@ void seal_long_answer(BridgeAnswer& a) {
     bool ok = a.ok ? latin1_json_text(a.text, write) : write(a.text);
     return ok && write(std::string_view("", 1));
   });
-  if (!fd.ok()) return;
+  if (!fd.ok()) {
+    // Inline, a long text would go through the engine's message channel,
+    // which is not made for it: the page gets an error instead.
+    if (a.text.size() > kLongestInlineAnswer) {
+      std::string text = "Não foi possível entregar a resposta à página: " + fd.error().text();
+      a = BridgeAnswer{false, false, std::move(text), nullptr};
+    }
+    return;
+  }
   a.sealed = std::make_shared<SealedFile>(fd.value());
   std::string().swap(a.text);
 }
@@ -83,12 +115,18 @@ void seal_long_answer(BridgeAnswer& a) {
 class PendingTextReply {
  public:
   explicit PendingTextReply(WebKitUserMessage* message)
-      : message_(WEBKIT_USER_MESSAGE(g_object_ref(message))) {}
-  ~PendingTextReply() { g_object_unref(message_); }
+      : message_(WEBKIT_USER_MESSAGE(g_object_ref(message))) {
+    require_main_thread("PendingTextReply");
+  }
+  ~PendingTextReply() {
+    require_main_thread("~PendingTextReply");
+    g_object_unref(message_);
+  }
   // REQUIRES: on the main loop.
   // A long answer goes back in a sealed memory file of its own, written
   // off the main loop; the message then carries only its descriptor.
   void send(const BridgeAnswer& a) {
+    require_main_thread("PendingTextReply::send");
     int fd = a.sealed ? a.sealed->release() : -1;
     std::string_view inline_text = fd >= 0 ? std::string_view() : std::string_view(a.text);
     GVariant* text = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, inline_text.data(),
@@ -110,18 +148,23 @@ class PendingTextReply {
 };
 
 void Shell::handle_message(ShellWindow& from, JSCValue* value, WebKitScriptMessageReply* reply) {
+  require_main_thread("Shell::handle_message");
   if (!jsc_value_is_string(value)) {
     return webkit_script_message_reply_return_error_message(reply, kNotTextMessage);
   }
-  // Turning a long string into UTF-8 takes long (160 ms at 50 MB), so it
-  // runs on the reader thread; JavaScriptCore locks its VM for each call.
-  // The reader keeps the arrival order and hands shell operations back.
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  g_object_ref(value);
+  // The text is taken out here, where the value lives: long texts (a whole
+  // save) come through the page extension's sealed files instead, so what
+  // reaches this handler is short unless the extension is off. The reader
+  // gets the bytes only and keeps the arrival order.
+  // The bytes were allocated by JavaScriptCore: they go back on this thread.
+  GBytes* taken = jsc_value_to_string_as_bytes(value);
+  if (taken == nullptr) {
+    return webkit_script_message_reply_return_error_message(reply, kNotTextMessage);
+  }
+  std::shared_ptr<GBytes> bytes(taken, [](GBytes* b) { on_main([b] { g_bytes_unref(b); }); });
+  auto pending = owned_on_main(new PendingReply(reply, jsc_value_get_context(value)));
   std::string label = from.label();
-  reader_.post([this, value, pending, label] {
-    std::shared_ptr<GBytes> bytes(jsc_value_to_string_as_bytes(value), g_bytes_unref);
-    g_object_unref(value);
+  reader_.post([this, bytes, pending, label] {
     gsize size = 0;
     const char* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
     Result<BridgeMessage> m = parse_bridge_message(std::string_view(data, size));
@@ -145,12 +188,13 @@ void Shell::handle_message(ShellWindow& from, JSCValue* value, WebKitScriptMessa
 }
 
 bool Shell::handle_text_message(ShellWindow& from, WebKitUserMessage* message) {
+  require_main_thread("Shell::handle_text_message");
   if (std::strcmp(webkit_user_message_get_name(message), kTextMessage) != 0) return false;
   GUnixFDList* fds = webkit_user_message_get_fd_list(message);
   int fd = fds != nullptr && g_unix_fd_list_get_length(fds) == 1
                ? g_unix_fd_list_get(fds, 0, nullptr)
                : -1;
-  auto pending = std::make_shared<PendingTextReply>(message);
+  auto pending = owned_on_main(new PendingTextReply(message));
   auto reply = [pending](const BridgeAnswer& a) { pending->send(a); };
   std::string label = from.label();
   reader_.post([this, fd, reply, label] {
@@ -199,27 +243,44 @@ void Shell::invoke(const std::string& label, std::shared_ptr<const void> held,
   });
 }
 
+// One answer held back in test mode, until its time or its release.
+struct HeldAnswer {
+  Shell::AnswerSink reply;
+  std::shared_ptr<BridgeAnswer> answer;
+  bool sent = false;
+  void send() {
+    if (!std::exchange(sent, true)) reply(*answer);
+  }
+};
+
 void Shell::deliver_answer(const std::string& name, AnswerSink reply,
                            std::shared_ptr<BridgeAnswer> answer) {
+  require_main_thread("Shell::deliver_answer");
   auto delay = answer_delays_.find(name);
   if (delay == answer_delays_.end()) return reply(*answer);
-  struct Held {
-    AnswerSink reply;
-    std::shared_ptr<BridgeAnswer> answer;
-  };
+  auto held = std::make_shared<HeldAnswer>(HeldAnswer{std::move(reply), std::move(answer)});
+  held_answers_[name].push_back(held);
   g_timeout_add_full(
       G_PRIORITY_DEFAULT, static_cast<guint>(delay->second),
       [](gpointer data) -> gboolean {
-        auto* held = static_cast<Held*>(data);
-        held->reply(*held->answer);
+        (*static_cast<std::shared_ptr<HeldAnswer>*>(data))->send();
         return G_SOURCE_REMOVE;
       },
-      new Held{std::move(reply), std::move(answer)},
-      [](gpointer data) { delete static_cast<Held*>(data); });
+      new std::shared_ptr<HeldAnswer>(held),
+      [](gpointer data) { delete static_cast<std::shared_ptr<HeldAnswer>*>(data); });
+}
+
+void Shell::release_answers(const std::string& name) {
+  auto held = held_answers_.find(name);
+  if (held == held_answers_.end()) return;
+  std::vector<std::shared_ptr<HeldAnswer>> now = std::move(held->second);
+  held_answers_.erase(held);
+  for (const auto& h : now) h->send();
 }
 
 void Shell::handle_shell_op(ShellWindow& from, const BridgeMessage& m,
                             WebKitScriptMessageReply* reply, JSCContext* js) {
+  require_main_thread("Shell::handle_shell_op");
   const std::string& op = m.op;
   if (options_.test_mode && op == "test.openWindow") {
     Status opened = open_window(m.target);
@@ -230,10 +291,15 @@ void Shell::handle_shell_op(ShellWindow& from, const BridgeMessage& m,
     return reply_null(reply, js);
   }
   // {"op":"test.delayAnswers","name":<command>,"id":<ms>}: the answers of
-  // that command reach the page "id" ms late from now on; 0 stops it.
+  // that command reach the page "id" ms late from now on; 0 stops it and
+  // hands over at once the answers held until then.
   if (options_.test_mode && op == "test.delayAnswers") {
-    if (m.id > 0) answer_delays_[m.name] = m.id;
-    else answer_delays_.erase(m.name);
+    if (m.id > 0) {
+      answer_delays_[m.name] = m.id;
+    } else {
+      answer_delays_.erase(m.name);
+      release_answers(m.name);
+    }
     return reply_null(reply, js);
   }
   if (!window_allows(from.label(), op)) {

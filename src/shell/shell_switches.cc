@@ -28,6 +28,7 @@ ShellOptions shell_switches(int argc, char** argv, bool obey) {
   options.devtools = env_set("PDV_DEVTOOLS");
   options.page_extension = !env_set(kNoPageExtensionEnv);
   if (const char* ms = std::getenv("PDV_TEST_DIALOG_MS")) options.dialog_ms = std::atoi(ms);
+  if (const char* file = std::getenv("PDV_TEST_DIALOG_CLOSE")) options.dialog_close_file = file;
   if (const char* probes = std::getenv("PDV_NET_PROBES")) options.net_probes = probes;
   options.crash_first_start = env_on("PDV_TEST_CRASH_FIRST_START");
   return options;

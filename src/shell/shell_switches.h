@@ -21,6 +21,9 @@ struct ShellOptions {
   bool page_extension = true;
   // PDV_TEST_DIALOG_MS: how long a test mode's error box stays up.
   int dialog_ms = 0;
+  // PDV_TEST_DIALOG_CLOSE: a file; a test mode's error box stays up until
+  // it exists (the test has read the box), whatever dialog_ms says.
+  std::string dialog_close_file;
   // PDV_NET_PROBES: the online check's "host:port" list, comma-separated.
   std::optional<std::string> net_probes;
   // PDV_TEST_CRASH_FIRST_START=1: the watched first start after an update

@@ -4,6 +4,7 @@
 
 #include "shell/app_icon.h"
 #include "shell/bridge_script.h"
+#include "shell/main_thread.h"
 #include "shell/shell.h"
 
 namespace pdv {
@@ -46,6 +47,7 @@ struct CloseRound {
 }  // namespace
 
 ShellWindow::ShellWindow(Shell& shell, const WindowDef& def) : shell_(shell), label_(def.label) {
+  require_main_thread("ShellWindow");
   build_view(def);
   build_window(def);
   std::string uri = std::string(kOrigin) + def.page;
@@ -53,6 +55,7 @@ ShellWindow::ShellWindow(Shell& shell, const WindowDef& def) : shell_(shell), la
 }
 
 ShellWindow::~ShellWindow() {
+  require_main_thread("~ShellWindow");
   // The web view and its content manager may outlive this object.
   g_signal_handlers_disconnect_by_data(ucm_, this);
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -119,6 +122,7 @@ bool ShellWindow::listens(const std::string& event) const {
 }
 
 void ShellWindow::request_close() {
+  require_main_thread("ShellWindow::request_close");
   if (closing_) return;
   if (!listens(kCloseEvent)) return destroy_soon();
   closing_ = true;
@@ -183,7 +187,10 @@ void ShellWindow::keep_open(GWeakRef* ref) {
   self->shell_.log("close kept " + self->label_);
 }
 
-void ShellWindow::destroy() { gtk_widget_destroy(GTK_WIDGET(window_)); }
+void ShellWindow::destroy() {
+  require_main_thread("ShellWindow::destroy");
+  gtk_widget_destroy(GTK_WIDGET(window_));
+}
 
 void ShellWindow::destroy_soon() {
   g_idle_add(
@@ -195,6 +202,7 @@ void ShellWindow::destroy_soon() {
 }
 
 void ShellWindow::present() {
+  require_main_thread("ShellWindow::present");
   gtk_window_deiconify(window_);
   gtk_window_present(window_);
 }
@@ -216,6 +224,7 @@ void ShellWindow::start_dragging() {
 }
 
 void ShellWindow::deliver(const std::string& event, const std::string& payload_json) {
+  require_main_thread("ShellWindow::deliver");
   std::string code = "window.__pdvHostEvent(" + canonical_text(Json(event)) + ", " +
                      payload_json + ");";
   webkit_web_view_evaluate_javascript(view_, code.c_str(), -1, nullptr, nullptr, nullptr,

@@ -1,6 +1,8 @@
 // ShellWindow: one native window with its web view, its own content
 // manager (so the host knows which window a message came from), its event
 // listeners and its close request.
+//
+// Threads: main thread only, as the GTK window and web view it holds.
 #ifndef PDV_SHELL_SHELL_WINDOW_H_
 #define PDV_SHELL_SHELL_WINDOW_H_
 

@@ -1,5 +1,8 @@
 // update_check and update_install: asking the feed for another version,
 // and installing it after a backup of the business data.
+//
+// Threads: both run on a worker (kAsync); plain data, files and the
+// network only.
 #ifndef PDV_UPDATE_UPDATE_COMMANDS_H_
 #define PDV_UPDATE_UPDATE_COMMANDS_H_
 

@@ -2,6 +2,8 @@
 // data folder stands while the new version has not yet brought its window
 // up; found still standing at the next start, the previous program is put
 // back and the next window says so.
+//
+// Threads: runs during start-up, on the thread that calls it; files only.
 #ifndef PDV_UPDATE_UPDATE_START_WATCH_H_
 #define PDV_UPDATE_UPDATE_START_WATCH_H_
 

@@ -1,6 +1,9 @@
 // Print jobs whose cancellation the print system has not confirmed: each is
 // cancelled again as soon as the print system answers, by a thread of its
 // own while any is left, and before any later job is sent.
+//
+// Threads: its own retry thread and the print worker share the backlog
+// under its lock; plain data only.
 #ifndef PDV_UTIL_CANCEL_BACKLOG_H_
 #define PDV_UTIL_CANCEL_BACKLOG_H_
 

@@ -1,3 +1,6 @@
+// Threads: Platform is called from any thread; an implementation that
+// touches windows does so on its own main loop (shell/gtk_platform.h) and
+// hands back plain values.
 #include "util/platform.h"
 
 #include <pwd.h>

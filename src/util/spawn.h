@@ -1,4 +1,6 @@
 // Starting a helper program without a shell and without waiting for it.
+//
+// Threads: any; a helper thread of its own reaps the child.
 #ifndef PDV_UTIL_SPAWN_H_
 #define PDV_UTIL_SPAWN_H_
 

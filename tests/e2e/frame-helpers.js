@@ -2,12 +2,12 @@
 // install, signing in through the page, and waiting on the page's state.
 'use strict';
 const { By, until } = require('selenium-webdriver');
-const { callCommand, storedDocument, inPage, startApp } = require('./harness');
+const { callCommand, storedDocument, inPage, startApp, STATE_WAIT_MS } = require('./harness');
 
 const ADMIN_PIN = '246810';
 
 // Waits until "expr" (a page expression) is truthy; returns its value.
-async function waitPage(driver, expr, ms = 8000) {
+async function waitPage(driver, expr, ms = STATE_WAIT_MS) {
   let last;
   await driver.wait(async () => {
     last = await driver.executeScript(`return (${expr});`);
@@ -67,7 +67,7 @@ async function resizeWindow(driver, size) {
   }, 5000).catch(() => false);
   if (!took) throw new Error(`the window is ${rect.width}x${rect.height}, not ${width}x${height}`);
   // The page follows a moment later, growing as well as shrinking.
-  await waitPage(driver, `window.innerWidth > ${width - 64} && window.innerWidth <= ${width} && window.innerHeight <= ${height}`, 5000);
+  await waitPage(driver, `window.innerWidth > ${width - 64} && window.innerWidth <= ${width} && window.innerHeight <= ${height}`);
 }
 
 // Starts the program for test "t" in a window of "size", with the first
@@ -176,8 +176,8 @@ async function setPageClock(driver, ms) {
 }
 
 // The host's answers to command "name" reach the page "ms" late from now
-// on (0: at once again), as from a slow store on a busy PC. An answer
-// already on its way keeps the delay it was given.
+// on, as from a slow store on a busy PC; 0: at once again, and the answers
+// held until then are handed over now.
 async function delayAnswers(driver, name, ms) {
   const header = JSON.stringify({ op: 'test.delayAnswers', name, id: ms });
   await driver.executeScript('window.webkit.messageHandlers.pdv.postMessage(arguments[0]);', `${header}\n`);
@@ -185,8 +185,11 @@ async function delayAnswers(driver, name, ms) {
 
 // Signs in again after the store was filled through the host, as at the
 // next start of a big store: the page gets the last 40 days of "total"
-// sales, and the host's answers for the older ones come "heldMs" late.
+// sales, and the host's answers for the older ones come "heldMs" late
+// (HELD_UNTIL_RELEASED: only once the test lets them, delayAnswers(..., 0)).
 // Returns how many sales the page holds.
+const HELD_UNTIL_RELEASED = 24 * 3600000;
+
 async function signInRecentOnly(driver, userId, heldMs, total) {
   await callCommand(driver, 'logout');
   await driver.navigate().refresh();
@@ -198,5 +201,5 @@ async function signInRecentOnly(driver, userId, heldMs, total) {
   return recent;
 }
 
-module.exports = { ADMIN_PIN, delayAnswers, signInRecentOnly, resizeWindow, setPageClock, menuPick, setDate, click, typeInto, dropToasts, storedDoc, payCart, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
+module.exports = { ADMIN_PIN, HELD_UNTIL_RELEASED, delayAnswers, signInRecentOnly, resizeWindow, setPageClock, menuPick, setDate, click, typeInto, dropToasts, storedDoc, payCart, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
   menuLabels, By, until };

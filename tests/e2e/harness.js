@@ -73,6 +73,12 @@ function launch(program, args, dataHome, env) {
   return { child, output: watchOutput(child, path.basename(program)) };
 }
 
+// How long a wait for a state may take before it fails as a hang: no
+// guess at how fast a loaded machine gets there (a 2-core PC at a load of
+// 40 takes many times a quiet one's), only a bound under the test's own
+// time limit (time-limit.js) so that the failure names what was awaited.
+const STATE_WAIT_MS = 120000;
+
 // Collects a child's stderr and lets a test wait for a line.
 function watchOutput(child, label) {
   const out = { text: '' };
@@ -90,7 +96,7 @@ function watchOutput(child, label) {
   };
   child.stderr.on('data', onData);
   child.stdout.on('data', onData);
-  out.waitFor = (re, ms = 10000) => new Promise((resolve, reject) => {
+  out.waitFor = (re, ms = STATE_WAIT_MS) => new Promise((resolve, reject) => {
     if (re.test(out.text)) return resolve();
     const w = { re, resolve };
     waiters.push(w);
@@ -203,7 +209,7 @@ async function startApp({ env = {}, dataHome = freshDataHome(), program = PROGRA
   }
   limitRequests(driver, output);
   try {
-    await driver.wait(async () => driver.executeScript('return !!window.pdvHost'), 10000);
+    await driver.wait(async () => driver.executeScript('return !!window.pdvHost'), STATE_WAIT_MS);
   } catch (e) {
     await kill();
     throw e;
@@ -258,6 +264,14 @@ async function screenshot(driver, name) {
   return file;
 }
 
+// A canned error box (test mode) that stays up until the test has read it:
+// {env} for the program's start, then close() ends the box.
+function cannedDialog() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-dialog-'));
+  const file = path.join(dir, 'close');
+  return { env: { PDV_TEST_DIALOG_CLOSE: file }, close: () => fs.writeFileSync(file, '') };
+}
+
 // A stand-in for the browser (PDV_URL_OPENER=script): writes each link it
 // is given on a line of a file; links() reads them back.
 function fakeOpener() {
@@ -270,5 +284,5 @@ function fakeOpener() {
 
 module.exports = {
   PROGRAM, SHOP_PROGRAM, fakeOpener, startApp, startPlain, callCommand, storedDocument, inPage, screenshot, freshDataHome,
-  exitOf, namespaceOf,
+  exitOf, namespaceOf, cannedDialog, STATE_WAIT_MS,
 };

@@ -42,7 +42,7 @@ test('locks and sign-out on a full disk keep every sale', async (t) => {
     assert.strictEqual(storedSales(), '0');
     fs.rmSync(filler);
     // The retry behind the lock goes within its back-off (10 s after two failures).
-    await waitPage(driver, 'unsavedCount() === 0 && db.sales.length === 0', 20000);
+    await waitPage(driver, 'unsavedCount() === 0 && db.sales.length === 0');
     assert.strictEqual(storedSales(), '1');
     assert.strictEqual(await pageValue(driver, "document.querySelector('[data-held-note]')"), null, 'the note goes once stored');
     filler = fill(shop.dir);
@@ -54,7 +54,7 @@ test('locks and sign-out on a full disk keep every sale', async (t) => {
     await sellOne(driver);
     // One second of idleness, and no input from here on.
     await inPage(driver, 'async () => { window.idleMinutes = () => 1 / 60; armIdle(); }');
-    await waitPage(driver, signedOut, 8000);
+    await waitPage(driver, signedOut);
     assert.strictEqual(await pageValue(driver, 'db.sales.length'), 2);
     await inPage(driver, 'async () => { window.idleMinutes = () => 15; }');
     await signIn(driver, admin.id, ADMIN_PIN);
@@ -72,7 +72,7 @@ test('locks and sign-out on a full disk keep every sale', async (t) => {
     assert.strictEqual(await pageValue(driver, 'currentUser && currentUser.id'), admin.id, 'still signed in');
     fs.rmSync(path.join(shop.dir, 'enchimento'));
     await click(driver, '#modal [data-action="retryClose"]');
-    await waitPage(driver, signedOut, 10000);
+    await waitPage(driver, signedOut);
     assert.strictEqual(storedSales(), '3');
     assert.strictEqual(sqlite(file, 'SELECT SUM(total) FROM sales;'), String(3 * BEER.price));
     assert.strictEqual(sqlite(file, "SELECT stock FROM products WHERE id = 'p1';"), String(BEER.stock - 3));

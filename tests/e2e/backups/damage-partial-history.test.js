@@ -9,7 +9,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { startApp, inPage, screenshot } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, signInRecentOnly } = require('../frame-helpers');
+const { ADMIN_PIN, HELD_UNTIL_RELEASED, waitPage, pageValue, seedAdmin, signIn, settled, signInRecentOnly } = require('../frame-helpers');
 const { dbFile, backupsDir, zeroSalesTable, sellTwo, emergencyFiles } = require('./damage-helpers');
 
 // More older sales than the sign-in brings at once.
@@ -44,9 +44,9 @@ test('a damaged store while the older sales have not come: the emergency backup 
   const admin = await seedAdmin(driver);
   await signIn(driver, admin.id, ADMIN_PIN);
   assert.deepStrictEqual(await inPage(driver, seedScript(admin.id)), { ok: null });
-  // Signed in again: the page holds the last 40 days, and the host answers
-  // for the older sales only after a minute.
-  const recent = await signInRecentOnly(driver, admin.id, 60000, SALES);
+  // Signed in again: the page holds the last 40 days, and the host's
+  // answers for the older sales do not come while the test runs.
+  const recent = await signInRecentOnly(driver, admin.id, HELD_UNTIL_RELEASED, SALES);
   await settled(driver);
   await inPage(driver, 'async () => { if (healthCache) await healthCache; return true; }');
 
@@ -55,7 +55,7 @@ test('a damaged store while the older sales have not come: the emergency backup 
 
   // The copy waits 10 s for the older sales, then is written without them.
   const told = await waitPage(driver, `[...document.querySelectorAll('#toast .toast')].map((e) => e.textContent)
-    .find((x) => x.includes('cópia de emergência guarda o que estava na tela')) || ''`, 30000);
+    .find((x) => x.includes('cópia de emergência guarda o que estava na tela')) || ''`);
   assert.match(told, /com as vendas e movimentações dos últimos 40 dias: .*emergencia-\d+\.json\. As mais antigas estão nos backups automáticos\./);
   await waitPage(driver, "!!document.querySelector('#modal .lf-error')");
   assert.match(await pageValue(driver, "document.querySelector('#modal .lf-error').textContent"),

@@ -49,7 +49,7 @@ test('a page of the sales table zeroed under the running program: the emergency 
   await settled(app.driver);
   // The automatic backup after that save and the dashboard's health check
   // read the store too: the damage must meet the sale, not one of them.
-  await waitPage(app.driver, 'lastBackupAt > 0', 30000);
+  await waitPage(app.driver, 'lastBackupAt > 0');
   await inPage(app.driver, 'async () => { if (healthCache) await healthCache; return true; }');
 
   zeroSalesTable(dbFile(dataHome));
@@ -57,7 +57,7 @@ test('a page of the sales table zeroed under the running program: the emergency 
 
   // The save meets the damage: the page writes what it holds and shows the
   // load-failure screen, with the emergency backup offered first.
-  await waitPage(app.driver, "!!document.querySelector('#modal [data-action=\"emergency\"]')", 15000);
+  await waitPage(app.driver, "!!document.querySelector('#modal [data-action=\"emergency\"]')");
   const held = salesFigures(await pageValue(app.driver, 'db.sales'));
   assert.strictEqual(held.count, SALES + 1);
   const sold = await pageValue(app.driver, 'db.sales[db.sales.length - 1]');

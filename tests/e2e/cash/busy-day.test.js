@@ -287,7 +287,7 @@ test('a busy day at the back office', async (t) => {
           buttons: [...d.querySelectorAll('button')].filter((b) => getComputedStyle(b).display !== 'none').length });
       };
     }`);
-    await waitPage(driver, 'printedReports.length === 1', 5000);
+    await waitPage(driver, 'printedReports.length === 1');
     const [paper] = await pageValue(driver, 'printedReports');
     const doc = await storedDoc(driver);
     const sold = todaysSales(doc, day.start, day.end);
@@ -334,7 +334,7 @@ test('a busy day at the back office', async (t) => {
       const f = document.getElementById('print-frame');
       f.contentWindow.print = () => printedZ.push(f.contentDocument.querySelector('.rc .meta').innerText);
     }`);
-    await waitPage(driver, 'printedZ.length === 1', 5000);
+    await waitPage(driver, 'printedZ.length === 1');
     assert.deepStrictEqual((await pageValue(driver, 'printedZ')).map((s) => s.replace(/\u00a0/g, ' ')),
       [`FECHAMENTO (Z)\n${stamp}\nREIMPRESSÃO EM ${again}`]);
     await click(driver, '#modal [data-close]');

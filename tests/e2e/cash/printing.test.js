@@ -280,7 +280,7 @@ test('a scheduler that never answers does not hold up a save', async (t) => {
   assert.strictEqual(await pageValue(driver, 'window.__print'), 'waiting', 'the save finished first');
   const doc = storedDocument(await callCommand(driver, 'load_db'));
   assert.ok(doc.categories.includes('salva durante a impressão'));
-  assert.strictEqual(await waitPage(driver, "window.__print !== 'waiting' && window.__print", 20000),
+  assert.strictEqual(await waitPage(driver, "window.__print !== 'waiting' && window.__print"),
     'O serviço de impressão (CUPS) não respondeu.');
 });
 

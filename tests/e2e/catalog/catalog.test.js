@@ -286,7 +286,7 @@ test('catalog screens', async (t) => {
       return true;
     }`);
     assert.strictEqual(asked, true);
-    await waitPage(driver, 'printedDocs.length === 1', 4000);
+    await waitPage(driver, 'printedDocs.length === 1');
     const [doc] = await pageValue(driver, 'printedDocs');
     assert.deepStrictEqual(doc, { labels: 9, names: ['Cerveja Lata', 'Cerveja Lata', 'Cerveja Lata', 'Cerveja Long Neck',
       'Cerveja Long Neck', 'Cerveja Long Neck', 'Combo', 'Combo', 'Combo'], store: 'Adega Teste', width: '180px',

@@ -231,7 +231,7 @@ test('purchase receiving as the administrator', async (t) => {
       await chooseFile(driver, content);
       // An expanded bomb would hold the page far longer; how fast the refusal
       // comes is measured by make bench.
-      await waitPage(driver, "document.querySelectorAll('#toast .toast').length > 0", 30000);
+      await waitPage(driver, "document.querySelectorAll('#toast .toast').length > 0");
       assert.deepStrictEqual(await lastToast(driver), ['O arquivo não é um XML válido.', true], label);
     }
     // The same invoice written in ISO-8859-1, and one that says UTF-8 but is not.

@@ -203,7 +203,7 @@ test('the counter charges what the screen shows', async (t) => {
     await ringUp(driver, CODE);
     await typeOver(driver, '#pdv_lines [data-qty="lata"]', '2');
     await driver.findElement(By.css('[data-action="pay"]')).click();
-    await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')", 3000);
+    await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
     assert.strictEqual(await shown(driver, '.pay-head .sum-row.total b'), 'R$ 10,00');
     await finishExact(driver);
     const { sales, stock } = await stored(driver, 'lata');

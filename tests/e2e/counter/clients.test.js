@@ -243,7 +243,7 @@ test('clients screen', async (t) => {
     const field = await driver.findElement(By.css('#pdv_client'));
     await driver.executeScript('arguments[0].select();', field);
     await field.sendKeys('2199', Key.TAB);
-    await waitPage(driver, "cart.clientId === 'cb'", 3000);
+    await waitPage(driver, "cart.clientId === 'cb'");
     assert.strictEqual(await field.getAttribute('value'), 'Beto Lima — (21) 99876-5432');
   });
 });

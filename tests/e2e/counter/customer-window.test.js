@@ -100,7 +100,7 @@ test('customer window', async (t) => {
       new BroadcastChannel('quenvar-cliente').onmessage = (e) => __bc.push(e.data.seq);
       const render = clienteRender;
       window.clienteRender = (m) => { __renders.push(m.seq); render(m); };`);
-    await waitPage(driver, '__seen.length >= 2 && __bc.length >= 2', 6000);
+    await waitPage(driver, '__seen.length >= 2 && __bc.length >= 2');
     const got = await pageValue(driver, '({ seen: __seen, bc: __bc, renders: __renders })');
     assert.deepStrictEqual(got.seen.slice(0, 2).map((m) => m.state), ['idle', 'idle']);
     const second = got.seen[1].seq;
@@ -112,7 +112,7 @@ test('customer window', async (t) => {
     await driver.executeScript(`window.__fs = [];
       document.addEventListener('fullscreenchange', () => __fs.push(!!document.fullscreenElement));`);
     await driver.actions().doubleClick(await driver.findElement(By.css('#cliente'))).perform();
-    await waitPage(driver, '__fs.join() === "true"', 4000);
+    await waitPage(driver, '__fs.join() === "true"');
     for (let i = 0; i < 8 && (await pageValue(driver, '__fs.join()')) === 'true'; i++) {
       await driver.actions().doubleClick(await driver.findElement(By.css('#cliente'))).perform();
       await waitPage(driver, '__fs.join() === "true,false"', 700).catch(() => {});
@@ -194,7 +194,7 @@ test('customer window', async (t) => {
     await waitPage(driver, "typeof view !== 'undefined' && view === 'dash'");
     await driver.sleep(9000);
     assert.ok(!app.output.text.slice(before).includes('window destroyed customer'), 'closed too early');
-    await app.output.waitFor(/window destroyed customer/, 30000);
+    await app.output.waitFor(/window destroyed customer/);
     assert.deepStrictEqual(await driver.getAllWindowHandles(), [main]);
   });
 
@@ -211,6 +211,6 @@ test('customer window', async (t) => {
     customer = await otherWindow(driver, main);
     await customerSays(driver, customer, main, /Bem-vindo!/);
     await driver.close().catch(() => {});
-    await app.output.waitFor(/window destroyed main\s[\s\S]*window destroyed customer\s[\s\S]*exit 0/, 12000);
+    await app.output.waitFor(/window destroyed main\s[\s\S]*window destroyed customer\s[\s\S]*exit 0/);
   });
 });

@@ -243,7 +243,7 @@ test('deliveries', async (t) => {
     await click(driver, `[data-action="next"][data-id="${first}"]`);
     await waitPage(driver, "db.sales.find((x) => x.number === 1).delivery.status === 'em rota'");
     await click(driver, `[data-action="notify"][data-id="${first}"]`);
-    await driver.wait(() => s.links().length === 1, 5000);
+    await driver.wait(() => s.links().length === 1);
     const m = /^https:\/\/wa\.me\/(\d+)\?text=(.*)$/.exec(s.links()[0]);
     assert.ok(m, s.links()[0]);
     assert.strictEqual(m[1], '5511987654321');
@@ -311,7 +311,7 @@ test('deliveries', async (t) => {
     await type(driver, '#nt_phone', '11912345678');
     await click(driver, '#nt_ok');
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
-    await driver.wait(() => s.links().length === 2, 5000);
+    await driver.wait(() => s.links().length === 2);
     assert.ok(s.links()[1].startsWith('https://wa.me/5511912345678?text='), s.links()[1]);
     assert.ok(decodeURIComponent(s.links()[1]).includes('Recebemos seu pedido #3 na Adega Teste'));
     const doc = await stored(driver);

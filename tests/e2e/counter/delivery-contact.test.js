@@ -98,7 +98,7 @@ async function noteAnswers() {
   window.cepAnswers = [];`);
 }
 
-const answered = (code) => waitPage(driver, `window.cepAnswers.includes(${JSON.stringify(code)})`, 15000);
+const answered = (code) => waitPage(driver, `window.cepAnswers.includes(${JSON.stringify(code)})`);
 
 // Pays the cart in cash with the amount offered and closes the receipt.
 async function payAndClose() {
@@ -189,7 +189,7 @@ test('a delivery\'s address and phone', async (t) => {
     await type('#dl_address', 'Rua Um, 1');
     await noteAnswers();
     await type('#dl_cep', LATE);
-    await driver.wait(() => cep.waiting() === 1, 15000);
+    await driver.wait(() => cep.waiting() === 1);
     assert.strictEqual(await hint(), 'Buscando o CEP…');
     await payCart(driver);
     // The sale is finished and the cart is the next customer's.
@@ -217,7 +217,7 @@ test('a delivery\'s address and phone', async (t) => {
     await click('#dl_cod');
     await noteAnswers();
     await type('#dl_cep', LATE);
-    await driver.wait(() => cep.waiting() === 1, 15000);
+    await driver.wait(() => cep.waiting() === 1);
     await type('#dl_address', 'Alameda Santos, 200 ap 31');
     cep.release();
     await answered(LATE);
@@ -268,7 +268,7 @@ test('a delivery\'s address and phone', async (t) => {
     for (let i = 0; i < rows.length; i++) {
       const id = doc.sales.find((s) => s.number === numbers[i]).id;
       await clickInList(`[data-action="notify"][data-id="${id}"]`);
-      await driver.wait(() => opener.links().length === before + i + 1, 5000);
+      await driver.wait(() => opener.links().length === before + i + 1);
       const link = opener.links()[before + i];
       assert.ok(link.startsWith(`https://wa.me/${rows[i][2]}?text=`), `${rows[i][0]}: ${link}`);
     }
@@ -303,7 +303,7 @@ test('a delivery\'s address and phone', async (t) => {
     assert.deepStrictEqual(r, { ok: true });
     const before = opener.links().length;
     await click('#modal [data-action="rcChat"]');
-    await driver.wait(() => opener.links().length === before + 1, 5000);
+    await driver.wait(() => opener.links().length === before + 1);
     assert.strictEqual(await lastToast(), 'Abrimos o WhatsApp no navegador. Confira a mensagem e envie.');
     const link = opener.links()[before];
     assert.ok(link.startsWith('https://wa.me/5521988887777?text='), link);

@@ -216,7 +216,7 @@ test('codes read at a busy counter all reach the sale', async (t) => {
     await payExact(driver);
     // The receipt is on screen: the next customer's read starts the next sale.
     await readCode(driver, VINHO);
-    await waitPage(driver, modalHidden, 3000);
+    await waitPage(driver, modalHidden);
     await cartIs(driver, [['vinho', 1]], 'read with the receipt open');
     const { sale, stock: now } = await lastSaleAndStock(driver);
     const want = [['gelo', 2], ['lata', latas]];
@@ -313,13 +313,13 @@ test('codes read at a busy counter all reach the sale', async (t) => {
     await press(driver, Key.F4);
     await waitPage(driver, payOpen);
     const number = await pageValue(driver, 'db.sales.at(-1).number');
-    await waitPage(driver, `[...document.querySelectorAll('#toast .toast')].some((e) => e.textContent.includes('gravada'))`, 8000);
+    await waitPage(driver, `[...document.querySelectorAll('#toast .toast')].some((e) => e.textContent.includes('gravada'))`);
     assert.strictEqual(await pageValue(driver, payOpen), true, 'the payment of sale 2 is still open');
     assert.ok((await toasts(driver)).includes(
       `Venda nº ${String(number).padStart(4, '0')} gravada (R$\u00a05,00). Comprovante em Última venda (F7).`));
     assert.strictEqual(await pageValue(driver, "document.querySelector('#modal h2 span').textContent"), 'Pagamento');
     await press(driver, Key.ENTER);
-    await waitPage(driver, receiptOpen, 8000);
+    await waitPage(driver, receiptOpen);
     assert.match(await pageValue(driver, "document.querySelector('#modal h2 span').textContent"), /Venda concluída/);
     await delaySaves(driver, 0);
     await newSale(driver);

@@ -119,7 +119,7 @@ test('receipts', async (t) => {
       return f.getAttribute('aria-hidden');
     }`);
     assert.deepStrictEqual(asked, { ok: 'true' });
-    await waitPage(driver, 'printedDocs.length === 1', 4000);
+    await waitPage(driver, 'printedDocs.length === 1');
     const [doc] = await pageValue(driver, 'printedDocs');
     assert.match(doc.fonts, /^pdv:\/\/.*\/fonts\/fonts\.css$/);
     assert.deepStrictEqual(doc, { title: 'Cupom', fonts: doc.fonts, plex: true, anton: true, store: 'Adega Teste',
@@ -130,7 +130,7 @@ test('receipts', async (t) => {
     // The print system here is a closed loopback port: the job is refused.
     await inPage(driver, 'async () => { clearToasts(); }');
     await driver.findElement(By.css('#modal [data-action="rcThermal"]')).click();
-    await waitPage(driver, "document.querySelectorAll('#toast .toast').length > 0", 8000);
+    await waitPage(driver, "document.querySelectorAll('#toast .toast').length > 0");
     assert.deepStrictEqual(await toasts(driver), [['Falha na impressão: O serviço de impressão (CUPS) não está em execução.', true]]);
     assert.strictEqual(await pageValue(driver, "!!document.querySelector('#modal .receipt-view')"), true);
   });
@@ -176,7 +176,7 @@ test('receipts', async (t) => {
   await t.test('a client with a phone: the chat opens at once; F7 shows the last sale', async () => {
     await sell(driver, '1*cerveja', 'c2');
     await driver.findElement(By.css('#modal [data-action="rcChat"]')).click();
-    await driver.wait(async () => opener.opened().length === 2, 5000);
+    await driver.wait(async () => opener.opened().length === 2);
     assert.strictEqual(chatMessage(opener.opened()[1])[0], '5521988887777');
     assert.strictEqual(await pageValue(driver, "!!document.querySelector('#modal .receipt-view')"), true);
     await driver.findElement(By.css('#modal .modal-actions [data-close="1"]')).click();

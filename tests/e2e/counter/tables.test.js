@@ -159,7 +159,7 @@ test('held sales and tables', async (t) => {
 
   await t.test('the tables and their items survive a reload, because they are stored', async () => {
     await driver.navigate().refresh();
-    await waitPage(driver, "typeof currentUser !== 'undefined' && !!currentUser && view === 'dash'", 15000);
+    await waitPage(driver, "typeof currentUser !== 'undefined' && !!currentUser && view === 'dash'");
     await openView(driver, 'tables', '.tables-map');
     assert.deepStrictEqual(await held(driver), [['Mesa 5 · Aniversário', 5, [['p3', 3]]], ['Mesa 1', 1, [['p1', 1]]]]);
     assert.deepStrictEqual(await texts(driver, '.table-card[data-table="5"] .tc-total'), ['R$ 10,50']);

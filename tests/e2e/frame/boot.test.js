@@ -220,7 +220,7 @@ test('frame', async (t) => {
       cart.items.push({ id: 'p1', qty: 2 }, { id: 'p2', qty: 1 });
       armIdle();
     }`);
-    await waitPage(driver, 'loginActive === true', 8000);
+    await waitPage(driver, 'loginActive === true');
     assert.match(await pageValue(driver, "document.querySelector('#toast').textContent"), /Sessão bloqueada por inatividade\./);
     assert.strictEqual(await pageValue(driver, 'cart.items.length'), 0);
     await driver.executeScript('window.idleMinutes = window.__idleMinutes;');
@@ -260,9 +260,8 @@ test('closing the window right after a change writes the change first', async (t
   await settled(first.driver);
   await first.driver.executeScript("db.categories.push('na hora de fechar'); save(); pdvHost.window.close();");
   // The window goes by itself once the close hook has flushed.
-  await first.output.waitFor(/close hook main[\s\S]*invoke save_changes/, 10000);
-  await first.driver.wait(async () => (await first.driver.getAllWindowHandles().catch(() => [])).length === 0, 10000)
-    .catch(() => {});
+  await first.output.waitFor(/close hook main[\s\S]*invoke save_changes/);
+  await first.output.waitFor(/window destroyed main/);
   await first.stop();
   const again = await startApp({ dataHome: first.dataHome });
   t.after(() => again.stop());

@@ -10,7 +10,7 @@ const { Key, By } = require('selenium-webdriver');
 const { spawnSync } = require('child_process');
 const path = require('path');
 const { startApp, inPage, callCommand, storedDocument } = require('../harness');
-const { seedAdmin, signIn, ADMIN_PIN, waitPage, settled, payCart, delayAnswers, signInRecentOnly } = require('../frame-helpers');
+const { seedAdmin, signIn, ADMIN_PIN, waitPage, settled, payCart, delayAnswers, signInRecentOnly, HELD_UNTIL_RELEASED } = require('../frame-helpers');
 
 const SALES = 30000;
 
@@ -109,7 +109,7 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
   assert.deepStrictEqual(await inPage(driver, seedScript(admin.id)), { ok: null });
   // Loaded again, as at a sign-in: the page knows what the host stores.
   // The older sales are held back until the sale at the counter is stored.
-  const recent = await signInRecentOnly(driver, admin.id, 30000, SALES);
+  const recent = await signInRecentOnly(driver, admin.id, HELD_UNTIL_RELEASED, SALES);
   // A save that carried the whole document would leave a new known state.
   await driver.executeScript('window.firstKnown = savedState;');
   const logFrom = first.output.text.length;
@@ -178,11 +178,11 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
 
   await t.test('an old sale changed in place without its mark is found and stored by the sweep', async () => {
     await driver.executeScript("sweepPasses = 0;");
-    await waitPage(driver, 'sweepPasses >= 1', 60000);
+    await waitPage(driver, 'sweepPasses >= 1');
     await driver.executeScript("db.sales[12].note = 'mudada sem marca';");
     // The pass under way may already be past the sale: the next one starts
     // after the change.
-    await waitPage(driver, 'sweepPasses >= 3', 60000);
+    await waitPage(driver, 'sweepPasses >= 3');
     await settled(driver);
     const stored = storedDocument(await callCommand(driver, 'load_db'));
     assert.strictEqual(stored.sales[12].note, 'mudada sem marca');

@@ -49,8 +49,8 @@ test('a sale on a full disk', async (t) => {
   await t.test('with space freed, the retry stores the sale and the window closes', async () => {
     fs.rmSync(filler);
     await driver.findElement(By.css('#modal [data-action="retryClose"]')).click();
-    await app.output.waitFor(/window destroyed main/, 10000);
-    await app.output.waitFor(/exit 0/, 10000);
+    await app.output.waitFor(/window destroyed main/);
+    await app.output.waitFor(/exit 0/);
     assert.strictEqual(sqlite(file, 'SELECT COUNT(*) FROM sales;'), '1');
     assert.strictEqual(sqlite(file, "SELECT total FROM sales;"), '650');
   });

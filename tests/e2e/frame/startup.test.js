@@ -6,7 +6,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { startApp, startPlain, callCommand, freshDataHome } = require('../harness');
+const { startApp, startPlain, callCommand, freshDataHome, cannedDialog } = require('../harness');
 
 const TITLE = 'PDV Tarvo — erro ao iniciar';
 // A folder that cannot be made is no lock: the box gives no advice to close other programs.
@@ -57,13 +57,15 @@ test('a write-protected database ends set-up with the start-up error', async (t)
 });
 
 test('after a set-up failure the page keeps running until the box is closed', async (t) => {
-  const app = await startApp({ dataHome: blockedDataHome(), env: { PDV_TEST_DIALOG_MS: '3000' } });
+  const box = cannedDialog();
+  const app = await startApp({ dataHome: blockedDataHome(), env: box.env });
   t.after(() => app.stop());
   await app.output.waitFor(/pdv-dialog: error box/);
   assert.deepStrictEqual(await callCommand(app.driver, 'app_info'),
     { ok: { name: 'PDV Tarvo', version: '0.2.13' } });
   assert.doesNotMatch(app.output.text, /exit 1/);
-  await app.output.waitFor(/exit 1/, 8000);
+  box.close();
+  await app.output.waitFor(/exit 1/);
 });
 
 test('a second launch presents the first window and exits 0 without a window of its own', async (t) => {

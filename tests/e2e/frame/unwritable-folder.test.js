@@ -6,7 +6,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { startApp, inPage, callCommand, screenshot } = require('../harness');
+const { startApp, inPage, callCommand, screenshot, cannedDialog } = require('../harness');
 const { ADMIN_PIN, seedAdmin, signIn, settled, waitPage } = require('../frame-helpers');
 
 const SALES = 5;
@@ -59,7 +59,8 @@ test('a data folder without the right to write is named, and no erase is offered
   }
   t.after(() => protect(dir, false));
 
-  const app = await startApp({ dataHome, env: { PDV_TEST_DIALOG_MS: '20000' } });
+  // The box stays up until the program is stopped.
+  const app = await startApp({ dataHome, env: cannedDialog().env });
   t.after(() => app.stop());
   await app.output.waitFor(/pdv-dialog: end/);
   const box = app.output.text.slice(app.output.text.indexOf('pdv-dialog: error box:'));

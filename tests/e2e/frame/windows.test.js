@@ -20,7 +20,7 @@ async function openCustomer(driver) {
     return customer !== undefined;
   }, 10000);
   await driver.switchTo().window(customer);
-  await driver.wait(async () => driver.executeScript('return !!window.pdvHost'), 10000);
+  await driver.wait(async () => driver.executeScript('return !!window.pdvHost'));
   return { main, customer };
 }
 
@@ -123,7 +123,7 @@ test('close request', async (t) => {
     const started = Date.now();
     await inPage(app.driver, 'async () => pdvHost.window.close()').catch(() => {});
     // It waits for the hook first, and then closes all the same.
-    await app.output.waitFor(/window destroyed main/, 30000);
+    await app.output.waitFor(/window destroyed main/);
     const waited = Date.now() - started;
     assert.ok(waited >= 4500, `${waited} ms`);
   });

@@ -86,7 +86,7 @@ test('"Testar envio" shows that it is trying while the service does not answer',
   const button = "document.querySelector('#modal [data-action=\"diagTest\"]')";
   await waitPage(driver, `${button}.disabled`);
   assert.strictEqual(await pageValue(driver, `${button}.textContent`), 'Enviando…');
-  await waitPage(driver, "[...document.querySelectorAll('#toast .toast')].some((e) => /Não foi possível enviar agora/.test(e.textContent))", 20000);
+  await waitPage(driver, "[...document.querySelectorAll('#toast .toast')].some((e) => /Não foi possível enviar agora/.test(e.textContent))");
   assert.strictEqual(await pageValue(driver, `${button}.disabled`), false);
   assert.strictEqual(await pageValue(driver, `${button}.textContent`), 'Testar envio');
 });

@@ -97,7 +97,7 @@ test('help, first steps, about and support', async (t) => {
 
   await t.test('the support chat opens with the prepared message', async () => {
     await driver.findElement(By.css('#modal [data-action="abSupport"]')).click();
-    await driver.wait(() => opener.links().length > 0, 5000);
+    await driver.wait(() => opener.links().length > 0);
     assert.deepStrictEqual(opener.links(), ['https://wa.me/551140040000?text=Ol%C3%A1%21%20Preciso%20de%20ajuda%20com%20o%20Quenvar.%0ALoja%3A%20Adega%20Teste%0AVers%C3%A3o%3A%200.2.13']);
     assert.match(await pageValue(driver, "document.querySelector('#toast').textContent"), /Abrimos o WhatsApp do suporte/);
   });

@@ -157,7 +157,7 @@ test('software updates', async (t) => {
   await t.test('an operator sees no address, but can check', async () => {
     await seedOperator(driver, { id: 'op1', name: 'Bia', role: 'operador' }, '246813');
     await inPage(driver, 'async () => { await invoke("logout", {}); location.reload(); return true; }');
-    await waitPage(driver, "!!document.querySelector('.login-box')", 15000);
+    await waitPage(driver, "!!document.querySelector('.login-box')");
     await waitPage(driver, "!!document.querySelector('#login_user')");
     await driver.executeScript("document.querySelector('#login_user').value = 'op1';");
     await driver.findElement(By.css('#login_pin')).sendKeys('246813');
@@ -255,7 +255,7 @@ test('a signed next version that crashes on its first start is undone at the nex
   await t.test('the next start runs the previous program, and its window says so', async () => {
     const again = await startApp({ program, env, dataHome: first.dataHome });
     t.after(() => again.stop());
-    await waitPage(again.driver, "!!document.querySelector('#upd_start_notice')", 15000);
+    await waitPage(again.driver, "!!document.querySelector('#upd_start_notice')");
     assert.strictEqual(await pageValue(again.driver, "document.querySelector('#upd_start_notice').textContent"),
       'A atualização para a versão 0.3.0 não abriu e foi desfeita: o programa voltou para a versão 0.2.13.');
     assert.ok(fs.readFileSync(program).equals(old), 'the previous program is back');

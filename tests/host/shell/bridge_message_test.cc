@@ -95,4 +95,29 @@ TEST(BridgeMessage, AJsonDocumentAnswerGoesAsItsOwnText) {
   EXPECT_EQ("Banco de dados indisponível.", error.text);
 }
 
+// A page's message that is broken, or nested deeper than any document, is
+// answered with a text: nothing in the host follows the nesting down.
+TEST(BridgeMessage, RefusesDeepOrBrokenMessagesWithAText) {
+  std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  Result<BridgeMessage> header = parse_bridge_message(deep + "\n{}");
+  ASSERT_FALSE(header.ok());
+  EXPECT_EQ("Mensagem inválida: cabeçalho ilegível.", header.error().text());
+
+  BridgeMessage m;
+  std::string payload = "{\"a\":" + deep + "}";
+  m.payload = payload;
+  Result<Json> args = command_args(m);
+  ASSERT_FALSE(args.ok());
+  EXPECT_EQ(0u, args.error().text().rfind("JSON inválido: ", 0)) << args.error().text();
+  Result<std::string> cleaned = clean_payload(payload);
+  ASSERT_FALSE(cleaned.ok());
+  EXPECT_EQ(0u, cleaned.error().text().rfind("JSON inválido: ", 0)) << cleaned.error().text();
+}
+
+TEST(BridgeMessage, AnAnswerTooLongForThePageGetsAText) {
+  EXPECT_EQ("", too_long_for_page(kLongestPageValue));
+  EXPECT_EQ("Resposta grande demais para a página: 2147 MB.", too_long_for_page(kLongestPageValue + 1));
+  EXPECT_EQ("Resposta grande demais para a página: 300 MB.", too_long_for_page(300000000, 0));
+}
+
 }  // namespace pdv
