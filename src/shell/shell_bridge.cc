@@ -1,7 +1,10 @@
 // The page-to-host channel: messages from the pages, the shell's own
 // operations, and command calls handed to the dispatcher off the main loop.
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include <gio/gunixfdlist.h>
 
@@ -176,7 +179,13 @@ void Shell::invoke(const std::string& label, std::shared_ptr<const void> held,
   if (m.name == "login_info" && !warm_started_) {
     warm_started_ = true;
     core_.pool.post([this] {
-      warm_store_shadow(core_.db);
+      const int held_ms = options_.hold_read_ahead_ms;
+      log("reading stored rows ahead");
+      warm_store_shadow(core_.db, [this, held_ms] {
+        if (held_ms <= 0) return;
+        log("read-ahead held " + std::to_string(held_ms) + " ms");
+        std::this_thread::sleep_for(std::chrono::milliseconds(held_ms));
+      });
       log("stored rows read ahead");
     });
   }
