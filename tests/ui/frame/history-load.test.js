@@ -103,8 +103,8 @@ test('members of the document named as the host\'s note stay the document\'s', a
   const { ctx, store } = await signedIn({ extra });
   assert.equal(ctx.run('db.sales.length'), 5, 'the host\'s note, not the member, tells what was left out');
   assert.equal(ctx.run('historyLinkedSales().length'), 0);
-  assert.deepEqual(ctx.run('JSON.parse(JSON.stringify([db.historyOlder, db.historyLinked]))'),
-    [extra.historyOlder, extra.historyLinked]);
+  assert.equal(ctx.run('JSON.stringify([db.historyOlder, db.historyLinked])'),
+    JSON.stringify([extra.historyOlder, extra.historyLinked]));
   ctx.run("db.settings.storeName = 'Adega 2'; save()");
   assert.equal(await ctx.flushSave(), true);
   assert.deepEqual(JSON.parse(store.saves[0].layout).metaDel, []);
