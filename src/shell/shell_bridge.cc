@@ -6,8 +6,11 @@
 // are made, answered and deleted there, whichever thread drops the last
 // reference). The reader thread gets the message's bytes, the command
 // thread its parsed call, and both hand plain answers back with on_main.
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -220,7 +223,13 @@ void Shell::invoke(const std::string& label, std::shared_ptr<const void> held,
   if (m.name == "login_info" && !warm_started_) {
     warm_started_ = true;
     core_.pool.post([this] {
-      warm_store_shadow(core_.db);
+      const int held_ms = options_.hold_read_ahead_ms;
+      log("reading stored rows ahead");
+      warm_store_shadow(core_.db, [this, held_ms] {
+        if (held_ms <= 0) return;
+        log("read-ahead held " + std::to_string(held_ms) + " ms");
+        std::this_thread::sleep_for(std::chrono::milliseconds(held_ms));
+      });
       log("stored rows read ahead");
     });
   }

@@ -31,6 +31,7 @@ ShellOptions shell_switches(int argc, char** argv, bool obey) {
   if (const char* file = std::getenv("PDV_TEST_DIALOG_CLOSE")) options.dialog_close_file = file;
   if (const char* probes = std::getenv("PDV_NET_PROBES")) options.net_probes = probes;
   options.crash_first_start = env_on("PDV_TEST_CRASH_FIRST_START");
+  if (const char* ms = std::getenv("PDV_TEST_HOLD_READ_AHEAD_MS")) options.hold_read_ahead_ms = std::atoi(ms);
   return options;
 }
 

@@ -29,6 +29,10 @@ struct ShellOptions {
   // PDV_TEST_CRASH_FIRST_START=1: the watched first start after an update
   // dies before its window, as a broken new version would.
   bool crash_first_start = false;
+  // PDV_TEST_HOLD_READ_AHEAD_MS: the read-ahead of the stored rows while
+  // the sign-in list shows holds its reading open this long once the rows
+  // are read, as on a slow, busy computer.
+  int hold_read_ahead_ms = 0;
 };
 
 // The options of "argv" and the environment when "obey" (the test

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "store/change_plan.h"
 #include "store/row_writer.h"
 #include "store/save_parts.h"
 #include "store/store_shadow.h"
@@ -24,24 +24,98 @@ struct ChangedRow {
   bool erase;
 };
 
+// A list's new length and the rows the change set wrote and erased in it.
+struct ListEdit {
+  size_t collection;
+  int64_t n;
+  std::vector<std::string> written;
+  std::vector<std::string> gone;
+};
+
 struct Changes {
   std::vector<ChangedRow> rows;
+  std::vector<ListEdit> lists;
   std::vector<MetaEdit> meta;
   bool any() const { return !rows.empty() || !meta.empty(); }
 };
 
-Error out_of_step(std::string_view key, std::string_view why) {
-  return Error::Invalid(std::string(kOutOfStepText) + " em " + in_quotes(key) + ": " +
-                        std::string(why));
+struct CheckSet {
+  const SaveCheck& check;
+  CheckReads reads;
+};
+
+// The largest part of a change set's text, found without reading it as
+// JSON: a root member's value, or each element of a root list.
+struct LargestPart {
+  size_t bytes = 0;
+  std::string_view key;
+};
+
+LargestPart largest_part(std::string_view t) {
+  LargestPart out;
+  std::string_view key;
+  int depth = 0;
+  bool in_string = false;
+  bool key_next = true;
+  size_t key_start = 0;
+  bool reading_key = false;
+  bool in_list = false;
+  size_t start = 0;
+  auto note = [&](size_t end) {
+    if (end > start && end - start > out.bytes) out = {end - start, key};
+  };
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+        if (reading_key) key = t.substr(key_start, i - key_start);
+        reading_key = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        in_string = true;
+        if (depth == 1 && key_next) {
+          key_next = false;
+          reading_key = true;
+          key_start = i + 1;
+        }
+        break;
+      case ':':
+        if (depth == 1) start = i + 1;
+        break;
+      case '{':
+      case '[':
+        if (depth == 1) in_list = c == '[';
+        if (++depth == 2 && in_list) start = i + 1;
+        break;
+      case '}':
+      case ']':
+        if (depth == 2 && in_list) note(i);
+        if (--depth == 0 && !in_list) note(i);
+        break;
+      case ',':
+        if (depth == 1) {
+          if (!in_list) note(i);
+          in_list = false;
+          key_next = true;
+        } else if (depth == 2 && in_list) {
+          note(i);
+          start = i + 1;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return out;
 }
 
-// The layout's member "name" for the collection "key", or null.
-const Json* layout_of(const Json& layout, const char* name, std::string_view key) {
-  auto group = layout.find(name);
-  if (group == layout.end() || !group->is_object()) return nullptr;
-  auto found = group->find(std::string(key));
-  return found == group->end() ? nullptr : &*found;
-}
+std::string megabytes(size_t bytes) { return std::to_string((bytes + (size_t{1} << 20) - 1) >> 20) + " MB"; }
 
 Status show(const SaveCheck& check, CheckReads reads, const std::string& key,
             const std::string* stored, const std::string* text) {
@@ -57,64 +131,43 @@ Status show(const SaveCheck& check, CheckReads reads, const std::string& key,
 // One collection's puts and deletions. "texts" holds the canonical texts
 // of the records put (operator records without their PIN members).
 Status write_rows(Connection& conn, size_t c, const std::vector<std::string>& texts,
-                  const Json& layout, const SaveCheck& check, CheckReads reads,
-                  const ShadowRows& stored, Changes& changes) {
+                  const std::optional<ListLayout>& layout, const CheckSet& set, StoreShadow& shadow,
+                  Changes& changes) {
   const CollectionSpec& spec = COLLECTION_SPECS[c];
   const std::string key(spec.doc_key);
-  const Json* n_member = layout_of(layout, "n", key);
-  const Json* at = layout_of(layout, "at", key);
-  const Json* del = layout_of(layout, "del", key);
-  if (texts.empty() && del == nullptr) return Status::Ok();
-  if (n_member == nullptr || !n_member->is_number_unsigned()) return out_of_step(key, "sem tamanho");
-  const int64_t n = n_member->get<int64_t>();
-  if (!texts.empty() && (at == nullptr || !at->is_array() || at->size() != texts.size())) {
-    return out_of_step(key, "posições");
+  if (!layout) {
+    if (texts.empty()) return Status::Ok();
+    return out_of_step(key, "sem tamanho");
   }
+  ShadowRows& stored = shadow.rows[c];
+  Result<ListChange> planned = plan_list_change(spec, stored, shadow.places[c], *layout, texts);
+  if (!planned.ok()) return planned.error();
+  ListChange& plan = planned.value();
   RowWriter writer(conn, spec, stored.empty());
-  std::unordered_set<std::string> put_ids;
-  int64_t count = static_cast<int64_t>(stored.size());
-  for (size_t i = 0; i < texts.size(); ++i) {
-    const std::string& text = texts[i];
-    const Json& index = (*at)[i];
-    if (!index.is_number_unsigned() || index.get<int64_t>() >= n) return out_of_step(key, "posição");
-    const int64_t place = index.get<int64_t>();
-    if (text.empty() || text[0] != '{') {
-      return Error::Invalid(in_quotes(key) + "[" + std::to_string(place) + "] deveria ser um objeto");
-    }
-    std::optional<std::string> given = canonical_string_member(text, "id");
-    std::string id = given && !given->empty() ? *given : "__row" + std::to_string(place);
-    if (!put_ids.insert(id).second) return out_of_step(key, "id repetido " + id);
-    const int64_t pos = spec.reversed ? n - 1 - place : place;
-    auto found = stored.find(id);
-    const std::string* before = found != stored.end() ? &found->second.text : nullptr;
-    if (before != nullptr && *before == text && found->second.pos == pos) continue;
+  ListEdit edit{c, layout->n, {}, {}};
+  for (PlacedRecord& put : plan.puts) {
+    const std::string* before = put.row != nullptr ? &put.row->second.text : nullptr;
+    if (before != nullptr && *before == put.text && put.row->second.pos == put.pos) continue;
+    const std::string text(put.text);
     if (before == nullptr || *before != text) {
-      Status ok = show(check, reads, key, before, &text);
+      Status ok = show(set.check, set.reads, key, before, &text);
       if (!ok.ok()) return ok;
     }
-    Status written = writer.write(id, pos, text, before != nullptr);
+    std::string id = put.row != nullptr ? put.row->first : std::move(put.key);
+    Status written = writer.write(id, put.pos, text, before != nullptr);
     if (!written.ok()) return written;
-    if (before == nullptr) ++count;
-    changes.rows.push_back({c, std::move(id), pos, text, false});
+    edit.written.push_back(id);
+    changes.rows.push_back({c, std::move(id), put.pos, text, false});
   }
-  if (del != nullptr && !del->is_array()) return out_of_step(key, "exclusões");
-  for (size_t i = 0; del != nullptr && i < del->size(); ++i) {
-    const Json& gone = (*del)[i];
-    if (!gone.is_string()) return out_of_step(key, "exclusões");
-    const std::string& id = gone.get_ref<const std::string&>();
-    if (put_ids.count(id) != 0) return out_of_step(key, "id posto e excluído " + id);
-    auto found = stored.find(id);
-    if (found == stored.end()) continue;
-    Status ok = show(check, reads, key, &found->second.text, nullptr);
+  for (ShadowEntry* row : plan.gone) {
+    Status ok = show(set.check, set.reads, key, &row->second.text, nullptr);
     if (!ok.ok()) return ok;
-    Status erased = writer.erase(id);
+    Status erased = writer.erase(row->first);
     if (!erased.ok()) return erased;
-    --count;
-    changes.rows.push_back({c, id, 0, std::string(), true});
+    edit.gone.push_back(row->first);
+    changes.rows.push_back({c, row->first, 0, std::string(), true});
   }
-  if (count != n) {
-    return out_of_step(key, std::to_string(count) + " registros em vez de " + std::to_string(n));
-  }
+  changes.lists.push_back(std::move(edit));
   return Status::Ok();
 }
 
@@ -171,14 +224,16 @@ Result<std::vector<std::string>> put_texts(const CanonicalMember* member, std::s
 }
 
 Status write_all(Connection& conn, const CanonicalDocument& doc, const Json& layout,
-                 const SaveCheck& check, CheckReads reads, StoreShadow& shadow, Changes& changes) {
+                 const std::vector<std::optional<ListLayout>>& lists, const SaveCheck& check,
+                 CheckReads reads, StoreShadow& shadow, Changes& changes) {
   std::vector<PendingPin> pending;
   PendingPinsWipe wipe{pending};
+  const CheckSet set{check, reads};
   for (size_t c = 0; c < COLLECTION_SPECS.size(); ++c) {
     std::string_view key = COLLECTION_SPECS[c].doc_key;
     Result<std::vector<std::string>> texts = put_texts(doc.find(key), key, pending);
     if (!texts.ok()) return texts.error();
-    Status rows = write_rows(conn, c, texts.value(), layout, check, reads, shadow.rows[c], changes);
+    Status rows = write_rows(conn, c, texts.value(), lists[c], set, shadow, changes);
     if (!rows.ok()) return rows;
   }
   Status meta = write_meta_changes(conn, doc, layout, check, shadow, changes);
@@ -200,6 +255,10 @@ void apply_changes(StoreShadow& shadow, Changes& changes) {
     }
     rows[row.id] = ShadowRow{row.pos, std::move(row.text), true, shadow.round, 0};
   }
+  for (const ListEdit& list : changes.lists) {
+    update_places(shadow.places[list.collection], shadow.rows[list.collection], list.n,
+                  list.written, list.gone);
+  }
   apply_meta_edits(shadow.meta, changes.meta);
 }
 
@@ -218,6 +277,15 @@ Status write_page_changes(Connection& conn, std::string_view put, std::string_vi
   Result<Json> layout = parse_json(layout_text);
   if (!layout.ok()) return layout.error();
   if (!layout.value().is_object()) return out_of_step("layout", "deveria ser um objeto");
+  // What no shop sends is refused before its records are read.
+  Result<std::vector<std::optional<ListLayout>>> lists = read_list_layouts(layout.value());
+  if (!lists.ok()) return lists.error();
+  LargestPart largest = largest_part(put);
+  if (largest.bytes > kMaxChangeRecordBytes) {
+    return Error::Invalid(std::string(kChangeTooLargeText) + ": " + in_quotes(largest.key) +
+                          " traz um registro de " + megabytes(largest.bytes) + " (no máximo " +
+                          megabytes(kMaxChangeRecordBytes) + "). Nada foi salvo.");
+  }
   Result<CanonicalDocument> parsed = canonicalize_document(put);
   if (!parsed.ok()) return parsed.error();
   if (!parsed.value().root_is_object) return Error::Invalid("a raiz do banco deveria ser um objeto");
@@ -227,7 +295,8 @@ Status write_page_changes(Connection& conn, std::string_view put, std::string_vi
   Status done = shadow.transaction(conn, [&]() -> Status {
     Status current = page_base_current(conn);
     if (!current.ok()) return current;
-    Status written = write_all(conn, parsed.value(), layout.value(), check, reads, shadow, changes);
+    Status written =
+        write_all(conn, parsed.value(), layout.value(), lists.value(), check, reads, shadow, changes);
     if (!written.ok()) return written;
     Result<int64_t> now = stored_revision(conn);
     if (!now.ok()) return now.error();

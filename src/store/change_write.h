@@ -3,6 +3,8 @@
 #ifndef PDV_STORE_CHANGE_WRITE_H_
 #define PDV_STORE_CHANGE_WRITE_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "store/document.h"
@@ -21,16 +23,26 @@ inline constexpr char kStaleSaveText[] =
 // stored rows: the page then sends the collection whole.
 inline constexpr char kOutOfStepText[] = "Alterações fora de ordem";
 
+// Refuses (kInvalid), before the records are read, a change set that no
+// shop sends: a record (or root member) of more than kMaxChangeRecordBytes,
+// a list of more than kMaxListRecords.
+inline constexpr char kChangeTooLargeText[] = "Alteração grande demais";
+inline constexpr size_t kMaxChangeRecordBytes = size_t{32} << 20;
+inline constexpr uint64_t kMaxListRecords = 20'000'000;
+
 // Applies the change set of the page. "put" is a partial document: the
 // records put in each collection (new or changed, whole) and the root
 // members set. "layout" tells for each collection of "put" or with
 // deletions its length "n", the list index of each record put ("at") and
 // the ids deleted ("del"), and the root members deleted ("metaDel").
-// Every row it writes is the row write_document would write for the page's
-// whole list, and every change is shown to "check" the same way. Fails
-// with kStaleSaveText when the stored revision is not the one the page last
-// loaded or stored, with kOutOfStepText (and the collection) when a count
-// or an id disagrees with the store; nothing is written then.
+// Places are indexes in the whole stored list; a record put is matched with
+// the row stored at its place, and with the row of its id only when it
+// moved. Every row it writes is the row write_document would write for the
+// page's whole list, and every change is shown to "check" the same way.
+// Fails with kStaleSaveText when the stored revision is not the one the
+// page last loaded or stored, with kOutOfStepText (and the collection) when
+// the places, ids or length disagree with the stored rows, with
+// kChangeTooLargeText for what no shop sends; nothing is written then.
 Status write_page_changes(Connection& conn, std::string_view put, std::string_view layout,
                          const SaveCheck& check, CheckReads reads = CheckReads::kValues);
 

@@ -41,25 +41,26 @@ Status allow_all(const std::string& key, const std::optional<Json>& old_value,
 // "pinHash". A stored text that is not JSON fails the read with the parser's text.
 Result<std::string> read_document(Connection& conn);
 
-// The root member of read_recent_document that tells how many older
-// records of each history it left out.
-inline constexpr char kHistoryOlderKey[] = "historyOlder";
-// The root member of read_recent_document that holds the older sales the
+// The members of read_recent_document's answer: the document, how many
+// older records of each history it left out, and the older sales the
 // first screen reads with the recent ones: {"sales":[...]}, those
 // cancelled from the cut on and those a recent sale returns goods of.
+inline constexpr char kHistoryDocumentKey[] = "document";
+inline constexpr char kHistoryOlderKey[] = "historyOlder";
 inline constexpr char kHistoryLinkedKey[] = "historyLinked";
 
 // Refuses (kInvalid) a slice that the stored history does not hold, or of
 // a list that is no history.
 inline constexpr char kHistoryRangeText[] = "Trecho do histórico fora dos limites";
 
-// read_document's text, but the histories "sales" and "stockMoves" hold
-// only their records from the first whose "at" is a number from
-// "recent_from" on (every record after it follows, whatever its "at"; none
-// when no record is recent), and the root member "historyOlder" gives how
-// many each left out: {"sales":K1,"stockMoves":K2}, and "historyLinked"
-// the older sales the first screen still reads. "" when no document was
-// ever saved.
+// {"document":D,"historyLinked":L,"historyOlder":K}: D is read_document's
+// text, but its histories "sales" and "stockMoves" hold only their records
+// from the first whose "at" is a number from "recent_from" on (every
+// record after it follows, whatever its "at"; none when no record is
+// recent); K gives how many each left out, {"sales":K1,"stockMoves":K2},
+// and L the older sales the first screen still reads. The note stands
+// beside the document, so that no member of the document (which may hold
+// any name) is ever taken for it. "" when no document was ever saved.
 Result<std::string> read_recent_document(Connection& conn, int64_t recent_from);
 
 // The JSON array text of the records of the history "key" ("sales" or
@@ -79,8 +80,10 @@ Result<std::string> read_history_slice(Connection& conn, std::string_view key, s
 Result<std::string> read_document_with_pins(Connection& conn);
 
 // Reads every row into this connection's shadow and puts each collection
-// in its stored order, as a load does, without making the document's text.
-Status prepare_shadow(Connection& conn);
+// in its stored order, as a load does, without making the document's text;
+// in a read transaction, which keeps no other connection from writing.
+// "hold", when given, runs inside it once the rows are read.
+Status prepare_shadow(Connection& conn, const std::function<void()>& hold = nullptr);
 
 // Whether the stored data can be read: read_document under the lock, the
 // document thrown away.
@@ -134,6 +137,9 @@ Status wipe_tables(Connection& conn);
 // Runs "body" between BEGIN IMMEDIATE (the write lock taken first) and
 // COMMIT; rolls back when it fails.
 Status in_transaction(Connection& conn, const std::function<Status()>& body);
+// The same between BEGIN DEFERRED and COMMIT, for a body that only reads:
+// it sees one state of the file and keeps no other connection from writing.
+Status in_read_transaction(Connection& conn, const std::function<Status()>& body);
 
 }  // namespace pdv
 

@@ -251,8 +251,8 @@ bool holds_nothing(const StoreShadow& shadow) {
 // The whole document from the shadow, written straight into one text: the
 // collections and the other root members in ascending key order. With
 // "pins" the operators carry their stored PIN hashes. With "recent_from"
-// the histories start at their first recent row and "historyOlder" tells
-// how many rows each left out.
+// the histories start at their first recent row, and the document comes
+// in read_recent_document's envelope.
 Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins,
                                       std::optional<int64_t> recent_from = std::nullopt) {
   if (holds_nothing(shadow)) return std::string();
@@ -287,15 +287,8 @@ Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins,
     }
     for (size_t r = starts[i]; r < rows[i].size(); ++r) size += rows[i][r]->text.size() + 1;
   }
-  const std::string older_text = canonical_text(older);
-  if (recent_from) {
-    parts.push_back({std::string(kHistoryOlderKey), -1, &older_text});
-    parts.push_back({std::string(kHistoryLinkedKey), -1, &linked_text});
-  }
   for (const auto& [key, text] : shadow.meta) {
-    if (is_collection_key(key) || (recent_from && (key == kHistoryOlderKey || key == kHistoryLinkedKey))) {
-      continue;
-    }
+    if (is_collection_key(key)) continue;
     parts.push_back({key, -1, &text});
     size += text.size() + key.size() + 4;
   }
@@ -303,6 +296,9 @@ Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins,
   std::string out;
   out.reserve(size + 64 * parts.size());
   prefer_huge_pages(out.data(), out.capacity());
+  // The note of what was left out goes beside the document, never among
+  // its members, which may hold any name.
+  if (recent_from) out += "{\"" + std::string(kHistoryDocumentKey) + "\":";
   out += '{';
   for (size_t p = 0; p < parts.size(); ++p) {
     if (p > 0) out += ',';
@@ -320,6 +316,10 @@ Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins,
     }
   }
   out += '}';
+  if (recent_from) {
+    out += ",\"" + std::string(kHistoryLinkedKey) + "\":" + linked_text;
+    out += ",\"" + std::string(kHistoryOlderKey) + "\":" + canonical_text(older) + "}";
+  }
   return out;
 }
 
@@ -400,10 +400,11 @@ Result<std::string> read_history_slice(Connection& conn, std::string_view key, s
   return slice;
 }
 
-Status prepare_shadow(Connection& conn) {
+Status prepare_shadow(Connection& conn, const std::function<void()>& hold) {
   StoreShadow& shadow = store_shadow(conn);
-  return shadow.transaction(conn, [&]() -> Status {
+  return shadow.read_transaction(conn, [&]() -> Status {
     Result<std::string> doc = assemble_document(shadow, nullptr);
+    if (doc.ok() && hold) hold();
     return doc.ok() ? Status::Ok() : Status(doc.error());
   });
 }

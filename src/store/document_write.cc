@@ -321,6 +321,7 @@ void apply_edits(StoreShadow& shadow, SaveEdits& edits) {
   }
   for (size_t c = 0; c < COLLECTION_SPECS.size(); ++c) {
     std::vector<ShadowEntry*>& order = shadow.order[c];
+    shadow.places[c].reset();
     order.clear();
     order.reserve(edits.order[c].size());
     for (ShadowEntry* entry : edits.order[c]) {

@@ -1,9 +1,8 @@
 #include "store/shadow_warmup.h"
 
-#include <atomic>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "store/database.h"
 #include "store/db_state.h"
@@ -11,40 +10,38 @@
 #include "store/store_shadow.h"
 
 namespace pdv {
-namespace {
 
-// What the shared connection looked like when the warm-up began.
-struct WarmStart {
+void warm_store_shadow(Db& db, const std::function<void()>& hold) {
+  auto ahead = std::make_shared<ReadAhead>();
   std::filesystem::path path;
-  int64_t version = 0;
-  int64_t changes = 0;
-  uint64_t ticket = 0;
-};
-
-std::atomic<uint64_t> g_last_ticket{0};
-
-}  // namespace
-
-void warm_store_shadow(Db& db) {
-  Result<WarmStart> start = db.with([](Connection& conn) -> Result<WarmStart> {
+  Status started = db.with([&](Connection& conn) -> Status {
     StoreShadow& shadow = store_shadow(conn);
-    if (shadow.known_row_count()) return Error::Invalid("já lido");
+    if (shadow.known_row_count() || shadow.read_ahead || conn.path().empty()) {
+      return Error::Invalid("já lido");
+    }
     Result<int64_t> version = conn.data_version();
     if (!version.ok()) return version.error();
-    shadow.warm_ticket = ++g_last_ticket;
-    return WarmStart{conn.path(), version.value(), conn.total_changes(), shadow.warm_ticket};
+    ahead->version = version.value();
+    ahead->changes = conn.total_changes();
+    path = conn.path();
+    shadow.read_ahead = ahead;
+    return Status::Ok();
   });
-  if (!start.ok() || start.value().path.empty()) return;
-  Result<std::unique_ptr<Connection>> reader =
-      Connection::open(start.value().path, kBusyTimeoutMs);
-  if (!reader.ok()) return;
-  if (!prepare_shadow(*reader.value()).ok()) return;
-  StoreShadow& warmed = store_shadow(*reader.value());
+  if (!started.ok()) return;
+  // Whatever happens from here, the rows or their failure are handed over:
+  // an operation may be waiting for them.
+  Result<std::unique_ptr<Connection>> reader = Connection::open(path, kBusyTimeoutMs);
+  std::unique_ptr<Connection> read;
+  if (reader.ok() && prepare_shadow(*reader.value(), hold).ok()) read = std::move(reader).value();
+  {
+    std::lock_guard<std::mutex> lock(ahead->mu);
+    ahead->reader = std::move(read);
+    ahead->done = true;
+  }
+  ahead->cv.notify_all();
   Status adopted = db.with([&](Connection& conn) -> Status {
     StoreShadow& shadow = store_shadow(conn);
-    if (shadow.warm_ticket != start.value().ticket) return Status::Ok();
-    shadow.warm_ticket = 0;
-    shadow.adopt(warmed, conn, start.value().version, start.value().changes);
+    if (shadow.read_ahead == ahead) shadow.take_read_ahead(conn);
     return Status::Ok();
   });
   (void)adopted;

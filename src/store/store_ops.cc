@@ -13,12 +13,10 @@ Status allow_all(const std::string&, const std::optional<Json>&, const std::opti
   return Status::Ok();
 }
 
-Status in_transaction(Connection& conn, const std::function<Status()>& body) {
-  // The write lock is taken at the start, waiting as long as the busy
-  // timeout for another connection's write to end: a transaction that
-  // read first and wrote later would fail at once against a writer that
-  // committed in between.
-  Status begun = conn.exec("BEGIN IMMEDIATE");
+namespace {
+
+Status run_between(Connection& conn, const char* begin, const std::function<Status()>& body) {
+  Status begun = conn.exec(begin);
   if (!begun.ok()) return begun;
   Status done = body();
   if (done.ok()) done = conn.exec("COMMIT");
@@ -27,6 +25,20 @@ Status in_transaction(Connection& conn, const std::function<Status()>& body) {
     (void)ignored;
   }
   return done;
+}
+
+}  // namespace
+
+Status in_transaction(Connection& conn, const std::function<Status()>& body) {
+  // The write lock is taken at the start, waiting as long as the busy
+  // timeout for another connection's write to end: a transaction that
+  // read first and wrote later would fail at once against a writer that
+  // committed in between.
+  return run_between(conn, "BEGIN IMMEDIATE", body);
+}
+
+Status in_read_transaction(Connection& conn, const std::function<Status()>& body) {
+  return run_between(conn, "BEGIN DEFERRED", body);
 }
 
 Status db_readable(Db& db) {

@@ -58,6 +58,7 @@ Status StoreShadow::reload(Connection& conn) {
   std::array<std::vector<LoadedRow>, COLLECTION_SPECS.size()> loaded;
   for (size_t i = 0; i < COLLECTION_SPECS.size(); ++i) {
     order[i].clear();
+    places[i].reset();
     Status read = read_table(conn, COLLECTION_SPECS[i], loaded[i]);
     if (!read.ok()) return read;
   }
@@ -77,7 +78,28 @@ Status StoreShadow::reload(Connection& conn) {
 }
 
 Status StoreShadow::transaction(Connection& conn, const std::function<Status()>& body) {
-  Status done = in_transaction(conn, [&]() -> Status {
+  return run(conn, body, true);
+}
+
+Status StoreShadow::read_transaction(Connection& conn, const std::function<Status()>& body) {
+  return run(conn, body, false);
+}
+
+void StoreShadow::take_read_ahead(Connection& conn) {
+  std::shared_ptr<ReadAhead> ahead = std::move(read_ahead);
+  if (!ahead) return;
+  std::unique_lock<std::mutex> lock(ahead->mu);
+  ahead->cv.wait(lock, [&] { return ahead->done; });
+  if (!ahead->reader) return;
+  adopt(store_shadow(*ahead->reader), conn, ahead->version, ahead->changes);
+  ahead->reader.reset();
+}
+
+Status StoreShadow::run(Connection& conn, const std::function<Status()>& body, bool write) {
+  // Outside the transaction: the rows read ahead are read in one of their
+  // own, which may not see what this one would write.
+  if (!loaded_ && read_ahead) take_read_ahead(conn);
+  auto step = [&]() -> Status {
     Result<bool> now = current(conn);
     if (!now.ok()) return now.error();
     if (!now.value()) {
@@ -85,7 +107,8 @@ Status StoreShadow::transaction(Connection& conn, const std::function<Status()>&
       if (!read.ok()) return read;
     }
     return body();
-  });
+  };
+  Status done = write ? in_transaction(conn, step) : in_read_transaction(conn, step);
   if (!done.ok()) {
     forget();
     return done;
@@ -114,6 +137,7 @@ void StoreShadow::adopt(StoreShadow& warmed, Connection& conn, int64_t version,
   // Moving the maps keeps their nodes, so "order" still points into them.
   rows = std::move(warmed.rows);
   order = std::move(warmed.order);
+  for (auto& p : places) p.reset();
   meta = std::move(warmed.meta);
   warmed.loaded_ = false;
   data_version_ = version;

@@ -11,8 +11,11 @@
 #define PDV_STORE_STORE_SHADOW_H_
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -40,6 +43,32 @@ struct ShadowRow {
 using ShadowRows = std::unordered_map<std::string, ShadowRow>;
 using ShadowEntry = ShadowRows::value_type;
 
+// A collection's stored rows by place, for the change sets, which name
+// places: "at[pos]" is the row stored at "pos" when every row holds a pos
+// of its own from 0 up ("regular"); "odd" holds the ids a whole save made
+// for repeated ones (with "#dup").
+struct StoredPlaces {
+  std::vector<ShadowEntry*> at;
+  std::vector<std::string> odd;
+  bool regular = true;
+};
+
+// The rows of a read-ahead under way for a shadow (see warm_store_shadow):
+// once read through a connection of their own, they wait here for the
+// first operation that needs them, which waits for them rather than read
+// the whole store a second time beside them.
+struct ReadAhead {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;
+  // The connection whose shadow holds the rows read; none when they could
+  // not be read.
+  std::unique_ptr<Connection> reader;
+  // The shadow's connection when the read-ahead began.
+  int64_t version = 0;
+  int64_t changes = 0;
+};
+
 struct StoreShadow {
   // One map per collection, in the order of COLLECTION_SPECS.
   std::array<ShadowRows, COLLECTION_SPECS.size()> rows;
@@ -47,6 +76,9 @@ struct StoreShadow {
   // known), so that a save meeting them in the same order finds each one
   // next to the one before.
   std::array<std::vector<ShadowEntry*>, COLLECTION_SPECS.size()> order;
+  // Each collection's rows by place, once a change set needed them; kept
+  // by the change sets, dropped by anything else that moves rows.
+  std::array<std::optional<StoredPlaces>, COLLECTION_SPECS.size()> places;
   // The meta table: key to stored value text.
   std::unordered_map<std::string, std::string> meta;
   // Canonical texts of the elements the page sent last, by their source.
@@ -56,22 +88,29 @@ struct StoreShadow {
   // The revision of the stored document that the page last loaded or
   // stored; none before its first load.
   std::optional<int64_t> page_revision;
-  // Names the warm-up under way for this shadow (0: none), so that rows
-  // read for one connection never reach another that took its place.
-  uint64_t warm_ticket = 0;
+  // The read-ahead under way for this shadow, if any: rows read for one
+  // connection never reach another that took its place.
+  std::shared_ptr<ReadAhead> read_ahead;
 
   // Runs "body" in a transaction of its own with the shadow made current
   // first (read again when the file may have changed). When the body or
   // the commit fails the shadow is forgotten; otherwise it is taken to
   // mirror the file as the transaction left it, so "body" keeps it so.
+  // A read-ahead under way is waited for first, and its rows taken.
   Status transaction(Connection& conn, const std::function<Status()>& body);
+  // The same in a read transaction, which holds no write lock: for a
+  // connection that only reads (the read-ahead's own).
+  Status read_transaction(Connection& conn, const std::function<Status()>& body);
   // Reads every row and the meta table again, inside the caller's
   // transaction; rows whose text did not change stay known canonical.
   Status reload(Connection& conn);
   void forget() {
     loaded_ = false;
-    warm_ticket = 0;
+    read_ahead.reset();
   }
+  // Waits for the read-ahead under way, if any, and takes its rows when
+  // "conn" shows no change since it began.
+  void take_read_ahead(Connection& conn);
   // Takes the rows of "warmed", a shadow read through another connection
   // to the same file, when this one knows none yet and "conn" shows no
   // change since it stood at "version" and "changes": nothing committed by
@@ -106,6 +145,7 @@ struct StoreShadow {
  private:
   // Whether the shadow mirrors the file as this connection sees it now.
   Result<bool> current(Connection& conn);
+  Status run(Connection& conn, const std::function<Status()>& body, bool write);
   void remember_rows_as_sent(bool every_core);
   bool loaded_ = false;
   bool sent_whole_ = true;

@@ -235,8 +235,9 @@ TEST(RecentLoad, WithoutACutOrWithOneEveryRecordIsInTheWholeDocumentOrASlice) {
   EXPECT_EQ(whole, load_db(shop.db, shop.auth, {std::nullopt}).value().get<std::string>());
   Result<Json> recent = load_db(shop.db, shop.auth, {kRecentFrom});
   ASSERT_OK(recent);
-  Json doc = parse_json(recent.value().get<std::string>()).value();
-  EXPECT_EQ(Json({{"sales", 2}, {"stockMoves", 3}}), doc[kHistoryOlderKey]);
+  Json answer = parse_json(recent.value().get<std::string>()).value();
+  EXPECT_EQ(Json({{"sales", 2}, {"stockMoves", 3}}), answer[kHistoryOlderKey]);
+  Json doc = answer[kHistoryDocumentKey];
   // The older records in slices, each answer a JSON string holding an array.
   using Slices = std::vector<std::pair<const char*, const char*>>;
   auto older = [&](const char* key, const Slices& slices) {
@@ -257,8 +258,6 @@ TEST(RecentLoad, WithoutACutOrWithOneEveryRecordIsInTheWholeDocumentOrASlice) {
     for (Json& record : doc[key]) list.push_back(record);
     doc[key] = list;
   }
-  doc.erase(kHistoryOlderKey);
-  doc.erase(kHistoryLinkedKey);
   EXPECT_EQ(whole, canonical_text(doc));
 }
 

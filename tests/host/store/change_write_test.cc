@@ -14,99 +14,12 @@
 #include "store/save_parts.h"
 #include "store/schema.h"
 #include "store/sqlite.h"
+#include "change_sets.h"
 #include "store_fixture.h"
 #include "testutil.h"
 
 namespace pdv::test {
 namespace {
-
-// Every stored row of every table, by its first columns; PIN hashes are
-// salted, so only their operators.
-std::string rows_of(Connection& conn) {
-  std::vector<std::string> tables = {"meta"};
-  for (const CollectionSpec& spec : COLLECTION_SPECS) {
-    tables.emplace_back(spec.table);
-    for (const LineTableSpec& line : spec.line_tables) tables.emplace_back(line.table);
-  }
-  std::string out;
-  for (const std::string& table : tables) {
-    Result<Statement> stmt = conn.prepare("SELECT * FROM " + table + " ORDER BY 1, 2");
-    while (stmt.value().step().value()) {
-      out += table;
-      for (int c = 0; c < stmt.value().column_count(); ++c) {
-        out += " " + (stmt.value().column_is_null(c) ? std::string("<null>") : stmt.value().column_text(c));
-      }
-      out += "\n";
-    }
-  }
-  return out;
-}
-
-std::string key_of(const Json& rec, size_t i) {
-  auto id = rec.find("id");
-  if (id != rec.end() && id->is_string() && !id->get<std::string>().empty()) return id->get<std::string>();
-  return "__row" + std::to_string(i);
-}
-
-struct ChangeSet {
-  std::string put;
-  std::string layout;
-};
-
-// The change set that leads from "before" to "after", found the way the
-// page finds it: a record is put when its key moved or its text changed,
-// a key no longer listed is deleted.
-ChangeSet changes_between(const Json& before, const Json& after) {
-  Json put = Json::object();
-  Json layout = {{"n", Json::object()}, {"at", Json::object()}, {"del", Json::object()},
-                 {"metaDel", Json::array()}};
-  for (const CollectionSpec& spec : COLLECTION_SPECS) {
-    const std::string key(spec.doc_key);
-    const Json old_list = before.contains(key) ? before[key] : Json::array();
-    const Json new_list = after.contains(key) ? after[key] : Json::array();
-    const size_t m = old_list.size();
-    const size_t n = new_list.size();
-    auto pos_of = [&](size_t i, size_t len) { return spec.reversed ? len - 1 - i : i; };
-    std::vector<std::string> old_keys(m);
-    std::vector<std::string> old_texts(m);
-    for (size_t i = 0; i < m; ++i) {
-      old_keys[pos_of(i, m)] = key_of(old_list[i], i);
-      old_texts[pos_of(i, m)] = canonical_text(old_list[i]);
-    }
-    Json records = Json::array();
-    Json at = Json::array();
-    std::set<std::string> now;
-    for (size_t i = 0; i < n; ++i) {
-      size_t pos = pos_of(i, n);
-      std::string k = key_of(new_list[i], i);
-      now.insert(k);
-      if (pos < m && old_keys[pos] == k && old_texts[pos] == canonical_text(new_list[i])) continue;
-      records.push_back(new_list[i]);
-      at.push_back(i);
-    }
-    Json del = Json::array();
-    for (const std::string& k : old_keys) {
-      if (now.count(k) == 0) del.push_back(k);
-    }
-    if (records.empty() && del.empty() && n == m) continue;
-    layout["n"][key] = n;
-    if (!records.empty()) {
-      put[key] = records;
-      layout["at"][key] = at;
-    }
-    if (!del.empty()) layout["del"][key] = del;
-  }
-  for (auto it = after.begin(); it != after.end(); ++it) {
-    if (is_collection_key(it.key())) continue;
-    if (!before.contains(it.key()) || canonical_text(before[it.key()]) != canonical_text(it.value())) {
-      put[it.key()] = it.value();
-    }
-  }
-  for (auto it = before.begin(); it != before.end(); ++it) {
-    if (!is_collection_key(it.key()) && !after.contains(it.key())) layout["metaDel"].push_back(it.key());
-  }
-  return {put.dump(), layout.dump()};
-}
 
 const char kBase[] =
     R"({"settings":{"storeName":"Adega","servicePct":10},"counters":{"sale":2,"barcode":0},)"
@@ -193,23 +106,6 @@ TEST(PageChanges, StoreWhatTheWholeDocumentSaveStores) {
   }
 }
 
-// The change set of a page that loaded the histories from "older" records
-// on: found on its part of each list, then told in full-list terms, the
-// length with the older records and each index after them.
-ChangeSet windowed_changes(const Json& before, const Json& after, const Json& older) {
-  ChangeSet set = changes_between(before, after);
-  Json layout = parse_json(set.layout).value();
-  for (auto it = older.begin(); it != older.end(); ++it) {
-    const size_t k = it.value().get<size_t>();
-    if (layout["n"].contains(it.key())) {
-      layout["n"][it.key()] = layout["n"][it.key()].get<size_t>() + k;
-    }
-    if (!layout["at"].contains(it.key())) continue;
-    for (Json& index : layout["at"][it.key()]) index = index.get<size_t>() + k;
-  }
-  return {set.put, layout.dump()};
-}
-
 // A page that loaded only the recent part of the histories: a new sale at
 // the end, a recent sale changed in place and a recent stock move deleted
 // store the rows, and meet the checks, of the whole save of the full lists
@@ -233,10 +129,10 @@ TEST(PageChanges, AfterARecentLoadStoreWhatTheWholeDocumentSaveStores) {
   ASSERT_OK(whole.save(full.dump()));
   ASSERT_OK(changes.save(full.dump()));
   ASSERT_OK(note_page_loaded(*changes.conn));
-  Json window = parse_json(read_recent_document(*changes.conn, 2500).value()).value();
-  const Json older = window[kHistoryOlderKey];
+  Json answer = parse_json(read_recent_document(*changes.conn, 2500).value()).value();
+  const Json older = answer[kHistoryOlderKey];
   ASSERT_EQ(Json({{"sales", 2}, {"stockMoves", 2}}), older);
-  window.erase(kHistoryOlderKey);
+  Json window = answer[kHistoryDocumentKey];
   Json edited = window;
   edited["sales"].push_back({{"id", "s5"}, {"number", 5}, {"at", 5000}, {"total", 900}});
   edited["sales"][0]["canceled"] = true;
@@ -377,6 +273,82 @@ TEST(PageChanges, ARefusedChangeRollsTheWholeSetBack) {
   f.refuse = {};
   EXPECT_OK(write_page_changes(*f.conn, set.put, set.layout, f.recorder()))
       << "the refusal moved no revision";
+}
+
+// A list holding one id twice across the cut: the whole save stores the
+// older record as "dupe" and the recent one as "dupe#dup10". The page,
+// holding only the recent one, cancels it and names it "dupe" at its
+// place: that place's row is rewritten, never the older record's.
+TEST(PageChanges, ARecordIsFoundByItsPlaceNotByTheFirstRowOfItsId) {
+  for (const char* key : {"sales", "stockMoves"}) {
+    Json full = parse_json(kBase).value();
+    full[key] = Json::array();
+    for (int i = 0; i < 12; ++i) {
+      full[key].push_back({{"id", i == 3 || i == 10 ? "dupe" : "r" + std::to_string(i)},
+                           {"number", i + 1}, {"at", 1000 * i}, {"total", 100}});
+    }
+    StoreFixture whole;
+    StoreFixture changes;
+    ASSERT_OK(whole.save(full.dump()));
+    ASSERT_OK(changes.save(full.dump()));
+    ASSERT_OK(note_page_loaded(*changes.conn));
+    Json answer = parse_json(read_recent_document(*changes.conn, 8000).value()).value();
+    Json window = answer[kHistoryDocumentKey];
+    ASSERT_EQ(8u, answer[kHistoryOlderKey][key].get<size_t>());
+    Json edited = window;
+    edited[key][2]["canceled"] = true;
+    edited[key][2]["canceledAt"] = 20000;
+    Json full_after = full;
+    full_after[key][10] = edited[key][2];
+    ASSERT_OK(whole.save(full_after.dump()));
+    ChangeSet set = windowed_changes(window, edited, answer[kHistoryOlderKey]);
+    ASSERT_OK(write_page_changes(*changes.conn, set.put, set.layout, changes.recorder())) << key;
+    EXPECT_EQ(rows_of(*whole.conn), rows_of(*changes.conn)) << key;
+    const std::string table = std::string(key) == "sales" ? "sales" : "stock_moves";
+    EXPECT_EQ(canonical_text(full[key][3]), changes.text("SELECT data FROM " + table + " WHERE id = 'dupe'"))
+        << "the older record stays as it was";
+    EXPECT_EQ(canonical_text(full_after[key][10]),
+              changes.text("SELECT data FROM " + table + " WHERE id = 'dupe#dup10'"));
+  }
+}
+
+// What no shop sends is refused before its records are read, with a text
+// that says why, and nothing is written.
+TEST(PageChanges, RefusesWhatNoShopSendsAndWritesNothing) {
+  const std::string big(kMaxChangeRecordBytes + 1, 'x');
+  std::string one_place = R"({"sales":[)";
+  std::string places = R"({"n":{"sales":1000003},"at":{"sales":[)";
+  for (int i = 0; i < 1000000; ++i) {
+    one_place += i == 0 ? "{}" : ",{}";
+    places += i == 0 ? "2" : ",2";
+  }
+  one_place += "]}";
+  places += "]}}";
+  struct Case {
+    const char* name;
+    std::string put;
+    std::string layout;
+    const char* text;
+  } cases[] = {
+      {"a record of more than the bound", R"({"sales":[{"id":"s3","note":")" + big + R"("}]})",
+       R"({"n":{"sales":3},"at":{"sales":[2]}})", kChangeTooLargeText},
+      {"a root member of more than the bound", R"({"settings":{"logo":")" + big + R"("}})", "{}",
+       kChangeTooLargeText},
+      {"a list longer than the bound", "{}", R"({"n":{"sales":25000000}})", kChangeTooLargeText},
+      {"a million records at one place", one_place, places, kOutOfStepText},
+  };
+  for (const Case& c : cases) {
+    StoreFixture f;
+    ASSERT_OK(f.save(kBase));
+    ASSERT_OK(note_page_loaded(*f.conn));
+    const std::string rows = rows_of(*f.conn);
+    f.calls.clear();
+    Status got = write_page_changes(*f.conn, c.put, c.layout, f.recorder());
+    ASSERT_FALSE(got.ok()) << c.name;
+    EXPECT_EQ(0u, got.error().text().rfind(c.text, 0)) << c.name << ": " << got.error().text().substr(0, 200);
+    EXPECT_TRUE(f.calls.empty()) << c.name;
+    EXPECT_EQ(rows, rows_of(*f.conn)) << c.name;
+  }
 }
 
 }  // namespace

@@ -38,14 +38,16 @@ Json shop_with(const Json& sales, const Json& moves) {
           {"stockMoves", moves}};
 }
 
-// The whole load's text cut as the recent load must cut it.
+// The whole load's text cut as the recent load must cut it, in its
+// envelope with the note beside the document.
 std::string cut(const std::string& whole, size_t sales_from, size_t moves_from) {
   Json doc = parse_json(whole).value();
   doc["sales"].erase(doc["sales"].begin(), doc["sales"].begin() + sales_from);
   doc["stockMoves"].erase(doc["stockMoves"].begin(), doc["stockMoves"].begin() + moves_from);
-  doc[kHistoryOlderKey] = {{"sales", sales_from}, {"stockMoves", moves_from}};
-  doc[kHistoryLinkedKey] = {{"sales", Json::array()}};
-  return canonical_text(doc);
+  Json answer = {{kHistoryDocumentKey, doc},
+                 {kHistoryOlderKey, {{"sales", sales_from}, {"stockMoves", moves_from}}},
+                 {kHistoryLinkedKey, {{"sales", Json::array()}}}};
+  return canonical_text(answer);
 }
 
 // The array text of "list" from the slices [0, step), [step, 2 step), ...
@@ -179,6 +181,29 @@ TEST(ReadRecentDocument, CarriesTheOlderSalesCancelledSinceTheCutOrReturnedByARe
       << "the whole load carries no such member";
 }
 
+// Root members that bear the names of the recent load's note are the
+// document's like any other: both loads give them back as stored, and the
+// note stands beside the document.
+TEST(ReadRecentDocument, MembersNamedAsTheNoteStayTheDocuments) {
+  Json doc = shop_with(history("s", {"1000", "9000"}), history("m", {"1000"}));
+  doc[kHistoryOlderKey] = {{"sales", 7}};
+  doc[kHistoryLinkedKey] = "mine";
+  doc[kHistoryDocumentKey] = {{"x", 1}};
+  StoreFixture f;
+  ASSERT_OK(f.save(doc.dump()));
+  const Json whole = parse_json(f.load()).value();
+  EXPECT_EQ(Json({{"sales", 7}}), whole[kHistoryOlderKey]);
+  EXPECT_EQ("mine", whole[kHistoryLinkedKey]);
+  const Json recent = parse_json(read_recent_document(*f.conn, 5000).value()).value();
+  EXPECT_EQ(Json({{"sales", 1}, {"stockMoves", 1}}), recent[kHistoryOlderKey]);
+  EXPECT_EQ(Json({{"sales", Json::array()}}), recent[kHistoryLinkedKey]);
+  Json inside = recent[kHistoryDocumentKey];
+  EXPECT_EQ(whole[kHistoryOlderKey], inside[kHistoryOlderKey]);
+  EXPECT_EQ(whole[kHistoryLinkedKey], inside[kHistoryLinkedKey]);
+  EXPECT_EQ(whole[kHistoryDocumentKey], inside[kHistoryDocumentKey]);
+  EXPECT_EQ(1u, inside["sales"].size());
+}
+
 TEST(ReadHistorySlice, SlicesAndTheWindowMakeTheWholeLoadsLists) {
   std::vector<std::string> ats;
   for (int i = 0; i < 11; ++i) ats.push_back(std::to_string(1000 * i));
@@ -193,10 +218,10 @@ TEST(ReadHistorySlice, SlicesAndTheWindowMakeTheWholeLoadsLists) {
   ASSERT_EQ(2u, older_moves);
   for (size_t step : {1u, 3u, 7u, 100u}) {
     EXPECT_EQ(canonical_text(whole["sales"]),
-              joined(*f.conn, "sales", older_sales, step, recent["sales"]))
+              joined(*f.conn, "sales", older_sales, step, recent[kHistoryDocumentKey]["sales"]))
         << step;
     EXPECT_EQ(canonical_text(whole["stockMoves"]),
-              joined(*f.conn, "stockMoves", older_moves, step, recent["stockMoves"]))
+              joined(*f.conn, "stockMoves", older_moves, step, recent[kHistoryDocumentKey]["stockMoves"]))
         << step;
   }
   EXPECT_EQ("[]", read_history_slice(*f.conn, "sales", 4, 4).value());

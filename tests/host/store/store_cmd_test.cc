@@ -122,7 +122,7 @@ TEST(StoreCommands, TheRecentLoadAndTheHistorySlices) {
   EXPECT_EQ(ok(nullptr), got[1]);
   Json recent = parse_json(test::PdvCmdDriver::value(got[2]).get<std::string>()).value();
   EXPECT_EQ(Json({{"sales", 1}, {"stockMoves", 0}}), recent["historyOlder"]);
-  EXPECT_EQ(Json::parse(R"([{"at":3000,"id":"s2"}])"), recent["sales"]);
+  EXPECT_EQ(Json::parse(R"([{"at":3000,"id":"s2"}])"), recent["document"]["sales"]);
   EXPECT_EQ(ok(R"([{"at":1000,"id":"s1"}])"), got[3]);
   Json whole = parse_json(test::PdvCmdDriver::value(got[4]).get<std::string>()).value();
   EXPECT_EQ(Json::parse(R"([{"at":1000,"id":"s1"},{"at":3000,"id":"s2"}])"), whole["sales"]);

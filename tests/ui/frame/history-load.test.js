@@ -16,11 +16,11 @@ const STALE = 'Os dados foram alterados em outra janela ou cópia do programa de
 // A store of "old" sales and moves a year back and "recent" ones this week,
 // answering as the host does: a load from "recentFrom" leaves out the
 // records before the first one at or after it, and says how many.
-function bigStore(clock, { old = 20000, recent = 5 } = {}) {
+function bigStore(clock, { old = 20000, recent = 5, extra = {} } = {}) {
   const now = clock.now();
   const doc = { products: [{ id: 'p1', name: 'Cerveja', price: 500, stock: 100 }], sales: [], stockMoves: [],
     sessions: [], users: [{ id: 'u1', name: 'Ana', role: 'admin' }], settings: { storeName: 'Adega' },
-    counters: { sale: old + recent, barcode: 0 } };
+    counters: { sale: old + recent, barcode: 0 }, ...extra };
   for (let i = 0; i < old + recent; i++) {
     const at = i < old ? now - 365 * DAY + i * 1000 : now - 3 * DAY + i * 1000;
     doc.sales.push({ id: 's' + i, number: i + 1, at, total: 500, items: [{ productId: 'p1', qty: 1, price: 500 }] });
@@ -34,18 +34,19 @@ function bigStore(clock, { old = 20000, recent = 5 } = {}) {
       if (args && args.recentFrom !== undefined) {
         const cut = Number(args.recentFrom);
         const older = {};
+        let linked = null;
         for (const name of ['sales', 'stockMoves']) {
           let k = d[name].findIndex((r) => typeof r.at === 'number' && r.at >= cut);
           if (k < 0) k = d[name].length;
           older[name] = k;
           if (name === 'sales') {
             const returned = new Set(d.sales.slice(k).filter((r) => r.ret).map((r) => r.ret.of));
-            d.historyLinked = { sales: d.sales.slice(0, k).filter((r) => (typeof r.canceledAt === 'number' &&
+            linked = { sales: d.sales.slice(0, k).filter((r) => (typeof r.canceledAt === 'number' &&
               r.canceledAt >= cut) || returned.has(r.id)) };
           }
           d[name] = d[name].slice(k);
         }
-        d.historyOlder = older;
+        return { document: d, historyLinked: linked, historyOlder: older };
       }
       return d;
     },
@@ -96,6 +97,19 @@ function sameList(page, stored) {
   assert.equal(page.length, stored.length);
   for (let i = 0; i < stored.length; i++) assert.equal(JSON.stringify(page[i]), JSON.stringify(stored[i]), `record ${i}`);
 }
+
+test('members of the document named as the host\'s note stay the document\'s', async () => {
+  const extra = { historyOlder: { sales: 3 }, historyLinked: { sales: [{ id: 'x' }] } };
+  const { ctx, store } = await signedIn({ extra });
+  assert.equal(ctx.run('db.sales.length'), 5, 'the host\'s note, not the member, tells what was left out');
+  assert.equal(ctx.run('historyLinkedSales().length'), 0);
+  assert.equal(ctx.run('JSON.stringify([db.historyOlder, db.historyLinked])'),
+    JSON.stringify([extra.historyOlder, extra.historyLinked]));
+  ctx.run("db.settings.storeName = 'Adega 2'; save()");
+  assert.equal(await ctx.flushSave(), true);
+  assert.deepEqual(JSON.parse(store.saves[0].layout).metaDel, []);
+  assert.deepEqual([store.stored().historyOlder, store.stored().historyLinked], [extra.historyOlder, extra.historyLinked]);
+});
 
 test('the sign-in holds the recent records; a sale saved then stores after the older ones', async () => {
   const { ctx, store } = await signedIn();

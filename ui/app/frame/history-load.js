@@ -44,15 +44,11 @@ function historyRecentFrom(now) {
   return d.getTime();
 }
 
-// Takes the host's notes of what it left out of "doc" (removed from it):
+// Reads the host's note of what a load left out (readStoredDb's, or null):
 // { older: per list the records left out, or null when none was; linked }.
-function takeHistoryNote(doc) {
-  const note = doc && doc.historyOlder;
-  const linked = doc && doc.historyLinked && Array.isArray(doc.historyLinked.sales) ? doc.historyLinked.sales : [];
-  if (doc) {
-    delete doc.historyOlder;
-    delete doc.historyLinked;
-  }
+function takeHistoryNote(hostNote) {
+  const note = hostNote && hostNote.older;
+  const linked = hostNote && hostNote.linked && Array.isArray(hostNote.linked.sales) ? hostNote.linked.sales : [];
   const out = {};
   let any = false;
   for (const name of HISTORY_LISTS) {
@@ -67,8 +63,9 @@ function takeHistoryNote(doc) {
 // document when little is older. { doc, older } for storedStateOf.
 async function loadRecentDocument(now) {
   historyCut = historyRecentFrom(now);
-  let doc = await readStoredDb(historyCut);
-  const note = takeHistoryNote(doc);
+  const got = await readStoredDb(historyCut);
+  let doc = got.doc;
+  const note = takeHistoryNote(got.note);
   // A register opened before the cut counts sales the page would not hold.
   const sessions = Array.isArray(doc.sessions) ? doc.sessions : [];
   const openBefore = sessions.some((s) => s && !s.closedAt && Number(s.openedAt) < historyCut);
@@ -86,15 +83,15 @@ async function loadRecentDocument(now) {
 // still leaves out as many records; whole otherwise.
 async function loadStoredAgain() {
   if (!historyWhole() && !historyStarted && historyCut !== null) {
-    const doc = await readStoredDb(historyCut);
-    const note = takeHistoryNote(doc);
+    const { doc, note: hostNote } = await readStoredDb(historyCut);
+    const note = takeHistoryNote(hostNote);
     if (note.older && HISTORY_LISTS.every((name) => note.older[name] === historyOlder[name])) {
       historyBegin(note, doc);
       return { doc, older: note.older };
     }
   }
   const doc = await readStoredDb();
-  historyBegin(takeHistoryNote(doc), doc);
+  historyBegin(takeHistoryNote(null), doc);
   return { doc, older: null };
 }
 

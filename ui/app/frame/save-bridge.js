@@ -115,10 +115,20 @@ async function loadDb() {
 }
 
 // The stored document; with "recentFrom" (epoch ms), the host may leave
-// out the long histories' records before it (it then says how many).
+// out the long histories' records before it: { doc, note } then, "note"
+// the host's note of what it left out ({ older, linked }, null without
+// one), which it sends beside the document, never among its members.
 async function readStoredDb(recentFrom) {
-  const args = recentFrom === undefined ? {} : { recentFrom: String(recentFrom) };
-  const answer = await invoke('load_db', args);
+  if (recentFrom === undefined) return documentOfAnswer(await invoke('load_db', {}));
+  const answer = await invoke('load_db', { recentFrom: String(recentFrom) });
+  const got = typeof answer === 'string' && answer.trim() !== '' ? JSON.parse(answer) : answer;
+  if (got && typeof got === 'object' && got.document && typeof got.document === 'object') {
+    return { doc: documentOf(got.document), note: { older: got.historyOlder, linked: got.historyLinked } };
+  }
+  return { doc: documentOfAnswer(answer), note: null };
+}
+
+function documentOfAnswer(answer) {
   if (answer && typeof answer === 'object') return documentOf(answer);
   if (typeof answer !== 'string') throw new Error('Resposta inválida ao carregar os dados.');
   if (answer.trim() === '') return emptyDb();
