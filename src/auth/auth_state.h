@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "util/json.h"
 
@@ -23,6 +24,19 @@ struct SessionUser {
 
 // {"id", "name", "role"}, in that order.
 Json session_user_json(const SessionUser& user);
+
+// A change set an operator could not store before the screen was locked:
+// kept by the host, as that operator's, until it is stored under that
+// operator's rules, whoever signs in meanwhile.
+struct HeldChanges {
+  SessionUser owner;
+  // As the page's save sends them (see SaveChangesRequest).
+  std::string put;
+  std::string layout;
+  bool whole = false;
+  // The page still holds them in its document: no load since the lock.
+  bool page_holds = true;
+};
 
 using MonotonicClock = std::chrono::steady_clock;
 
@@ -41,6 +55,11 @@ class AuthState {
   // The session, under its own lock.
   std::mutex session_mu;
   std::optional<SessionUser> session;
+
+  // Held change sets, oldest first, under their own lock; never held
+  // together with session_mu, and taken before the database lock.
+  std::mutex held_mu;
+  std::vector<HeldChanges> held;
 
   // The failed attempts by key (a user id or "__recovery__"), under its own
   // lock. Never held together with session_mu or the database lock.

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "auth/admin_kept.h"
 #include "auth/opening_costs.h"
@@ -149,6 +150,12 @@ class SaveRules {
 Result<Json> load_db(Db& db, AuthState& auth, const LoadDbRequest& request) {
   Result<SessionUser> user = require_session(auth);
   if (!user.ok()) return user.error();
+  // What a locked operator held goes in first, so the page loads it; what
+  // cannot be stored now is no longer in the page's document.
+  if (!store_held_changes(db, auth).ok()) {
+    std::lock_guard<std::mutex> lock(auth.held_mu);
+    for (HeldChanges& h : auth.held) h.page_holds = false;
+  }
   std::optional<int64_t> recent_from;
   if (request.recent_from) {
     recent_from = decimal_integer(*request.recent_from);
@@ -197,14 +204,12 @@ void after_load_db(Db& db) {
 
 namespace {
 
-// Runs "write" with the rules for the session's role and the stored
+// Runs "write" with the rules for the role of "user" and the stored
 // settings; "sent" gives the lists the rules read.
 using RuledWrite = std::function<Status(Connection& conn, const SaveCheck& check, CheckReads reads)>;
-Result<Json> ruled_save(Db& db, AuthState& auth, const SaveRules::SentList& sent,
-                        const RuledWrite& write) {
-  Result<SessionUser> user = require_session(auth);
-  if (!user.ok()) return user.error();
-  int role = role_code(user.value().role);
+Status ruled_write(Db& db, const SessionUser& user, const SaveRules::SentList& sent,
+                   const RuledWrite& write) {
+  int role = role_code(user.role);
   Status saved = db.with([&](Connection& conn) -> Status {
     Result<std::optional<Json>> settings = stored_settings(conn);
     if (!settings.ok()) return settings.error();
@@ -219,11 +224,49 @@ Result<Json> ruled_save(Db& db, AuthState& auth, const SaveRules::SentList& sent
   // A damaged page met by the save: the page keeps what it holds in an
   // emergency backup, so every change made since is not lost.
   if (!saved.ok()) return noted_damage(db, saved.error(), kStoreDamagedSave);
-  return Json(nullptr);
+  return Status::Ok();
 }
 
 SaveRules::SentList lists_of(std::string_view json) {
   return [json](Connection&, std::string_view key) { return parse_root_members(json, {key}); };
+}
+
+// The page's change set "request", judged by the rules of "user".
+Status write_changes_as(Db& db, const SessionUser& user, const SaveChangesRequest& request) {
+  if (request.whole) {
+    return ruled_write(db, user, lists_of(request.put),
+                       [&request](Connection& conn, const SaveCheck& check, CheckReads reads) {
+                         return write_page_document(conn, request.put, check, reads);
+                       });
+  }
+  // The rule on the administrators reads the operators the save leaves.
+  SaveRules::SentList sent = [&request](Connection& conn, std::string_view key) -> Result<Json> {
+    if (key == "users") return users_after_changes(conn, request.put, request.layout);
+    return parse_root_members(request.put, {key});
+  };
+  return ruled_write(db, user, sent, [&request](Connection& conn, const SaveCheck& check,
+                                                CheckReads reads) {
+    return write_page_changes(conn, request.put, request.layout, check, reads);
+  });
+}
+
+// The session's operator, once the held change sets are stored: a save
+// never goes ahead of what a locked operator held.
+Result<SessionUser> session_after_held(Db& db, AuthState& auth) {
+  Result<SessionUser> user = require_session(auth);
+  if (!user.ok()) return user.error();
+  Result<size_t> held = store_held_changes(db, auth);
+  if (!held.ok()) return held.error();
+  return user;
+}
+
+Result<Json> ruled_save(Db& db, AuthState& auth, const SaveRules::SentList& sent,
+                        const RuledWrite& write) {
+  Result<SessionUser> user = session_after_held(db, auth);
+  if (!user.ok()) return user.error();
+  Status saved = ruled_write(db, user.value(), sent, write);
+  if (!saved.ok()) return saved.error();
+  return Json(nullptr);
 }
 
 }  // namespace
@@ -236,21 +279,68 @@ Result<Json> save_db(Db& db, AuthState& auth, const std::string& json) {
 }
 
 Result<Json> save_changes(Db& db, AuthState& auth, const SaveChangesRequest& request) {
-  if (request.whole) {
-    return ruled_save(db, auth, lists_of(request.put),
-                      [&request](Connection& conn, const SaveCheck& check, CheckReads reads) {
-                        return write_page_document(conn, request.put, check, reads);
-                      });
+  Result<SessionUser> user = session_after_held(db, auth);
+  if (!user.ok()) return user.error();
+  Status saved = write_changes_as(db, user.value(), request);
+  if (!saved.ok()) return saved.error();
+  return Json(nullptr);
+}
+
+Result<size_t> store_held_changes(Db& db, AuthState& auth) {
+  std::vector<HeldChanges> held;
+  {
+    std::lock_guard<std::mutex> lock(auth.held_mu);
+    held.swap(auth.held);
   }
-  // The rule on the administrators reads the operators the save leaves.
-  SaveRules::SentList sent = [&request](Connection& conn, std::string_view key) -> Result<Json> {
-    if (key == "users") return users_after_changes(conn, request.put, request.layout);
-    return parse_root_members(request.put, {key});
-  };
-  return ruled_save(db, auth, sent, [&request](Connection& conn, const SaveCheck& check,
-                                               CheckReads reads) {
-    return write_page_changes(conn, request.put, request.layout, check, reads);
-  });
+  size_t done = 0;
+  std::optional<Error> failed;
+  for (; done < held.size(); ++done) {
+    const HeldChanges& h = held[done];
+    Status stored = write_changes_as(db, h.owner, {h.put, h.layout, h.whole});
+    // A failure to write (a full disk, a lock) keeps them for the next try;
+    // a refusal by the owner's own rules or by the store's order drops
+    // them, as it drops a refused change of a signed-in operator.
+    if (!stored.ok() && stored.error().kind() == Error::Kind::kInternal) {
+      failed = stored.error();
+      break;
+    }
+    // A page that loaded the store since the lock holds a document without
+    // them, or one with changes that were not stored: its next save must
+    // load again first.
+    if (!stored.ok() || !h.page_holds) {
+      Status ignored = db.with([](Connection& conn) {
+        store_shadow(conn).page_revision.reset();
+        return Status::Ok();
+      });
+      (void)ignored;
+    }
+  }
+  std::lock_guard<std::mutex> lock(auth.held_mu);
+  // Held meanwhile (nothing runs between on this thread, but keep order).
+  std::vector<HeldChanges> rest(std::make_move_iterator(held.begin() + static_cast<ptrdiff_t>(done)),
+                                std::make_move_iterator(held.end()));
+  for (HeldChanges& h : auth.held) rest.push_back(std::move(h));
+  auth.held = std::move(rest);
+  if (failed) return *failed;
+  return auth.held.size();
+}
+
+Result<Json> lock_session(Db& db, AuthState& auth, const SaveChangesRequest& request) {
+  (void)db;
+  Result<SessionUser> user = require_session(auth);
+  if (!user.ok()) return user.error();
+  {
+    std::lock_guard<std::mutex> lock(auth.held_mu);
+    auth.held.push_back({user.value(), request.put, request.layout, request.whole, true});
+  }
+  set_session(auth, std::nullopt);
+  return Json(nullptr);
+}
+
+Result<Json> store_held(Db& db, AuthState& auth) {
+  Result<size_t> left = store_held_changes(db, auth);
+  if (!left.ok()) return left.error();
+  return Json(left.value());
 }
 
 }  // namespace pdv

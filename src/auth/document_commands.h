@@ -3,6 +3,7 @@
 #ifndef PDV_AUTH_DOCUMENT_COMMANDS_H_
 #define PDV_AUTH_DOCUMENT_COMMANDS_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -67,6 +68,23 @@ struct SaveChangesRequest {
 // same rules as save_db, refused whole when another program or window
 // stored a change after the page loaded (kStaleSaveText). Null on success.
 Result<Json> save_changes(Db& db, AuthState& auth, const SaveChangesRequest& request);
+
+// The screen locked over changes the host could not store: the change set
+// (as save_changes takes it) is held as the signed-in operator's, and the
+// session ends, so that nothing of it answers while the screen asks for a
+// PIN. Refused with kSessionExpired without a session. Null.
+Result<Json> lock_session(Db& db, AuthState& auth, const SaveChangesRequest& request);
+
+// Stores the held change sets, oldest first, each under the rules of the
+// operator who made it, with or without a session: the number still held
+// (0 once all are stored), or the failure that keeps them (a full disk).
+// Every save and load_db does it first, so nothing is stored ahead of
+// them. A set refused by its owner's rules or by the store's order is
+// dropped, as a refused save is; a set stored or dropped while the page
+// holds no document with it makes the page's next save load again
+// (kStaleSaveText).
+Result<Json> store_held(Db& db, AuthState& auth);
+Result<size_t> store_held_changes(Db& db, AuthState& auth);
 
 }  // namespace pdv
 

@@ -10,7 +10,7 @@ namespace pdv {
 Status require_backup_access(AuthState& auth, Db& db) {
   Result<SessionUser> admin = require_role(auth, {kRoleAdmin});
   if (admin.ok()) return Status::Ok();
-  if (!db_readable(db).ok()) return Status::Ok();
+  if (store_reach(db) == StoreReach::kDamaged) return Status::Ok();
   // A store without operators is a new computer's: its first access offers
   // the backups already there before anyone can sign in.
   Result<int64_t> users = db.with([](Connection& conn) { return count_users(conn); });

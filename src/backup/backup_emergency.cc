@@ -44,7 +44,7 @@ Result<Json> write_emergency_backup(Platform& app, Db& db, AuthState& auth, ExtB
                                     const EmergencyBackupRequest& request) {
   Result<SessionUser> user = require_session(auth);
   if (!user.ok()) return user.error();
-  if (db_readable(db).ok()) return Error::Denied(kEmergencyOnlyDamaged);
+  if (store_reach(db) != StoreReach::kDamaged) return Error::Denied(kEmergencyOnlyDamaged);
   Result<CanonicalDocument> doc = canonicalize_document(request.json);
   if (!doc.ok() || !has_backup_shape(doc.value())) return Error::Invalid(kNotABackup);
   Result<std::string> text = emergency_text(db, request.json);

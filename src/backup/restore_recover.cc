@@ -35,15 +35,15 @@ std::filesystem::path building_file(const std::filesystem::path& data, uint64_t 
   return new_file(data, ts).string() + std::string(kBuildingSuffix);
 }
 
-// Readable data refuses the command; so does data that is only out of
-// reach (an empty slot that set-up did not mark as damaged, a lock, a
-// folder without the right to write), and a poisoned lock.
+// Only a store the host itself finds damaged may be replaced: readable
+// data refuses the command, and so does data that is only out of reach (an
+// empty slot that set-up did not mark as damaged, a lock, a folder without
+// the right to write) and a poisoned lock.
 Status require_unreadable(Db& db) {
+  if (store_reach(db) == StoreReach::kDamaged) return Status::Ok();
   Status readable = db_readable(db);
   if (readable.ok()) return Error::Denied(kRecoverOnlyUnreadable);
-  if (readable.error().text() == kPoisonedLock) return readable;
-  if (store_reach(db) != StoreReach::kDamaged) return readable;
-  return Status::Ok();
+  return readable;
 }
 
 // Sets the old file aside and renames the complete new file "ready" into

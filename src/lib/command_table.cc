@@ -84,6 +84,10 @@ Result<Json> save_db_cmd(CommandContext& ctx, const Args& a) {
 Result<Json> save_changes_cmd(CommandContext& ctx, const Args& a) {
   return save_changes(ctx.db, ctx.auth, {a.text(0), a.text(1), a.flag(2)});
 }
+Result<Json> lock_session_cmd(CommandContext& ctx, const Args& a) {
+  return lock_session(ctx.db, ctx.auth, {a.text(0), a.text(1), a.flag(2)});
+}
+Result<Json> store_held_cmd(CommandContext& ctx, const Args&) { return store_held(ctx.db, ctx.auth); }
 Result<Json> save_text_cmd(CommandContext& ctx, const Args& a) {
   return save_text(ctx.app, ctx.auth, a.text(0), a.text(1));
 }
@@ -237,6 +241,9 @@ const std::vector<CommandSpec>& command_table() {
        load_history_cmd, true},
       {"save_db", kSync, {{"json", kText}}, save_db_cmd},
       {"save_changes", kSync, {{"put", kText}, {"layout", kText}, {"whole", kBool}}, save_changes_cmd},
+      // The lock over changes not stored yet, and their storing behind it.
+      {"lock_session", kSync, {{"put", kText}, {"layout", kText}, {"whole", kBool}}, lock_session_cmd},
+      {"store_held", kSync, {}, store_held_cmd},
       {"save_text", kSync, {{"name", kText}, {"content", kText}}, save_text_cmd},
       {"list_printers", kOrdered, {}, list_printers_cmd},
       {"default_printer", kOrdered, {}, default_printer_cmd},

@@ -78,6 +78,14 @@ class Db {
     damaged_ = std::move(why);
   }
 
+  // A check of the file found it sound after all: the noted damage goes,
+  // while the connection that met it stays. A mark of set-up (no
+  // connection) stays.
+  void forget_noted_damage() {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (conn_) damaged_.reset();
+  }
+
   // The damage found at set-up or noted since; none while the store is sound.
   std::optional<std::string> damage() {
     std::lock_guard<std::mutex> lock(mu_);

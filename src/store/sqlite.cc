@@ -5,6 +5,18 @@
 #include "util/error_text.h"
 
 namespace pdv {
+namespace {
+
+// The failure of an SQLite call with extended result code "code": marked
+// as damage when SQLite itself says the file is not a sound database.
+Error sqlite_failure(int code, std::string_view message) {
+  std::string text = sqlite_error_text(code, message);
+  int primary = code & 0xff;
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return Error::StoreDamage(std::move(text));
+  return Error::Internal(std::move(text));
+}
+
+}  // namespace
 
 Statement::Statement(Connection* conn, sqlite3_stmt* stmt, bool cached)
     : conn_(conn), stmt_(stmt), cached_(cached) {}
@@ -26,7 +38,7 @@ Statement::~Statement() {
 
 Status Statement::check(int rc) const {
   if (rc == SQLITE_OK) return Status::Ok();
-  return Error::Internal(conn_->last_error_text());
+  return conn_->last_error();
 }
 
 Status Statement::bind_text(int index, std::string_view value) {
@@ -60,7 +72,7 @@ Result<bool> Statement::step() {
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  return Error::Internal(conn_->last_error_text());
+  return conn_->last_error();
 }
 
 Status Statement::run() {
@@ -95,15 +107,23 @@ double Statement::column_double(int index) const { return sqlite3_column_double(
 
 Result<std::unique_ptr<Connection>> Connection::open(const std::filesystem::path& path,
                                                      int busy_timeout_ms) {
+  return open_flags(path, busy_timeout_ms, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+Result<std::unique_ptr<Connection>> Connection::open_existing(const std::filesystem::path& path,
+                                                              int busy_timeout_ms) {
+  return open_flags(path, busy_timeout_ms, SQLITE_OPEN_READWRITE);
+}
+
+Result<std::unique_ptr<Connection>> Connection::open_flags(const std::filesystem::path& path,
+                                                           int busy_timeout_ms, int flags) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
-    std::string text = sqlite_error_text(code, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    Error failed = sqlite_failure(code, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
-    return Error::Internal(text);
+    return failed;
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, busy_timeout_ms);
@@ -119,10 +139,10 @@ Status Connection::exec(const std::string& sql) {
   char* message = nullptr;
   int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
   if (rc == SQLITE_OK) return Status::Ok();
-  std::string text = sqlite_error_text(sqlite3_extended_errcode(db_),
-                                       message != nullptr ? message : sqlite3_errstr(rc));
+  Error failed = sqlite_failure(sqlite3_extended_errcode(db_),
+                                message != nullptr ? message : sqlite3_errstr(rc));
   sqlite3_free(message);
-  return Error::Internal(text);
+  return failed;
 }
 
 Result<Statement> Connection::prepare(const std::string& sql) {
@@ -134,7 +154,7 @@ Result<Statement> Connection::prepare(const std::string& sql) {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
                               SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-  if (rc != SQLITE_OK) return Error::Internal(last_error_text());
+  if (rc != SQLITE_OK) return last_error();
   if (found != cache_.end()) return Statement(this, stmt, false);
   cache_.emplace(sql, Cached{stmt, true});
   return Statement(this, stmt, true);
@@ -151,6 +171,10 @@ Result<int64_t> Connection::query_int64(const std::string& sql) {
 
 std::string Connection::last_error_text() const {
   return sqlite_error_text(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+}
+
+Error Connection::last_error() const {
+  return sqlite_failure(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
 }
 
 Status Connection::require_writable() const {

@@ -75,6 +75,10 @@ class Connection {
   // codes and a busy timeout of "busy_timeout_ms". The error is SQLite's text.
   static Result<std::unique_ptr<Connection>> open(const std::filesystem::path& path,
                                                   int busy_timeout_ms);
+  // Opens the existing file "path" read-write, never creating it: a second
+  // connection that reads the file itself, not what another one caches.
+  static Result<std::unique_ptr<Connection>> open_existing(const std::filesystem::path& path,
+                                                           int busy_timeout_ms);
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   ~Connection();
@@ -90,6 +94,9 @@ class Connection {
   Result<int64_t> query_int64(const std::string& sql);
 
   std::string last_error_text() const;
+  // The last failure as an error: marked as damage (Error::StoreDamage)
+  // when its code says so.
+  Error last_error() const;
   // Fails with the read-only text when SQLite could open the file for
   // reading only (a write-protected file or disk).
   Status require_writable() const;
@@ -130,6 +137,8 @@ class Connection {
 
  private:
   friend class Statement;
+  static Result<std::unique_ptr<Connection>> open_flags(const std::filesystem::path& path,
+                                                        int busy_timeout_ms, int flags);
   Connection(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)) {}
   void give_back(sqlite3_stmt* stmt);
 

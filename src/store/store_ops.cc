@@ -6,6 +6,7 @@
 #include "store/db_state.h"
 #include "store/document.h"
 #include "store/save_parts.h"
+#include "store/store_damage.h"
 
 namespace pdv {
 
@@ -43,7 +44,7 @@ Status in_read_transaction(Connection& conn, const std::function<Status()>& body
 
 Status db_readable(Db& db) {
   std::optional<std::string> damage = db.damage();
-  if (damage) return Error::Internal(*damage);
+  if (damage && store_damage_confirmed(db)) return Error::StoreDamage(*damage);
   return db.with([](Connection& conn) -> Status {
     Result<std::string> doc = read_document(conn);
     if (!doc.ok()) return doc.error();
@@ -53,8 +54,9 @@ Status db_readable(Db& db) {
 
 StoreReach store_reach(Db& db) {
   // Damage met by a save or a read while the program runs: SQLite's cache
-  // may still hand back the rows, but the file is not sound.
-  if (db.damage()) return StoreReach::kDamaged;
+  // may still hand back the rows, but the file is not sound. The mark
+  // counts once a check of the file confirms it.
+  if (db.damage() && store_damage_confirmed(db)) return StoreReach::kDamaged;
   Result<StoreReach> reach = db.with([](Connection& conn) -> Result<StoreReach> {
     Result<std::string> doc = read_document(conn);
     if (doc.ok()) return StoreReach::kReadable;

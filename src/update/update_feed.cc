@@ -176,11 +176,9 @@ Result<Updater> build_updater(Platform& app, const UpdateFeedConfig& feed,
   if (!update_address_secure(*endpoint)) return Error::Denied(kInsecureFeedText);
   Result<UpdatePublicKey> key = decode_update_public_key(feed.public_key);
   if (!key.ok()) {
-    std::string text = key.error().text();
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (text.find("pubkey") != std::string::npos || text.find("public key") != std::string::npos ||
-        text.find("base64") != std::string::npos) {
+    // A key that does not decode (kInvalid) is a key not configured; the
+    // decoder's wording decides nothing.
+    if (key.error().kind() == Error::Kind::kInvalid) {
       return Error::Internal(
           "A chave pública de atualização deste aplicativo ainda não foi configurada.");
     }

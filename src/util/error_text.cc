@@ -88,18 +88,4 @@ std::string sqlite_error_text(int code, std::string_view original) {
   return text + " (SQLite " + std::to_string(code) + ")";
 }
 
-bool is_sqlite_damage_text(std::string_view text) {
-  constexpr std::string_view kMark = "(SQLite ";
-  size_t at = text.rfind(kMark);
-  if (at == std::string_view::npos) return false;
-  int code = 0;
-  size_t i = at + kMark.size();
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && code < 1'000'000; ++i) {
-    code = code * 10 + (text[i] - '0');
-  }
-  if (i == at + kMark.size() || i >= text.size() || text[i] != ')') return false;
-  int primary = code & 0xff;
-  return primary == 11 || primary == 26;
-}
-
 }  // namespace pdv

@@ -17,11 +17,6 @@ std::string os_error_text(int err);
 // it is kept where it names what failed (a generic error, a constraint).
 std::string sqlite_error_text(int code, std::string_view original);
 
-// Whether "text", made by sqlite_error_text (alone or at the end of a
-// longer text), says the file is not a sound database: damaged pages
-// (SQLite 11 and its extended codes) or no database at all (SQLite 26).
-bool is_sqlite_damage_text(std::string_view text);
-
 }  // namespace pdv
 
 #endif  // PDV_UTIL_ERROR_TEXT_H_

@@ -18,16 +18,33 @@ class Error {
   static Error Invalid(std::string text) { return Error(Kind::kInvalid, std::move(text)); }
   static Error Denied(std::string text) { return Error(Kind::kDenied, std::move(text)); }
   static Error Internal(std::string text) { return Error(Kind::kInternal, std::move(text)); }
+  // A failure SQLite reported with its own damage codes (a damaged page, a
+  // file that is no database), marked where the code arises: whether an
+  // error means damage is never read back out of its text, which may quote
+  // the shop's data.
+  static Error StoreDamage(std::string text) {
+    Error e(Kind::kInternal, std::move(text));
+    e.store_damage_ = true;
+    return e;
+  }
+  // "error" with another text, still telling damage as "error" does.
+  static Error Reworded(const Error& error, std::string text) {
+    Error e(error.kind_, std::move(text));
+    e.store_damage_ = error.store_damage_;
+    return e;
+  }
 
   Kind kind() const { return kind_; }
   const std::string& text() const { return text_; }
   bool is_not_found() const { return kind_ == Kind::kNotFound; }
   bool is_denied() const { return kind_ == Kind::kDenied; }
+  bool is_store_damage() const { return store_damage_; }
 
  private:
   Error(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
   Kind kind_;
   std::string text_;
+  bool store_damage_ = false;
 };
 
 template <typename T>

@@ -201,6 +201,79 @@ TEST(StaleSave, TheChangeSetMeetsTheRulesOfTheRole) {
   EXPECT_EQ(stored, shop.stored());
 }
 
+// The administrator's change set held at a lock: a price change and a sale
+// with a discount above the operator's cap (10 % of 1000).
+const SaveChangesRequest kAdminHeld{
+    R"({"products":[{"id":"p1","name":"Cerveja","price":500,"stock":8}],)"
+    R"("sales":[{"id":"s3","number":3,"at":"2026-12-01T12:00:00.000Z","total":900,"discount":100,)"
+    R"("items":[{"productId":"p1","qty":2,"price":500}],"payments":[{"method":"pix","amount":900}]}]})",
+    R"({"n":{"products":2,"sales":3},"at":{"products":[0],"sales":[2]}})"};
+
+TEST(HeldChanges, ALockedOperatorsChangesAreStoredAsHersWhoeverSignsIn) {
+  Opened shop;
+  shop.loaded();
+  ASSERT_TRUE(lock_session(shop.db, shop.auth, kAdminHeld).ok());
+  EXPECT_FALSE(current_session_user(shop.auth)) << "the lock ends the session on the host";
+  // Nothing of the locked session answers, her own save included.
+  EXPECT_EQ(kSessionExpired, load_db(shop.db, shop.auth).error().text());
+  EXPECT_EQ(kSessionExpired, save_changes(shop.db, shop.auth, kAdminHeld).error().text());
+  EXPECT_EQ(kSessionExpired, lock_session(shop.db, shop.auth, kAdminHeld).error().text());
+
+  // The operator signs in at the same till and saves first: the held set
+  // goes in ahead, under the administrator's rules.
+  set_session(shop.auth, SessionUser{"u2", "Op", "operador"});
+  ASSERT_TRUE(save_changes(shop.db, shop.auth, {R"({"counters":{"sale":3}})", "{}"}).ok());
+  Json stored = parse_json(shop.stored()).value();
+  EXPECT_EQ(500, stored["products"][0]["price"]);
+  EXPECT_EQ(8, stored["products"][0]["stock"]);
+  ASSERT_EQ(3u, stored["sales"].size());
+  EXPECT_EQ(100, stored["sales"][2]["discount"]);
+  EXPECT_EQ(3, stored["counters"]["sale"]);
+  EXPECT_EQ(Json(0), store_held(shop.db, shop.auth).value());
+  // The same set sent by the operator is refused: it was stored as hers.
+  shop.loaded();
+  SaveChangesRequest again = kAdminHeld;
+  again.put = replaced(again.put, R"("price":500)", R"("price":550)");
+  EXPECT_FALSE(save_changes(shop.db, shop.auth, again).ok());
+}
+
+TEST(HeldChanges, StoredBehindTheLockWithoutASessionAndLoadedWithTheStore) {
+  Opened shop;
+  shop.loaded();
+  ASSERT_TRUE(lock_session(shop.db, shop.auth, kAdminHeld).ok());
+  EXPECT_EQ(Json(0), store_held(shop.db, shop.auth).value());
+  EXPECT_NE(std::string::npos, shop.stored().find(R"("discount":100)"));
+  EXPECT_EQ(Json(0), store_held(shop.db, shop.auth).value()) << "stored once";
+
+  Opened next;
+  next.loaded();
+  ASSERT_TRUE(lock_session(next.db, next.auth, kAdminHeld).ok());
+  set_session(next.auth, SessionUser{"u2", "Op", "operador"});
+  EXPECT_NE(std::string::npos, next.loaded().find(R"("discount":100)"))
+      << "a load after the lock holds what the lock held";
+}
+
+// A held set the store's order refuses (another program stored meanwhile)
+// is dropped like a refused save, and the page, which took it as stored,
+// must load again before its next save goes.
+TEST(HeldChanges, ARefusedSetIsDroppedAndThePageLoadsAgain) {
+  Opened shop;
+  shop.loaded();
+  ASSERT_TRUE(lock_session(shop.db, shop.auth, kAdminHeld).ok());
+  Db other;
+  other.put(open_database(shop.dir.path() / "pdv-tarvo.db").value());
+  AuthState other_auth;
+  set_session(other_auth, SessionUser{"u1", "Dona", "admin"});
+  ASSERT_TRUE(save_db(other, other_auth, replaced(shop.stored(), R"("storeName":"Adega")",
+                                                  R"("storeName":"Adega Nova")")).ok());
+  EXPECT_EQ(Json(0), store_held(shop.db, shop.auth).value());
+  EXPECT_EQ(std::string::npos, shop.stored().find(R"("discount":100)"));
+  set_session(shop.auth, SessionUser{"u1", "Dona", "admin"});
+  Result<Json> next = save_changes(shop.db, shop.auth, {R"({"counters":{"sale":3}})", "{}"});
+  ASSERT_FALSE(next.ok());
+  EXPECT_EQ(kStaleSaveText, next.error().text());
+}
+
 // Two sales and three stock moves before the cut of kRecentFrom, one of each
 // after it.
 const char kHistories[] =

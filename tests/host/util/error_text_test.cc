@@ -49,24 +49,4 @@ TEST(SqliteErrorText, PortugueseWithTheCode) {
   for (const auto& c : cases) EXPECT_EQ(c.want, sqlite_error_text(c.code, c.original)) << c.code;
 }
 
-TEST(SqliteDamageText, TellsDamageFromOtherFailures) {
-  const char* damage[] = {
-      "o arquivo do banco de dados está danificado (SQLite 11)",
-      "O banco de dados está danificado e não grava mais: x (SQLite 267)",
-      "o arquivo não é um banco de dados (SQLite 26)",
-      "(SQLite 779)",
-  };
-  for (const char* text : damage) EXPECT_TRUE(is_sqlite_damage_text(text)) << text;
-  const char* other[] = {
-      "o disco está cheio (SQLite 13)",
-      "o banco de dados está em uso por outro programa (SQLite 5)",
-      "danificado (SQLite 11",
-      "danificado (SQLite )",
-      "danificado (SQLite 11) (SQLite 13)",
-      "o arquivo do banco de dados está danificado",
-      "",
-  };
-  for (const char* text : other) EXPECT_FALSE(is_sqlite_damage_text(text)) << text;
-}
-
 }  // namespace pdv

@@ -148,13 +148,27 @@ test('holding onto a table that is taken keeps the sale without a table', () => 
   assert.equal(ctx.seen.toasts[0], 'Essa mesa já tem outra comanda: a venda foi guardada sem mesa.');
 });
 
-// A host whose saves fail (a full disk) until "disk.full" is cleared.
+// A host whose saves fail (a full disk) until "disk.full" is cleared; a
+// lock hands it the change set ("disk.held"), which it stores once there
+// is room.
 function fullDiskPage() {
-  const disk = { full: true };
+  const disk = { full: true, held: [], lockFails: false };
   const ctx = page({
     save_changes: () => {
       if (disk.full) throw 'o disco está cheio (SQLite 13)';
+      disk.held = [];
       return null;
+    },
+    lock_session: (args) => {
+      if (disk.lockFails) throw 'Sessão expirada. Entre novamente.';
+      disk.held.push(JSON.parse(args.put));
+      return null;
+    },
+    store_held: () => {
+      if (disk.full) throw 'o disco está cheio (SQLite 13)';
+      disk.stored = disk.held;
+      disk.held = [];
+      return 0;
     },
   });
   ctx.disk = disk;
@@ -163,7 +177,7 @@ function fullDiskPage() {
 
 const lastSent = (ctx) => JSON.parse(ctx.host.calls.filter((c) => c.name === 'save_changes').at(-1).args.put);
 
-test('the idle lock and the lock key keep changes a full disk refused, and store them behind the lock', async () => {
+test('the idle lock and the lock key hand the changes a full disk refused to the host, stored behind the lock', async () => {
   for (const lock of [(ctx) => ctx.clock.tick(15 * 60000), (ctx) => ctx.lockScreen('Bloqueou a tela')]) {
     const ctx = fullDiskPage();
     ctx.enterAs(ANA, 'Entrou no sistema');
@@ -173,17 +187,18 @@ test('the idle lock and the lock key keep changes a full disk refused, and store
     await lock(ctx);
     assert.equal(ctx.run('currentUser'), null);
     assert.equal(ctx.seen.login, 1, 'the sign-in screen is up');
-    assert.equal(ctx.host.count('logout'), 0, 'the host session stays for the retry');
-    assert.equal(ctx.run('db.sales.length'), 1, 'the sale stays in memory');
-    assert.equal(ctx.run('db.heldSales.length'), 1, 'the cart is held in memory');
+    assert.equal(ctx.disk.held.length, 1, 'the host holds them, and ended the session itself');
+    assert.deepEqual(ctx.disk.held[0].sales.map((s) => s.id), ['s1']);
+    assert.equal(ctx.disk.held[0].heldSales.length, 1, 'the cart went with them');
+    assert.equal(ctx.run('db.sales.length'), 1, 'the page keeps its document meanwhile');
+    assert.ok(ctx.run('unsavedCount()') > 0, 'a close still asks');
+    const sends = ctx.host.count('save_changes');
     ctx.disk.full = false;
     await ctx.clock.tick(60000);
-    const stored = lastSent(ctx);
-    assert.deepEqual(stored.sales.map((s) => s.id), ['s1']);
-    assert.equal(stored.heldSales.length, 1);
+    assert.equal(ctx.host.count('save_changes'), sends, 'nothing is sent again under no session');
+    assert.deepEqual(ctx.disk.stored[0].sales.map((s) => s.id), ['s1']);
     await ctx.clock.tick(0);
-    assert.equal(ctx.host.count('logout'), 1, 'signed out once stored');
-    assert.equal(ctx.run('db.sales.length'), 0, 'and the document is let go');
+    assert.equal(ctx.run('db.sales.length'), 0, 'the document is let go once stored');
     assert.equal(ctx.run('unsavedCount()'), 0);
   }
 });
@@ -216,13 +231,32 @@ test('sign-out with every change stored does not ask', async () => {
   assert.equal(lastSent(ctx).auditLog[0].action, 'Saiu do sistema');
 });
 
-test('a sign-in over a held lock sends the held changes and keeps them while they still fail', async () => {
+test('a sign-in over a held lock keeps the document; the next save sends only what came after', async () => {
   const ctx = fullDiskPage();
   ctx.enterAs(ANA, 'Entrou no sistema');
   ctx.run('db.sales.push({ id: "s1", number: 1, total: 650 }); save();');
   await ctx.clock.tick(200);
   await ctx.lockScreen('Bloqueou a tela');
-  assert.equal(await ctx.takeHeldDocument(), true, 'still failing: the page keeps its document');
+  assert.equal(await ctx.takeHeldDocument(), true, 'the host still holds them: the page keeps its document');
   assert.equal(ctx.run('db.sales.length'), 1);
   assert.equal(ctx.run('lockHeld'), false, 'the held sign-out is over');
+  ctx.disk.full = false;
+  ctx.enterAs({ id: 'u2', name: 'Bia', role: 'operador' }, 'Entrou no sistema');
+  await ctx.clock.tick(200);
+  const sent = lastSent(ctx);
+  assert.equal(sent.sales, undefined, 'her sale is not sent under the new session');
+  assert.equal(sent.auditLog[0].name, 'Bia');
+});
+
+test('a lock the host does not take keeps the operator signed in', async () => {
+  const ctx = fullDiskPage();
+  ctx.enterAs(ANA, 'Entrou no sistema');
+  ctx.run('db.sales.push({ id: "s1", number: 1, total: 650 }); save();');
+  await ctx.clock.tick(200);
+  ctx.disk.lockFails = true;
+  await ctx.lockScreen('Bloqueou a tela');
+  assert.equal(ctx.run('currentUser.id'), 'u1');
+  assert.equal(ctx.seen.login, 0);
+  assert.match(ctx.seen.toasts.at(-1), /Não foi possível bloquear a tela/);
+  assert.equal(ctx.run('db.sales.length'), 1);
 });

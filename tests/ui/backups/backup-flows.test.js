@@ -123,6 +123,19 @@ test('an export that meets a damaged store keeps the page in an emergency backup
     JSON.stringify(lost.seen.toasts));
 });
 
+// Only the host's own finding counts: a failure worded like damage over a
+// store the host finds sound writes no copy and locks nothing.
+test('a failure text that reads like damage over a sound store is an ordinary failure', async () => {
+  const damage = 'O banco de dados está danificado e não pode ser copiado: c1 (SQLite 11)';
+  for (const state of ['readable', 'unreachable']) {
+    const ctx = page({ store_state: () => state, export_backup: () => { throw damage; } });
+    await ctx.doExport();
+    for (let i = 0; i < 5; i++) await new Promise((r) => setImmediate(r));
+    assert.equal(ctx.host.count('write_emergency_backup'), 0, state);
+    assert.equal(ctx.run('dbLocked'), false, state);
+  }
+});
+
 test('the import dialog lists the host backups, or the empty line', async () => {
   const ctx = page({ list_backups: () => [{ name: 'pdv-backup-2.json', at: 2, bytes: 9, sales: 1 },
     { name: 'auto/auto-1.json', at: 1, bytes: 9, sales: 1 }] });

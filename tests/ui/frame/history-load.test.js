@@ -235,6 +235,7 @@ test('the store breaks before the older part is in: the copy waits for it, and o
   const run = async (historyAnswers) => {
     const { ctx, clock, store, seen } = await signedIn();
     const copies = [];
+    store.handlers.store_state = () => 'damaged';
     store.handlers.write_emergency_backup = ({ json }) => {
       copies.push(JSON.parse(json));
       return { name: 'emergencia.json', path: '/dados/emergencia.json' };

@@ -36,6 +36,7 @@ function page() {
       toast: (m, err) => ctx.toasts.push([m, !!err]),
       unsavedCount: () => ctx.pending,
       finishHeldSignOut: () => {},
+      storeHeld: async () => true,
     },
   });
   ctx.toasts = [];

@@ -4,7 +4,7 @@
    askUnsaved, $,
    bkTimer:writable, checkExtBackup, uid, toast, closeModal, go, renderLogin, idleMinutes, suspendSale,
    sessionStorage, setTimeout, clearTimeout, setInterval, console, checkUpdateQuiet, closeDrops,
-   renderFooter, renderTopMenu */
+   renderFooter, renderTopMenu, lastSaveOutcome, nextChange, saveNeedsWhole, historyWhole, wholeHistory, errText */
 
 const AUDIT_MAX = 800;
 const EXT_BACKUP_EVERY_MS = 5 * 60000;
@@ -14,10 +14,20 @@ let loginActive = false;
 let loginInfo = null;
 let idleTimer = null;
 // True while the screen is locked over changes the host has not stored yet:
-// the document stays, its send is retried behind the sign-in screen, and
-// the sign-out is finished once it is stored (finishHeldSignOut) or taken
-// over by the next sign-in (takeHeldDocument).
+// the document stays, and the sign-out is finished once they are stored
+// (finishHeldSignOut) or the document is taken over by the next sign-in
+// (takeHeldDocument).
 let lockHeld = false;
+// Changes handed to the host at a lock (lock_session): it keeps them as the
+// operator's who made them and stores them under that operator's rules,
+// ahead of any later save, whoever signs in. The page asks for them to be
+// stored until the host has them all.
+let heldOnHost = false;
+let heldSeq = 0;
+let heldTimer = null;
+let heldTries = 0;
+const HELD_RETRY_FIRST_MS = 5000;
+const HELD_RETRY_MAX_MS = 60000;
 // True from the sign-in command to the entry, so that a held sign-out does
 // not end the session that is just starting.
 let signInBusy = false;
@@ -155,7 +165,13 @@ async function lockScreen(action, msg) {
     suspendSale(true);
     stored = await flushSave();
   }
-  if (invoke && !stored && unsavedCount() > 0 && currentUser) {
+  const held = invoke && !stored && unsavedCount() > 0 && currentUser ? await holdOnHost() : 'none';
+  if (held === 'failed') {
+    // Nothing of them would be stored as the operator's: the lock waits.
+    toast('Não foi possível bloquear a tela: há alterações ainda não gravadas. Tente de novo.', true);
+    return;
+  }
+  if (held === 'held') {
     leavePage();
     lockHeld = true;
   } else {
@@ -166,23 +182,90 @@ async function lockScreen(action, msg) {
   toast(msg || 'Tela bloqueada. Entre com o PIN.');
 }
 
+// Hands the changes not stored yet to the host, which ends the session
+// and keeps them as the signed-in operator's: "held", "none" (nothing to
+// hold) or "failed".
+async function holdOnHost() {
+  let change;
+  try {
+    // A whole send must carry the older history too.
+    if (saveNeedsWhole() && !historyWhole()) await wholeHistory();
+    change = nextChange();
+    if (!change) return 'none';
+    await invoke('lock_session', { put: change.put, layout: change.layout, whole: !!change.whole });
+  } catch (e) {
+    console.error('lock_session', errText(e));
+    return 'failed';
+  }
+  // Taken as stored: the host stores them before anything sent later.
+  change.commit();
+  clearTimeout(saveTimer);
+  saveTimer = null;
+  clearTimeout(saveRetryTimer);
+  saveRetryTimer = null;
+  saveDirty = false;
+  heldSeq = changeSeq;
+  heldOnHost = true;
+  heldTries = 0;
+  retryHeldLater();
+  return 'held';
+}
+
+function retryHeldLater() {
+  clearTimeout(heldTimer);
+  const wait = Math.min(HELD_RETRY_MAX_MS, HELD_RETRY_FIRST_MS * 2 ** heldTries);
+  heldTimer = setTimeout(storeHeld, wait);
+}
+
+// Asks the host to store what it holds; true once it holds nothing more.
+async function storeHeld() {
+  clearTimeout(heldTimer);
+  heldTimer = null;
+  if (!heldOnHost) return true;
+  let left = -1;
+  try {
+    left = await invoke('store_held', {});
+  } catch (e) {
+    console.error('store_held', errText(e));
+  }
+  if (left !== 0) {
+    heldTries++;
+    retryHeldLater();
+    return false;
+  }
+  heldStored();
+  await finishHeldSignOut();
+  return true;
+}
+
+function heldStored() {
+  clearTimeout(heldTimer);
+  heldTimer = null;
+  heldOnHost = false;
+  heldTries = 0;
+  storedSeq = Math.max(storedSeq, heldSeq);
+  renderFooter();
+}
+
 // Ends the sign-out a lock held back, once its changes are stored and
-// nobody has signed in again meanwhile.
+// nobody has signed in again meanwhile. Called after every send too: a
+// save the host stored went in after what it held.
 async function finishHeldSignOut() {
-  if (!lockHeld || currentUser || signInBusy || unsavedCount() > 0 || saveDirty) return;
+  if (heldOnHost && currentUser && lastSaveOutcome === 'stored') heldStored();
+  if (!lockHeld || currentUser || signInBusy || heldOnHost) return;
   lockHeld = false;
   const note = $('[data-held-note]');
   if (note) note.remove();
   await endHostSession();
 }
 
-// At a sign-in over a held lock: the held changes are sent now, under the
-// new session; true when the page must keep its document because they
-// could still not be stored (loading would throw them away).
+// At a sign-in over a held lock: true when the page must keep its
+// document, which holds the changes the host still keeps (a load would
+// show the store without them until they are stored).
 async function takeHeldDocument() {
   if (!lockHeld) return false;
   lockHeld = false;
-  return !(await flushSave()) && unsavedCount() > 0;
+  return heldOnHost;
 }
 
 // Key, button, touch and wheel re-arm the idle lock; pointer movement does not.

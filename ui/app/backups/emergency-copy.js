@@ -17,8 +17,9 @@ function isStoreDamage(msg) {
 }
 
 // Writes the whole document to an emergency backup and shows the
-// load-failure screen offering it; "msg" is the host's damage text.
-// Resolves true once the backup is written. One rescue at a time: a second
+// load-failure screen offering it, once the host finds the store damaged;
+// "msg" is the host's damage text. Resolves true once the backup is
+// written, false when the store is not damaged or the copy failed. One rescue at a time: a second
 // call (the save and a copy failing together) waits for the first, and one
 // made while the screen that offers the backup is still up writes nothing.
 function rescueDamagedStore(msg) {
@@ -31,7 +32,19 @@ function rescueDamagedStore(msg) {
   return emergencyRescue;
 }
 
+// Whether the host itself finds the store damaged: the text of a failure
+// only says where to look, and may quote the shop's data.
+async function storeFoundDamaged() {
+  try {
+    return (await invoke('store_state', {})) === 'damaged';
+  } catch (e) {
+    console.error('store_state', errText(e));
+    return false;
+  }
+}
+
 async function writeEmergencyCopy(msg) {
+  if (!(await storeFoundDamaged())) return false;
   reportError('save', msg);
   // The older history still coming is asked for first: a copy without it
   // must not be offered in the store's place.

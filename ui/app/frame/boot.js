@@ -1,6 +1,6 @@
 // Start of the main script: runs last, after every other source file.
 /* global $, HOST, invoke, db:writable, dbLocked:writable, refreshLoginInfo, loadDb, emptyDb, startUi,
-   loadAppVersion, errorReportStart, renderLoadFailure, errText, flushSave, unsavedCount, askBeforeClosing,
+   loadAppVersion, errorReportStart, renderLoadFailure, errText, flushSave, storeHeld, unsavedCount, askBeforeClosing,
    installInputListeners, installErrorHooks, installIdleListeners, installGlobalKeys, bindNav, bindFooter, bindTopMenu,
    startFrameTimers, showUpdateStartNotice, document, window, console */
 
@@ -34,7 +34,8 @@ function installCloseFlush() {
   if (!HOST || !HOST.window || typeof HOST.window.onCloseRequested !== 'function') return;
   const onClose = async () => {
     try {
-      if (await flushSave()) return true;
+      // What a locked operator held on the host goes with the program.
+      if ((await flushSave()) && (await storeHeld())) return true;
       console.error('flush ao fechar: gravação recusada ou falhou');
     } catch (e) {
       console.error('flush ao fechar', e);

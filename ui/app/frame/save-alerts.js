@@ -1,6 +1,6 @@
 // What the operator must read about a save: a refused change, and closing with changes not yet stored.
 /* global $, esc, toast, openModal, closeModal, persistNow, unsavedCount, saveDirty, lastSaveOutcome, HOST,
-   finishHeldSignOut */
+   finishHeldSignOut, storeHeld */
 
 function changesText(n) {
   return n === 1 ? '1 alteração' : `${n} alterações`;
@@ -88,7 +88,7 @@ function askUnsaved(leave, go) {
       return;
     }
     b.disabled = true;
-    if ((await persistNow()) || unsavedCount() === 0) {
+    if (((await persistNow()) && (await storeHeld())) || unsavedCount() === 0) {
       closeModal();
       go();
     } else if ($('#modal [data-close-ask]')) {
