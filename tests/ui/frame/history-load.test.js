@@ -362,10 +362,11 @@ test('a screen asks for the history of its period only', async () => {
   for (let i = 0; i < 20 && !held; i++) await clock.tick(100);
   assert.equal(held, true);
   assert.equal(ctx.run(`historyHolds(${from}, ["sales"])`), true);
+  const slices = Math.ceil((12000 - 7500) / ctx.run('HISTORY_SLICE.sales'));
   const asked = ctx.host.calls.filter((c) => c.name === 'load_history');
-  assert.deepEqual(asked.map((c) => c.args.collection), ['sales', 'sales', 'sales'], 'no stock moves, no older sales');
+  assert.deepEqual(asked.map((c) => c.args.collection), new Array(slices).fill('sales'), 'no stock moves, no older sales');
   await clock.tick(1000);
-  assert.equal(ctx.host.count('load_history'), 3, 'the slices stop once the period is in');
+  assert.equal(ctx.host.count('load_history'), slices, 'the slices stop once the period is in');
   assert.equal(ctx.run(`db.sales.filter((s) => s.at >= ${from}).length`), 12005 - 7500);
   assert.equal(ctx.run('historyWhole()'), false);
 });

@@ -9,9 +9,10 @@
 // the last sales; 40 days leave room for a register left open.
 const HISTORY_LISTS = ['sales', 'stockMoves'];
 const HISTORY_RECENT_DAYS = 40;
-// Records per slice, about 50 ms of the page's thread each (a stock move
-// is a third of a sale).
-const HISTORY_SLICE = { sales: 2000, stockMoves: 6000 };
+// Records per slice, about 25 ms of the page's thread each (a stock move
+// is a third of a sale): a big store's page, whose collector takes its
+// share too, stays within 50 ms while they come.
+const HISTORY_SLICE = { sales: 1000, stockMoves: 3000 };
 const HISTORY_PAUSE_MS = 10;
 
 // Per list, how many of its first stored records the page does not hold
