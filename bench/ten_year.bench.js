@@ -9,8 +9,9 @@
 // Finalizar row counts everything from the click (finishing the sale, the
 // receipt and the save). The sign-in is timed once the host has read the
 // stored rows ahead, as it does while an operator types the PIN; it brings
-// the recent history, and the older part comes in when the first report
-// screen asks for it, at the end.
+// the recent history. The register is drawn from it; a year's report asks
+// for its year of the older part, and the stock screen for the rest, at
+// the end.
 // TEN_YEAR_SALES sets another number of sales (the moves and sessions
 // follow in proportion), for a quick run.
 'use strict';
@@ -125,6 +126,17 @@ async function main() {
     const signInMs = Date.now() - t0;
     const goal = SALES > 100000 ? 3000 : 1200;
     row(`sign-in to dashboard drawn, ${SALES.toLocaleString('en')} sales`, signInMs, goal);
+    // The day starts at the register: it reads no older history.
+    const cashMs = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const t0 = performance.now();
+      go('cash');
+      const timer = setInterval(() => {
+        if (!document.querySelector('#main .cash-screen')) return;
+        clearInterval(timer);
+        done(performance.now() - t0);
+      }, 5);`);
+    row('sign-in to "Caixa" drawn (the dashboard first)', signInMs + cashMs, 1000);
     await driver.sleep(2000);
     // The goal is set for the ten-year store: below it, twice the document
     // is less than the web process holds before any data.
@@ -207,33 +219,35 @@ async function main() {
     row('one setting saved', r.setting, big ? 300 : 150);
     row('longest page block during the setting save (its send and its answer)', r.settingSave, big ? 100 : 50);
     row('finding what changed, nothing changed (median of 5)', r.walk, big ? 100 : 50);
-    // The first screen that reads the whole history asks for the older
-    // part: how long it takes to come in, the longest the page's thread was
-    // held meanwhile, and the page's memory then.
-    const older = await driver.executeAsyncScript(`
+    // A year's report asks for the sales of its year only; then a screen
+    // that reads the whole history asks for the rest: how long each takes,
+    // the longest the page's thread was held while the older history came
+    // in, and the page's memory then.
+    const watch = (start, ready) => driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       const t0 = performance.now();
       let last = t0;
       let late = 0;
-      let whole = 0;
-      go('reports');
-      // The slices' blocks, up to the last one (not the report screen drawn
-      // after it).
+      ${start};
       const timer = setInterval(() => {
         const t = performance.now();
-        // The task that put the last slice in also drew the report screen:
-        // the tick that finds the history whole is not counted.
-        if (!whole && !historyWhole()) late = Math.max(late, t - last - 20);
+        const waiting = !!document.querySelector('[data-history-wait]');
+        // The task that put the last slice in also drew the screen: the
+        // tick that finds it drawn is not counted.
+        if (waiting) late = Math.max(late, t - last - 20);
         last = t;
-        if (!whole && historyWhole()) whole = t;
-        if (whole && document.querySelector('.reports-screen')) {
+        if (!waiting && ${ready}) {
           clearInterval(timer);
-          done({ ms: whole - t0, late, sales: db.sales.length });
+          done({ ms: t - t0, late, sales: db.sales.length });
         }
       }, 20);`);
+    const year = await watch("rep.from = businessDate(Date.now() - 364 * 86400000); rep.to = businessDate(); go('reports')",
+      "!!document.querySelector('#main .reports-screen')");
+    row('a year\'s report drawn, its older sales asked for', year.ms, 2000);
+    const older = await watch("go('stock')", "historyWhole() && !!document.querySelector('#main .stock-screen')");
+    console.log(`${'whole history in, asked for by the stock screen (no goal)'.padEnd(74)} ${older.ms.toFixed(1).padStart(9)} ms`);
+    row('longest page block while the older history comes in', Math.max(year.late, older.late), 50);
     if (older.sales !== SALES + 1) throw new Error(`the page holds ${older.sales} sales`);
-    console.log(`${'whole history in, asked for by the first report screen (no goal)'.padEnd(74)} ${older.ms.toFixed(1).padStart(9)} ms`);
-    row('longest page block while the older history comes in', older.late, big ? 100 : 50);
     await driver.sleep(2000);
     console.log(`${'web process memory with the whole history (no goal)'.padEnd(74)} ${(webMemory(home) / 1048576).toFixed(1).padStart(9)} MiB`);
   } finally {

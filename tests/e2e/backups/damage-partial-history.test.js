@@ -8,6 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
+const { By } = require('selenium-webdriver');
 const { startApp, inPage, screenshot } = require('../harness');
 const { ADMIN_PIN, HELD_UNTIL_RELEASED, waitPage, pageValue, seedAdmin, signIn, settled, signInRecentOnly } = require('../frame-helpers');
 const { dbFile, backupsDir, zeroSalesTable, sellTwo, emergencyFiles } = require('./damage-helpers');
@@ -73,4 +74,25 @@ test('a damaged store while the older sales have not come: the emergency backup 
   assert.deepStrictEqual(kept.sales.map((s) => s.id), await pageValue(driver, 'db.sales.map((s) => s.id)'));
   const sold = kept.sales[kept.sales.length - 1];
   assert.strictEqual(sold.total, 2 * PRICE);
+});
+
+test('"Apagar tudo" while the older sales have not come: the host writes the copy at once, with every sale', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  const { driver } = app;
+  const admin = await seedAdmin(driver);
+  await signIn(driver, admin.id, ADMIN_PIN);
+  assert.deepStrictEqual(await inPage(driver, seedScript(admin.id)), { ok: null });
+  // The older sales are held back for far longer than the test waits.
+  await signInRecentOnly(driver, admin.id, 600000, SALES);
+  await settled(driver);
+  await inPage(driver, "async () => { go('settings'); }");
+  await waitPage(driver, "view === 'settings' && !!document.querySelector('[data-action=\"eraseAll\"]')");
+  await driver.findElement(By.css('[data-action="eraseAll"]')).click();
+  await waitPage(driver, "!!document.querySelector('#modal [data-ok]')");
+  await driver.findElement(By.css('#modal [data-ok]')).click();
+  const told = await waitPage(driver, "[...document.querySelectorAll('#toast .toast')].map((e) => e.textContent)" +
+    ".find((x) => x.startsWith('Dados apagados. Cópia guardada em: '))", 30000);
+  const copy = JSON.parse(fs.readFileSync(told.slice('Dados apagados. Cópia guardada em: '.length), 'utf8'));
+  assert.strictEqual(copy.sales.length, SALES, 'the copy holds the older sales the page never held');
 });

@@ -10,7 +10,8 @@ const { Key, By } = require('selenium-webdriver');
 const { spawnSync } = require('child_process');
 const path = require('path');
 const { startApp, inPage, callCommand, storedDocument } = require('../harness');
-const { seedAdmin, signIn, ADMIN_PIN, waitPage, settled, payCart, delayAnswers, signInRecentOnly, HELD_UNTIL_RELEASED } = require('../frame-helpers');
+const { seedAdmin, signIn, ADMIN_PIN, waitPage, settled, payCart, delayAnswers, signInRecentOnly, HELD_UNTIL_RELEASED,
+  setDate } = require('../frame-helpers');
 
 const SALES = 30000;
 
@@ -113,10 +114,31 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
   // A save that carried the whole document would leave a new known state.
   await driver.executeScript('window.firstKnown = savedState;');
   const logFrom = first.output.text.length;
-  await t.test('a screen that reads the whole history waits for it and is drawn once it is in', async () => {
+  await t.test('the register and the products open at once, the older history still held back', async () => {
+    for (const [key, drawn] of [['cash', '.cash-screen'], ['products', '.products-screen']]) {
+      await driver.findElement(By.css(`#nav [data-view="${key}"]`)).click();
+      await waitPage(driver, `view === '${key}' && !!document.querySelector('#main ${drawn}')`);
+      assert.strictEqual(await driver.executeScript("return !!document.querySelector('[data-history-wait]')"), false, key);
+    }
+    assert.strictEqual(await driver.executeScript('return historyWhole()'), false);
+  });
+  await t.test('a 30-day report asks only for its days', async () => {
     await driver.findElement(By.css('#nav [data-view="reports"]')).click();
+    await waitPage(driver, "!!document.querySelector('#main .reports-screen #rp_from')");
+    const from = await driver.executeScript('return businessDate(Date.now() - 29 * 86400000)');
+    await setDate(driver, 'rp_from', from);
+    await waitPage(driver, `rep.from === '${from}' && !!document.querySelector('#main .reports-screen')`);
+    assert.strictEqual(await driver.executeScript("return !!document.querySelector('[data-history-wait]')"), false);
+    const shown = await driver.executeScript('return reportFigures(db, rep.from, rep.to).sales.length');
+    const inPeriod = await driver.executeScript(`const b = businessBounds(rep.from, rep.to);
+      return db.sales.filter((s) => s.at >= b.start && s.at <= b.end && !s.ret).length`);
+    assert.ok(shown > 0 && shown === inPeriod, `${shown} / ${inPeriod}`);
+    assert.doesNotMatch(first.output.text.slice(logFrom), /invoke load_history/);
+  });
+  await t.test('a screen that reads the whole history waits for it and is drawn once it is in', async () => {
+    await driver.findElement(By.css('#nav [data-view="stock"]')).click();
     await waitPage(driver, "/Carregando o histórico de vendas… \\d+%/.test(document.querySelector('[data-history-wait]')?.textContent)");
-    assert.strictEqual(await driver.executeScript("return !!document.querySelector('#main .reports-screen')"), false);
+    assert.strictEqual(await driver.executeScript("return !!document.querySelector('#main .stock-screen')"), false);
   });
   await t.test('a sale rung up at the counter before the older sales are in', async () => {
     await driver.findElement(By.css('#nav [data-view="pdv"]')).click();
@@ -135,10 +157,10 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
     assert.strictEqual(await driver.executeScript('return historyWhole()'), false, 'stored before the older sales came');
   });
   await t.test('the older sales come in behind the recent ones, and the waiting screen draws itself', async () => {
-    await driver.findElement(By.css('#nav [data-view="reports"]')).click();
+    await driver.findElement(By.css('#nav [data-view="stock"]')).click();
     await waitPage(driver, "!!document.querySelector('[data-history-wait]')");
     await delayAnswers(driver, 'load_history', 0);
-    await waitPage(driver, "historyWhole() && !!document.querySelector('#main .reports-screen')", 120000);
+    await waitPage(driver, "historyWhole() && !!document.querySelector('#main .stock-screen')", 120000);
     assert.strictEqual(await driver.executeScript('return db.sales.length'), SALES + 1);
     assert.deepStrictEqual(await driver.executeScript('return [db.sales[0].number, db.sales[arguments[0]].number]', SALES),
       [1, SALES + 1]);

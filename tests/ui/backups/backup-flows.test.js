@@ -15,8 +15,9 @@ const NO_SALES = JSON.stringify({ products: [] });
 // Objects made in the page's realm, comparable with this one's.
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
-// "answers" are the confirmBox replies in order; "flushOk" what the save gives.
-function page(handlers, { answers = [], flushOk = true } = {}) {
+// "answers" are the confirmBox replies in order; "flushOk" what the save
+// after a change gives, "pendingOk" what the flush before the safety copy gives.
+function page(handlers, { answers = [], flushOk = true, pendingOk = true } = {}) {
   const seen = { toasts: [], confirms: [], saved: 0, ended: 0, login: 0, boots: 0, reports: [] };
   const modal = { html: '', open: false, onclick: null, onmousedown: null };
   const el = { innerHTML: 'x', classList: { remove() {} } };
@@ -41,7 +42,7 @@ function page(handlers, { answers = [], flushOk = true } = {}) {
       },
       withDefaults: (d) => ({ ...d, filled: true }),
       save: () => { seen.saved++; },
-      flushSave: async () => flushOk,
+      flushSave: async () => (seen.saved ? flushOk : pendingOk),
       endSession: async () => { seen.ended++; },
       renderLogin: () => { seen.login++; },
       renderFooter: () => {},
@@ -185,11 +186,11 @@ test('an accepted import keeps a copy of the data it replaces, is saved, then th
   const copies = [];
   const ctx = page({
     list_backups: () => [], pick_backup_file: () => ({ text: GOOD, checksum: false }),
-    export_backup: ({ json }) => { copies.push(JSON.parse(json)); return '/dados/backups/pdv-backup-1.json'; },
+    export_backup: (args) => { copies.push(plain(args)); return '/dados/backups/pdv-backup-1.json'; },
   }, { answers: [true] });
   await ctx.doImport();
   await ctx.click('pick');
-  assert.deepEqual(copies.map((d) => d.products[0].id), ['old'], 'the copy holds the data before the import');
+  assert.deepEqual(copies, [{}], 'the host writes the copy of what it stores, before the import');
   assert.equal(ctx.run('db.products[0].id'), 'p9');
   assert.equal(ctx.run('db.filled'), true);
   assert.deepEqual([ctx.seen.saved, ctx.seen.ended, ctx.seen.login], [1, 1, 1]);
@@ -197,13 +198,20 @@ test('an accepted import keeps a copy of the data it replaces, is saved, then th
     '/dados/backups/pdv-backup-1.json. Entre novamente.', false]]);
 });
 
-test('without its safety copy nothing is imported', async () => {
-  const ctx = page({ read_backup: () => GOOD, export_backup: () => { throw 'o disco está cheio (erro do sistema 28)'; } },
-    { answers: [true] });
-  await ctx.run('importBackupFile("a.json")');
-  assert.equal(ctx.run('db.products[0].id'), 'old');
-  assert.deepEqual([ctx.seen.saved, ctx.seen.ended], [0, 0]);
-  assert.deepEqual(ctx.seen.toasts, [['Não foi possível guardar a cópia de segurança. Nada foi importado.', true]]);
+test('without its safety copy nothing is imported, and the operator is told why', async () => {
+  const cases = [
+    [{ export_backup: () => { throw 'o disco está cheio (erro do sistema 28)'; } }, true,
+      'Não foi possível guardar a cópia de segurança: o disco está cheio (erro do sistema 28). Nada foi importado.'],
+    [{ export_backup: () => '/x.json' }, false, 'Não foi possível guardar a cópia de segurança: as últimas ' +
+      'alterações ainda não foram gravadas no banco de dados. Nada foi importado.'],
+  ];
+  for (const [handlers, pendingOk, told] of cases) {
+    const ctx = page({ read_backup: () => GOOD, ...handlers }, { answers: [true], pendingOk });
+    await ctx.run('importBackupFile("a.json")');
+    assert.equal(ctx.run('db.products[0].id'), 'old');
+    assert.deepEqual([ctx.seen.saved, ctx.seen.ended], [0, 0]);
+    assert.deepEqual(ctx.seen.toasts, [[told, true]]);
+  }
 });
 
 test('an import whose save fails keeps the session', async () => {

@@ -330,16 +330,105 @@ test('a register opened before the cut brings the whole history with the sign-in
   sameList(ctx.run('db.sales'), store.stored().sales);
 });
 
-test('the safety copy before a restore or an erase holds the whole history', async () => {
-  const { ctx, clock, store } = await signedIn();
-  let copy = null;
-  store.handlers.export_backup = ({ json }) => {
-    copy = JSON.parse(json);
-    return '/dados/copia.json';
-  };
-  const done = ctx.safetyCopy('Nada foi alterado.');
-  for (let i = 0; i < 40 && !copy; i++) await clock.tick(100);
-  assert.equal(await done, '/dados/copia.json');
-  assert.equal(copy.sales.length, 20005);
-  assert.equal(copy.stockMoves.length, 20005);
+test('the safety copy before a restore or an erase is written by the host at once, and a failure says why',
+  async () => {
+    const { ctx, store, seen } = await signedIn();
+    store.handlers.load_history = () => { throw 'disco ocupado'; };
+    const asked = [];
+    store.handlers.export_backup = (args) => {
+      asked.push(args);
+      return '/dados/copia.json';
+    };
+    ctx.run("db.products[0].price = 650; save()");
+    assert.equal(await ctx.safetyCopy('Nada foi apagado.'), '/dados/copia.json');
+    assert.deepEqual(JSON.parse(JSON.stringify(asked)), [{}], 'the host writes the copy from what it stores');
+    assert.equal(store.stored().products[0].price, 650, 'what was pending is stored first');
+    assert.equal(ctx.host.count('load_history'), 0);
+    store.handlers.export_backup = () => { throw 'Sem espaço no disco'; };
+    assert.equal(await ctx.safetyCopy('Nada foi apagado.'), null);
+    assert.equal(seen.toasts.at(-1), 'Não foi possível guardar a cópia de segurança: Sem espaço no disco. Nada foi apagado.');
+  });
+
+test('a register closed before the cut leaves the older history out of the sign-in', async () => {
+  const clock = fakeClock();
+  const store = bigStore(clock);
+  const doc = store.stored();
+  doc.sessions.push({ id: 'antiga', openedAt: clock.now() - 60 * DAY, closedAt: clock.now() - 59 * DAY, opening: 0 });
+  store.text = JSON.stringify(doc);
+  const ctx = loadFrame(FILES, { host: fakeHost(store.handlers), clock,
+    globals: { footSave: () => {}, reportError: () => {}, go: () => {}, forgetSalesIndex: () => {}, currentUser: null, view: 'pdv' } });
+  await ctx.run('loadDb().then((d) => { db = d; })');
+  assert.equal(ctx.run('historyWhole()'), false);
+  assert.equal(ctx.host.count('load_history'), 0);
+});
+
+test('a screen asks for the history of its period only', async () => {
+  const { ctx, clock } = await signedIn({ old: 12000, recent: 5 });
+  const signedAt = clock.now();
+  let held = false;
+  ctx.run('historySince(Date.now() - 30 * 86400000, ["sales"])').then(() => { held = true; });
+  await clock.tick(1);
+  assert.equal(held, true, 'thirty days are in the recent part');
+  assert.equal(ctx.host.count('load_history'), 0);
+  // The older sales are a second apart from a year back: from the 7500th on.
+  const from = signedAt - 365 * DAY + 7500 * 1000;
+  held = false;
+  ctx.run(`historySince(${from}, ["sales"])`).then(() => { held = true; });
+  for (let i = 0; i < 20 && !held; i++) await clock.tick(100);
+  assert.equal(held, true);
+  assert.equal(ctx.run(`historyHolds(${from}, ["sales"])`), true);
+  const slices = Math.ceil((12000 - 7500) / ctx.run('HISTORY_SLICE.sales'));
+  const asked = ctx.host.calls.filter((c) => c.name === 'load_history');
+  assert.deepEqual(asked.map((c) => c.args.collection), new Array(slices).fill('sales'), 'no stock moves, no older sales');
+  await clock.tick(1000);
+  assert.equal(ctx.host.count('load_history'), slices, 'the slices stop once the period is in');
+  assert.equal(ctx.run(`db.sales.filter((s) => s.at >= ${from}).length`), 12005 - 7500);
+  assert.equal(ctx.run('historyWhole()'), false);
+});
+
+test('what lies at the end of the older part is brought alone', async () => {
+  const { ctx, clock } = await signedIn({ old: 10500 });
+  let found = false;
+  ctx.run("historyUntil(() => db.sales.some((s) => s.id === 's10000'))").then(() => { found = true; });
+  for (let i = 0; i < 10 && !found; i++) await clock.tick(100);
+  assert.equal(found, true);
+  assert.equal(ctx.host.count('load_history'), 1);
+});
+
+test('a change pending when a slice is refused as stale is sent, and the page loads the store again', async () => {
+  const { ctx, clock, store, seen } = await signedIn({ old: 10500 });
+  let release;
+  store.sliceGate = new Promise((r) => { release = r; });
+  ctx.run('wholeHistory().catch(() => {})');
+  await clock.tick(1);
+  ctx.run("db.sales.push({ id: 'nova', number: 10506, at: Date.now(), total: 700 }); save()");
+  store.changedElsewhere();
+  release();
+  await clock.tick(10);
+  const sent = ctx.host.calls.filter((c) => c.name === 'save_changes');
+  assert.equal(sent.length, 1, 'the change reaches the host, which refuses it');
+  assert.match(sent[0].args.put, /"nova"/);
+  for (let i = 0; i < 20 && !ctx.run('historyWhole()'); i++) await clock.tick(100);
+  assert.equal(ctx.host.calls.filter((c) => c.name === 'load_db').length, 2);
+  assert.equal(ctx.run('historyWhole()'), true);
+  assert.ok(seen.toasts.some((m) => m.startsWith('Os dados foram alterados')));
+});
+
+test('a whole send waiting for a slice refused as stale is taken as refused: told, loaded again, not retried', async () => {
+  const { ctx, clock, store, seen } = await signedIn({ old: 10500 });
+  ctx.run("trackStored(null); db.products[0].price = 650; save()");
+  await clock.tick(120);
+  store.changedElsewhere();
+  for (let i = 0; i < 40 && !ctx.run('historyWhole()'); i++) await clock.tick(100);
+  assert.equal(ctx.host.count('save_changes'), 0, 'a whole send without the older history never leaves');
+  assert.equal(ctx.run('saveRetryTimer'), null, 'no retry is due');
+  assert.equal(ctx.run('saveDirty'), false);
+  assert.equal(ctx.run('unsavedCount()'), 0);
+  assert.equal(ctx.run('historyWhole()'), true, 'the store loaded again, whole');
+  assert.equal(ctx.run('db.products[0].price'), 500);
+  assert.equal(seen.toasts.filter((m) => m.startsWith('Os dados foram alterados')).length, 1);
+  assert.equal(seen.reports.filter(([k]) => k === 'save').length, 0);
+  ctx.run("db.products[0].price = 700; save()");
+  assert.equal(await ctx.flushSave(), true);
+  assert.equal(store.stored().products[0].price, 700);
 });

@@ -35,13 +35,13 @@ test('"Apagar tudo": a failed safety copy erases nothing', async () => {
   const C = flows({ answers: { export_backup: () => { throw 'Disco cheio'; } } });
   await C.eraseAll();
   assert.deepEqual(C.rec.calls, ['export_backup']);
-  assert.deepEqual(C.rec.toasts, [['Não foi possível guardar a cópia de segurança. Nada foi apagado.', true]]);
+  assert.deepEqual(C.rec.toasts, [['Não foi possível guardar a cópia de segurança: Disco cheio. Nada foi apagado.', true]]);
   assert.equal(C.rec.ended, 0);
   assert.equal(C.saveDirty, true, 'the pending change is kept');
 });
 
 test('"Apagar tudo": the copy, then the reset, then the sign-in screen', async () => {
-  const C = flows({ answers: { export_backup: (a) => { assert.match(a.json, /^\{\n {2}"/); return '/dados/backup-1.json'; } } });
+  const C = flows({ answers: { export_backup: (a) => { assert.deepEqual(Object.keys(a), []); return '/dados/backup-1.json'; } } });
   await C.eraseAll();
   assert.deepEqual(C.rec.calls, ['export_backup', 'reset_db']);
   assert.equal(C.saveDirty, false);

@@ -1,6 +1,6 @@
 // A manual backup of the whole document: to the host's backups folder, or downloaded outside the program.
 /* global invoke, db, toast, errText, reportError, downloadText, isoDay, backupDownloadName, flushSave, isStoreDamage,
-   rescueDamagedStore, console, wholeHistory */
+   rescueDamagedStore, console */
 
 async function doExport() {
   if (!invoke) {
@@ -27,18 +27,21 @@ async function doExport() {
 }
 
 // A manual backup of the data as they stand (pending changes included),
-// taken before something replaces them. Its path; null, after telling the
-// operator that "nothingDone", when it could not be written.
+// taken before something replaces them: the host writes it from what it
+// stores, once what is pending is stored. Its path; null, after telling
+// the operator why and that "nothingDone", when it could not be written.
 async function safetyCopy(nothingDone) {
-  await flushSave();
-  try {
-    // A copy of what the page holds: the whole history first.
-    await wholeHistory();
-    return await invoke('export_backup', { json: JSON.stringify(db, null, 2) });
-  } catch (e) {
-    console.error('export_backup', errText(e));
-    if (isStoreDamage(errText(e))) rescueDamagedStore(errText(e));
-    toast(`Não foi possível guardar a cópia de segurança. ${nothingDone}`, true);
+  const refuse = (why) => {
+    toast(`Não foi possível guardar a cópia de segurança: ${why} ${nothingDone}`, true);
     return null;
+  };
+  if (!(await flushSave())) return refuse('as últimas alterações ainda não foram gravadas no banco de dados.');
+  try {
+    return await invoke('export_backup', {});
+  } catch (e) {
+    const why = errText(e);
+    console.error('export_backup', why);
+    if (isStoreDamage(why)) rescueDamagedStore(why);
+    return refuse(/[.!?]$/.test(why) ? why : why + '.');
   }
 }

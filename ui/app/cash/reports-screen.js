@@ -3,7 +3,7 @@
    repHours, repWeekdays, repHeadHtml, repCardsHtml, repMethodsHtml, repSellersHtml, repOpsHtml, repPromoHtml,
    repHoursHtml, repAbcHtml, repLatestHtml, repCanceledHtml, showReceipt, returnItemDialog, exchangeDialog,
    cancelSaleDialog, exportSalesCsv, exportProductsCsv, drawAbcRows, repPeriodSales, drawSaleRows, repSaleRowAt,
-   repSaleByNumber, toast, printReport */
+   repSaleByNumber, toast, printReport, businessBounds, renderView, historyWhole, historyUntil */
 
 // The period shown, as business dates; both become the business day of now
 // the first time the screen is drawn, and the menu's "Vendas do dia" sets
@@ -59,6 +59,10 @@ function repFindSale(main, root, list) {
   };
   if (!String(text).trim()) return refuse('Informe o número da venda.');
   const sale = repSaleByNumber(db.sales, text);
+  // An older sale than the page holds is looked for in the older history.
+  if (!sale && !historyWhole()) {
+    return historyUntil(() => repSaleByNumber(db.sales, text)).then(() => repFindSale(main, root, list), () => {});
+  }
   if (!sale) return refuse(`Venda nº ${String(text).trim()} não encontrada.`);
   if (sale.canceled) return refuse(`A venda #${sale.number} está cancelada.`);
   field.value = '';
@@ -66,17 +70,28 @@ function repFindSale(main, root, list) {
   rep.from = businessDate(Number(sale.at));
   rep.to = rep.from;
   repFoundId = sale.id;
-  return renderReports(main);
+  return renderView('reports', main);
 }
 
 function repSaleOf(el) {
   return (db.sales || []).find((s) => s.id === el.dataset.id) || null;
 }
 
-// Draws the reports screen into "main".
-function renderReports(main) {
+function repDefaultPeriod() {
   if (!rep.from) rep.from = businessDate();
   if (!rep.to) rep.to = businessDate();
+}
+
+// The instant from which the period's sales are read (the screen waits for
+// the history it reads, and no older).
+function reportsHistoryFrom() {
+  repDefaultPeriod();
+  return businessBounds(rep.from, rep.to).start;
+}
+
+// Draws the reports screen into "main".
+function renderReports(main) {
+  repDefaultPeriod();
   const f = reportFigures(db, rep.from, rep.to);
   const list = repPeriodSales(f.sales);
   main.innerHTML = reportsHtml(f, list);
@@ -86,7 +101,7 @@ function renderReports(main) {
   const found = repFoundId && list.find((s) => s.id === repFoundId);
   repFoundId = null;
   if (found) repShowSale(root, list, found);
-  const redraw = () => renderReports(main);
+  const redraw = () => renderView('reports', main);
   onAction(root, 'click', {
     findSale: () => repFindSale(main, root, list),
     salesCsv: () => exportSalesCsv(f.sales),

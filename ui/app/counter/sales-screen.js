@@ -5,7 +5,7 @@
    pdvResults, heldOpen:writable, window, document, FULL_CODE_DIGITS,
    deliveryBoxHtml, heldPanelHtml, fillDeliveryFromClient, openPayment, resumeHeld, bindDeliveryBox, showReceipt,
    scanPacer, prepareSearch, setTimeout, onCartFieldKey, applyQtyField, applyDiscountField,
-   applyFocusedCartField, cartFieldFocused, focusSearch, modalOpen, typingInto,
+   applyFocusedCartField, cartFieldFocused, focusSearch, modalOpen, typingInto, historyUntil, historyWhole, view,
    modalKeptOpen, closeReceipt */
 
 // The result list of the search field, drawn as its keys come; a barcode
@@ -58,6 +58,13 @@ function renderPDV(main) {
   const root = main.firstElementChild;
   bindPDV(root);
   drawCart();
+  // A shop closed longer than the sign-in reaches back: its last sale is in
+  // the older history, and the button is drawn again once it is in.
+  if (!lastSale() && !historyWhole()) {
+    historyUntil(() => lastSale() !== null).then(() => {
+      if (view === 'pdv' && $('.pdv-screen')) drawCart();
+    }, () => {});
+  }
   if (window.innerWidth > 900) $('#q').focus();
   // The search keys of a large catalogue take a moment to make: made once
   // the screen is drawn, the first key typed does not wait for them.

@@ -9,9 +9,10 @@
 // the last sales; 40 days leave room for a register left open.
 const HISTORY_LISTS = ['sales', 'stockMoves'];
 const HISTORY_RECENT_DAYS = 40;
-// Records per slice, about 50 ms of the page's thread each (a stock move
-// is a third of a sale).
-const HISTORY_SLICE = { sales: 2000, stockMoves: 6000 };
+// Records per slice, about 25 ms of the page's thread each (a stock move
+// is a third of a sale): a big store's page, whose collector takes its
+// share too, stays within 50 ms while they come.
+const HISTORY_SLICE = { sales: 1000, stockMoves: 3000 };
 const HISTORY_PAUSE_MS = 10;
 
 // Per list, how many of its first stored records the page does not hold
@@ -22,6 +23,8 @@ let historyOlder = null;
 let historyDoc = null;
 // The instant the sign-in loaded the histories from.
 let historyCut = null;
+// Per list, the instant from which the page holds every stored record.
+let historyFrom = {};
 // The older sales the first screen reads with the recent ones (cancelled
 // since the cut, or returned by a recent sale), as the host sent them.
 let historyLinked = [];
@@ -143,6 +146,8 @@ function historyBegin(note, doc) {
   historyStarted = false;
   historyOlder = note.older;
   historyLinked = note.older ? note.linked : [];
+  historyFrom = {};
+  for (const name of HISTORY_LISTS) historyFrom[name] = historyCut;
   historyDoc = doc;
   historyTotal = 0;
   if (!note.older) {
@@ -155,19 +160,54 @@ function historyBegin(note, doc) {
 // Resolves once the page holds the whole history, asking for it now; a
 // failed load rejects with its reason (the page then holds what it had).
 function wholeHistory() {
-  if (historyWhole()) return Promise.resolve();
+  return historyWanted(() => true);
+}
+
+// Resolves once the page holds every record of the lists "lists" from the
+// instant "from" (epoch ms) on, asking for the slices it lacks and no more.
+function historySince(from, lists = HISTORY_LISTS) {
+  return historyWanted((name) => lists.includes(name) && !(from >= historyFrom[name]));
+}
+
+// Resolves once "found()" is true or the sales are all in: for what lies
+// at the end of the older part (the last sale of a shop closed a while).
+function historyUntil(found) {
+  return historyWanted((name) => name === 'sales' && !found());
+}
+
+// Whether the page holds every record of "lists" from "from" on.
+function historyHolds(from, lists = HISTORY_LISTS) {
+  return historyWhole() || lists.every((name) => !historyOlder[name] || from >= historyFrom[name]);
+}
+
+// A waiter of the slices: "wants(name)" tells whether it still needs older
+// records of list "name".
+function historyWanted(wants) {
+  if (historyWhole() || !historyWaiterWants({ wants })) return Promise.resolve();
   if (historyFailure) return Promise.reject(new Error(historyFailure));
-  const wait = new Promise((resolve, reject) => historyWaiters.push({ resolve, reject }));
-  if (!historyStarted) {
-    historyStarted = true;
-    historyLater(0);
-  }
+  const wait = new Promise((resolve, reject) => historyWaiters.push({ wants, resolve, reject }));
+  historyStarted = true;
+  historyLater(0);
   return wait;
+}
+
+function historyWaiterWants(w) {
+  return HISTORY_LISTS.some((name) => historyOlder[name] > 0 && w.wants(name));
+}
+
+// Resolves the waiters whose records are in; the others stay.
+function historyServed() {
+  const still = [];
+  for (const w of historyWaiters) {
+    if (historyWaiterWants(w)) still.push(w);
+    else w.resolve();
+  }
+  historyWaiters = still;
 }
 
 // Whether the older part is coming now.
 function historyLoading() {
-  return historyStarted && !historyWhole();
+  return historyWaiters.length > 0 && !historyWhole();
 }
 
 // The older sales the first screen reads beside db.sales while the page
@@ -221,7 +261,8 @@ async function historySlice(run) {
     historyDone();
     return;
   }
-  const name = HISTORY_LISTS.find((n) => historyOlder[n] > 0);
+  const name = HISTORY_LISTS.find((n) => historyOlder[n] > 0 && historyWaiters.some((w) => w.wants(n)));
+  if (!name) return;
   const to = historyOlder[name];
   const from = Math.max(0, to - HISTORY_SLICE[name]);
   let recs;
@@ -243,6 +284,10 @@ async function historySlice(run) {
   }
   historyPrepend(name, recs);
   historyOlder[name] = from;
+  // The records before the slice are no later than its first one.
+  const first = recs.length ? Number(recs[0].at) : NaN;
+  if (from === 0) historyFrom[name] = -Infinity;
+  else if (Number.isFinite(first) && first < historyFrom[name]) historyFrom[name] = first + 1;
   historyProblem = '';
   if (HISTORY_LISTS.every((n) => historyOlder[n] === 0)) {
     historyOlder = null;
@@ -251,8 +296,9 @@ async function historySlice(run) {
     historyShown();
     return;
   }
+  historyServed();
   historyShown();
-  historyLater(HISTORY_PAUSE_MS);
+  if (historyWaiters.length) historyLater(HISTORY_PAUSE_MS);
 }
 
 // Puts "recs", the stored records just before those held, at the head of

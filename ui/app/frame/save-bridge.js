@@ -17,6 +17,8 @@ const SAVE_REFUSALS = ['Sem permiss', 'Só o administrador', 'Desconto acima do 
 // The host's answer when what it stores and what the page takes it to
 // store disagree: the page then sends the whole document.
 const SAVE_OUT_OF_STEP = 'Alterações fora de ordem';
+// sendDocument's answer when its change goes again, whole.
+const SEND_AGAIN_WHOLE = 'whole';
 
 function defaultSettings() {
   return {
@@ -44,6 +46,19 @@ function withDefaults(d) {
   const s = src.settings && typeof src.settings === 'object' ? src.settings : {};
   out.settings = Object.assign(defaultSettings(), s);
   return out;
+}
+
+// What the page filled with defaults because the store holds none (root
+// members, settings members): a whole send leaves out those that keep
+// their default, so that it holds what the store holds and an operator's
+// whole send is not taken as a change of the settings.
+let unstoredDefaults = { members: [], settings: [] };
+
+function defaultsFilled(src) {
+  const members = Object.keys(emptyDb()).filter((k) => src[k] === null || src[k] === undefined);
+  const s = src.settings;
+  const settings = s && typeof s === 'object' ? Object.keys(defaultSettings()).filter((k) => !(k in s)) : [];
+  return { members, settings };
 }
 
 let db = emptyDb();
@@ -102,6 +117,13 @@ function documentOf(d) {
   return withDefaults(d);
 }
 
+// A document the host sent, completed; what it lacked is noted as not stored.
+function storedDocumentOf(d) {
+  const doc = documentOf(d);
+  unstoredDefaults = defaultsFilled(d);
+  return doc;
+}
+
 // The stored document, taken as what the host stores: the saves after it
 // send what changes. Rejects on any failure: answering an empty document
 // for data that could not be read would let the next save erase it.
@@ -123,16 +145,16 @@ async function readStoredDb(recentFrom) {
   const answer = await invoke('load_db', { recentFrom: String(recentFrom) });
   const got = typeof answer === 'string' && answer.trim() !== '' ? JSON.parse(answer) : answer;
   if (got && typeof got === 'object' && got.document && typeof got.document === 'object') {
-    return { doc: documentOf(got.document), note: { older: got.historyOlder, linked: got.historyLinked } };
+    return { doc: storedDocumentOf(got.document), note: { older: got.historyOlder, linked: got.historyLinked } };
   }
   return { doc: documentOfAnswer(answer), note: null };
 }
 
 function documentOfAnswer(answer) {
-  if (answer && typeof answer === 'object') return documentOf(answer);
+  if (answer && typeof answer === 'object') return storedDocumentOf(answer);
   if (typeof answer !== 'string') throw new Error('Resposta inválida ao carregar os dados.');
-  if (answer.trim() === '') return emptyDb();
-  return parseDocument(answer);
+  if (answer.trim() === '') return storedDocumentOf({});
+  return storedDocumentOf(JSON.parse(answer));
 }
 
 function loadLocal() {
@@ -194,7 +216,11 @@ function persistNow() {
   }
   footSave('saving');
   changeSetOut = true;
-  const sent = sendDocument(change, changeSeq, hasBusinessData());
+  const sent = sendDocument(change, changeSeq, hasBusinessData()).then((done) => {
+    if (done !== SEND_AGAIN_WHOLE) return done;
+    if (saveInFlight === sent) saveInFlight = null;
+    return persistNow();
+  });
   saveInFlight = sent;
   sent.finally(() => {
     if (saveInFlight === sent) saveInFlight = null;
@@ -214,7 +240,9 @@ function persistWhenWhole() {
       return persistNow();
     }, (e) => {
       wholeWait = null;
-      saveFailed(errText(e));
+      const msg = errText(e);
+      if (isSaveRefusal(msg)) return refusedBeforeSend(msg);
+      saveFailed(msg);
       return false;
     });
   }
@@ -228,16 +256,50 @@ function nextChange() {
   if (!saveNeedsWhole()) return collectChanges();
   const json = wholeDocumentText();
   const state = storedStateOf(db);
+  const sent = wholeDocumentSent(json);
   return {
-    whole: true, json, put: json, layout: '{}',
-    commit: () => trackStored(state),
+    whole: true, json, put: sent.put, layout: '{}',
+    commit() {
+      trackStored(state);
+      unstoredDefaults = sent.left;
+    },
     keep() {},
   };
 }
 
-// The whole document as the host reads it.
+// The whole document as the page holds it.
 function wholeDocumentText() {
   return JSON.stringify(db);
+}
+
+// The whole send of "json" (the page's document): its text, without the
+// defaults the store does not hold and the page did not change ("left").
+function wholeDocumentSent(json) {
+  const { members, settings } = unstoredDefaults;
+  if (!members.length && !settings.length) return { put: json, left: unstoredDefaults };
+  const empty = emptyDb();
+  const defaults = defaultSettings();
+  const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
+  const left = { members: members.filter((k) => same(db[k], empty[k])), settings: [] };
+  const out = {};
+  for (const k of Object.keys(db)) if (!left.members.includes(k)) out[k] = db[k];
+  const s = out.settings;
+  if (s && typeof s === 'object' && !Array.isArray(s)) {
+    left.settings = settings.filter((k) => same(s[k], defaults[k]));
+    if (left.settings.length) {
+      out.settings = Object.assign({}, s);
+      for (const k of left.settings) delete out.settings[k];
+    }
+  }
+  return { put: JSON.stringify(out), left };
+}
+
+// A change set stored: the root members it sent are now stored whole.
+function storedMembers(names) {
+  if (!names || !names.length) return;
+  const members = unstoredDefaults.members.filter((k) => !names.includes(k));
+  const settings = names.includes('settings') ? [] : unstoredDefaults.settings;
+  unstoredDefaults = { members, settings };
 }
 
 // "stocked": the document sent holds products or sales.
@@ -245,6 +307,7 @@ async function sendDocument(change, seq, stocked) {
   try {
     await invoke('save_changes', { put: change.put, layout: change.layout, whole: !!change.whole });
     change.commit();
+    storedMembers(change.metaSent);
     changeSetOut = false;
     storedSeq = Math.max(storedSeq, seq);
     saveFailures = 0;
@@ -258,12 +321,11 @@ async function sendDocument(change, seq, stocked) {
     change.keep();
     if (!msg.startsWith('Sess') && !isSaveRefusal(msg)) changeSetOut = false;
     if (msg.startsWith(SAVE_OUT_OF_STEP) && !change.whole) {
-      // Sent again at once, whole: the change is not lost, only its size.
-      reportError('save', msg);
+      // Sent again at once, whole: the change is not lost, only its size,
+      // and the caller is answered by that send.
       trackStored(null);
       saveDirty = true;
-      saveTimer = setTimeout(persistNow, 0);
-      return false;
+      return SEND_AGAIN_WHOLE;
     }
     if (isStoreDamage(msg)) {
       // Kept in memory, and sent again should the emergency copy fail too.
@@ -271,19 +333,7 @@ async function sendDocument(change, seq, stocked) {
       return false;
     }
     if (msg.startsWith('Sess') || isSaveRefusal(msg)) {
-      storedSeq = Math.max(storedSeq, seq);
-      lastSaveOutcome = 'refused';
-      clearToasts(true);
-      footSave('saved');
-      toast(msg, true);
-      if (msg.startsWith('Sess')) {
-        recoverAfterDenied(msg);
-      } else {
-        showSaveRefusal(msg);
-        // Waited for, so that no further send leaves before the refused
-        // change is gone from memory.
-        await recoverAfterDenied(msg, change);
-      }
+      await takeRefusal(msg, change, seq);
     } else {
       saveFailed(msg);
     }
@@ -292,6 +342,37 @@ async function sendDocument(change, seq, stocked) {
     changeSetOut = false;
     saveSettled();
   }
+}
+
+// A refused send of "change" (numbered "seq"): told, and the change
+// dropped from memory, or the session ended.
+async function takeRefusal(msg, change, seq) {
+  storedSeq = Math.max(storedSeq, seq);
+  lastSaveOutcome = 'refused';
+  clearToasts(true);
+  footSave('saved');
+  toast(msg, true);
+  if (msg.startsWith('Sess')) {
+    recoverAfterDenied(msg);
+  } else {
+    showSaveRefusal(msg);
+    // Waited for, so that no further send leaves before the refused
+    // change is gone from memory.
+    await recoverAfterDenied(msg, change);
+  }
+}
+
+// The host refused the older history this page was loaded with (another
+// program saved since): a whole send built on it is refused the same way,
+// so it is taken as refused, told, and the stored document loaded again
+// with the changes made after it put back.
+async function refusedBeforeSend(msg) {
+  clearTimeout(saveTimer);
+  saveTimer = null;
+  saveDirty = false;
+  await takeRefusal(msg, nextChange(), changeSeq);
+  saveSettled();
+  return false;
 }
 
 // The change stays in memory; the status bar shows it until a send goes

@@ -247,7 +247,7 @@ function collectChanges() {
     applied.push({ name, ch });
   }
   const meta = new Map();
-  let metaChanged = false;
+  const metaSent = [];
   for (const [k, v] of Object.entries(db)) {
     if (SAVE_LISTS.includes(k) || v === undefined) continue;
     const text = JSON.stringify(v);
@@ -255,8 +255,9 @@ function collectChanges() {
     meta.set(k, text);
     if (savedState.meta.get(k) === text) continue;
     parts.push(JSON.stringify(k) + ':' + text);
-    metaChanged = true;
+    metaSent.push(k);
   }
+  let metaChanged = metaSent.length > 0;
   for (const k of savedState.meta.keys()) if (!meta.has(k)) layout.metaDel.push(k);
   if (layout.metaDel.length) metaChanged = true;
   if (applied.length === 0 && !metaChanged) {
@@ -271,6 +272,8 @@ function collectChanges() {
     put: '{' + parts.join(',') + '}',
     layout: JSON.stringify(layout),
     applied,
+    // The root members it sends, each whole.
+    metaSent,
     // The host stored it: what it sent is now what is known.
     commit() {
       for (const { name, ch } of applied) commitList(state.lists[name], ch);

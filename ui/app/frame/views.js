@@ -1,5 +1,5 @@
 // The screen table: key, label, render function name, shown in the nav row.
-/* global esc, globalThis, historyWhole, historyWaitText, wholeHistory */
+/* global esc, globalThis, historyWhole, historyWaitText, wholeHistory, historySince, historyHolds, view */
 
 // Entries name their render function.
 const VIEWS = {
@@ -41,17 +41,31 @@ function isViewKey(key) {
   return Object.prototype.hasOwnProperty.call(VIEWS, key);
 }
 
-// Screens drawn from the recent part of a big store's history alone (the
-// dashboard with the older sales it reads); the others need it whole.
-const HISTORY_FREE_VIEWS = new Set(['dash', 'pdv', 'tables']);
+// What of a big store's long histories (sales, stock moves) each screen
+// reads, while the page holds only their recent part: none (the recent
+// part, with the older sales the dashboard reads, is all they show), those
+// from an instant on (the name of a function giving it, epoch ms), or, for
+// the others, the whole history.
+const VIEW_HISTORY = {
+  dash: 'none', pdv: 'none', tables: 'none', cash: 'none', products: 'none', users: 'none', expiry: 'none',
+  inventory: 'none', categories: 'none', brands: 'none', labels: 'none', pricing: 'none', settings: 'none',
+  helpcenter: 'none', suppliers: 'none', pagar: 'none', receive: 'none', reports: 'reportsHistoryFrom',
+};
 
-// Draws screen "key" into "main"; one that reads the whole history asks
-// for the older part and is drawn once it is in.
+// Draws screen "key" into "main"; one that reads older history than the
+// page holds asks for it (and no more) and is drawn once it is in.
 function renderView(key, main) {
-  if (!HISTORY_FREE_VIEWS.has(key) && !historyWhole()) {
-    main.innerHTML = `<section class="card"><p class="muted" data-history-wait>${esc(historyWaitText())}</p></section>`;
-    wholeHistory().catch(() => {});
-    return;
+  const need = VIEW_HISTORY[key];
+  if (need !== 'none' && !historyWhole()) {
+    const from = need ? globalThis[need]() : null;
+    if (from === null || !historyHolds(from, ['sales'])) {
+      main.innerHTML = `<section class="card"><p class="muted" data-history-wait>${esc(historyWaitText())}</p></section>`;
+      const wait = from === null ? wholeHistory() : historySince(from, ['sales']);
+      wait.then(() => {
+        if (view === key && main.querySelector('[data-history-wait]')) renderView(key, main);
+      }, () => {});
+      return;
+    }
   }
   globalThis[VIEWS[key].render](main);
 }
