@@ -26,6 +26,9 @@ struct ShellOptions {
   // PDV_TEST_CRASH_FIRST_START=1: the watched first start after an update
   // dies before its window, as a broken new version would.
   bool crash_first_start = false;
+  // A next version of the test program whose set-up refuses the store
+  // (set in main from the program's own mark, never by a switch).
+  bool refuse_store = false;
 };
 
 // The options of "argv" and the environment when "obey" (the test
