@@ -76,8 +76,8 @@ std::optional<NextVersionMark> next_version_mark() {
   std::string tail(128, '\0');
   in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
   tail.resize(static_cast<size_t>(in.gcount()));
-  constexpr std::string_view kMark = "\0pdv-tarvo-test next ";
-  size_t at = tail.rfind(std::string(kMark));
+  const std::string kMark("\0pdv-tarvo-test next ", 21);
+  size_t at = tail.rfind(kMark);
   if (at == std::string::npos || tail.back() != '\0') return std::nullopt;
   std::string words = tail.substr(at + kMark.size(), tail.size() - at - kMark.size() - 1);
   size_t space = words.find(' ');

@@ -172,7 +172,7 @@ std::string end_text(int status) {
 }
 
 // Starts "executable" as a child and waits until its first start has
-// drawn its window (Ok) or it has ended (the error).
+// drawn its window or ended by itself (Ok), or died (the error).
 Status watch_first_start(const std::filesystem::path& executable, char** argv,
                          const std::filesystem::path& data_dir) {
   std::vector<char*> args;
@@ -186,6 +186,9 @@ Status watch_first_start(const std::filesystem::path& executable, char** argv,
   for (;;) {
     int status = 0;
     pid_t done = ::waitpid(pid, &status, WNOHANG);
+    // One that ended by itself (another copy of the program was open) did
+    // not fail; its watch stays for the next start.
+    if (done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) return Status::Ok();
     if (done == pid) return Error::Internal(end_text(status));
     if (done < 0 && errno != EINTR) return Error::Internal(os_error_text(errno));
     if (first_start_shown(data_dir, executable)) return Status::Ok();

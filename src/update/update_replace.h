@@ -46,9 +46,9 @@ Status put_previous_program_back(const std::filesystem::path& executable);
 // Starts the freshly installed program at "executable" with "argv" (less
 // "--automation": a driver's session belongs to the process it started)
 // and watches its first start: returns Ok once it has drawn its window
-// with the store open (first_start_shown in "data_dir"); this process then
-// ends. When it does not pass its self-check, cannot be started or dies
-// before, the previous program is put back at that path and started in
+// with the store open (first_start_shown in "data_dir"), or has ended by
+// itself with code 0; this process then ends. When it does not pass its
+// self-check, cannot be started or ends otherwise before, the previous program is put back at that path and started in
 // this process's place; what happened is written to the error log of
 // "data_dir" (kind "update"), noted there for the next window
 // (note_put_back) and written to standard error. Without "data_dir" the

@@ -291,7 +291,7 @@ for (const c of DIES_FIRST) {
         'the previous program back at the path');
       assert.deepStrictEqual(fs.readdirSync(copy.bin).sort(), ['pdv-tarvo-test', 'web-extensions']);
       assert.strictEqual(runningFrom(copy.program).length, 1, 'the previous program is starting');
-      const backups = fs.readdirSync(path.join(old.dataDir, 'backups')).filter((n) => n.startsWith('pre-update-0.2.13-'));
+      const backups = fs.readdirSync(path.join(old.dataDir, 'backups')).filter((n) => /^pre-update-0\.2\.13-\d+\.json$/.test(n));
       assert.strictEqual(backups.length, 1, 'one pre-update backup');
       await old.app.stop();
     });

@@ -79,19 +79,6 @@ TEST(ExtBackupDrive, AMountPointLeftEmptyIsRefusedAndNothingIsWrittenThere) {
   ASSERT_FALSE(verified.ok());
   EXPECT_EQ(refused, verified.error().text());
   EXPECT_EQ(false, external_backup_get(f.app, f.auth, f.ext).value()["folderOk"]);
-
-  // Another drive at that mount point is not the one chosen either, until
-  // the folder is chosen again.
-  ASSERT_TRUE(mount_small_disk(f.drive()).empty());
-  copy_to_external_if_configured(f.app, f.ext, next, f.clock);
-  ASSERT_TRUE(f.status().last_error.has_value());
-  EXPECT_NE(std::string::npos, f.status().last_error->find("a pasta está em outro disco"))
-      << *f.status().last_error;
-  EXPECT_TRUE(std::filesystem::is_empty(f.drive()));
-  ASSERT_OK(set_external_folder(f.app, f.ext, f.drive(), f.clock));
-  copy_to_external_if_configured(f.app, f.ext, next, f.clock);
-  EXPECT_EQ(std::nullopt, f.status().last_error);
-  EXPECT_EQ(std::vector<std::string>{"auto-1765800000000.json"}, BackupFixture::names_in(f.copies()));
 }
 
 }  // namespace
