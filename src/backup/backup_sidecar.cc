@@ -17,10 +17,21 @@ namespace {
 // they share one temporary name per file, so one writer at a time.
 std::mutex sidecar_mu;
 
-Json sidecar_json(const BackupSidecar& s) {
+Json unsealed_json(const BackupSidecar& s) {
   Json j = {{"at", s.summary.at}, {"bytes", s.summary.bytes}};
   j["sales"] = s.summary.sales ? Json(*s.summary.sales) : Json(nullptr);
   if (s.sha256) j["sha256"] = *s.sha256;
+  return j;
+}
+
+// The checksum of the rest of the sidecar, in its canonical text.
+std::string seal_of(const BackupSidecar& s) {
+  return sha256_hex("pdv-tarvo backup sidecar\n" + canonical_text(unsealed_json(s)));
+}
+
+Json sidecar_json(const BackupSidecar& s) {
+  Json j = unsealed_json(s);
+  j["seal"] = seal_of(s);
   return j;
 }
 
@@ -45,6 +56,8 @@ std::optional<BackupSidecar> sidecar_from(const Json& j) {
     // content then fails its check instead of passing unchecked.
     s.sha256 = sha->is_string() ? sha->get<std::string>() : std::string("?");
   }
+  auto seal = j.find("seal");
+  s.sealed = seal != j.end() && seal->is_string() && seal->get<std::string>() == seal_of(s);
   return s;
 }
 
@@ -109,13 +122,16 @@ bool remove_backup_file(const std::filesystem::path& file) {
 
 std::optional<BackupSidecar> listed_sidecar(const std::filesystem::path& file) {
   std::optional<BackupSidecar> kept = read_sidecar(file);
-  if (kept && kept->summary.bytes == file_size_or(file, kept->summary.bytes + 1)) return kept;
+  bool same_size = kept && kept->summary.bytes == file_size_or(file, kept->summary.bytes + 1);
+  if (same_size && kept->sealed) return kept;
   std::optional<BackupSummary> summary = summarize_backup(file);
   if (!summary) return std::nullopt;
   // A file changed since its checksum was taken keeps that checksum: its
   // restore must be refused, not vouched for afresh.
-  if (kept && kept->sha256) return BackupSidecar{*summary, kept->sha256};
-  BackupSidecar fresh{*summary, std::nullopt};
+  BackupSidecar fresh{*summary, kept ? kept->sha256 : std::nullopt};
+  if (kept && kept->sha256 && !same_size) return fresh;
+  // An unsealed summary (edited, or of an earlier version) is replaced by
+  // the one the file holds, sealed, so the file is read once.
   Status stored = write_sidecar(file, fresh, kept.has_value());
   (void)stored;
   return fresh;

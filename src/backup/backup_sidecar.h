@@ -1,6 +1,7 @@
 // The sidecar of a backup file: "{name}.meta" beside it, holding its summary
 // (date, size, sales) for the listing and the SHA-256 of its bytes, taken
-// when it was written. The backup file itself keeps its format.
+// when it was written, and a seal over both, so that a summary edited by
+// hand is not believed. The backup file itself keeps its format.
 #ifndef PDV_BACKUP_BACKUP_SIDECAR_H_
 #define PDV_BACKUP_BACKUP_SIDECAR_H_
 
@@ -26,6 +27,9 @@ struct BackupSidecar {
   // Lower-case hex; none for a summary computed later for a file written
   // without one, which vouches for nothing.
   std::optional<std::string> sha256;
+  // False for a sidecar read back whose seal does not cover its summary
+  // and checksum (edited by hand, or written by an earlier version).
+  bool sealed = true;
 };
 
 // "{file}.meta".
@@ -41,12 +45,14 @@ std::string sha256_hex(std::string_view bytes);
 // then accepted with a note); only the backup's own write fails the call.
 Status write_backup_file(const std::filesystem::path& file, std::string_view text);
 
-// The sidecar of "file", when there is one that reads as a sidecar.
+// The sidecar of "file", when there is one that reads as a sidecar
+// ("sealed" says whether its seal covers what it holds).
 std::optional<BackupSidecar> read_sidecar(const std::filesystem::path& file);
 
-// Writes "sidecar" for "file" through a temporary file and a rename; with
-// "replace" false an existing sidecar is left as it is. One writer at a
-// time in this process.
+// Writes "sidecar", sealed, for "file" through a temporary file and a
+// rename; with "replace" false an existing sidecar is left as it is. One
+// writer at a time in this process.
+// REQUIRES: "sidecar" is sealed or its summary was taken from the file.
 Status write_sidecar(const std::filesystem::path& file, const BackupSidecar& sidecar,
                      bool replace);
 
@@ -54,11 +60,11 @@ Status write_sidecar(const std::filesystem::path& file, const BackupSidecar& sid
 // deleted (its sidecar then stays). A missing sidecar is no failure.
 bool remove_backup_file(const std::filesystem::path& file);
 
-// What the listing shows of "file": its sidecar, while the sidecar's size
-// matches the file; otherwise the summary read from the file once and kept
-// in a new sidecar without checksum (a sidecar with one is never replaced,
-// and is given back with the fresh summary). None when the file cannot be
-// read.
+// What the listing shows of "file": its sidecar, while it is sealed and its
+// size matches the file; otherwise the summary read from the file once and
+// kept in a new sealed sidecar, with the checksum the old one held (a
+// checksum is never taken afresh: a changed file must fail its check).
+// None when the file cannot be read.
 std::optional<BackupSidecar> listed_sidecar(const std::filesystem::path& file);
 
 // How the content of a backup compared with its sidecar.

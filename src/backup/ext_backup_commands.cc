@@ -47,7 +47,8 @@ Result<Json> external_backup_get(Platform& app, AuthState& auth, ExtBackupState&
   std::optional<NewestJsonFile> newest = newest_json_file(*folder / kExtBackupSubfolder);
   if (newest) out["lastFileAt"] = newest->at;
   std::error_code ec;
-  out["folderOk"] = std::filesystem::is_directory(*folder, ec);
+  out["folderOk"] =
+      std::filesystem::is_directory(*folder, ec) && check_external_drive(app, *folder).ok();
   return out;
 }
 

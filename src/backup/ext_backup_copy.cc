@@ -53,10 +53,11 @@ Status write_flushed(const std::filesystem::path& tmp, const std::string& bytes)
 }
 
 // The copy is a backup too (it is listed and restored), so its sidecar
-// goes with it, after it; one already there is left alone.
+// goes with it, after it; one already there is left alone, and one whose
+// seal does not cover it is not carried (the listing there reads the file).
 void copy_sidecar(const std::filesystem::path& file, const std::filesystem::path& target) {
   std::optional<BackupSidecar> sidecar = read_sidecar(file);
-  if (sidecar) (void)write_sidecar(target, *sidecar, false);
+  if (sidecar && sidecar->sealed) (void)write_sidecar(target, *sidecar, false);
 }
 
 Status copy_once(const std::filesystem::path& sub, const std::filesystem::path& file) {
@@ -107,7 +108,9 @@ void copy_to_external_if_configured(Platform& app, ExtBackupState& ext,
                                     const std::filesystem::path& file, const EpochClock& now_ms) {
   std::optional<std::filesystem::path> folder = read_external_backup_config(app);
   if (!folder) return;
-  record_ext_backup_result(ext, copy_to_external_folder(*folder, file, now_ms), now_ms);
+  Status copied = check_external_drive(app, *folder);
+  if (copied.ok()) copied = copy_to_external_folder(*folder, file, now_ms);
+  record_ext_backup_result(ext, copied, now_ms);
 }
 
 }  // namespace pdv

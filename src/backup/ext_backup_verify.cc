@@ -38,6 +38,8 @@ Result<Json> external_backup_verify(Platform& app, AuthState& auth) {
         "A pasta da cópia não está disponível agora (pendrive desligado ou serviço de nuvem "
         "fechado).");
   }
+  Status drive = check_external_drive(app, *folder);
+  if (!drive.ok()) return Error::NotFound(drive.error().text());
   std::optional<NewestJsonFile> newest = newest_json_file(*folder / kExtBackupSubfolder);
   if (!newest) {
     return Error::NotFound("Ainda não há cópia nessa pasta. Use \"Copiar agora\".");

@@ -27,6 +27,7 @@
 #include "lib/app_identity.h"
 #include "lib/utility_commands.h"
 #include "print/printer_commands.h"
+#include "store/db_state.h"
 #include "update/update_commands.h"
 #include "update/update_endpoint.h"
 #include "update/update_start_watch.h"
@@ -46,8 +47,12 @@ Result<Json> session_user_cmd(CommandContext& ctx, const Args&) {
   return session_user(ctx.auth);
 }
 
+// An operator signed in: a new version running its watched start works.
 Result<Json> login_cmd(CommandContext& ctx, const Args& a) {
-  return login(ctx.db, ctx.auth, {a.text(0), a.text(1)});
+  Result<Json> answer = login(ctx.db, ctx.auth, {a.text(0), a.text(1)});
+  Result<std::filesystem::path> data = ctx.app.data_dir();
+  if (answer.ok() && data.ok()) start_watch_proven(data.value());
+  return answer;
 }
 Result<Json> login_info_cmd(CommandContext& ctx, const Args&) { return login_info(ctx.db); }
 Result<Json> bootstrap_admin_cmd(CommandContext& ctx, const Args& a) {
@@ -216,7 +221,7 @@ Result<Json> update_endpoint_fixed_cmd(CommandContext&, const Args&) {
   return update_endpoint_fixed(update_feed_config());
 }
 Result<Json> update_start_notice_cmd(CommandContext& ctx, const Args&) {
-  return update_start_notice(ctx.app);
+  return update_start_notice(ctx.app, ctx.db.has_connection());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// One running copy per data folder: a lock on a file inside the folder, held
-// for the life of the process, whatever the desktop session or bus it runs
-// on.
+// One running copy per data folder: a lock on the folder itself and on a
+// file inside it, held for the life of the process, whatever the desktop
+// session or bus it runs on.
 #ifndef PDV_LIB_DATA_FOLDER_LOCK_H_
 #define PDV_LIB_DATA_FOLDER_LOCK_H_
 
@@ -26,7 +26,7 @@ inline constexpr char kAlreadyOpenText[] =
 // process ends in any way, so a crash leaves no stale lock behind.
 class DataFolderLock {
  public:
-  explicit DataFolderLock(int fd) : fd_(fd) {}
+  explicit DataFolderLock(int fd, int folder_fd = -1) : fd_(fd), folder_fd_(folder_fd) {}
   DataFolderLock(const DataFolderLock&) = delete;
   DataFolderLock& operator=(const DataFolderLock&) = delete;
   ~DataFolderLock();
@@ -37,9 +37,13 @@ class DataFolderLock {
 
  private:
   int fd_;
+  int folder_fd_;
 };
 
 // Takes the lock of data folder "dir", creating the folder when missing.
+// The folder itself is locked, so deleting the lock file under a running
+// copy lets no second one in; the file is locked too, as copies before
+// this one only lock it.
 // Fails (kDenied) with kAlreadyOpenText when another holder keeps it for
 // "wait" (a copy that is just closing lets go within moments), this
 // process included through an earlier lock. The descriptor is closed on

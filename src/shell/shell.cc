@@ -141,7 +141,14 @@ void Shell::start_main_window() {
   create_window(ctx_.main_window);
   // The window exists; its page's requests wait on this loop until set-up
   // has returned.
-  setup(platform_, core_.db);
+  if (options_.refuse_store) {
+    std::thread([this] {
+      show_startup_error(platform_, "Não foi possível abrir o banco: recusado por esta versão",
+                         false);
+    }).detach();
+  } else {
+    setup(platform_, core_.db);
+  }
   log("ready");
 }
 

@@ -33,6 +33,9 @@ struct ShellOptions {
   // the sign-in list shows holds its reading open this long once the rows
   // are read, as on a slow, busy computer.
   int hold_read_ahead_ms = 0;
+  // A next version of the test program whose set-up refuses the store
+  // (set in main from the program's own mark, never by a switch).
+  bool refuse_store = false;
 };
 
 // The options of "argv" and the environment when "obey" (the test

@@ -1,14 +1,21 @@
 #include "update/update_replace.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "telemetry/error_log.h"
 #include "update/update_program.h"
@@ -139,19 +146,88 @@ Status start_program(const std::filesystem::path& program, char** argv) {
 
 }  // namespace pdv
 
+extern char** environ;
+
 namespace pdv {
+namespace {
+
+// The first bytes of "file", enough for its ELF header.
+Result<std::string> program_head(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return Error::Internal(os_error_text(errno));
+  std::string head(256, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  return head;
+}
+
+// How a watched process ended, for the error log.
+std::string end_text(int status) {
+  if (WIFSIGNALED(status)) {
+    return "a nova versão fechou antes de abrir a janela (sinal " +
+           std::to_string(WTERMSIG(status)) + ")";
+  }
+  return "a nova versão fechou antes de abrir a janela (código " +
+         std::to_string(WEXITSTATUS(status)) + ")";
+}
+
+// Starts "executable" as a child and waits until its first start has
+// drawn its window or ended by itself (Ok), or died (the error).
+Status watch_first_start(const std::filesystem::path& executable, char** argv,
+                         const std::filesystem::path& data_dir) {
+  std::vector<char*> args;
+  for (char** a = argv; *a != nullptr; ++a) {
+    if (std::strcmp(*a, "--automation") != 0) args.push_back(*a);
+  }
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = ::posix_spawn(&pid, executable.c_str(), nullptr, nullptr, args.data(), environ);
+  if (rc != 0) return Error::Internal(os_error_text(rc));
+  for (;;) {
+    int status = 0;
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    // One that ended by itself (another copy of the program was open) did
+    // not fail; its watch stays for the next start.
+    if (done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) return Status::Ok();
+    if (done == pid) return Error::Internal(end_text(status));
+    if (done < 0 && errno != EINTR) return Error::Internal(os_error_text(errno));
+    if (first_start_shown(data_dir, executable)) return Status::Ok();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+}  // namespace
+
+Status put_previous_program_back(const std::filesystem::path& executable) {
+  std::filesystem::path previous = previous_program_path(executable);
+  Result<std::string> head = program_head(previous);
+  Status usable = head.ok() ? check_program_header(head.value()) : Status(head.error());
+  if (usable.ok() && ::access(previous.c_str(), X_OK) != 0) {
+    usable = Error::Internal(os_error_text(errno));
+  }
+  if (usable.ok()) usable = check_program_starts(previous, "", kSelfCheckTimeoutMs);
+  if (!usable.ok()) {
+    return Error::Internal("o programa anterior não serve: " + usable.error().text());
+  }
+  if (::rename(previous.c_str(), executable.c_str()) != 0) {
+    return Error::Internal(os_error_text(errno));
+  }
+  sync_folder(executable.parent_path());
+  return Status::Ok();
+}
 
 Status start_updated_program(const std::filesystem::path& executable, char** argv,
                              const std::filesystem::path& data_dir) {
   Status starts = check_program_starts(executable, "", kSelfCheckTimeoutMs);
-  if (starts.ok()) starts = start_program(executable, argv);
-  std::filesystem::path previous = previous_program_path(executable);
-  if (::rename(previous.c_str(), executable.c_str()) != 0) {
+  if (starts.ok() && data_dir.empty()) starts = start_program(executable, argv);
+  if (starts.ok()) starts = watch_first_start(executable, argv, data_dir);
+  if (starts.ok()) return Status::Ok();
+  Status back = put_previous_program_back(executable);
+  if (!back.ok()) {
     return Error::Internal("a nova versão não iniciou (" + starts.error().text() +
                            ") e o programa anterior não pôde ser posto de volta: " +
-                           os_error_text(errno));
+                           back.error().text());
   }
-  sync_folder(executable.parent_path());
   std::string text = "A nova versão não iniciou (" + starts.error().text() +
                      "); o programa anterior foi posto de volta.";
   if (!data_dir.empty()) {

@@ -35,13 +35,25 @@ Status install_program(const std::filesystem::path& executable, std::string_view
 // could not be started, with the system's reason.
 Status start_program(const std::filesystem::path& program, char** argv);
 
-// Starts the freshly installed program at "executable" in this process's
-// place. When it does not pass its self-check or cannot be started, the
-// previous program is put back at that path and started instead; what
-// happened is written to the error log of "data_dir" (kind "update"), noted
-// there for the next window (note_put_back; nothing when "data_dir" is
-// empty) and written to standard error. Returns only when neither could be
-// started.
+// Renames the previous program (previous_program_path) back over
+// "executable", once it has shown to be a program of this computer that
+// starts and tells a version (check_program_header, check_program_starts).
+// A file that is not is never renamed over the program, which then stays
+// as it is; fails with "o programa anterior não serve: <why>" or the
+// system's reason for a failed rename.
+Status put_previous_program_back(const std::filesystem::path& executable);
+
+// Starts the freshly installed program at "executable" with "argv" (less
+// "--automation": a driver's session belongs to the process it started)
+// and watches its first start: returns Ok once it has drawn its window
+// with the store open (first_start_shown in "data_dir"), or has ended by
+// itself with code 0; this process then ends. When it does not pass its
+// self-check, cannot be started or ends otherwise before, the previous program is put back at that path and started in
+// this process's place; what happened is written to the error log of
+// "data_dir" (kind "update"), noted there for the next window
+// (note_put_back) and written to standard error. Without "data_dir" the
+// new program runs in this process's place, unwatched. Returns an error
+// only when neither could be started.
 Status start_updated_program(const std::filesystem::path& executable, char** argv,
                              const std::filesystem::path& data_dir);
 

@@ -3,8 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <system_error>
+#include <thread>
 
 #include "telemetry/error_log.h"
 #include "update/update_replace.h"
@@ -17,7 +19,14 @@ namespace {
 
 constexpr char kInstalled[] = "installed";
 constexpr char kStarted[] = "started";
+constexpr char kShown[] = "shown";
 constexpr char kPutBack[] = "put-back";
+// A version that dies at this many starts in a row after its window was
+// up is put back.
+constexpr int64_t kFailedStartsPutBack = 2;
+// How long a version runs with its first screen drawn and the store open
+// before it counts as working.
+constexpr auto kRunsForAWhile = std::chrono::seconds(60);
 
 std::filesystem::path marker_path(const std::filesystem::path& data_dir) {
   return data_dir / kStartWatchFile;
@@ -71,23 +80,56 @@ bool first_start_running(const Json& marker, const std::filesystem::path& execut
 StartWatch put_previous_back(const std::filesystem::path& data_dir,
                              const std::filesystem::path& executable, const Json& marker,
                              const std::filesystem::path& error_log) {
-  std::error_code ec;
-  std::filesystem::rename(previous_program_path(executable), executable, ec);
-  if (ec) {
+  Status back = put_previous_program_back(executable);
+  if (!back.ok()) {
     log_error(error_log, "update",
               "A versão " + marker["version"].get<std::string>() +
-                  " não abriu na primeira vez e o programa anterior não pôde ser posto de volta: " +
-                  ec.message());
+                  " não abriu e o programa anterior não pôde ser posto de volta: " +
+                  back.error().text());
     remove_marker(data_dir);
     return StartWatch::kNone;
   }
-  flush_folder(executable.parent_path());
   std::string text = put_back_text(marker);
   log_error(error_log, "update", text);
   std::fprintf(stderr, "pdv-tarvo: %s\n", text.c_str());
   // Should the note not be written, the previous program still starts.
   (void)write_marker(data_dir, marker, kPutBack);
   return StartWatch::kPutBack;
+}
+
+int64_t failed_starts(const Json& marker) {
+  auto it = marker.find("failures");
+  return it != marker.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+}
+
+// The watched start of this process, still under watch: the marker, or
+// none.
+std::optional<Json> own_watch(const std::filesystem::path& data_dir) {
+  std::optional<Json> marker = read_marker(data_dir);
+  if (!marker) return std::nullopt;
+  std::string state = (*marker)["state"].get<std::string>();
+  if (state != kStarted && state != kShown) return std::nullopt;
+  if (!marker->contains("pid") || !(*marker)["pid"].is_number_integer() ||
+      (*marker)["pid"].get<pid_t>() != ::getpid()) {
+    return std::nullopt;
+  }
+  return marker;
+}
+
+// A watched start ended without showing it works.
+StartWatch start_failed(const std::filesystem::path& data_dir,
+                        const std::filesystem::path& executable, Json marker,
+                        const std::filesystem::path& error_log) {
+  int64_t failures = failed_starts(marker) + 1;
+  // One that never brought its window up with the store open is not given
+  // another start.
+  if (marker["state"].get<std::string>() == kStarted || failures >= kFailedStartsPutBack) {
+    return put_previous_back(data_dir, executable, marker, error_log);
+  }
+  marker["failures"] = failures;
+  marker["pid"] = static_cast<int64_t>(::getpid());
+  return write_marker(data_dir, marker, kStarted).ok() ? StartWatch::kFirstStart
+                                                        : StartWatch::kNone;
 }
 
 }  // namespace
@@ -127,26 +169,54 @@ StartWatch check_start_watch(const std::filesystem::path& data_dir,
     return write_marker(data_dir, started, kStarted).ok() ? StartWatch::kFirstStart
                                                            : StartWatch::kNone;
   }
-  if (state == kStarted && !first_start_running(*marker, executable)) {
-    return put_previous_back(data_dir, executable, *marker, error_log);
+  if ((state == kStarted || state == kShown) && !first_start_running(*marker, executable)) {
+    return start_failed(data_dir, executable, *marker, error_log);
   }
   return StartWatch::kNone;
 }
 
-std::optional<std::string> start_watch_window_up(const std::filesystem::path& data_dir) {
+std::optional<std::string> start_watch_window_up(const std::filesystem::path& data_dir,
+                                                 bool store_open) {
+  if (std::optional<Json> watched = own_watch(data_dir)) {
+    if (store_open && (*watched)["state"].get<std::string>() == kStarted) {
+      (void)write_marker(data_dir, *watched, kShown);
+    }
+    return std::nullopt;
+  }
   std::optional<Json> marker = read_marker(data_dir);
-  if (!marker) return std::nullopt;
-  std::string state = (*marker)["state"].get<std::string>();
-  if (state == kStarted) remove_marker(data_dir);
-  if (state != kPutBack) return std::nullopt;
+  if (!marker || (*marker)["state"].get<std::string>() != kPutBack) return std::nullopt;
   remove_marker(data_dir);
   return put_back_text(*marker);
 }
 
-Result<Json> update_start_notice(Platform& app) {
+bool start_watch_shown(const std::filesystem::path& data_dir) {
+  std::optional<Json> watched = own_watch(data_dir);
+  return watched && (*watched)["state"].get<std::string>() == kShown;
+}
+
+void start_watch_proven(const std::filesystem::path& data_dir) {
+  if (own_watch(data_dir)) remove_marker(data_dir);
+}
+
+bool first_start_shown(const std::filesystem::path& data_dir,
+                       const std::filesystem::path& executable) {
+  std::optional<Json> marker = read_marker(data_dir);
+  if (!marker || (*marker)["program"].get<std::string>() != executable.string()) return true;
+  std::string state = (*marker)["state"].get<std::string>();
+  return state != kInstalled && state != kStarted;
+}
+
+Result<Json> update_start_notice(Platform& app, bool store_open) {
   Result<std::filesystem::path> data = app.data_dir();
   if (!data.ok()) return Json(nullptr);
-  std::optional<std::string> text = start_watch_window_up(data.value());
+  bool was_shown = start_watch_shown(data.value());
+  std::optional<std::string> text = start_watch_window_up(data.value(), store_open);
+  if (!was_shown && start_watch_shown(data.value())) {
+    std::thread([dir = data.value()] {
+      std::this_thread::sleep_for(kRunsForAWhile);
+      start_watch_proven(dir);
+    }).detach();
+  }
   return text ? Json(*text) : Json(nullptr);
 }
 

@@ -1,7 +1,7 @@
 // Software updates in the real web view, against a feed served on
 // loopback: the address setting, the check, the notice and banner, an
 // install refused because the package is not signed with this build's key,
-// and a signed next version that crashes on its first start.
+// and signed next versions that die at their first starts.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -10,7 +10,7 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const os = require('os');
-const { PROGRAM, startApp, callCommand, inPage, screenshot } = require('../harness');
+const { PROGRAM, startApp, startPlain, callCommand, inPage, screenshot } = require('../harness');
 const { resizeWindow, ADMIN_PIN, seedAdmin, seedOperator, signIn, waitPage, pageValue, By } = require('../frame-helpers');
 
 // An Ed25519 key in minisign's forms (key id "keyid-01" / "keyid-02").
@@ -209,62 +209,126 @@ async function until(check, what, ms = 60000) {
   }
 }
 
-test('a signed next version that crashes on its first start is undone at the next start', async (t) => {
-  // A copy of the test program to update, beside its page extension.
+// A copy of the test program to update, beside its page extension: its
+// folder, its path and its bytes. Its next version is the same program
+// with a mark at its end: it says 0.3.0 and fails as "fault" says.
+function programCopy(t) {
   const bin = fs.mkdtempSync(path.join(os.tmpdir(), 'pdv-upd-bin-'));
-  t.after(() => fs.rmSync(bin, { recursive: true, force: true }));
   const program = path.join(bin, 'pdv-tarvo-test');
+  t.after(() => {
+    for (const pid of runningFrom(program)) process.kill(Number(pid), 'SIGKILL');
+    fs.rmSync(bin, { recursive: true, force: true });
+  });
   fs.copyFileSync(PROGRAM, program);
   fs.chmodSync(program, 0o755);
   fs.symlinkSync(path.join(path.dirname(PROGRAM), 'web-extensions'), path.join(bin, 'web-extensions'));
-  const old = fs.readFileSync(program);
-  // The next version: the same program, told to say 0.3.0 at its self-check
-  // and to die at its first start before the window is up.
-  const next = Buffer.concat([old, Buffer.from('\0pdv-tarvo 0.3.0\0')]);
+  return { bin, program, old: fs.readFileSync(program) };
+}
+const nextVersion = (old, fault) => Buffer.concat([old, Buffer.from(`\0pdv-tarvo-test next 0.3.0 ${fault}\0`)]);
+
+// The old program, driven, signed in as an administrator, with a feed
+// offering "next" signed with the build's key.
+async function oldProgramOffering(t, copy, next, env = {}) {
   const key = signingKey('keyid-01');
   const feed = await startFeed('0.3.0', (pkg) => key.signatureOf(pkg, 'version:0.3.0 platform:linux-x86_64'), next);
   t.after(() => feed.server.close());
-  const env = { PDV_UPDATE_PUBKEY: key.publicText, PDV_UPDATE_URL: feed.url, PDV_TEST_VERSION: '0.3.0' };
-  const first = await startApp({ program, env: { ...env, PDV_TEST_CRASH_FIRST_START: '1' } });
-  t.after(() => first.stop());
-  const dataDir = path.join(first.dataHome, 'com.tarvo.pdv');
-  const marker = path.join(dataDir, 'update-start.json');
-  const admin = await seedAdmin(first.driver);
-  await signIn(first.driver, admin.id, ADMIN_PIN);
+  const feedEnv = { PDV_UPDATE_PUBKEY: key.publicText, PDV_UPDATE_URL: feed.url };
+  const app = await startApp({ program: copy.program, env: { ...feedEnv, ...env } });
+  t.after(() => app.stop());
+  const dataDir = path.join(app.dataHome, 'com.tarvo.pdv');
+  const admin = await seedAdmin(app.driver);
+  await signIn(app.driver, admin.id, ADMIN_PIN);
+  return { app, feedEnv, admin, dataDir, marker: path.join(dataDir, 'update-start.json') };
+}
 
-  await t.test('two installs at once: one answers that the other is under way', async () => {
-    const answer = await inPage(first.driver, `async () => {
-      const one = () => invoke('update_install', {}).then((v) => ({ ok: v }), (e) => ({ err: String(e) }));
-      return Promise.race([one(), one()]);
-    }`);
-    assert.deepStrictEqual(answer, { ok: { err: 'Uma atualização já está sendo instalada. Aguarde: o aplicativo vai ' +
-      'reiniciar sozinho.' } });
+const markerState = (marker) => (fs.existsSync(marker) ? JSON.parse(fs.readFileSync(marker, 'utf8')) : {});
+const updateLines = async (driver, re) => (await callCommand(driver, 'recent_errors')).ok.filter((l) => re.test(l));
+const PUT_BACK = 'A atualização para a versão 0.3.0 não abriu e foi desfeita: o programa voltou para a versão 0.2.13.';
+
+// The next start after a put back: the previous program, its store opens
+// (an administrator signs in) and its window says what happened.
+async function previousStartsAndSaysSo(t, copy, old, admin) {
+  const again = await startApp({ program: copy.program, env: old.feedEnv, dataHome: old.app.dataHome });
+  t.after(() => again.stop());
+  await waitPage(again.driver, "!!document.querySelector('#upd_start_notice')");
+  assert.strictEqual(await pageValue(again.driver, "document.querySelector('#upd_start_notice').textContent"), PUT_BACK);
+  assert.ok(fs.readFileSync(copy.program).equals(copy.old), 'the previous program is back');
+  assert.deepStrictEqual(fs.readdirSync(copy.bin).sort(), ['pdv-tarvo-test', 'web-extensions']);
+  assert.strictEqual(fs.existsSync(old.marker), false);
+  await inPage(again.driver, 'async () => { closeModal(); return true; }');
+  await signIn(again.driver, admin.id, ADMIN_PIN);
+  return again;
+}
+
+// The old program starts the new one and watches its first start: one that
+// dies before its window is up with the store open (a crash before any
+// watch code of its own, a crash in it, a set-up that refuses the store)
+// is undone by the old program at once.
+const DIES_FIRST = [
+  { fault: 'crash-at-start', why: /fechou antes de abrir a janela \(sinal 6\)/ },
+  { fault: 'none', env: { PDV_TEST_CRASH_FIRST_START: '1' }, why: /fechou antes de abrir a janela \(sinal 6\)/ },
+  { fault: 'refuse-store', why: /fechou antes de abrir a janela \(código 1\)/ },
+];
+for (const c of DIES_FIRST) {
+  test(`a signed next version that dies at its first start (${c.fault}${c.env ? ', crash in the watch' : ''}) is undone at once`, async (t) => {
+    const copy = programCopy(t);
+    const next = nextVersion(copy.old, c.fault);
+    const old = await oldProgramOffering(t, copy, next, c.env);
+    if (c.fault === 'crash-at-start') {
+      await t.test('two installs at once: one answers that the other is under way', async () => {
+        const answer = await inPage(old.app.driver, `async () => {
+          const one = () => invoke('update_install', {}).then((v) => ({ ok: v }), (e) => ({ err: String(e) }));
+          return Promise.race([one(), one()]);
+        }`);
+        assert.deepStrictEqual(answer, { ok: { err: 'Uma atualização já está sendo instalada. Aguarde: o aplicativo vai ' +
+          'reiniciar sozinho.' } });
+      });
+    } else {
+      await inPage(old.app.driver, "async () => { invoke('update_install', {}).catch(() => {}); return true; }");
+    }
+    await t.test('the old program puts itself back when the new one dies', async () => {
+      await until(() => markerState(old.marker).state === 'put-back' && fs.readFileSync(copy.program).equals(copy.old),
+        'the previous program back at the path');
+      assert.deepStrictEqual(fs.readdirSync(copy.bin).sort(), ['pdv-tarvo-test', 'web-extensions']);
+      assert.strictEqual(runningFrom(copy.program).length, 1, 'the previous program is starting');
+      const backups = fs.readdirSync(path.join(old.dataDir, 'backups')).filter((n) => /^pre-update-0\.2\.13-\d+\.json$/.test(n));
+      assert.strictEqual(backups.length, 1, 'one pre-update backup');
+      await old.app.stop();
+    });
+    await t.test('the next window says so, and the store opens', async () => {
+      const again = await previousStartsAndSaysSo(t, copy, old, old.admin);
+      assert.strictEqual((await updateLines(again.driver, /\tupdate\tA nova versão não iniciou \(a nova versão fechou/))
+        .filter((l) => c.why.test(l)).length, 1);
+    });
+  });
+}
+
+// A version that brings its window up and dies 3 s later used to stay:
+// the old program leaves once the window is up, the version gets one
+// more start, and the second death in a row puts the previous one back.
+test('a signed next version that dies after its window is up, twice, is undone at the next start', async (t) => {
+  const copy = programCopy(t);
+  const next = nextVersion(copy.old, 'crash-after-window');
+  const old = await oldProgramOffering(t, copy, next);
+  await inPage(old.app.driver, "async () => { invoke('update_install', {}).catch(() => {}); return true; }");
+
+  await t.test('the first start draws its window, the old program leaves, and it dies', async () => {
+    await until(() => markerState(old.marker).state === 'shown', 'the window of the first start');
+    await until(() => runningFrom(copy.program).length === 0, 'the crash after the window');
+    assert.ok(fs.readFileSync(copy.program).equals(next), 'the new version is in place');
+    assert.strictEqual(markerState(old.marker).state, 'shown');
+    await old.app.stop();
   });
 
-  await t.test('the new version starts once, is watched and dies before its window', async () => {
-    await until(() => fs.existsSync(marker) && JSON.parse(fs.readFileSync(marker, 'utf8')).state === 'started' &&
-      runningFrom(program).length === 0, 'the crash of the first start');
-    assert.ok(fs.readFileSync(program).equals(next), 'the new version is in place');
-    assert.ok(fs.readFileSync(`${program}.previous`).equals(old), 'the previous program stays beside it');
-    assert.deepStrictEqual(fs.readdirSync(bin).sort(), ['pdv-tarvo-test', 'pdv-tarvo-test.previous', 'web-extensions']);
-    const backups = fs.readdirSync(path.join(dataDir, 'backups')).filter((n) => n.startsWith('pre-update-0.2.13-') && n.endsWith('.json'));
-    assert.strictEqual(backups.length, 1, 'one pre-update backup: the second install wrote none');
-    await first.stop();
+  await t.test('the second start is watched again and dies the same way', async () => {
+    const second = startPlain({ program: copy.program, env: old.feedEnv, dataHome: old.app.dataHome });
+    assert.strictEqual(await second.exited, 'SIGABRT');
+    assert.ok(fs.readFileSync(copy.program).equals(next), 'still the new version');
+    assert.deepStrictEqual([markerState(old.marker).state, markerState(old.marker).failures], ['shown', 1]);
   });
 
-  await t.test('the next start runs the previous program, and its window says so', async () => {
-    const again = await startApp({ program, env, dataHome: first.dataHome });
-    t.after(() => again.stop());
-    await waitPage(again.driver, "!!document.querySelector('#upd_start_notice')");
-    assert.strictEqual(await pageValue(again.driver, "document.querySelector('#upd_start_notice').textContent"),
-      'A atualização para a versão 0.3.0 não abriu e foi desfeita: o programa voltou para a versão 0.2.13.');
-    assert.ok(fs.readFileSync(program).equals(old), 'the previous program is back');
-    assert.deepStrictEqual(fs.readdirSync(bin).sort(), ['pdv-tarvo-test', 'web-extensions']);
-    assert.strictEqual(fs.existsSync(marker), false);
-    await screenshot(again.driver, 'update-undone');
-    await inPage(again.driver, 'async () => { closeModal(); return true; }');
-    await signIn(again.driver, admin.id, ADMIN_PIN);
-    const errors = await callCommand(again.driver, 'recent_errors');
-    assert.strictEqual(errors.ok.filter((l) => /\tupdate\tA atualização para a versão 0\.3\.0 não abriu/.test(l)).length, 1);
+  await t.test('the third start runs the previous program, and its window says so', async () => {
+    const again = await previousStartsAndSaysSo(t, copy, old, old.admin);
+    assert.strictEqual((await updateLines(again.driver, /\tupdate\tA atualização para a versão 0\.3\.0 não abriu/)).length, 1);
   });
 });

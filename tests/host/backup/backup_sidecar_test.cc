@@ -110,6 +110,45 @@ TEST(BackupSidecar, ListingGoesBySummariesAndGivesAFileWithoutOneItsSummaryOnce)
   EXPECT_EQ(0, list_backups(f.app, f.db, f.auth).value()[1]["sales"]);
 }
 
+// A sidecar edited by hand with its checksum left right was believed: a
+// backup of one sale listed with 9,999, dated 2100, first in the list.
+// The seal covers the summary with the checksum.
+TEST(BackupSidecar, AnEditedSummaryIsNotBelieved) {
+  BackupFixture f;
+  f.sign_in("admin");
+  f.store(kShop);
+  std::filesystem::path manual = exported(f, kT);
+  const std::string sha = read_sidecar(manual)->sha256.value();
+  struct {
+    const char* what;
+    std::string text;
+  } forged[] = {
+      {"summary edited, seal kept",
+       [&] {
+         Json j = parse_json(read_whole_file(sidecar_path(manual)).value()).value();
+         j["sales"] = 9999;
+         j["at"] = uint64_t{4102444800000};
+         return j.dump();
+       }()},
+      {"no seal", R"({"at":4102444800000,"bytes":)" +
+                      std::to_string(std::filesystem::file_size(manual)) +
+                      R"(,"sales":9999,"sha256":")" + sha + "\"}"},
+  };
+  for (const auto& c : forged) {
+    BackupFixture::put_file(sidecar_path(manual), c.text);
+    EXPECT_FALSE(read_sidecar(manual)->sealed) << c.what;
+    Result<Json> got = list_backups(f.app, f.db, f.auth);
+    ASSERT_OK(got);
+    ASSERT_EQ(1u, got.value().size());
+    EXPECT_EQ(1, got.value()[0]["sales"]) << c.what;
+    EXPECT_EQ(kT, got.value()[0]["at"]) << c.what;
+    EXPECT_EQ(true, got.value()[0]["checksum"]) << c.what << ": the checksum is kept";
+    std::optional<BackupSidecar> now = read_sidecar(manual);
+    EXPECT_TRUE(now->sealed) << c.what << ": the summary the file holds is kept, sealed";
+    EXPECT_EQ(sha, now->sha256) << c.what;
+  }
+}
+
 TEST(BackupSidecar, AFlippedByteIsRefusedOnRestoreAndTheStoreIsUnchanged) {
   BackupFixture f;
   f.sign_in("admin");

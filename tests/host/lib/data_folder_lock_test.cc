@@ -56,6 +56,36 @@ TEST(DataFolderLock, OneHolderAtATimeAndNoStaleLockAfterADeath) {
   close(ready[1]);
 }
 
+// Deleting the lock file under a running copy let a second copy make a
+// new one and lock it: the folder itself stays locked.
+TEST(DataFolderLock, ADeletedLockFileLetsNoSecondCopyIn) {
+  test::TempDir home;
+  std::filesystem::path dir = home.path() / "com.tarvo.pdv";
+  int ready[2];
+  ASSERT_EQ(0, pipe(ready));
+  pid_t running = fork();
+  ASSERT_GE(running, 0);
+  if (running == 0) {
+    Result<std::unique_ptr<DataFolderLock>> held = lock_data_folder(dir);
+    char c = held.ok() && held.value()->held() ? '1' : '0';
+    (void)!write(ready[1], &c, 1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(1, read(ready[0], &c, 1));
+  ASSERT_EQ('1', c);
+  ASSERT_TRUE(std::filesystem::remove(dir / kDataFolderLockName));
+  Result<std::unique_ptr<DataFolderLock>> second = lock_data_folder(dir, std::chrono::milliseconds(200));
+  ASSERT_FALSE(second.ok()) << "a second copy got in";
+  EXPECT_EQ(kAlreadyOpenText, second.error().text());
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_OK(lock_data_folder(dir)) << "once the copy is gone";
+}
+
 TEST(DataFolderLock, AFolderThatCannotBeMadeIsLeftToSetUp) {
   test::TempDir home;
   std::filesystem::path file = home.path() / "arquivo";

@@ -23,6 +23,7 @@ struct InstallFixture : UpdateFixture {
 
   InstallFixture() {
     put_file(exe, kOldProgram);
+    std::filesystem::permissions(exe, std::filesystem::perms(0755));
     sign_in("admin");
     store(R"({"products":[{"id":"p1","name":"Cachaça"}],"sales":[],)"
           R"("users":[{"id":"u1","name":"Ana","role":"admin"}],"settings":{}})");

@@ -151,8 +151,8 @@ std::pair<std::string, int> restart_in_child(const fs::path& exe, const fs::path
     std::string path = exe.string();
     std::string flag = kSelfCheckFlag;
     char* argv[] = {path.data(), flag.data(), nullptr};
-    (void)start_updated_program(exe, argv, data);
-    ::_exit(99);
+    // Ends as the program does once the new version is up.
+    ::_exit(start_updated_program(exe, argv, data).ok() ? 0 : 99);
   }
   ::close(out[1]);
   std::string said;
@@ -191,7 +191,7 @@ TEST(MinisignUpdate, ANewProgramThatCannotStartIsReplacedByThePrevious) {
   // The previous program's window says so.
   EXPECT_EQ(Json("A atualização para a versão 0.3.0 não abriu e foi desfeita: o programa voltou "
                  "para a versão 0.2.13."),
-            update_start_notice(f.app).value());
+            update_start_notice(f.app, true).value());
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ struct WatchFixture : InstallFixture {
   std::filesystem::path marker() const { return data() / kStartWatchFile; }
   std::string state() const { return parse_json(file_text(marker())).value()["state"]; }
   StartWatch start() { return check_start_watch(data(), exe, error_log_path(data())); }
-  Json notice() { return update_start_notice(app).value(); }
+  Json notice(bool store_open = true) { return update_start_notice(app, store_open).value(); }
 
   void installed() {
     offer(kNewProgram, key.signature_of(kNewProgram));
@@ -33,15 +33,81 @@ struct WatchFixture : InstallFixture {
   }
 };
 
-TEST(UpdateStartWatch, AFirstStartThatBringsItsWindowUpEndsTheWatch) {
+// The watch used to end at the first page boot: now only a version that
+// has drawn its window with the store open and then ran a while, or had
+// an operator sign in, is taken as working.
+TEST(UpdateStartWatch, TheWatchEndsOnlyOnceTheNewVersionHasShownItWorks) {
   WatchFixture f;
   f.installed();
   EXPECT_EQ(StartWatch::kFirstStart, f.start());
   EXPECT_EQ("started", f.state());
-  EXPECT_EQ(Json(nullptr), f.notice());  // the new version's window is up
+  EXPECT_EQ(Json(nullptr), f.notice(false));  // its set-up refused the store
+  EXPECT_EQ("started", f.state());
+  EXPECT_FALSE(first_start_shown(f.data(), f.exe));
+  EXPECT_EQ(Json(nullptr), f.notice());  // the window is up with the store open
+  EXPECT_EQ("shown", f.state());
+  EXPECT_TRUE(first_start_shown(f.data(), f.exe)) << "the installing program may leave";
+  EXPECT_TRUE(start_watch_shown(f.data()));
+  start_watch_proven(f.data());  // signed in, or ran a while
   EXPECT_FALSE(std::filesystem::exists(f.marker()));
   EXPECT_EQ(StartWatch::kNone, f.start());
   EXPECT_EQ(kNewProgram, file_text(f.exe));
+}
+
+// A version that brought its window up and died seconds later was never
+// put back: two such starts in a row put it back.
+TEST(UpdateStartWatch, TwoStartsInARowThatDieAfterTheWindowPutThePreviousBack) {
+  WatchFixture f;
+  f.installed();
+  ASSERT_EQ(StartWatch::kFirstStart, f.start());
+  (void)f.notice();  // window up, then it dies
+  ASSERT_EQ("shown", f.state());
+  Json marker = parse_json(file_text(f.marker())).value();
+  marker["pid"] = 999999999;  // the process that died
+  f.put_file(f.marker(), marker.dump());
+  EXPECT_EQ(StartWatch::kFirstStart, f.start()) << "one more start, watched";
+  EXPECT_EQ("started", f.state());
+  EXPECT_EQ(kNewProgram, file_text(f.exe));
+  (void)f.notice();
+  marker = parse_json(file_text(f.marker())).value();
+  EXPECT_EQ(1, marker["failures"]);
+  marker["pid"] = 999999999;
+  f.put_file(f.marker(), marker.dump());
+  EXPECT_EQ(StartWatch::kPutBack, f.start());
+  EXPECT_EQ(kOldProgram, file_text(f.exe));
+  EXPECT_EQ(Json(kPutBackText), f.notice());
+}
+
+// A ".previous" that could not run was renamed over the program, and from
+// then on nothing started: only a program of this computer that answers
+// its self-check is put back.
+TEST(UpdateStartWatch, APreviousProgramThatCannotRunIsNeverPutBack) {
+  struct {
+    const char* what;
+    std::string bytes;
+    mode_t mode;
+  } cases[] = {
+      {"not executable", kOldProgram, 0644},
+      {"not a program", "#!/bin/sh\necho 0.2.13\n", 0755},
+      {"silent at its self-check", file_text(PDV_FAKE_SILENT), 0755},
+  };
+  for (const auto& c : cases) {
+    WatchFixture f;
+    f.installed();
+    ASSERT_EQ(StartWatch::kFirstStart, f.start());
+    std::filesystem::path previous = previous_program_path(f.exe);
+    std::filesystem::remove(previous);
+    f.put_file(previous, c.bytes);
+    ::chmod(previous.c_str(), c.mode);
+    EXPECT_EQ(StartWatch::kNone, f.start()) << c.what;
+    EXPECT_EQ(kNewProgram, file_text(f.exe)) << c.what << ": the program at the path stays";
+    EXPECT_EQ(c.bytes, file_text(previous)) << c.what;
+    std::vector<std::string> log = recent_error_lines(error_log_path(f.data()), 10);
+    ASSERT_EQ(1u, log.size()) << c.what;
+    EXPECT_NE(std::string::npos, log[0].find("o programa anterior não serve")) << log[0];
+    EXPECT_FALSE(put_previous_program_back(f.exe).ok()) << c.what;
+    EXPECT_EQ(kNewProgram, file_text(f.exe)) << c.what;
+  }
 }
 
 // A signed new version that dies before its window is up: the next start
