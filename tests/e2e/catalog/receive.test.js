@@ -203,6 +203,9 @@ test('purchase receiving as the administrator', async (t) => {
     const fields = await pageValue(driver, `[...document.querySelectorAll('.nfe-items tr[data-row]')].map((tr) =>
       ['choice', 'qty', 'cost'].map((f) => tr.querySelector('[data-field="' + f + '"]').value))`);
     assert.deepStrictEqual(fields, [['cerv', '24', '5,98'], ['new', '6', '65,00'], ['new', '2', '40,00']]);
+    // As a new product the can's code, whose check digit is wrong, is not
+    // taken (and no margin question comes from the old product's cost).
+    await setField(driver, line(1, 'choice'), 'new');
     await clearToasts(driver);
     await driver.findElement(By.css('#modal [data-import]')).click();
     await waitPage(driver, `view === 'stock' && ${modalHidden}`);
@@ -214,7 +217,9 @@ test('purchase receiving as the administrator', async (t) => {
     assert.strictEqual(moves.reduce((t, m) => t + m.qty * m.cost, 0), 61352);
     const gin = doc.products.find((p) => p.name === 'GIN SECO 1L');
     assert.strictEqual(gin.barcode, '7891000000014');
-    assert.strictEqual(productIn(doc, 'cerv').lastCost, 598);
+    const can = doc.products.find((p) => p.name === 'CERVEJA LATA 350ML');
+    assert.deepStrictEqual([can.cost, can.lastCost, can.stock], [598, 598, 24]);
+    assert.match(can.barcode, /^200\d{10}$/, 'an internal code, never the one with the wrong check digit');
   });
 
   await t.test('files that are not a purchase invoice are refused and change nothing', async () => {
