@@ -143,39 +143,48 @@ test('settings screen', async (t) => {
         'Chave Pix: CPF ou celular?');
       await click(driver, `#modal [data-pix-kind="${kind}"]`);
     };
+    // Each save of the settings writes one audit entry: waiting for it does
+    // not depend on catching a toast on a busy machine.
+    const saves = () => pageValue(driver, "db.auditLog.filter((a) => a.action === 'Alterou os ajustes').length");
+    const savedAfter = (n) => waitPage(driver, `db.auditLog.filter((a) => a.action === 'Alterou os ajustes').length > ${n}`);
     await openSettings(driver);
+    const keyBefore = await pageValue(driver, 'db.settings.pixKey');
+    let n = await saves();
     await typeInto(driver, '#s_pix_key', '11 98765-0034');
     await click(driver, '[data-action="saveSettings"]');
     await waitPage(driver, asked);
-    assert.strictEqual(await pageValue(driver, 'db.settings.pixKey'), 'loja@exemplo.com');
+    assert.strictEqual(await pageValue(driver, 'db.settings.pixKey'), keyBefore, 'nothing taken before the answer');
+    assert.strictEqual(await saves(), n);
     await answer('telefone');
-    assert.strictEqual(await toastSeen(driver, 'Ajustes salvos.'), 'ok');
+    await savedAfter(n);
     assert.strictEqual((await stored(driver)).settings.pixKey, '+5511987650034');
     assert.strictEqual(await payloadKey(), '+5511987650034');
 
     // Parentheses only ever write a phone: stored with +55, nothing asked.
     await openSettings(driver);
+    n = await saves();
     await typeInto(driver, '#s_pix_key', '(21) 99876-5432');
     await click(driver, '[data-action="saveSettings"]');
-    assert.strictEqual(await toastSeen(driver, 'Ajustes salvos.'), 'ok');
+    await savedAfter(n);
     assert.strictEqual(await pageValue(driver, asked), false);
     assert.strictEqual((await stored(driver)).settings.pixKey, '+5521998765432');
 
     // Answered CPF: kept as its digits, shown again as a CPF, and a second
     // save does not ask again.
     await openSettings(driver);
+    n = await saves();
     await typeInto(driver, '#s_pix_key', '11987650034');
     await click(driver, '[data-action="saveSettings"]');
     await answer('cpf');
-    assert.strictEqual(await toastSeen(driver, 'Ajustes salvos.'), 'ok');
+    await savedAfter(n);
     assert.strictEqual((await stored(driver)).settings.pixKey, '11987650034');
     await openSettings(driver);
     assert.strictEqual(await pageValue(driver, "document.getElementById('s_pix_key').value"), '119.876.500-34');
     assert.strictEqual(await pageValue(driver, "document.querySelector('[data-pix-kind-note]').textContent"),
       'Chave salva como CPF.');
-    await clearToasts(driver);
+    n = await saves();
     await click(driver, '[data-action="saveSettings"]');
-    assert.strictEqual(await toastSeen(driver, 'Ajustes salvos.'), 'ok');
+    await savedAfter(n);
     assert.strictEqual(await pageValue(driver, asked), false);
     assert.strictEqual(await payloadKey(), '11987650034');
 
