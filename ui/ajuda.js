@@ -364,7 +364,7 @@ const HELP_GUIDES = [
       { h: 'QR Code do Pix', ol: ['Em Ajustes, informe a chave Pix da loja.', 'Na venda, escolha Pix: o QR Code com o valor aparece na tela e na tela do cliente.',
         'Se o QR Code não aparece, confira se a chave Pix está informada em Ajustes e se a forma Pix está ativa.'] },
       { h: 'O nome que o banco mostra', p: 'É o nome da loja, sem acentos, cortado no tamanho que o Pix aceita.' },
-      { h: 'Chave de telefone', p: 'Digite com +55 e o DDD, por exemplo +5511999998888.' },
+      { h: 'Chave de telefone', p: 'Digite o DDD e o número, com ou sem +55, por exemplo (11) 99999-8888: a chave fica guardada com +55. Se o número também puder ser um CPF, o sistema pergunta qual dos dois é a chave.' },
       { h: 'Importante', p: 'Confira no aplicativo do banco se o Pix caiu antes de entregar a mercadoria.' },
     ],
     go: [['Abrir Ajustes', 'v:settings']],

@@ -18,9 +18,13 @@ const RECEIVE_FILES = [
   'ui/app/catalog/receive-calc.js',
 ];
 
+// The barcode check the invoice reads, from its own file (which also holds
+// the barcode generator that tests stand in for).
+const { gtinValid } = loadScripts(['ui/app/catalog/products-barcode.js']);
+
 // A context over a document the test fills; R.use(doc) swaps it.
 function loadReceive(globals = {}) {
-  const ctx = loadScripts(RECEIVE_FILES, { db: null, Intl, ...globals });
+  const ctx = loadScripts(RECEIVE_FILES, { db: null, Intl, gtinValid, ...globals });
   ctx.use = (d) => {
     ctx.db = { products: [], stockMoves: [], suppliers: [], payables: [], settings: {}, counters: {}, ...d };
     return ctx.db;

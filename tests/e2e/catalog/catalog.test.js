@@ -226,6 +226,12 @@ test('catalog screens', async (t) => {
       "s.dispatchEvent(new Event('change', { bubbles: true }));");
     await waitPage(driver, 'turnoverDays === 60');
     assert.deepStrictEqual((await rows(driver)).find((r) => r[0] === 'Vodka').slice(1, 3), ['9', '0,15']);
+    // Bottles opened into doses are sold in fractions of a unit.
+    const row = await pageValue(driver, `(() => { const t = document.createElement('tbody');
+      t.innerHTML = turnoverRowHtml({ product: { id: 'g', name: 'Gin' }, sold: 199.50000000000034, perDay: 6.65,
+        stock: 2.3000000000000003, coverage: 0, status: 'ok' });
+      return [...t.querySelectorAll('td')].slice(1, 4).map((c) => c.textContent); })()`);
+    assert.deepStrictEqual(row, ['199,5', '6,65', '2,3']);
     await screenshot(driver, 'catalog-turnover-1280x860');
   });
 

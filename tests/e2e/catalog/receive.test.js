@@ -11,6 +11,9 @@ const { inPage, screenshot } = require('../harness');
 const { waitPage, pageValue, settled, startSignedIn, By, storedDoc: stored, dropToasts: clearToasts } = require('../frame-helpers');
 
 const XML = fs.readFileSync(path.join(__dirname, '..', '..', 'fixtures', 'receive', 'nfe-compra.xml'), 'utf8');
+// Freight, insurance, other charges, IPI and ICMS-ST apportioned to the
+// items; every one of them goods, so what enters stock is the whole vNF.
+const XML_CHARGES = fs.readFileSync(path.join(__dirname, '..', '..', 'fixtures', 'receive', 'nfe-frete-ipi-st.xml'), 'utf8');
 const DOC = '11222333000181';
 
 const PRODUCTS = [
@@ -184,6 +187,39 @@ test('purchase receiving as the administrator', async (t) => {
     const after = await stored(driver);
     assert.deepStrictEqual([after.products, after.stockMoves, after.payables, after.nfeImported],
       [before.products, before.stockMoves, before.payables, before.nfeImported], 'cancelled: nothing changed');
+  });
+
+  await t.test('an invoice with freight, IPI and ST enters stock at what the goods cost: its whole total', async () => {
+    await openReceive(driver);
+    await chooseFile(driver, XML_CHARGES);
+    await waitPage(driver, "!!document.querySelector('.nfe-items')");
+    const shown = await modalText(driver);
+    assert.match(shown, /total R\$ 613,52/);
+    assert.match(shown, /cód\. OE-LATA · 7891000000011 · 24 UN · no custo: frete R\$ 9,60 \+ seguro R\$ 0,48 \+ outras despesas R\$ 0,24 \+ IPI R\$ 6,00 \+ ICMS-ST R\$ 19,20/);
+    assert.match(shown, /cód\. OE-ESP · 6 UN · no custo: frete R\$ 14,40 \+ IPI R\$ 30,00 \+ ICMS-ST R\$ 45,60/);
+    // A mistyped cEAN gives way to the valid taxed code; ST withheld before
+    // (ICMS60) is already in the price and adds nothing.
+    assert.match(shown, /cód\. OE-GIN · 7891000000014 · 2 UN(?! ·)/);
+    const fields = await pageValue(driver, `[...document.querySelectorAll('.nfe-items tr[data-row]')].map((tr) =>
+      ['choice', 'qty', 'cost'].map((f) => tr.querySelector('[data-field="' + f + '"]').value))`);
+    assert.deepStrictEqual(fields, [['cerv', '24', '5,98'], ['new', '6', '65,00'], ['new', '2', '40,00']]);
+    // As a new product the can's code, whose check digit is wrong, is not
+    // taken (and no margin question comes from the old product's cost).
+    await setField(driver, line(1, 'choice'), 'new');
+    await clearToasts(driver);
+    await driver.findElement(By.css('#modal [data-import]')).click();
+    await waitPage(driver, `view === 'stock' && ${modalHidden}`);
+    const doc = await stored(driver);
+    const moves = doc.stockMoves.filter((m) => m.note === 'NF-e 7890');
+    assert.deepStrictEqual(moves.map((m) => [m.qty, m.cost]), [[24, 598], [6, 6500], [2, 4000]]);
+    // vProd − vDesc + vFrete + vSeg + vOutro + vIPI + vST = vNF, to the centavo.
+    assert.strictEqual(moves.reduce((t, m) => t + m.qty * m.cost, 0), 50000 - 1200 + 2400 + 48 + 24 + 3600 + 6480);
+    assert.strictEqual(moves.reduce((t, m) => t + m.qty * m.cost, 0), 61352);
+    const gin = doc.products.find((p) => p.name === 'GIN SECO 1L');
+    assert.strictEqual(gin.barcode, '7891000000014');
+    const can = doc.products.find((p) => p.name === 'CERVEJA LATA 350ML');
+    assert.deepStrictEqual([can.cost, can.lastCost, can.stock], [598, 598, 24]);
+    assert.match(can.barcode, /^200\d{10}$/, 'an internal code, never the one with the wrong check digit');
   });
 
   await t.test('files that are not a purchase invoice are refused and change nothing', async () => {

@@ -151,6 +151,17 @@ test('clients screen', async (t) => {
     await waitPage(driver, "document.querySelector('#c_cep_hint').textContent === 'CEP não encontrado.'");
     assert.strictEqual(await pageValue(driver, "document.querySelector('#c_cep').classList.contains('bad')"), true);
     assert.deepStrictEqual(cep.asked, ['/ws/01310100/json/', '/ws/99999999/json/']);
+    // A pasted code arrives as one input event holding the whole text: its
+    // digits are taken before anything is cut.
+    for (const pasted of ['01.310-100', ' 01310 100']) {
+      cep.asked.length = 0;
+      await fill(driver, 'c_cep', '');
+      await pageValue(driver, `(() => { const el = document.querySelector('#c_cep'); el.focus();
+        el.value = ${JSON.stringify(pasted)}; el.dispatchEvent(new Event('input', { bubbles: true })); return true; })()`);
+      await waitPage(driver, "document.querySelector('#c_cep_hint').textContent === 'Endereço preenchido. Complete o número.'");
+      assert.strictEqual(await pageValue(driver, "document.querySelector('#c_cep').value"), '01310-100', pasted);
+      assert.deepStrictEqual(cep.asked, ['/ws/01310100/json/'], pasted);
+    }
     await driver.findElement(By.css('#modal [data-close]')).click();
   });
 

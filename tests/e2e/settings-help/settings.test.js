@@ -9,6 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { startApp, inPage, callCommand, screenshot } = require('../harness');
+const { parsePix } = require('pix-utils');
 const { fakePrintServer } = require('../cash/fake-print-server');
 const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, seedOperator, navKeys, By,
   storedDoc: stored, typeInto, dropToasts: clearToasts } = require('../frame-helpers');
@@ -128,6 +129,71 @@ test('settings screen', async (t) => {
       "'s_disc_o', 's_idle'].map((id) => document.getElementById(id).value)"),
     ['Minha Tarvo', '12,5', '60', '1500,00', '', '7,5', '20']);
     assert.strictEqual(await pageValue(driver, "document.getElementById('s_min_margin').placeholder"), 'padrão 15');
+  });
+
+  // 11987650034 passes the CPF check and is also a mobile in São Paulo:
+  // typed without "+55" the shop is asked which it is, and the payment code
+  // the page builds carries the key chosen, in the form the Pix rules use.
+  await t.test('Pix key: a number that is a CPF and a mobile is asked; the code carries the answer', async () => {
+    const payloadKey = async () => parsePix(await pageValue(driver, 'pixPayload(shopPixConfig(), 1250)')).pixKey;
+    const asked = "!!document.querySelector('#modal:not(.hidden) [data-pix-kind]')";
+    const answer = async (kind) => {
+      await waitPage(driver, asked);
+      assert.strictEqual(await pageValue(driver, "document.querySelector('#modal h2').textContent"),
+        'Chave Pix: CPF ou celular?');
+      await click(driver, `#modal [data-pix-kind="${kind}"]`);
+    };
+    // Each save of the settings writes one audit entry: waiting for it does
+    // not depend on catching a toast on a busy machine.
+    const saves = () => pageValue(driver, "db.auditLog.filter((a) => a.action === 'Alterou os ajustes').length");
+    const savedAfter = (n) => waitPage(driver, `db.auditLog.filter((a) => a.action === 'Alterou os ajustes').length > ${n}`);
+    await openSettings(driver);
+    const keyBefore = await pageValue(driver, 'db.settings.pixKey');
+    let n = await saves();
+    await typeInto(driver, '#s_pix_key', '11 98765-0034');
+    await click(driver, '[data-action="saveSettings"]');
+    await waitPage(driver, asked);
+    assert.strictEqual(await pageValue(driver, 'db.settings.pixKey'), keyBefore, 'nothing taken before the answer');
+    assert.strictEqual(await saves(), n);
+    await answer('telefone');
+    await savedAfter(n);
+    assert.strictEqual((await stored(driver)).settings.pixKey, '+5511987650034');
+    assert.strictEqual(await payloadKey(), '+5511987650034');
+
+    // Parentheses only ever write a phone: stored with +55, nothing asked.
+    await openSettings(driver);
+    n = await saves();
+    await typeInto(driver, '#s_pix_key', '(21) 99876-5432');
+    await click(driver, '[data-action="saveSettings"]');
+    await savedAfter(n);
+    assert.strictEqual(await pageValue(driver, asked), false);
+    assert.strictEqual((await stored(driver)).settings.pixKey, '+5521998765432');
+
+    // Answered CPF: kept as its digits, shown again as a CPF, and a second
+    // save does not ask again.
+    await openSettings(driver);
+    n = await saves();
+    await typeInto(driver, '#s_pix_key', '11987650034');
+    await click(driver, '[data-action="saveSettings"]');
+    await answer('cpf');
+    await savedAfter(n);
+    assert.strictEqual((await stored(driver)).settings.pixKey, '11987650034');
+    await openSettings(driver);
+    assert.strictEqual(await pageValue(driver, "document.getElementById('s_pix_key').value"), '119.876.500-34');
+    assert.strictEqual(await pageValue(driver, "document.querySelector('[data-pix-kind-note]').textContent"),
+      'Chave salva como CPF.');
+    n = await saves();
+    await click(driver, '[data-action="saveSettings"]');
+    await savedAfter(n);
+    assert.strictEqual(await pageValue(driver, asked), false);
+    assert.strictEqual(await payloadKey(), '11987650034');
+
+    // "Cancelar" stores nothing.
+    await typeInto(driver, '#s_pix_key', '11 98765-0034');
+    await click(driver, '[data-action="saveSettings"]');
+    await waitPage(driver, asked);
+    await click(driver, '#modal [data-close]');
+    assert.strictEqual((await stored(driver)).settings.pixKey, '11987650034');
   });
 
   await t.test('printer: the scheduler\'s list, the test page and the drawer test on an unsaved pin', async () => {

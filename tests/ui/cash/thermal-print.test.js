@@ -9,7 +9,7 @@ function load({ invoke = null, settings = {}, blind = false } = {}) {
   const audits = [];
   const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/frame/cents-math.js', 'ui/app/counter/payment-methods.js',
     'ui/app/counter/returns-calc.js', 'ui/app/cash/business-day.js', 'ui/app/cash/register-session.js',
-    'ui/app/cash/thermal-print.js'], {
+    'ui/app/counter/deliveries-calc.js', 'ui/app/cash/thermal-print.js'], {
     invoke,
     toast: (msg, isErr = false) => toasts.push([msg, isErr]),
     audit: (a) => audits.push(a),
@@ -44,6 +44,19 @@ test('encodeCp850: table bytes, folded letters and "?"', () => {
   // Decomposed accents, as some programs paste them, are composed first.
   assert.deepEqual([...ctx.encodeCp850('Cafe\u0301 Ac\u0327u\u0301car')],
     [0x43, 0x61, 0x66, 0x82, 0x20, 0x41, 0x87, 0xa3, 0x63, 0x61, 0x72]);
+});
+
+// Characters a name or an address pasted from another program brings that
+// the printer's code page lacks: a plain form, never "?".
+test('encodeCp850: dashes, ellipsis, curly quotes, bullets and odd blanks print in plain form', () => {
+  const { ctx } = load();
+  const cases = [['—', '-'], ['–', '-'], ['‐', '-'], ['−', '-'], ['…', '...'], ['“Seco”', '"Seco"'],
+    ['‘d’', "'d'"], ['•', '*'], ['a\u202fb', 'a b'], ['a\u2009b', 'a b'], ['a\u200bb', 'ab'], ['\ufeffa', 'a']];
+  for (const [text, want] of cases) {
+    assert.deepEqual([...ctx.encodeCp850(text)], [...want].map((c) => c.charCodeAt(0)), JSON.stringify(text));
+  }
+  const sale = { ...SALE, items: [{ name: 'Vinho “Reserva” — 750ml…', qty: 1, price: 100 }] };
+  assert.ok(!ctx.encodeCp850(ctx.escposSale(sale)).includes(63), 'nenhum "?" no cupom');
 });
 
 // Every printer command a spreadsheet cell or a pasted address could carry.
@@ -107,6 +120,23 @@ test('escposSale: the receipt of a sale, line by line', () => {
     '\nEndereco:\nRua A, 10 - Centro\nEntregador: Zé\nPagamento na entrega\n' +
     '\n\x1ba\x01Obrigado pela preferencia.\n*** CANCELADA ***\n\n\n\n\x1dV\x00';
   assert.equal(ctx.escposSale(SALE), want);
+});
+
+// The district the address already ends with is the zone's name most of
+// the time: printed once.
+test('escposSale: the delivery zone is printed only when the address does not hold it', () => {
+  const { ctx } = load();
+  const cases = [
+    ['Rua Domingos, 20 - Vila Mariana', 'Vila Mariana', 'Rua Domingos, 20 - Vila Mariana\n'],
+    ['Rua Domingos, 20 - vila mariana', 'Vila Mariana', 'Rua Domingos, 20 - vila mariana\n'],
+    ['Rua Domingos, 20', 'Vila Mariana', 'Rua Domingos, 20 - Vila Mariana\n'],
+    ['Rua A, 10 - Bela Vista', 'Centro', 'Rua A, 10 - Bela Vista - Centro\n'],
+    ['Rua A, 10', '', 'Rua A, 10\n'],
+  ];
+  for (const [address, zone, line] of cases) {
+    const t = ctx.escposSale({ ...SALE, delivery: { address, zone, cod: false } });
+    assert.ok(t.includes('\nEndereco:\n' + line + '\n'), `${address} / ${zone}: ${JSON.stringify(t)}`);
+  }
 });
 
 test('escposSale: a return shows its sale, the sum of its lines and the proportional discount', () => {

@@ -60,3 +60,29 @@ test('only the guard comes off: apostrophes the export could not have added stay
   // Every text goes through the guard and back unchanged.
   for (const [cell] of cases) assert.equal(I.csvUnguardText(I.csvSafeText(cell)), cell, cell);
 });
+
+// The shop's own list, exported and imported unchanged, with or without the
+// stock option: nothing refused, nothing changed, no stock move.
+test('the products export imported unchanged changes nothing and refuses nothing', async () => {
+  const products = [
+    { id: 'a', name: 'Cerveja Lata', barcode: '7891000000014', category: 'Cerveja', brand: 'Marca', cost: 270,
+      price: 450, wholesalePrice: 380, wholesaleMin: 12, packSize: 12, stock: -7, minStock: 24, lot: 'L1',
+      expiry: '2027-01-31' },
+    { id: 'b', name: 'Gelo 5kg', barcode: '200000000001', category: '', brand: '', cost: 0, price: 1299,
+      wholesalePrice: 0, wholesaleMin: 0, packSize: 1, stock: 0, minStock: 0, lot: '', expiry: '' },
+    { id: 'c', name: 'Vinho Tinto', barcode: '7891000000035', category: 'Vinho', brand: '', cost: 123456,
+      price: 234567, wholesalePrice: 0, wholesaleMin: 0, packSize: 6, stock: 1234, minStock: 2, lot: '', expiry: '' },
+  ];
+  for (const updateStock of [false, true]) {
+    const I = loadImport();
+    const text = await exportedText(I, JSON.parse(JSON.stringify(products)));
+    const r = I.buildImport(I.importParseDelimited(text), I.db.products, { updateStock });
+    assert.equal(r.error, undefined);
+    assert.deepEqual(plain(r.errors), [], `updateStock ${updateStock}`);
+    assert.deepEqual(plain(r.items.map((i) => i.status)), ['atualiza', 'atualiza', 'atualiza']);
+    I.db.stockMoves = [];
+    I.applyImport(r, 'produtos.csv');
+    assert.deepEqual(plain(I.db.products), products, `updateStock ${updateStock}`);
+    assert.deepEqual(plain(I.db.stockMoves), []);
+  }
+});

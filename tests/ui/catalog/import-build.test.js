@@ -27,11 +27,63 @@ test('titles are recognised after folding; otherwise the old fixed layout is use
     name: 'Cerveja', barcode: '789', category: 'Bebida', cost: 270, price: 450, packSize: 12, stock: 24, minStock: 6,
   });
 
-  // "nome" alone among unknown titles is no header: that row is read as data too.
+  // "nome" alone among unknown titles is no header, and that row is no
+  // data of the old layout either: the sheet is refused, not guessed.
   const lone = build('nome;coluna x;coluna y\nCerveja;789;x\n');
   assert.equal(lone.header, false);
-  assert.equal(lone.total, 2);
-  assert.deepEqual(errs(lone), [{ line: 1, msg: 'sem preço de venda' }, { line: 2, msg: 'sem preço de venda' }]);
+  assert.equal(lone.error, I.IMPORT_NO_HEADER);
+  assert.deepEqual([lone.items.length, lone.errors.length, lone.total], [0, 0, 0]);
+});
+
+// A supplier's price list often opens with its name and date above the
+// titles; read in the old layout its cost would land in the retail price.
+test('the row of titles is looked for in the first rows; a sheet without one is refused unless it fits the old layout', () => {
+  const titled = build('Tabela de preços — Dezembro;;;\nDistribuidora Sul;;;\nProduto;Código;Preço;Custo\n' +
+    'Cerveja;789;4,50;2,70\nGelo;790;8,00;3,00\n');
+  assert.equal(titled.header, true);
+  assert.deepEqual(keys(titled), ['name', 'barcode', 'price', 'cost']);
+  assert.deepEqual(plain(titled.items.map((i) => [i.line, i.product.price, i.product.cost])), [[4, 450, 270], [5, 800, 300]]);
+  assert.equal(titled.total, 2);
+
+  const tooLow = build('x\n'.repeat(10) + 'nome;varejo\nCerveja;4,50\n');
+  assert.equal(tooLow.error, I.IMPORT_NO_HEADER);
+  const lowest = build('x\n'.repeat(9) + 'nome;varejo\nCerveja;4,50\n');
+  assert.deepEqual(plain(lowest.items.map((i) => [i.line, i.product.price])), [[11, 450]]);
+
+  const refused = [
+    'Lista da Distribuidora\nCerveja;789;Bebida;2,70;4,50\n', // a title over data without titles
+    'Descrição do item;Valor unit.;Custo médio\nCerveja;4,50;2,70\n', // titles no column takes
+    '789;Cerveja;Bebida;2,70;4,50\n', // a number where the name goes
+    'Cerveja;789;Bebida;2,70;abc\n', // the price is no number
+  ];
+  for (const text of refused) assert.equal(build(text).error, I.IMPORT_NO_HEADER, text);
+  assert.match(I.IMPORT_NO_HEADER, /^Não encontrei a linha de títulos nas primeiras 10 linhas/);
+});
+
+test('the export\'s own titles AtacadoMin and EstoqueMin are read back', () => {
+  const r = build('Nome;Codigo;Atacado;AtacadoMin;Estoque;EstoqueMin;Varejo\nCerveja;789;3,80;12;96;24;4,50\n');
+  assert.deepEqual(keys(r), ['name', 'barcode', 'wholesalePrice', 'wholesaleMin', 'stock', 'minStock', 'price']);
+  assert.deepEqual(plain(r.items[0].product),
+    { name: 'Cerveja', barcode: '789', wholesalePrice: 380, wholesaleMin: 12, stock: 96, minStock: 24, price: 450 });
+});
+
+// A product sold below zero carries its negative stock into the export.
+test('a negative stock is refused only where it would be written', () => {
+  const products = [{ id: 'a', name: 'Cerveja', barcode: '789', price: 450, stock: -4 }];
+  const cases = [
+    // [row, updateStock, error or null]
+    ['Cerveja;789;5,00;-4', false, null],
+    ['Cerveja;789;5,00;-9', false, null],
+    ['Cerveja;789;5,00;-4', true, null],
+    ['Cerveja;789;5,00;-2', true, 'estoque não pode ser negativo'],
+    ['Gin;999;5,00;-1', false, 'estoque não pode ser negativo'],
+    ['Gin;999;-5,00;-1', false, 'preço de venda não pode ser negativo'],
+  ];
+  for (const [row, updateStock, error] of cases) {
+    const r = build(`nome;codigo;varejo;estoque\n${row}\n`, products, { updateStock });
+    assert.deepEqual(errs(r), error ? [{ line: 2, msg: error }] : [], `${row} ${updateStock}`);
+    assert.equal(r.items.length, error ? 0 : 1, `${row} ${updateStock}`);
+  }
 });
 
 test('a title is taken by the first column that claims it; a repeated title is ignored', () => {

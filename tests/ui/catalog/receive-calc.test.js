@@ -83,8 +83,8 @@ test('an invoice creates its supplier and new products, learns matches and recor
   const inv = invoice({
     total: 16000,
     items: [item({ cProd: 'V1', name: 'VINHO TINTO 750', cost: 1200, lot: 'L7', exp: '2028-01-01' }),
-      item({ cProd: 'G1', ean: '7891000000011', name: ' Gin Nacional ', cost: 2000 }),
-      item({ cProd: 'T1', name: 'Tônica', cost: 300 }), item({ cProd: 'X1', name: 'Sumiu' })],
+      item({ cProd: 'G1', ean: '7891000000014', eanOk: true, name: ' Gin Nacional ', cost: 2000 }),
+      item({ cProd: 'T1', ean: '7891000000011', eanOk: false, name: 'Tônica', cost: 300 }), item({ cProd: 'X1', name: 'Sumiu' })],
   });
   const lines = [{ choice: 'v', qty: '10', cost: 1200 }, { choice: 'new', qty: '2', cost: 2000, price: 3500 },
     { choice: 'new', qty: '1', cost: 300, price: 500 }, { choice: 'deleted', qty: '1', cost: 100 }];
@@ -95,8 +95,8 @@ test('an invoice creates its supplier and new products, learns matches and recor
   const sup = doc.suppliers[0];
   assert.deepEqual(plain({ ...sup, id: 'x' }), { id: 'x', name: 'Dist. Sul', phone: '', doc: '00000000000191' });
   const [gin, tonica] = doc.products.slice(1);
-  assert.deepEqual([gin.name, gin.barcode, gin.price, gin.stock, gin.cost], ['Gin Nacional', '7891000000011', 3500, 2, 2000]);
-  assert.match(tonica.barcode, /^2000/, 'a new product without a barcode gets an internal one');
+  assert.deepEqual([gin.name, gin.barcode, gin.price, gin.stock, gin.cost], ['Gin Nacional', '7891000000014', 3500, 2, 2000]);
+  assert.match(tonica.barcode, /^2000/, 'a code whose check digit is wrong is never stored: an internal one instead');
   assert.deepEqual([doc.products[0].stock, doc.products[0].cost, doc.products[0].lot], [11, 1182, 'L7']);
   assert.deepEqual(doc.stockMoves.map(moveOf), [
     ['v', 10, 'entrada', 1200, 'NF-e 123 · lote L7', sup.id], [gin.id, 2, 'entrada', 2000, 'NF-e 123', sup.id],

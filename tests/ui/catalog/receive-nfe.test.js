@@ -15,7 +15,8 @@ test('invoice numbers read the first comma as the point; money rounds to centavo
   for (const [text, cents] of cases) assert.equal(R.nfeCents(text), cents, text);
 });
 
-test('the barcode is the first code of 8 or more digits that is not all zeros', () => {
+// 7891000000014 and 96385074 check; 7891000000011 and 7891000000012 do not.
+test('the barcode: the first code with a right check digit, else the first code of 8 or more digits', () => {
   const cases = [
     [['SEM GTIN', '7891000000011'], '7891000000011'],
     [['00000000', '00000000'], ''],
@@ -23,8 +24,17 @@ test('the barcode is the first code of 8 or more digits that is not all zeros', 
     [['1234567', ''], ''],
     [['789.1000.00001-1', ''], '7891000000011'],
     [['', ''], ''],
+    // A cEAN mistyped by the supplier: the valid taxed code is the one offered.
+    [['7891000000012', '7891000000014'], '7891000000014'],
+    [['7891000000011', '96385074'], '96385074'],
+    [['7891000000014', '7891000000012'], '7891000000014'],
   ];
   for (const [codes, want] of cases) assert.equal(R.nfeBarcode(...codes), want, codes.join(','));
+  const cases2 = [['7891000000014', true], ['7891000000012', false], ['96385074', true], ['036000291452', true],
+    ['17891000000012', false], ['789100000001', false], ['123456789', false], ['', false]];
+  for (const [code, ok] of cases2) assert.equal(R.gtinValid(code), ok, code);
+  assert.equal(R.nfeItemFrom(raw({ cEAN: '7891000000012', cEANTrib: '7891000000014' })).eanOk, true);
+  assert.equal(R.nfeItemFrom(raw({ cEAN: '7891000000012', cEANTrib: 'SEM GTIN' })).eanOk, false);
 });
 
 test('units, whole quantity and net unit cost of an item', () => {
@@ -46,10 +56,29 @@ test('units, whole quantity and net unit cost of an item', () => {
   }
 });
 
+// What a unit cost the shop: the net price plus the freight, insurance and
+// other charges the invoice apportions to the item and its IPI and ST.
+test('the unit cost holds the item\'s freight, insurance, other charges, IPI and ICMS-ST', () => {
+  const cases = [
+    // [label, over, cost, charges]
+    ['freight', { qCom: '10', qTrib: '10', vProd: '100.00', vFrete: '12.00' }, 1120, [['frete', 1200]]],
+    ['every charge less the discount', { uCom: 'CX', qCom: '2', uTrib: 'UN', qTrib: '24', vProd: '120.00', vDesc: '12.00',
+      vFrete: '6.00', vSeg: '1.20', vOutro: '0.60', vIPI: '5.40', vICMSST: '14.40', vFCPST: '0.72', vII: '' }, 568,
+    [['frete', 600], ['seguro', 120], ['outras despesas', 60], ['IPI', 540], ['ICMS-ST', 1440], ['FCP-ST', 72]]],
+    ['ST only', { qCom: '6', qTrib: '6', vProd: '51.36', vICMSST: '9.68' }, 1017, [['ICMS-ST', 968]]],
+    ['decimal comma', { qCom: '1', qTrib: '1', vProd: '10,00', vIPI: '1,50' }, 1150, [['IPI', 150]]],
+  ];
+  for (const [label, over, cost, charges] of cases) {
+    const it = R.nfeItemFrom(raw(over));
+    assert.equal(it.cost, cost, label);
+    assert.deepEqual(plain(it.charges).map((c) => [c.label, c.cents]), charges, label);
+  }
+});
+
 test('an item keeps its texts, lot and expiry cut to a date', () => {
   const it = R.nfeItemFrom(raw({ cProd: ' 77 ', xProd: ' Gin ', cEAN: 'SEM GTIN', cEANTrib: '7891000000011',
     nLote: 'L5', dVal: '2027-06-30T00:00:00-03:00', vProd: '99.90' }));
-  assert.deepEqual(plain(it), { cProd: '77', ean: '7891000000011', name: 'Gin', uCom: 'UN', qCom: 1, uTrib: 'UN', qTrib: 1,
+  assert.deepEqual(plain(it), { cProd: '77', ean: '7891000000011', eanOk: false, charges: [], name: 'Gin', uCom: 'UN', qCom: 1, uTrib: 'UN', qTrib: 1,
     qty: 1, fractional: false, cost: 9990, vProd: 9990, lot: 'L5', exp: '2027-06-30' });
 });
 

@@ -35,7 +35,10 @@ test('a cash-on-delivery sale of 80 paid with 100 tells the courier to take 20 i
   const t = nb(D.escposRomaneio(s));
   assert.ok(t.startsWith('\x1b@\x1ba\x01\x1b!\x30ENTREGA 0007\n\x1b!\x00Adega Teste\n'), JSON.stringify(t.slice(0, 60)));
   assert.ok(t.includes('\x1ba\x00' + '-'.repeat(32) + '\nCliente: Maria da Silva\nTel: (11) 97777-6666\n' +
-    '\x1bE\x01Rua A, 10 - Centro\x1bE\x00\nCentro\nEntregador: Rafa\n' + '-'.repeat(32) + '\n'));
+    '\x1bE\x01Rua A, 10 - Centro\x1bE\x00\nEntregador: Rafa\n' + '-'.repeat(32) + '\n'));
+  // A zone the address does not name goes under it.
+  const other = D.escposRomaneio(sale({}, { address: 'Rua B, 2', zone: 'Centro' }));
+  assert.ok(other.includes('\x1bE\x01Rua B, 2\x1bE\x00\nCentro\n'));
   assert.ok(t.includes('3 x Cerveja IPA\n1 x Cerveja IPA (gratis)\n1 x Gelo 5kg\n'));
   const cobrar = 'COBRAR'.padEnd(32 - 'R$ 80,00'.length - 1) + ' R$ 80,00\n';
   const troco = 'LEVAR TROCO DE'.padEnd(32 - 'R$ 20,00'.length - 1) + ' R$ 20,00\n';

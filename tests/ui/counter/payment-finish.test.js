@@ -217,9 +217,14 @@ test('FinishSale: the drawer opens after cash only when asked and a printer is s
     [{ drawerAuto: false, thermalPrinter: 'EPSON' }, 'dinheiro', []],
     [{ drawerAuto: true, thermalPrinter: 'EPSON' }, 'pix', []],
     [{ thermalPrinter: 'EPSON' }, 'dinheiro', []],
+    // Cash the courier collects at the door never reaches the counter's
+    // drawer; a delivery paid in cash at the counter does.
+    [{ drawerAuto: true, thermalPrinter: 'EPSON' }, 'dinheiro', [], { delivery: true, address: 'Rua A, 1', cod: true }],
+    [{ drawerAuto: true, thermalPrinter: 'EPSON' }, 'dinheiro', ['auto'], { delivery: true, address: 'Rua A, 1' }],
   ];
-  for (const [settings, m, pulses] of cases) {
+  for (const [settings, m, pulses, cart = {}] of cases) {
     const P = shop([beer()], { settings });
+    Object.assign(P.cart, cart);
     P.cart.items = [{ id: 'b', qty: 1 }];
     P.finishSale(state(P, m, 1000));
     await answered();

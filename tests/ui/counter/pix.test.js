@@ -47,6 +47,18 @@ test('PixKey: accepted keys and their normal form', () => {
     ['+55 (11) 99999-8888', '+5511999998888', 'telefone'],
     ['+55 11 3333-4444', '+551133334444', 'telefone'],
     ['529.982.247-25', '52998224725', 'cpf'],
+    ['52998224725', '52998224725', 'cpf'],
+    // A mobile typed as people write it, without the country code.
+    ['(11) 98765-4321', '+5511987654321', 'telefone'],
+    ['(11)98765-4321', '+5511987654321', 'telefone'],
+    ['11 98765-4321', '+5511987654321', 'telefone'],
+    ['11987654321', '+5511987654321', 'telefone'],
+    ['11999998888', '+5511999998888', 'telefone'],
+    ['(11) 3333-4444', '+551133334444', 'telefone'],
+    ['55 11 98765-4321', '+5511987654321', 'telefone'],
+    // A CPF written with its dots and hyphen is a CPF even when its digits
+    // could be a mobile number.
+    ['119.876.500-34', '11987650034', 'cpf'],
     ['11.222.333/0001-81', '11222333000181', 'cnpj'],
   ];
   for (const [raw, key, kind] of cases) assert.deepEqual(plain(pix.pixKey(raw)), { key, kind }, raw);
@@ -59,7 +71,9 @@ test('PixKey: refused keys and their texts', () => {
     ['   ', 'Informe a chave Pix.'],
     [`${'a'.repeat(71)}@ab.com`, 'E-mail longo demais.'],
     ['529.982.247-24', CPF_HINT],
-    ['11999998888', CPF_HINT],
+    ['12345678900', CPF_HINT],
+    ['(11) 9999', INVALID],
+    ['(00) 98765-4321', INVALID],
     ['111.111.111-11', CPF_HINT],
     ['11.222.333/0001-82', 'CNPJ inválido. Confira os números.'],
     ['00000000000000', 'CNPJ inválido. Confira os números.'],
@@ -71,6 +85,33 @@ test('PixKey: refused keys and their texts', () => {
     ['caixa@açaí.com.br', INVALID],
   ];
   for (const [raw, error] of cases) assert.deepEqual(plain(pix.pixKey(raw)), { error }, raw);
+});
+
+// About one in a hundred mobile numbers also passes the CPF check: those
+// are never taken as either without the shop saying which.
+test('PixKey: eleven digits that are both a CPF and a mobile are asked', () => {
+  const cases = ['11 98765-0034', '11987650034', '11-98765-0034'];
+  for (const raw of cases) {
+    assert.deepEqual(plain(pix.pixKey(raw)), { ask: { cpf: '11987650034', telefone: '+5511987650034' } }, raw);
+    assert.deepEqual(plain(pix.pixKey(raw, 'cpf')), { key: '11987650034', kind: 'cpf' }, raw);
+    assert.deepEqual(plain(pix.pixKey(raw, 'telefone')), { key: '+5511987650034', kind: 'telefone' }, raw);
+  }
+  // With parentheses or "+55" it is a phone; with the CPF's dots a CPF.
+  assert.deepEqual(plain(pix.pixKey('(11) 98765-0034')), { key: '+5511987650034', kind: 'telefone' });
+  assert.deepEqual(plain(pix.pixKey('+55 11 98765-0034')), { key: '+5511987650034', kind: 'telefone' });
+  assert.deepEqual(plain(pix.pixKey('119.876.500-34')), { key: '11987650034', kind: 'cpf' });
+});
+
+// The stored form says what the shop chose: "+55..." is the phone, eleven
+// digits the CPF; the payload carries exactly that key.
+test('PixPayload: the stored key is the key read back from the payload', () => {
+  const stored = ['11987650034', '+5511987650034', '52998224725', '11222333000181', 'loja@exemplo.com',
+    '123e4567-e89b-12d3-a456-426614174000'];
+  for (const key of stored) {
+    const payload = pix.pixPayload({ key, name: 'Adega', city: 'Sao Paulo' }, 1250);
+    assert.equal(fields(fields(payload)['26'])['01'], key, key);
+    assert.equal(checkedByPixUtils(payload).pixKey, key, key);
+  }
 });
 
 test('PixText: accents, symbols, blanks and the length cap', () => {

@@ -54,7 +54,7 @@ test('receipt lines and totals of a sale with every charge', () => {
     ['Dinheiro', 'R$ 10,00'],
     ['Troco', 'R$ 0,15'],
     ['Cliente', 'Joana'],
-    ['Entrega', 'Rua A, 10 - Centro · Centro\nEntregador: Zé\nPagamento na entrega'],
+    ['Entrega', 'Rua A, 10 - Centro\nEntregador: Zé\nPagamento na entrega'],
   ]);
   assert.match(plainText(html), /TOTAL R\$ 19,85/);
   assert.match(plainText(html), /Obrigado pela preferência\.\nBeba com moderação\.$/);

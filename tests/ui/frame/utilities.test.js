@@ -55,6 +55,16 @@ test('norm folds accents and case', () => {
   assert.equal(ctx.norm(null), '');
 });
 
+// Units of bottles opened into doses add up in binary fractions.
+test('fmtNum writes a pt-BR number with at most two decimals, never float noise', () => {
+  const cases = [
+    [[199.50000000000034], '199,5'], [[0.1 + 0.2], '0,3'], [[1234567.891], '1.234.567,89'], [[3], '3'],
+    [[-2.5], '-2,5'], [[NaN], '0'], [[undefined], '0'], [['12'], '12'], [[1.5, 2, 2], '1,50'], [[2 / 3, 2, 2], '0,67'],
+    [[1 / 3, 4], '0,3333'],
+  ];
+  for (const [args, want] of cases) assert.equal(ctx.fmtNum(...args), want, String(args));
+});
+
 test('fmtDate writes date, comma, time', () => {
   const ms = new Date(2026, 11, 14, 9, 5).getTime();
   assert.equal(ctx.fmtDate(ms), '14/12/2026, 09:05');

@@ -4,7 +4,7 @@
 // reach the printer as a command (open the drawer, cut the paper).
 /* global invoke, db, toast, brl, fmtDate, methodName, isRet, retGross, blindClose, audit, stripControls,
    errText, console, textLength, cutText, reportDrawer, sessionDays, sessionDayLabel, cashReportStamp, reprintLine,
-   signedBrl */
+   signedBrl, deliveryZoneShown */
 
 const POS_W = 32;
 const POS_SEP = '-'.repeat(POS_W) + '\n';
@@ -33,11 +33,22 @@ function posRow(left, right) {
   return cut + ' '.repeat(width - textLength(cut)) + ' ' + r + '\n';
 }
 
+// Typographic characters that code page 850 lacks, as their plain forms:
+// dashes, ellipsis, curly quotes, bullets and the odd blanks; zero-width
+// characters print nothing.
+const CP850_PLAIN = [
+  [/[\u2010-\u2015\u2212]/g, '-'], [/\u2026/g, '...'], [/[\u2018\u2019\u201a\u201b\u2032]/g, "'"],
+  [/[\u201c\u201d\u201e\u201f\u2033]/g, '"'], [/[\u2022\u2023\u2043\u25e6\u2219]/g, '*'],
+  [/[\u2000-\u200a\u202f\u205f]/g, ' '], [/[\u200b-\u200d\u2060\ufeff]/g, ''],
+];
+
 // Text as code page 850 bytes. Composed first (NFC): a letter followed by a
 // combining accent, as some programs paste it, is one letter of the table.
 function encodeCp850(text) {
   const out = [];
-  for (const ch of String(text).normalize('NFC')) {
+  let plainText = String(text).normalize('NFC');
+  for (const [re, to] of CP850_PLAIN) plainText = plainText.replace(re, to);
+  for (const ch of plainText) {
     const cp = ch.codePointAt(0);
     if (cp < 128) {
       out.push(cp);
@@ -98,7 +109,8 @@ function escposTotals(sale) {
 
 function escposDelivery(d) {
   if (!d) return '';
-  let t = '\nEndereco:\n' + stripControls(d.address) + (d.zone ? ' - ' + stripControls(d.zone) : '') + '\n';
+  const zone = deliveryZoneShown(d);
+  let t = '\nEndereco:\n' + stripControls(d.address) + (zone ? ' - ' + stripControls(zone) : '') + '\n';
   if (d.deliverer) t += 'Entregador: ' + stripControls(d.deliverer) + '\n';
   if (d.cod) t += 'Pagamento na entrega\n';
   return t;

@@ -16,10 +16,11 @@ const IMPORT_HEADERS = {
   cost: ['custo', 'preco de custo', 'preco custo', 'valor de custo', 'custo unitario'],
   price: ['varejo', 'preco', 'preco de venda', 'preco venda', 'valor', 'valor de venda', 'venda', 'preco varejo', 'preco de varejo'],
   wholesalePrice: ['atacado', 'preco atacado', 'preco de atacado', 'valor atacado'],
-  wholesaleMin: ['atacado min', 'atacado minimo', 'qtd atacado', 'minimo atacado', 'atacado a partir de', 'min atacado'],
+  wholesaleMin: ['atacado min', 'atacado minimo', 'qtd atacado', 'minimo atacado', 'atacado a partir de', 'min atacado',
+    'atacadomin'],
   packSize: ['caixa', 'embalagem', 'unidades por caixa', 'un caixa', 'fardo', 'qtd caixa', 'unid caixa'],
   stock: ['estoque', 'quantidade', 'qtd', 'saldo', 'estoque atual', 'qtde'],
-  minStock: ['estoque min', 'estoque minimo', 'minimo', 'min', 'estoque de seguranca'],
+  minStock: ['estoque min', 'estoque minimo', 'minimo', 'min', 'estoque de seguranca', 'estoquemin'],
 };
 
 const IMPORT_LABEL = {
@@ -39,6 +40,14 @@ const IMPORT_NUMBERS = [
 ];
 
 const IMPORT_SCIENTIFIC = /^\d[.,]?\d*e\+?\d+$/i;
+
+// How many rows from the top may come before the row of titles (a shop's
+// name, the list's date).
+const IMPORT_HEADER_ROWS = 10;
+const IMPORT_NO_HEADER = `Não encontrei a linha de títulos nas primeiras ${IMPORT_HEADER_ROWS} linhas ` +
+  '(nome, codigo, custo, varejo…), e a primeira linha não está na ordem do modelo antigo. ' +
+  'Coloque os títulos das colunas na planilha ou use o modelo.';
+const IMPORT_NEGATIVE_STOCK = 'estoque não pode ser negativo';
 
 // Recognised columns of a first row: [{key, label, col}] in column order.
 function importHeaderColumns(first) {
@@ -74,7 +83,8 @@ function importNumbers(cell, product) {
     if (raw === undefined || raw === '') continue;
     const r = importParseNumber(raw);
     if (r.bad) errs.push(`${label} inválido ("${cutText(raw, 20)}")`);
-    else if (r.n < 0) errs.push(`${label} não pode ser negativo`);
+    // A negative stock is judged once the row's product is known (importStockError).
+    else if (r.n < 0 && key !== 'stock') errs.push(`${label} não pode ser negativo`);
     else if (r.n !== null) product[key] = kind === 'money' ? Math.round(r.n * 100) : Math.round(r.n);
   }
   if (product.packSize !== undefined) product.packSize = Math.max(1, product.packSize);
@@ -118,17 +128,50 @@ function importRepeat(seen, product, line) {
   return '';
 }
 
-// What importing these rows over the current products would do (see the screen's preview).
+// A negative stock is refused where it would be written: for a new
+// product, or as the count of an existing one that differs from its stock.
+// An existing product's own negative stock, not updated or unchanged, is
+// no problem (the program's own export carries it).
+function importStockError(product, existing, opts) {
+  if (!(product.stock < 0)) return '';
+  if (existing && (!opts.updateStock || product.stock === Number(existing.stock))) return '';
+  return IMPORT_NEGATIVE_STOCK;
+}
+
+// The row of titles among the first rows: {at, columns}, or null.
+function importFindHeader(rows) {
+  for (let i = 0; i < Math.min(rows.length, IMPORT_HEADER_ROWS); i++) {
+    const found = importHeaderColumns(rows[i]);
+    if (found.some((c) => c.key === 'name') && found.length >= 2) return { at: i, columns: found };
+  }
+  return null;
+}
+
+// Whether the first row is data in the old fixed layout: a name that is
+// not a number, a retail price above 0 and a cost that is empty or a
+// number. Anything else would be guessed, with the cost as the price.
+function importFixedFits(first) {
+  const cell = (key) => String(first[IMPORT_FIXED.indexOf(key)] ?? '').trim();
+  const name = cell('name');
+  const price = importParseNumber(cell('price'));
+  const cost = importParseNumber(cell('cost'));
+  return name !== '' && importParseNumber(name).n === null && !price.bad && price.n > 0 && !cost.bad;
+}
+
+// What importing these rows over the current products would do (see the
+// screen's preview); {error} with the other members empty when the sheet's
+// layout cannot be told.
 function buildImport(rows, products, opts = {}) {
   const out = { items: [], errors: [], warnings: [], columns: [], header: false, total: 0 };
   if (!rows || rows.length === 0) return out;
-  const found = importHeaderColumns(rows[0]);
-  out.header = found.some((c) => c.key === 'name') && found.length >= 2;
-  out.columns = out.header ? found : IMPORT_FIXED.map((key, col) => ({ key, label: IMPORT_LABEL[key], col }));
+  const head = importFindHeader(rows);
+  if (!head && !importFixedFits(rows[0])) return { ...out, error: IMPORT_NO_HEADER };
+  out.header = !!head;
+  out.columns = head ? head.columns : IMPORT_FIXED.map((key, col) => ({ key, label: IMPORT_LABEL[key], col }));
   const colOf = Object.fromEntries(out.columns.map((c) => [c.key, c.col]));
   const index = importIndex(products);
   const seen = { keys: new Map(), names: new Map() };
-  for (let i = out.header ? 1 : 0; i < rows.length; i++) {
+  for (let i = head ? head.at + 1 : 0; i < rows.length; i++) {
     const row = rows[i];
     const line = i + 1;
     out.total += 1;
@@ -138,7 +181,7 @@ function buildImport(rows, products, opts = {}) {
     if (read.error) { out.errors.push({ line, msg: read.error }); continue; }
     const p = read.product;
     const existing = (p.barcode !== undefined ? index.byCode.get(p.barcode) : index.byName.get(importFlat(p.name))) || null;
-    const msg = importPriceError(p, existing) || importRepeat(seen, p, line);
+    const msg = importStockError(p, existing, opts) || importPriceError(p, existing) || importRepeat(seen, p, line);
     if (msg) { out.errors.push({ line, msg }); continue; }
     const cost = p.cost ?? (existing ? Number(existing.cost) || 0 : 0);
     const price = p.price ?? (existing ? Number(existing.price) || 0 : 0);

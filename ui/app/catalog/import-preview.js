@@ -40,11 +40,13 @@ function importItemsHtml(items) {
 
 // The preview of what importing "r" (a buildImport result) would do.
 function importPreviewHtml(r, fileName) {
+  const file = fileName ? `<p>Arquivo: <b>${esc(fileName)}</b></p>` : '';
+  if (r.error) return `${file}<p class="bad import-refused">${esc(r.error)}</p>`;
   const nNew = r.items.filter((i) => i.status === 'novo').length;
   const cards = cashStatHtml('Produtos novos', nNew) +
     cashStatHtml('Produtos que já existem (serão atualizados)', r.items.length - nNew) +
     cashStatHtml('Linhas com problema (não serão importadas)', r.errors.length, r.errors.length ? 'bad' : '');
-  return (fileName ? `<p>Arquivo: <b>${esc(fileName)}</b></p>` : '') + importColumnsHtml(r) +
+  return file + importColumnsHtml(r) +
     `<div class="cards">${cards}</div>${importErrorsHtml(r.errors)}${importWarningsHtml(r.warnings)}${importItemsHtml(r.items)}`;
 }
 

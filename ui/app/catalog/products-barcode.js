@@ -13,6 +13,16 @@ function ean13Check(d) {
   return String((10 - (s % 10)) % 10);
 }
 
+// Whether "code" is a GTIN (EAN-8, UPC-A, EAN-13 or GTIN-14) whose last
+// digit checks: the digits before it weighted 3, 1, 3, … from the right.
+function gtinValid(code) {
+  const d = String(code ?? '');
+  if (!/^(\d{8}|\d{12,14})$/.test(d)) return false;
+  let s = 0;
+  for (let i = d.length - 2, w = 3; i >= 0; i--, w = 4 - w) s += Number(d[i]) * w;
+  return (10 - (s % 10)) % 10 === Number(d[d.length - 1]);
+}
+
 // Whether a product other than "self" holds barcode "code".
 function prodBarcodeTaken(code, self) {
   const products = (db && db.products) || [];

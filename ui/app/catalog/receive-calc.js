@@ -74,10 +74,11 @@ function nfeSupplierFor(inv) {
   return s;
 }
 
-// A new catalogue product for invoice item "item", sold at "price".
+// A new catalogue product for invoice item "item", sold at "price". A code
+// whose check digit is wrong is never stored: the product gets its own.
 function nfeNewProduct(item, price) {
   const p = {
-    id: uid(), name: item.name.trim(), barcode: item.ean || genBarcode(), category: '', brand: '',
+    id: uid(), name: item.name.trim(), barcode: item.ean && item.eanOk ? item.ean : genBarcode(), category: '', brand: '',
     cost: 0, price, wholesalePrice: 0, wholesaleMin: 0, packSize: 1, stock: 0, minStock: 0, lot: '', expiry: '',
     isKit: false, kit: [], promo: null, dose: null,
   };

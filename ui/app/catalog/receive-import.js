@@ -25,11 +25,20 @@ function nfeChoiceHtml(i, chosen, choices) {
     `${opt(NFE_NEW_PRODUCT, '+ Criar produto novo')}${choices.map((p) => opt(p.id, p.name)).join('')}</select>`;
 }
 
+// What the unit cost holds beyond the item's net price ("" when nothing).
+function nfeChargesText(item) {
+  const charges = item.charges || [];
+  return charges.length ? ` · no custo: ${charges.map((c) => `${c.label} ${brl(c.cents)}`).join(' + ')}` : '';
+}
+
 function nfeItemRowHtml(item, i, choices, doc) {
   const match = matchNfeItem(item, doc);
   const chosen = match ? match.id : NFE_NEW_PRODUCT;
-  const info = `cód. ${item.cProd}` + (item.ean ? ` · ${item.ean}` : '') + ` · ${NFE_QTY_FORMAT.format(item.qCom)} ${item.uCom}`;
-  const frac = item.fractional ? '<span class="warn"> · quantidade fracionada: confira</span>' : '';
+  const info = `cód. ${item.cProd}` + (item.ean ? ` · ${item.ean}` : '') + ` · ${NFE_QTY_FORMAT.format(item.qCom)} ${item.uCom}` +
+    nfeChargesText(item);
+  const frac = (item.fractional ? '<span class="warn"> · quantidade fracionada: confira</span>' : '') +
+    (item.ean && !item.eanOk ? '<span class="warn"> · código de barras com dígito verificador errado: ' +
+      'não será gravado</span>' : '');
   const hidePrice = chosen === NFE_NEW_PRODUCT ? '' : ' hidden';
   return `<tr data-row="${esc(i)}"><td>${esc(item.name)}<div class="muted">${esc(info)}${frac}</div></td>` +
     `<td>${nfeChoiceHtml(i, chosen, choices)}<label class="nfe-price${hidePrice}">Preço de venda ` +

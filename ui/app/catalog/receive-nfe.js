@@ -1,5 +1,5 @@
 // Purchase invoices (NF-e): numbers and items read from the invoice's texts, and matching items to the catalogue.
-/* global db, digitsOf, isKit, norm */
+/* global db, digitsOf, isKit, norm, gtinValid */
 
 // Units that differ from their rounding by more than this are fractional.
 const NFE_FRACTION_EPS = 0.000001;
@@ -19,14 +19,28 @@ function nfeCents(text) {
   return Math.round(Number((n * 100).toFixed(6)));
 }
 
-// The first of the codes, reduced to digits, with at least 8 digits and not
-// all zeros ("SEM GTIN" and "00000000" give nothing); else empty.
+// The codes reduced to digits that have at least 8 digits and are not all
+// zeros ("SEM GTIN" and "00000000" give nothing).
+function nfeCodes(codes) {
+  return codes.map(digitsOf).filter((d) => d.length >= 8 && /[1-9]/.test(d));
+}
+
+// The item's barcode: the first of the codes that is a GTIN with a right
+// check digit, else the first code at all (it may still find a product
+// that holds it), else empty.
 function nfeBarcode(...codes) {
-  for (const c of codes) {
-    const d = digitsOf(c);
-    if (d.length >= 8 && /[1-9]/.test(d)) return d;
-  }
-  return '';
+  const found = nfeCodes(codes);
+  return found.find(gtinValid) || found[0] || '';
+}
+
+// What the shop paid for an item beyond its net price, as the invoice
+// apportions it to the item: freight, insurance, other charges, and the
+// taxes charged on top of the price (IPI, ICMS-ST with its FCP, import tax).
+const NFE_CHARGES = [['vFrete', 'frete'], ['vSeg', 'seguro'], ['vOutro', 'outras despesas'], ['vIPI', 'IPI'],
+  ['vICMSST', 'ICMS-ST'], ['vFCPST', 'FCP-ST'], ['vII', 'imposto de importação']];
+
+function nfeCharges(raw) {
+  return NFE_CHARGES.map(([k, label]) => ({ label, cents: nfeCents(raw[k]) })).filter((c) => c.cents > 0);
 }
 
 // Units entered for an item: the taxed quantity when the invoice sells by
@@ -48,15 +62,21 @@ function nfeDate(text) {
 }
 
 // One item from the texts of its product group {cProd, cEAN, cEANTrib,
-// xProd, uCom, qCom, uTrib, qTrib, vProd, vDesc, nLote, dVal}.
+// xProd, uCom, qCom, uTrib, qTrib, vProd, vDesc, vFrete, vSeg, vOutro,
+// nLote, dVal} and of its taxes {vIPI, vICMSST, vFCPST, vII}. The unit
+// cost is what a unit cost the shop: the net price plus the item's charges.
+// "eanOk" says the barcode's check digit is right (only such a code is
+// given to a new product).
 function nfeItemFrom(raw) {
   const t = (k) => String(raw[k] ?? '').trim();
   const units = nfeUnits(raw);
   const qty = Math.round(units);
   const vProd = nfeCents(raw.vProd);
-  const net = vProd - nfeCents(raw.vDesc);
+  const charges = nfeCharges(raw);
+  const net = vProd - nfeCents(raw.vDesc) + charges.reduce((s, c) => s + c.cents, 0);
+  const ean = nfeBarcode(raw.cEAN, raw.cEANTrib);
   return {
-    cProd: t('cProd'), ean: nfeBarcode(raw.cEAN, raw.cEANTrib), name: t('xProd'),
+    cProd: t('cProd'), ean, eanOk: gtinValid(ean), name: t('xProd'), charges,
     uCom: t('uCom'), qCom: nfeNumber(raw.qCom), uTrib: t('uTrib'), qTrib: nfeNumber(raw.qTrib),
     qty, fractional: Math.abs(units - qty) > NFE_FRACTION_EPS,
     cost: units > 0 ? Math.round(net / units) : 0,

@@ -8,7 +8,10 @@ const NFE_MAX_CHARS = 5 * 1024 * 1024;
 // Windows-1252, its superset, as browsers do.
 const NFE_ENCODINGS = { 'utf-8': 'utf-8', utf8: 'utf-8', 'iso-8859-1': 'windows-1252', latin1: 'windows-1252',
   'windows-1252': 'windows-1252', cp1252: 'windows-1252' };
-const NFE_PROD_TAGS = ['cProd', 'cEAN', 'cEANTrib', 'xProd', 'uCom', 'qCom', 'uTrib', 'qTrib', 'vProd', 'vDesc'];
+const NFE_PROD_TAGS = ['cProd', 'cEAN', 'cEANTrib', 'xProd', 'uCom', 'qCom', 'uTrib', 'qTrib', 'vProd', 'vDesc',
+  'vFrete', 'vSeg', 'vOutro'];
+// The item's taxes charged on top of its price (in its own imposto group).
+const NFE_TAX_TAGS = ['vIPI', 'vICMSST', 'vFCPST', 'vII'];
 
 // Elements named "name" in any namespace under "root".
 function nfeAll(root, name) {
@@ -36,7 +39,8 @@ function nfeTexts(root, names) {
 function nfeRawItem(det) {
   const prod = nfeFirst(det, 'prod');
   const rastro = nfeFirst(det, 'rastro');
-  return { ...nfeTexts(prod, NFE_PROD_TAGS), nLote: nfeText(rastro, 'nLote'), dVal: nfeText(rastro, 'dVal') };
+  return { ...nfeTexts(prod, NFE_PROD_TAGS), ...nfeTexts(nfeFirst(det, 'imposto'), NFE_TAX_TAGS),
+    nLote: nfeText(rastro, 'nLote'), dVal: nfeText(rastro, 'dVal') };
 }
 
 // The text of an invoice file's "bytes" (an ArrayBuffer or byte array) in

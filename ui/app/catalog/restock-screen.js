@@ -1,5 +1,5 @@
 // The "Sugestão de compra" screen: what to buy per supplier, with the quantities open to change.
-/* global esc, brl, csv, saveText, toast, copyText, printThermal, onAction, cashStatHtml,
+/* global esc, brl, fmtNum, csv, saveText, toast, copyText, printThermal, onAction, cashStatHtml,
    restockParams, restockSetParam, restockRows, restockGroups, restockTotals, restockToBuy, restockLineCost,
    restockQtyOf, restockOrderText, restockEscpos, restockCsvRows, restockSendDialog, RESTOCK_WINDOWS,
    RESTOCK_COVER_DAYS */
@@ -27,8 +27,8 @@ function restockLineHtml(l) {
   const p = l.product;
   const reasonCls = RESTOCK_REASON_CLASS[l.reason];
   return `<tr data-product="${esc(p.id)}"><td>${esc(p.name)}${l.box > 1 ? ` <span class="muted">cx ${esc(l.box)}</span>` : ''}</td>` +
-    `<td class="num${l.stock <= 0 ? ' bad' : ''}">${esc(l.stock)}</td><td class="num">${esc(l.min)}</td>` +
-    `<td class="num">${l.perDay > 0 ? esc(l.perDay.toFixed(2)) : '—'}</td>` +
+    `<td class="num${l.stock <= 0 ? ' bad' : ''}">${esc(fmtNum(l.stock))}</td><td class="num">${esc(fmtNum(l.min))}</td>` +
+    `<td class="num">${l.perDay > 0 ? esc(fmtNum(l.perDay, 2, 2)) : '—'}</td>` +
     `<td class="num">${l.coverage === null ? '—' : esc(`${l.coverage} d`)}</td>` +
     `<td><span class="badge${reasonCls ? ' ' + reasonCls : ''}">${esc(l.reason)}</span></td>` +
     `<td><input type="number" class="rs-qty" min="0" step="${esc(l.box)}" value="${esc(l.qty)}" ` +

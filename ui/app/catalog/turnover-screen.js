@@ -1,5 +1,5 @@
 // The turnover and coverage screen.
-/* global $, db, esc, brl, TURNOVER_PERIODS, turnoverFigures, turnoverPerDayText, turnoverCoverageText, pageRows, Date */
+/* global $, db, esc, brl, fmtNum, TURNOVER_PERIODS, turnoverFigures, turnoverPerDayText, turnoverCoverageText, pageRows, Date */
 
 // Screen state kept while the page lives: the period in days.
 let turnoverDays = 30;
@@ -7,8 +7,8 @@ let turnoverDays = 30;
 const TURNOVER_BADGES = { encalhe: 'bad', 'repõe logo': 'warn', ok: 'ok' };
 
 function turnoverRowHtml(r) {
-  return `<tr data-id="${esc(r.product.id)}"><td><b>${esc(r.product.name)}</b></td><td class="num">${esc(r.sold)}</td>` +
-    `<td class="num">${esc(turnoverPerDayText(r.perDay))}</td><td class="num">${esc(r.stock)}</td>` +
+  return `<tr data-id="${esc(r.product.id)}"><td><b>${esc(r.product.name)}</b></td><td class="num">${esc(fmtNum(r.sold))}</td>` +
+    `<td class="num">${esc(turnoverPerDayText(r.perDay))}</td><td class="num">${esc(fmtNum(r.stock))}</td>` +
     `<td class="num">${esc(turnoverCoverageText(r.coverage))}</td>` +
     `<td><span class="badge ${TURNOVER_BADGES[r.status]}">${esc(r.status)}</span></td></tr>`;
 }

@@ -16,8 +16,10 @@ function clientFormHtml(c) {
     clientField('c_phone', 'Telefone', maskPhone(v.phone), ' data-mask="phone" inputmode="tel" placeholder="(11) 99999-8888"') +
     clientField('c_doc', 'CPF/CNPJ', maskDoc(v.doc), ' data-mask="doc" inputmode="numeric"') +
     clientField('c_birth', 'Aniversário (opcional)', v.birth || '', ' type="date"') +
+    // No length cap: maskCep keeps 8 digits, and a cap would cut a pasted
+    // "01.310-100" before its digits are taken.
     clientField('c_cep', 'CEP (busca o endereço sozinho)', maskCep(v.cep),
-      ' data-max="9" inputmode="numeric" placeholder="00000-000"') +
+      ' inputmode="numeric" placeholder="00000-000"') +
     '<div id="c_cep_hint" class="hint"></div>' +
     clientField('c_address', 'Endereço (rua e número)', v.address || '') +
     clientField('c_district', 'Bairro', v.district || '') +

@@ -36,8 +36,10 @@ function courierSelectHtml() {
     optionsHtml(deliverers(), cart.delivererId, (c) => c.name) + '</select></label>';
 }
 
+// The postal code has no length cap: maskCep keeps 8 digits, and a cap
+// would cut a pasted "01.310-100" before its digits are taken.
 function deliveryFieldsHtml() {
-  return '<label>CEP (preenche rua e bairro)<input id="dl_cep" inputmode="numeric" data-max="9" ' +
+  return '<label>CEP (preenche rua e bairro)<input id="dl_cep" inputmode="numeric" ' +
     `value="${esc(cart.cep || '')}"></label><div id="dl_cep_hint" class="hint">${esc(shownHint())}</div>` +
     zoneSelectHtml() +
     `<label>Endereço de entrega (rua e número)<input id="dl_address" value="${esc(cart.address)}"></label>` +

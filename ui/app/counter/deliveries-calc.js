@@ -49,6 +49,14 @@ function addressWithDistrict(address, district) {
   return a ? `${a} - ${d}` : d;
 }
 
+// The zone of delivery "d" as receipts and slips show it beside the
+// address: empty when the address already holds its words (the district
+// appended to the address is usually the zone's name).
+function deliveryZoneShown(d) {
+  const zone = String((d && d.zone) ?? '').trim();
+  return zone && !allIn(matchWords(zone), matchWords(d.address)) ? zone : '';
+}
+
 function deliveryAddress() {
   return addressWithDistrict(cart.address, cart.district);
 }

@@ -1,6 +1,7 @@
 // The delivery slip for the courier, as receipt markup and as thermal text.
 /* global db, esc, brl, fmtDate, findClient, methodName, pad4, rcLine, RECEIPT_CSS, posRow, POS_SEP,
-   ESC_INIT, ESC_CENTER, ESC_LEFT, ESC_BIG, ESC_NORMAL, ESC_BOLD, ESC_BOLD_OFF, ESC_CUT, stripControls */
+   ESC_INIT, ESC_CENTER, ESC_LEFT, ESC_BIG, ESC_NORMAL, ESC_BOLD, ESC_BOLD_OFF, ESC_CUT, stripControls,
+   deliveryZoneShown */
 
 // What the slip says about money: cash tendered, change to take, other payments.
 function slipMoney(sale) {
@@ -53,7 +54,7 @@ function romaneioHtml(sale) {
     `<div class="store">${esc(`ENTREGA nº ${pad4(sale.number)}`)}</div>` +
     `<div class="meta">${esc((db.settings && db.settings.storeName) || '')}<br>${esc(fmtDate(sale.at))}</div><hr>` +
     rcLine('Cliente', slipClientName(sale)) + (phone ? rcLine('Telefone', phone) : '') +
-    `<div class="row"><b>${esc(d.address)}</b></div>` + (d.zone ? `<div class="row"><span>${esc(d.zone)}</span></div>` : '') +
+    `<div class="row"><b>${esc(d.address)}</b></div>` + (deliveryZoneShown(d) ? `<div class="row"><span>${esc(deliveryZoneShown(d))}</span></div>` : '') +
     (d.deliverer ? rcLine('Entregador', d.deliverer) : '') + '<hr>';
   t += (sale.items || []).map((it) => `<div class="row"><span>${esc(slipItemText(it, 'grátis'))}</span></div>`).join('');
   return t + '<hr>' + romaneioCharge(sale) + '<hr><div class="foot">Confira os itens antes de sair.</div></div>';
@@ -77,7 +78,7 @@ function escposRomaneio(sale) {
   let t = ESC_INIT + ESC_CENTER + ESC_BIG + `ENTREGA ${pad4(sale.number)}\n` + ESC_NORMAL +
     stripControls((db.settings && db.settings.storeName) || '') + '\n' + fmtDate(sale.at) + '\n' + ESC_LEFT + POS_SEP;
   t += `Cliente: ${stripControls(slipClientName(sale))}\n` + (phone ? `Tel: ${phone}\n` : '');
-  t += ESC_BOLD + stripControls(d.address) + ESC_BOLD_OFF + '\n' + (d.zone ? `${stripControls(d.zone)}\n` : '');
+  t += ESC_BOLD + stripControls(d.address) + ESC_BOLD_OFF + '\n' + (deliveryZoneShown(d) ? `${stripControls(deliveryZoneShown(d))}\n` : '');
   t += (d.deliverer ? `Entregador: ${stripControls(d.deliverer)}\n` : '') + POS_SEP;
   t += (sale.items || []).map((it) => stripControls(slipItemText(it, 'gratis')) + '\n').join('') + POS_SEP;
   return t + escposCharge(sale) + '\n\n\n' + ESC_CUT;

@@ -34,8 +34,11 @@ function resetCartAfterSale() {
   Object.assign(cart, emptyCart(), { clientId });
 }
 
+// Cash collected at the door by the courier never passes through the
+// counter's drawer.
 function drawerWanted(sale) {
   const s = db.settings || {};
+  if (sale.delivery && sale.delivery.cod) return false;
   return s.drawerAuto === true && String(s.thermalPrinter ?? '').trim() !== ''
     && sale.payments.some((p) => methodKind(p.method) === 'dinheiro' && p.amount > 0);
 }

@@ -1,5 +1,6 @@
 // The customer's receipt of a sale or return as markup, with its style sheet.
-/* global db, esc, brl, fmtDate, methodName, isRet, findClient, pad4, pctText, location, URL, retGross, retDiscount */
+/* global db, esc, brl, fmtDate, methodName, isRet, findClient, pad4, pctText, location, URL, retGross, retDiscount,
+   deliveryZoneShown */
 
 // Shared by every paper document: receipts, cash reports and delivery slips.
 // Scoped under .rc so that the sheet can sit inside the page's own dialogs.
@@ -64,7 +65,8 @@ function rcPaymentLabel(p) {
 }
 
 function receiptDeliveryRow(d) {
-  let t = esc(String(d.address ?? '') + (d.zone ? ` · ${d.zone}` : ''));
+  const zone = deliveryZoneShown(d);
+  let t = esc(String(d.address ?? '') + (zone ? ` · ${zone}` : ''));
   if (d.deliverer) t += `<br>${esc(`Entregador: ${d.deliverer}`)}`;
   if (d.cod) t += '<br>Pagamento na entrega';
   return rcLine('Entrega', t, true);

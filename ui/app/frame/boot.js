@@ -1,7 +1,8 @@
 // Start of the main script: runs last, after every other source file.
 /* global $, HOST, invoke, db:writable, dbLocked:writable, refreshLoginInfo, loadDb, emptyDb, startUi,
    loadAppVersion, errorReportStart, renderLoadFailure, errText, flushSave, storeHeld, unsavedCount, askBeforeClosing,
-   installInputListeners, installErrorHooks, installIdleListeners, installGlobalKeys, bindNav, bindFooter, bindTopMenu,
+   installInputListeners, installFigureFit, installErrorHooks, installIdleListeners, installGlobalKeys, bindNav,
+   bindFooter, bindTopMenu,
    startFrameTimers, showUpdateStartNotice, document, window, console */
 
 // Sign-in list, session, document, first screen. Any failure ends on the
@@ -50,6 +51,7 @@ function installCloseFlush() {
 }
 
 installInputListeners(document);
+installFigureFit(document);
 installErrorHooks(window);
 installIdleListeners(document);
 installGlobalKeys(document);

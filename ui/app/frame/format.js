@@ -66,6 +66,14 @@ function brl(cents) {
   return BRL_FORMAT.format((Number(cents) || 0) / 100);
 }
 
+// A quantity as pt-BR text: dot thousands, a decimal comma and at most
+// "max" decimals ("min" at least), so that units of bottles opened into
+// doses read "199,5", never "199.50000000000034". Not a number: "0".
+function fmtNum(n, max = 2, min = 0) {
+  const v = Number(n);
+  return (Number.isFinite(v) ? v : 0).toLocaleString('pt-BR', { minimumFractionDigits: min, maximumFractionDigits: max });
+}
+
 // Groups the digits of an integer text with dots ("1234567" -> "1.234.567").
 function groupThousands(digits) {
   return digits.replace(/\B(?=(\d{3})+(?!\d))/g, '.');

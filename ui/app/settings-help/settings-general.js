@@ -4,6 +4,7 @@
 const SETTINGS_TEXTS = {
   discount: 'Limite de desconto: informe de 0 a 100.',
   idle: 'Bloqueio por inatividade: informe de 0 a 240 minutos.',
+  pixAsk: 'Chave Pix: diga se o número é CPF ou celular.',
 };
 const DEFAULT_STORE_NAME = 'Minha Tarvo';
 
@@ -58,7 +59,11 @@ function applyCheckedSettings(s, f, isAdmin, out) {
   }
   const raw = String(f.pixKey ?? '').trim();
   if (raw) {
-    const k = pixKey(raw);
+    const k = pixKey(raw, f.pixKind);
+    if (k.ask) {
+      out.pixAsk = k.ask;
+      return SETTINGS_TEXTS.pixAsk;
+    }
     if (k.error) return k.error;
     s.pixKey = k.key;
   } else {

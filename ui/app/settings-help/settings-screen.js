@@ -4,7 +4,8 @@
    audit, save, renderNav, toast, onAction, printerSectionHtml, fillPrinters, PRINTER_ACTIONS,
    recoverySectionHtml, refreshRecoveryStatus, RECOVERY_ACTIONS, methodsSectionHtml, startMethodsEditor,
    METHODS_ACTIONS, onMethodKindChange, permsSectionHtml, PERMS_ACTIONS, extSectionHtml, refreshExtPanel,
-   EXT_ACTIONS, backupSectionHtml, BACKUP_SECTION_ACTIONS, onBackupFileChange */
+   EXT_ACTIONS, backupSectionHtml, BACKUP_SECTION_ACTIONS, onBackupFileChange, openModal, closeModal,
+   maskDoc, maskPhone, pixKey */
 
 function setField(id, label, input) {
   return `<label for="${esc(id)}">${esc(label)}${input}</label>`;
@@ -19,11 +20,25 @@ function setCheck(id, label, checked) {
     `${checked ? ' checked' : ''}><span>${esc(label)}</span></label>`;
 }
 
+const PIX_KIND_LABEL = { cpf: 'CPF', cnpj: 'CNPJ', email: 'e-mail', aleatoria: 'chave aleatória', telefone: 'celular' };
+
+// The stored key as the field shows it: a CPF with its dots and hyphen, so
+// saving again keeps it a CPF without asking.
+function pixKeyShown(key) {
+  const k = String(key || '');
+  return /^\d{11}$/.test(k) ? maskDoc(k) : k;
+}
+
+function pixKindNote(key) {
+  const k = key ? pixKey(key, 'cpf') : {};
+  return k.kind ? `<small class="muted" data-pix-kind-note>Chave salva como ${esc(PIX_KIND_LABEL[k.kind])}.</small>` : '';
+}
+
 function pixFieldsHtml(s) {
   return '<p class="muted full">Pix: com a chave, o caixa mostra o QR Code com o valor da venda. ' +
     'O sistema não confirma o pagamento: confira no app do seu banco.</p>' +
     '<div class="full">' + setText('s_pix_key', 'Chave Pix (CPF, CNPJ, e-mail, aleatória ou telefone com +55)',
-    s.pixKey || '', ' placeholder="ex.: +5511999998888" data-max="80"') + '</div>' +
+    pixKeyShown(s.pixKey), ' placeholder="ex.: +5511999998888" data-max="80"') + pixKindNote(s.pixKey) + '</div>' +
     setText('s_pix_name', 'Nome do recebedor (até 25 letras)', s.pixName || '',
       ` maxlength="25" data-max="25" placeholder="${esc(pixText(s.storeName, 25))}"`) +
     setText('s_pix_city', 'Cidade (até 15 letras)', s.pixCity || '',
@@ -114,10 +129,28 @@ function generalFormValues() {
   };
 }
 
-function saveGeneralSettings() {
+// Eleven digits that are a valid CPF and also a mobile number: the shop
+// says which one its Pix key is, and the save runs again with the answer.
+function askPixKind(ask) {
+  const m = openModal('<h2>Chave Pix: CPF ou celular?</h2>' +
+    `<p>O número ${esc(maskDoc(ask.cpf))} pode ser um CPF e também um celular. ` +
+    'Qual é a chave Pix cadastrada no banco?</p>' +
+    '<div class="modal-actions"><button type="button" class="btn" data-close="1">Cancelar</button>' +
+    `<button type="button" class="btn" data-pix-kind="cpf">CPF ${esc(maskDoc(ask.cpf))}</button>` +
+    `<button type="button" class="btn" data-pix-kind="telefone">Celular +55 ${esc(maskPhone(ask.cpf))}</button></div>`);
+  m.onclick = (ev) => {
+    const b = ev.target.closest('[data-pix-kind], [data-close]');
+    if (!b) return;
+    closeModal();
+    if (b.dataset.pixKind) saveGeneralSettings(b.dataset.pixKind);
+  };
+}
+
+function saveGeneralSettings(pixKind = '') {
   const isAdmin = settingsIsAdmin() && !!$('#s_disc_g');
-  const r = applyGeneralSettings(db.settings, generalFormValues(), isAdmin);
+  const r = applyGeneralSettings(db.settings, { ...generalFormValues(), pixKind }, isAdmin);
   if (r.idleSet) armIdle();
+  if (r.pixAsk) return askPixKind(r.pixAsk);
   if (r.error) return toast(r.error, true);
   audit('Alterou os ajustes');
   save();
