@@ -87,13 +87,17 @@ test('an inventory without differences just ends', () => {
 
 test('search and Enter: barcode first, then the folded name', () => {
   const doc = shop();
+  doc.products.push({ id: 'u', name: 'Bourbon', category: 'Importados', barcode: '012345678905', stock: 2, cost: 5000 });
   const scope = S.invScope(doc.inventory);
   const find = (t) => (S.invLocate(scope, t) || { id: null }).id;
   assert.deepEqual(['789100', ' 789100 ', 'CACHA', 'agua', '7891', 'nada', ''].map(find),
     ['w', 'w', 'c', 'b', null, null, null]);
+  // Other forms of a stored number find it; a code with its zeros cut short does not.
+  assert.deepEqual(['0012345678905', '00012345678905', '12345678905', '1012345678905', '0789100'].map(find),
+    ['u', 'u', 'u', null, null]);
   const shown = (t) => scope.filter((p) => S.invRowMatches(p, t)).map((p) => p.id).join(',');
-  assert.deepEqual(['', 'destil', '7891', '789200', 'ÁGUA', '  '].map(shown),
-    ['b,c,d,w', 'd', 'c,w', 'b', 'b', 'b,c,d,w']);
+  assert.deepEqual(['', 'destil', '7891', '789200', 'ÁGUA', '  ', '0012345678905', '12345678905'].map(shown),
+    ['b,u,c,d,w', 'd', 'c,w', 'b', 'b', 'b,u,c,d,w', 'u', 'u']);
 });
 
 test('the count sheet file and page cover the whole scope', () => {

@@ -1,5 +1,6 @@
 // The full inventory count: its scope, the counts, the review and applying it.
-/* global db, isKit, applyStockDelta, parseIntSafe, norm, esc, fmtDate, productsByName, searchKeysOf */
+/* global db, isKit, applyStockDelta, parseIntSafe, norm, esc, fmtDate, productsByName, searchKeysOf,
+   productByCode */
 
 const INV_ALL = 'Todos os produtos';
 
@@ -63,9 +64,12 @@ function invMatcher(text) {
   if (!t.trim()) return () => true;
   const folded = norm(t);
   const code = t.trim();
+  // A whole code also finds its product written in another form of the
+  // same standard number (a UPC-A read for a stored EAN-13).
+  const same = productByCode(code);
   // The barcode first: it is read without the folded keys, and a scanned
   // code is mostly digits that no name holds.
-  return (p) => String(p.barcode ?? '').includes(code) || searchKeysOf(p).folded.includes(folded);
+  return (p) => p === same || String(p.barcode ?? '').includes(code) || searchKeysOf(p).folded.includes(folded);
 }
 
 function invRowMatches(p, text) {
@@ -73,12 +77,14 @@ function invRowMatches(p, text) {
 }
 
 // Enter in the search: the first product whose barcode is the text, else
-// the first whose name holds it; null when none.
+// the one whose code is the same standard number, else the first whose name
+// holds it; null when none.
 function invLocate(scope, text) {
   const t = String(text ?? '').trim();
   if (!t) return null;
   const folded = norm(t);
-  return scope.find((p) => String(p.barcode ?? '') === t) ||
+  const same = productByCode(t);
+  return scope.find((p) => String(p.barcode ?? '') === t) || (same && scope.includes(same) ? same : null) ||
     scope.find((p) => searchKeysOf(p).folded.includes(folded)) || null;
 }
 

@@ -1,5 +1,5 @@
 // Internal EAN-13 barcodes: the check digit, the generator and the "already used" test.
-/* global db */
+/* global db, gtinKey */
 
 // Internal codes are "200", a 9-digit sequence number and the check digit.
 const PROD_CODE_PREFIX = '200';
@@ -13,10 +13,16 @@ function ean13Check(d) {
   return String((10 - (s % 10)) % 10);
 }
 
-// Whether a product other than "self" holds barcode "code".
+// Whether a product other than "self" holds barcode "code", as written or
+// as the same standard number written another way.
 function prodBarcodeTaken(code, self) {
   const products = (db && db.products) || [];
-  return products.some((p) => p !== self && String(p.barcode ?? '').trim() === code);
+  const key = gtinKey(code);
+  return products.some((p) => {
+    if (p === self) return false;
+    const c = String(p.barcode ?? '').trim();
+    return c === code || (key !== '' && gtinKey(c) === key);
+  });
 }
 
 // A new internal EAN-13 that no product uses; advances counters.barcode
