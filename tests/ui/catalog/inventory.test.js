@@ -113,3 +113,35 @@ test('the count sheet file and page cover the whole scope', () => {
   assert.match(html, /&lt;b&gt;Whisky&lt;\/b&gt;/);
   assert.equal((html.match(/<tr>/g) || []).length, 3);
 });
+
+// Drinks served on a tab are off the shelf and still in the stock until the
+// tab is paid: counts compare the shelf with the stock less what the tabs
+// hold (a kit's in its components), so the stock equals the shelf once paid.
+test('counts with tabs open: the shelf against the stock less what the tabs hold', () => {
+  const doc = shop();
+  doc.heldSales = [
+    { id: 't3', label: 'Mesa 3', items: [{ id: 'b', qty: 4 }] },
+    { id: 't5', label: 'Mesa 5', items: [{ id: 'k', qty: 1 }], inService: true },
+  ];
+  // Água: 10 in stock, 4 served; Whisky: 5, 1 through the combo.
+  S.invSetCount(doc.inventory, doc.products.find((p) => p.id === 'b'), '6', START + 1);
+  S.invSetCount(doc.inventory, doc.products.find((p) => p.id === 'w'), '3', START + 2);
+  const review = S.invReviewData(doc.inventory);
+  assert.deepEqual(plain(review.diffs.map((d) => [d.p.id, d.sys, d.held, d.n, d.diff])), [['w', 4, 1, 3, -1]]);
+  assert.equal(review.equal, 1);
+  S.invApply();
+  const stock = () => Object.fromEntries(doc.products.filter((p) => !p.isKit).map((p) => [p.id, p.stock]));
+  assert.deepEqual([stock().b, stock().w], [10, 4]);
+  // The tabs are paid: what they served leaves the stock.
+  S.applyStockDelta(doc.products.find((p) => p.id === 'b'), -4, { type: 'venda' });
+  S.applyStockDelta(doc.products.find((p) => p.id === 'w'), -1, { type: 'venda' });
+  doc.heldSales = [];
+  assert.deepEqual([stock().b, stock().w], [6, 3], 'the stock equals the shelf');
+
+  // The single count ("Contar") follows the same rule.
+  doc.heldSales = [{ id: 't3', label: 'Mesa 3', items: [{ id: 'c', qty: 2 }] }];
+  const cachaca = doc.products.find((p) => p.id === 'c');
+  assert.equal(S.applyStockCount(cachaca, '1', ''), null, '3 in stock, 2 on the tab, 1 on the shelf');
+  assert.equal(S.applyStockCount(cachaca, '0', '').toast, 'Estoque ajustado (-1).');
+  assert.equal(cachaca.stock, 2);
+});

@@ -1,6 +1,6 @@
 // The full inventory count: its scope, the counts, the review and applying it.
 /* global db, isKit, applyStockDelta, parseIntSafe, norm, esc, fmtDate, productsByName, searchKeysOf,
-   productByCode */
+   productByCode, tabsHeldUnits */
 
 const INV_ALL = 'Todos os produtos';
 
@@ -39,7 +39,9 @@ function invCountOf(inv, id) {
 }
 
 // Stores what was typed for "p": an empty text removes its count (null),
-// anything else is a count of at least 0 taken against the stock of now.
+// anything else is a count of at least 0 taken against what the shelf
+// should hold now: the stock less what the tabs hold ("held"), since their
+// drinks are served and leave the stock only when the tab is paid.
 // Returns the count kept, or null.
 function invSetCount(inv, p, raw, now) {
   const counts = invCounts(inv);
@@ -48,7 +50,8 @@ function invSetCount(inv, p, raw, now) {
     return null;
   }
   const n = parseIntSafe(raw);
-  counts[p.id] = { n, sys: Number(p.stock) || 0, at: now };
+  const held = tabsHeldUnits().get(p.id) || 0;
+  counts[p.id] = { n, sys: (Number(p.stock) || 0) - held, ...(held ? { held } : {}), at: now };
   return n;
 }
 
@@ -109,7 +112,7 @@ function invReviewData(inv) {
       continue;
     }
     const value = diff * (Number(p.cost) || 0);
-    out.diffs.push({ p, n, sys, diff, value });
+    out.diffs.push({ p, n, sys, held: Number(c.held) || 0, diff, value });
     if (value > 0) out.surplus += value;
     else out.shortage += value;
   }
