@@ -1,6 +1,6 @@
 // The product editor dialog: opening it, its kit rows and blocks, reading it and saving.
 /* global $, db, toast, openModal, closeModal, save, go, view, canAct, markBad, NAME_COLLATOR,
-   productFormHtml, prodKitRowHtml, prodChoices, checkProductForm, storeProductForm,
+   productFormHtml, prodKitRowHtml, checkProductForm, storeProductForm,
    brandList, catList, marginToast */
 
 // The names offered for "kind" ("category" or "brand"): the catalogue's list.
@@ -80,7 +80,7 @@ function onProductClick(ev, form, p) {
   }
   const b = ev.target.closest('[data-action]');
   if (b && b.dataset.action === 'kitAdd') {
-    $('#pf_kit_rows', form).insertAdjacentHTML('beforeend', prodKitRowHtml(null, prodChoices(p)));
+    $('#pf_kit_rows', form).insertAdjacentHTML('beforeend', prodKitRowHtml(null, p));
   } else if (b && b.dataset.action === 'kitDel') {
     b.closest('.prod-kit-row').remove();
   }

@@ -2,7 +2,7 @@
 /* global $, HOST, invoke, db:writable, dbLocked:writable, refreshLoginInfo, loadDb, emptyDb, startUi,
    loadAppVersion, errorReportStart, renderLoadFailure, errText, flushSave, unsavedCount, askBeforeClosing,
    installInputListeners, installErrorHooks, installIdleListeners, installGlobalKeys, bindNav, bindFooter, bindTopMenu,
-   startFrameTimers, showUpdateStartNotice, document, window, console */
+   startFrameTimers, showUpdateStartNotice, installProductPick, document, window, console */
 
 // Sign-in list, session, document, first screen. Any failure ends on the
 // load-failure screen, never on an empty document a later save could store.
@@ -52,6 +52,7 @@ installInputListeners(document);
 installErrorHooks(window);
 installIdleListeners(document);
 installGlobalKeys(document);
+installProductPick(document);
 bindTopMenu($('#topmenu'));
 bindNav($('#nav'));
 bindFooter($('#foot'));
