@@ -79,6 +79,15 @@ function typeKey(el, ch) {
   el.dispatchEvent(new InputEvent('input', { bubbles: true, data: ch, inputType: 'insertText' }));
   key(el, ch, 'keyup');
 }
+// Times a read of product "i"'s code into field "q", Enter included, into
+// an emptied cart.
+function timedRead(q, i) {
+  return timed(async () => {
+    cart.items = [];
+    for (const ch of db.products[i].barcode) typeKey(q, ch);
+    key(q, 'Enter');
+  });
+}
 function stats(list) {
   const s = list.slice().sort((a, b) => a - b);
   return { median: s[Math.floor(s.length / 2)], p95: s[Math.min(s.length - 1, Math.floor(s.length * 0.95))] };
@@ -160,11 +169,7 @@ async function firstReadRows(driver) {
       go('pdv');
       await frame();
       const q = document.querySelector('#q');
-      const read = (i) => timed(async () => {
-        cart.items = [];
-        for (const ch of db.products[i].barcode) typeKey(q, ch);
-        key(q, 'Enter');
-      });
+      const read = (i) => timedRead(q, i);
       await read(1);
       const first = [];
       const later = [];
@@ -255,11 +260,7 @@ async function busyBarRows(driver) {
     go('pdv');
     await frame();
     const q = document.querySelector('#q');
-    const read = (i) => timed(async () => {
-      cart.items = [];
-      for (const ch of db.products[i].barcode) typeKey(q, ch);
-      key(q, 'Enter');
-    });
+    const read = (i) => timedRead(q, i);
     const reads = async () => {
       await read(7);
       const list = [];
