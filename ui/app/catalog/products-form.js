@@ -46,8 +46,12 @@ function readProductForm(form) {
 function showProductProblem(form, problem) {
   const el = problem.field ? $(`#pf_${problem.field}`, form) : null;
   if (el) {
+    // A product choice is its search field on screen.
+    const pick = el.type === 'hidden' ? el.closest('.prod-pick') : null;
+    const shown = pick ? $('.pick-text', pick) : el;
     markBad(el, true);
-    el.focus();
+    if (shown !== el) markBad(shown, true);
+    shown.focus();
   }
   toast(problem.msg, true);
 }
