@@ -79,6 +79,15 @@ function typeKey(el, ch) {
   el.dispatchEvent(new InputEvent('input', { bubbles: true, data: ch, inputType: 'insertText' }));
   key(el, ch, 'keyup');
 }
+// Times a read of product "i"'s code into field "q", Enter included, into
+// an emptied cart.
+function timedRead(q, i) {
+  return timed(async () => {
+    cart.items = [];
+    for (const ch of db.products[i].barcode) typeKey(q, ch);
+    key(q, 'Enter');
+  });
+}
 function stats(list) {
   const s = list.slice().sort((a, b) => a - b);
   return { median: s[Math.floor(s.length / 2)], p95: s[Math.min(s.length - 1, Math.floor(s.length * 0.95))] };
@@ -160,11 +169,7 @@ async function firstReadRows(driver) {
       go('pdv');
       await frame();
       const q = document.querySelector('#q');
-      const read = (i) => timed(async () => {
-        cart.items = [];
-        for (const ch of db.products[i].barcode) typeKey(q, ch);
-        key(q, 'Enter');
-      });
+      const read = (i) => timedRead(q, i);
       await read(1);
       const first = [];
       const later = [];
@@ -228,6 +233,57 @@ async function catalogRows(driver) {
   for (const n of ['1000', '3000', '20000']) {
     row(`inventory count: scanned code to its count field, ${Number(n).toLocaleString('en')} products (median)`, r.inv[n], 30);
   }
+}
+
+// A big catalogue at a busy bar: 30,000 products, then 60 tabs of 30 lines
+// waiting. The receiving screen, its "+ Item" and the product form draw
+// their product choices without listing every product; a read at the
+// counter with the tabs waiting costs about what it costs without them.
+async function busyBarRows(driver) {
+  const r = await page(driver, `
+    db.products = benchProducts(30000);
+    db.sales = [];
+    db.heldSales = [];
+    db.sessions = [{ id: 'cs0', openedAt: Date.now(), openedBy: currentUser.id, opening: 0, moves: [] }];
+    dbLocked = true;
+    productsChanged();
+    const n = db.products.length;
+    const receive = [];
+    for (let i = 0; i < 3; i++) receive.push(await timed(async () => go('receive')));
+    const addRow = [];
+    for (let i = 0; i < 7; i++) addRow.push(await timed(async () => document.querySelector('[data-action="addRow"]').click()));
+    const form = [];
+    for (let i = 0; i < 3; i++) {
+      form.push(await timed(async () => productForm(db.products[(i * 9973) % n])));
+      closeModal();
+    }
+    go('pdv');
+    await frame();
+    const q = document.querySelector('#q');
+    const read = (i) => timedRead(q, i);
+    const reads = async () => {
+      await read(7);
+      const list = [];
+      for (let k = 0; k < 9; k++) list.push(await read((k * 3331 + 17) % n));
+      return stats(list).median;
+    };
+    const without = await reads();
+    for (let t = 0; t < 60; t++) {
+      db.heldSales.push({ id: 'tab' + t, at: Date.now() - t * 60000, userId: currentUser.id, nick: '', table: 0,
+        label: 'Comanda ' + (t + 1), discountRaw: '', clientId: '', delivery: false,
+        items: Array.from({ length: 30 }, (_, k) => ({ id: db.products[(t * 30 + k) * 7 % n].id, qty: 1 + (k % 3) })) });
+    }
+    const withTabs = await reads();
+    cart.items = [];
+    db.heldSales = [];
+    return { receive: stats(receive).median, addRow: stats(addRow).median, form: stats(form).median, without, withTabs };
+  `);
+  row('receiving screen drawn, 30,000 products (median)', r.receive, 200);
+  row('receiving "+ Item", 30,000 products (median)', r.addRow, 50);
+  row('product form drawn, 30,000 products (median)', r.form, 200);
+  row('sales screen: read + Enter to the line drawn, 30,000 products, no tabs (median)', r.without, 50);
+  row('sales screen: the same with 60 tabs of 30 lines waiting (median)', r.withTabs, +(1.5 * r.without).toFixed(1));
+  row('sales screen: read with the tabs waiting / without them', r.withTabs / r.without, 1.5, 'x');
 }
 
 // Stores the large document through save_db into the store that holds only
@@ -383,7 +439,8 @@ async function main() {
     await counterRows(driver);
     await firstReadRows(driver);
     await catalogRows(driver);
-    await page(driver, 'dbLocked = false; db.products = []; db.sales = []; db.sessions = []; db.inventory = null; cart.items = [];');
+    await busyBarRows(driver);
+    await page(driver, 'dbLocked = false; db.products = []; db.sales = []; db.sessions = []; db.inventory = null; db.heldSales = []; cart.items = [];');
     const stored = await storeRows(driver);
     await backOfficeRows(driver, admin, stored);
     console.log('first save after opening: see bench_store ("first save" against the simdjson parse, goal 2x)');

@@ -23,6 +23,7 @@ const PRODUCT_FILES = [
   'ui/app/catalog/products-apply.js',
   'ui/app/catalog/products-demo.js',
   'ui/app/catalog/products-table.js',
+  'ui/app/catalog/product-pick.js',
   'ui/app/catalog/products-form-html.js',
   'ui/app/catalog/products-form.js',
 ];

@@ -20,7 +20,7 @@ const RECEIVE_FILES = [
 
 // The barcode check the invoice reads, from its own file (which also holds
 // the barcode generator that tests stand in for).
-const { gtinValid } = loadScripts(['ui/app/catalog/products-barcode.js']);
+const { gtinValid } = loadScripts(['ui/app/frame/lookups.js', 'ui/app/catalog/products-barcode.js']);
 
 // A context over a document the test fills; R.use(doc) swaps it.
 function loadReceive(globals = {}) {

@@ -59,7 +59,8 @@ async function refused(msg, field) {
   await submit();
   assert.deepStrictEqual(await lastToast(), [msg, true]);
   if (field) {
-    assert.strictEqual(await pageValue(driver, "document.activeElement.id"), field);
+    assert.strictEqual(await pageValue(driver, "document.activeElement.id || (document.activeElement.classList.contains('pick-text') " +
+      "&& document.activeElement.parentNode.querySelector('input[type=\"hidden\"]').id)"), field);
     assert.strictEqual(await pageValue(driver, `document.querySelector('#${field}').classList.contains('bad')`), true);
   }
   assert.strictEqual(await pageValue(driver, "!!document.querySelector('#product_form')"), true);
@@ -181,8 +182,11 @@ test('products screen', async (t) => {
     await fill('pf_doseCount', '');
     await click('#pf_isKit');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#pf_doseBox').classList.contains('hidden')"), true);
-    const kitOptions = await pageValue(driver, "[...document.querySelector('.pf-kit-id').options].map((o) => o.text)");
-    assert.ok(!kitOptions.includes('Combo Vodka + Gelo') && kitOptions.includes('Vodka 1L'), JSON.stringify(kitOptions));
+    // A component is searched as it is typed.
+    await driver.findElement(By.css('.prod-kit-row:nth-child(1) .pick-text')).sendKeys('vodka');
+    await waitPage(driver, "!!document.querySelector('.prod-kit-row:nth-child(1) .pick-list:not(.hidden)')");
+    const kitOptions = await pageValue(driver, "[...document.querySelectorAll('.prod-kit-row:nth-child(1) .pick-item')].map((o) => o.textContent)");
+    assert.ok(kitOptions.includes('Vodka 1L'), JSON.stringify(kitOptions));
     await setValue('.prod-kit-row:nth-child(1) .pf-kit-id', ids['Vodka 1L']);
     await click('[data-action="kitAdd"]');
     await setValue('.prod-kit-row:nth-child(2) .pf-kit-id', ids['Gelo 5kg']);

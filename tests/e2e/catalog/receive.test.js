@@ -7,6 +7,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { inPage, screenshot } = require('../harness');
+const { Key } = require('selenium-webdriver');
 
 const { waitPage, pageValue, settled, startSignedIn, By, storedDoc: stored, dropToasts: clearToasts } = require('../frame-helpers');
 
@@ -64,18 +65,33 @@ test('purchase receiving as the administrator', async (t) => {
   await t.test('a purchase typed by hand averages costs, writes moves and one bill', async () => {
     await openReceive(driver);
     assert.strictEqual(await pageValue(driver, "document.querySelectorAll('.rc-row').length"), 2);
-    const options = await pageValue(driver, `[...document.querySelector('${row(1, 'product')}').options].map((o) => o.text)`);
-    assert.deepStrictEqual(options, ['Produto…', 'Cerveja Lata', 'Água Mineral', 'Vinho Tinto'], 'no kits, catalogue order');
+    // The product is searched as it is typed; kits are never offered.
+    const pickText = (n) => `.rc-items tr.rc-row:nth-child(${n}) .pick-text`;
+    const offered = (n) => pageValue(driver,
+      `[...document.querySelectorAll('.rc-items tr.rc-row:nth-child(${n}) .pick-list:not(.hidden) span')].map((e) => e.textContent)`);
+    await driver.findElement(By.css(pickText(1))).sendKeys('combo');
+    await waitPage(driver, `!!document.querySelector('.rc-items tr.rc-row:nth-child(1) .pick-list:not(.hidden)')`);
+    assert.deepStrictEqual(await offered(1), ['Nenhum produto'], 'no kits');
+    await driver.findElement(By.css(pickText(1))).clear();
     await driver.findElement(By.css('[data-action="register"]')).click();
     assert.deepStrictEqual(await lastToast(driver), ['Adicione pelo menos um item.', true]);
 
     await driver.findElement(By.css('[data-action="addRow"]')).click();
     assert.strictEqual(await pageValue(driver, "document.querySelectorAll('.rc-row').length"), 3);
-    await setField(driver, row(1, 'product'), 'cerv');
+    await driver.findElement(By.css(pickText(1))).sendKeys('cerv');
+    await waitPage(driver, `/Cerveja Lata/.test(document.querySelector('${pickText(1)}').parentNode.textContent)`);
+    assert.deepStrictEqual(await offered(1), ['Cerveja Lata']);
+    await driver.findElement(By.css(pickText(1))).sendKeys(Key.ENTER);
+    assert.deepStrictEqual(await pageValue(driver, `[document.querySelector('${row(1, 'product')}').value, ` +
+      `document.querySelector('${pickText(1)}').value]`), ['cerv', 'Cerveja Lata']);
     await driver.findElement(By.css(row(1, 'qty'))).sendKeys('10');
     await driver.findElement(By.css(row(1, 'cost'))).sendKeys('260');
     await driver.findElement(By.css(row(1, 'lot'))).sendKeys('L1');
-    await setField(driver, row(2, 'product'), 'agua');
+    // A code typed (or read) names its product; Enter picks it.
+    await driver.findElement(By.css(pickText(2))).sendKeys('7891000000028');
+    await waitPage(driver, `/Água Mineral/.test(document.querySelector('${pickText(2)}').parentNode.textContent)`);
+    await driver.findElement(By.css(pickText(2))).sendKeys(Key.ENTER);
+    assert.strictEqual(await pageValue(driver, `document.querySelector('${row(2, 'product')}').value`), 'agua');
     await driver.findElement(By.css(row(2, 'qty'))).sendKeys('10');
     await driver.findElement(By.css(row(2, 'cost'))).sendKeys('110');
     await setField(driver, row(3, 'product'), 'vinho');

@@ -180,3 +180,58 @@ test('the stock option marks only matched items', () => {
   assert.deepEqual(plain(build(text, products, {}).items.map((i) => i.updateStock)), [false, false]);
   assert.deepEqual(plain(I.buildImport([], products, {})), { items: [], errors: [], warnings: [], columns: [], header: false, total: 0 });
 });
+
+// One barcode number is one product: a row with another form of a stored
+// number updates that product and keeps its stored code; a code that is no
+// standard number keeps its zeros and stays another product.
+const FORMS = [
+  { id: 'upc', name: 'Bourbon', barcode: '012345678905', price: 9000 },
+  { id: 'ean0', name: 'Cerveja Nacional', barcode: '0789100001116', price: 500 },
+  { id: 'short', name: 'Gelo', barcode: '0123', price: 1000 },
+  { id: 'ean8', name: 'Bala', barcode: '01234565', price: 50 },
+  { id: 'wrong', name: 'Digito errado', barcode: '0789100001115', price: 700 },
+];
+
+test('a sheet code matches the product of the same barcode number, never another', () => {
+  const cases = [
+    ['012345678905', 'upc'], ['0012345678905', 'upc'], ['00012345678905', 'upc'], ['12345678905', 'upc'],
+    ['0789100001116', 'ean0'], ['789100001116', 'ean0'], ['00789100001116', 'ean0'],
+    ['0123', 'short'], ['123', null], ['00123', null],
+    ['01234565', 'ean8'], ['1234565', null], ['0000001234565', null],
+    ['0789100001115', 'wrong'], ['789100001115', null],
+    ['1012345678905', null], ['10789100001116', null],
+  ];
+  for (const [code, want] of cases) {
+    const r = build(`nome;codigo;preco\nQualquer;${code};1,00\n`, FORMS);
+    assert.deepEqual(errs(r), [], code);
+    const it = r.items[0];
+    assert.equal(it.existing ? it.existing.id : null, want, code);
+    // The stored code stays: only a new product or an exact match carries the sheet's.
+    assert.equal(it.product.barcode, want && it.existing.barcode !== code ? undefined : code, code);
+  }
+});
+
+test('a sheet whose codes lost their leading zeros updates its products and adds none', () => {
+  const doc = I.use({ products: plain(FORMS) });
+  const r = build('nome;codigo;preco\nBourbon;12345678905;95,00\nCerveja Nacional;789100001116;5,50\n' +
+    'Cerveja Nacional;0789100001116;5,60\n', doc.products);
+  assert.deepEqual(errs(r), [{ line: 4, msg: 'repetido: o mesmo produto já aparece na linha 3' }]);
+  I.applyImport(r, 'planilha.csv', new Date(2026, 11, 14, 9, 0).getTime());
+  assert.deepEqual(plain(doc.products.map((p) => [p.id, p.barcode, p.price])), [
+    ['upc', '012345678905', 9500], ['ean0', '0789100001116', 550], ['short', '0123', 1000],
+    ['ean8', '01234565', 50], ['wrong', '0789100001115', 700],
+  ]);
+});
+
+test('a code two stored products could be is said in the preview', () => {
+  const twins = [
+    { id: 'a', name: 'Par A', barcode: '789100003332', price: 100 },
+    { id: 'b', name: 'Par B', barcode: '0789100003332', price: 100 },
+  ];
+  const r = build('nome;codigo;preco\nPar;789100003332;2\nPar 2;00789100003332;3\n', twins);
+  assert.deepEqual(plain(r.items.map((i) => [i.line, i.existing.id])), [[2, 'a']]);
+  assert.deepEqual(plain(r.warnings), [{ line: 2,
+    msg: 'Par: o código 789100003332 também é o de "Par B" (mesmo número escrito de outra forma); atualiza só "Par A"' }]);
+  assert.deepEqual(errs(r), [{ line: 3, msg: 'o código 00789100003332 é o mesmo número de 2 produtos ("Par A", "Par B"): ' +
+    'escreva na planilha o código como está cadastrado' }]);
+});

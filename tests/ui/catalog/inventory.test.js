@@ -87,13 +87,17 @@ test('an inventory without differences just ends', () => {
 
 test('search and Enter: barcode first, then the folded name', () => {
   const doc = shop();
+  doc.products.push({ id: 'u', name: 'Bourbon', category: 'Importados', barcode: '012345678905', stock: 2, cost: 5000 });
   const scope = S.invScope(doc.inventory);
   const find = (t) => (S.invLocate(scope, t) || { id: null }).id;
   assert.deepEqual(['789100', ' 789100 ', 'CACHA', 'agua', '7891', 'nada', ''].map(find),
     ['w', 'w', 'c', 'b', null, null, null]);
+  // Other forms of a stored number find it; a code with its zeros cut short does not.
+  assert.deepEqual(['0012345678905', '00012345678905', '12345678905', '1012345678905', '0789100'].map(find),
+    ['u', 'u', 'u', null, null]);
   const shown = (t) => scope.filter((p) => S.invRowMatches(p, t)).map((p) => p.id).join(',');
-  assert.deepEqual(['', 'destil', '7891', '789200', 'ÁGUA', '  '].map(shown),
-    ['b,c,d,w', 'd', 'c,w', 'b', 'b', 'b,c,d,w']);
+  assert.deepEqual(['', 'destil', '7891', '789200', 'ÁGUA', '  ', '0012345678905', '12345678905'].map(shown),
+    ['b,u,c,d,w', 'd', 'c,w', 'b', 'b', 'b,u,c,d,w', 'u', 'u']);
 });
 
 test('the count sheet file and page cover the whole scope', () => {
@@ -108,4 +112,36 @@ test('the count sheet file and page cover the whole scope', () => {
   assert.match(html, /14\/12\/2026, 09:05 · Destilados/);
   assert.match(html, /&lt;b&gt;Whisky&lt;\/b&gt;/);
   assert.equal((html.match(/<tr>/g) || []).length, 3);
+});
+
+// Drinks served on a tab are off the shelf and still in the stock until the
+// tab is paid: counts compare the shelf with the stock less what the tabs
+// hold (a kit's in its components), so the stock equals the shelf once paid.
+test('counts with tabs open: the shelf against the stock less what the tabs hold', () => {
+  const doc = shop();
+  doc.heldSales = [
+    { id: 't3', label: 'Mesa 3', items: [{ id: 'b', qty: 4 }] },
+    { id: 't5', label: 'Mesa 5', items: [{ id: 'k', qty: 1 }], inService: true },
+  ];
+  // Água: 10 in stock, 4 served; Whisky: 5, 1 through the combo.
+  S.invSetCount(doc.inventory, doc.products.find((p) => p.id === 'b'), '6', START + 1);
+  S.invSetCount(doc.inventory, doc.products.find((p) => p.id === 'w'), '3', START + 2);
+  const review = S.invReviewData(doc.inventory);
+  assert.deepEqual(plain(review.diffs.map((d) => [d.p.id, d.sys, d.held, d.n, d.diff])), [['w', 4, 1, 3, -1]]);
+  assert.equal(review.equal, 1);
+  S.invApply();
+  const stock = () => Object.fromEntries(doc.products.filter((p) => !p.isKit).map((p) => [p.id, p.stock]));
+  assert.deepEqual([stock().b, stock().w], [10, 4]);
+  // The tabs are paid: what they served leaves the stock.
+  S.applyStockDelta(doc.products.find((p) => p.id === 'b'), -4, { type: 'venda' });
+  S.applyStockDelta(doc.products.find((p) => p.id === 'w'), -1, { type: 'venda' });
+  doc.heldSales = [];
+  assert.deepEqual([stock().b, stock().w], [6, 3], 'the stock equals the shelf');
+
+  // The single count ("Contar") follows the same rule.
+  doc.heldSales = [{ id: 't3', label: 'Mesa 3', items: [{ id: 'c', qty: 2 }] }];
+  const cachaca = doc.products.find((p) => p.id === 'c');
+  assert.equal(S.applyStockCount(cachaca, '1', ''), null, '3 in stock, 2 on the tab, 1 on the shelf');
+  assert.equal(S.applyStockCount(cachaca, '0', '').toast, 'Estoque ajustado (-1).');
+  assert.equal(cachaca.stock, 2);
 });

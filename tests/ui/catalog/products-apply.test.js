@@ -84,6 +84,12 @@ test('a barcode another product holds is refused; its own is not', () => {
   assert.deepEqual(plain(C.checkProductForm(input({ fields: { barcode: '789001' } }), null, YEAR)),
     { error: { field: 'barcode', msg: 'Já existe produto com esse código de barras.' } });
   assert.ok(C.checkProductForm(input({ fields: { barcode: '789001' } }), cachaca, YEAR).values);
+  // The same standard number written another way is the same code; another leading digit is another number.
+  dose.barcode = '012345678905';
+  for (const [code, taken] of [['12345678905', true], ['00012345678905', true], ['1012345678905', false]]) {
+    const r = C.checkProductForm(input({ fields: { barcode: code } }), cachaca, YEAR);
+    assert.equal(!!r.error, taken, code);
+  }
   assert.equal(C.db.counters.barcode, 0);
 });
 

@@ -1,4 +1,4 @@
-// Kit lines from the form, the products a kit or a dose may name, and the
+// Kit lines from the form, the products a kit or a dose may be chosen from, and the
 // dose set-up with its refusals.
 'use strict';
 const test = require('node:test');
@@ -24,10 +24,17 @@ test('prodKitLines keeps the rows with a product, quantity at least 1', () => {
   assert.deepEqual(plain(C.prodKitLines(undefined)), []);
 });
 
-test('prodChoices: products that are not kits, the edited one left out, by name', () => {
-  const { C, gelo } = catalogue();
-  assert.deepEqual(C.prodChoices(null).map((p) => p.id), ['empty', 'dose', 'gelo', 'vodka']);
-  assert.deepEqual(C.prodChoices(gelo).map((p) => p.id), ['empty', 'dose', 'vodka']);
+test('pickMatches: products that are not kits, the edited one left out, a read code first', () => {
+  const { C, gelo, vodka } = catalogue();
+  vodka.barcode = '012345678905';
+  C.productsChanged();
+  const ids = (term, skip) => plain(C.pickMatches(term, skip).map((p) => p.id));
+  assert.deepEqual(ids('combo', ''), [], 'a kit is never offered');
+  assert.deepEqual(ids('vodka', '').sort(), ['dose', 'vodka']);
+  assert.deepEqual(ids('gelo', ''), ['gelo']);
+  assert.deepEqual(ids('gelo', 'gelo'), [], 'nor the product edited');
+  assert.deepEqual(ids('12345678905', ''), ['vodka'], 'a code with its zeros dropped names its product');
+  assert.deepEqual(ids('   ', ''), []);
 });
 
 test('prodDoseFromForm stores the package set-up', () => {

@@ -102,13 +102,12 @@ test('the editor keeps offering a stored component or dose that is gone', () => 
   const html = C.productFormHtml(kit, { showCost: true, cats: [], brands: [] });
   const rows = html.split('class="prod-kit-row"').slice(1);
   assert.equal(rows.length, 2);
-  assert.match(rows[0], /<option value="a" selected>Cerveja &lt;b&gt;<\/option>/);
-  assert.match(rows[1], /<option value="gone" selected>\(produto excluído\)<\/option>/);
-  assert.doesNotMatch(rows[0], /value="k"/, 'a kit never lists itself');
+  assert.match(rows[0], /class="pick-text" value="Cerveja &lt;b&gt;".*<input type="hidden" class="pf-kit-id" value="a">/);
+  assert.match(rows[1], /class="pick-text" value="\(produto excluído\)".*<input type="hidden" class="pf-kit-id" value="gone">/);
+  assert.match(rows[0], /data-skip="k"/, 'a kit never offers itself');
   b.dose = { productId: 'k', count: 4 };
   const dose = C.productFormHtml(b, { showCost: true, cats: [], brands: [] });
-  assert.match(/<select id="pf_doseId">(.*?)<\/select>/.exec(dose)[1], /<option value="k" selected>Combo<\/option>/);
-  assert.doesNotMatch(/<select id="pf_doseId">(.*?)<\/select>/.exec(dose)[1], /value="b"/);
+  assert.match(dose, /data-skip="b" data-extras="\[\]"><input type="text" class="pick-text" value="Combo"[^>]*><input type="hidden" id="pf_doseId" value="k">/);
 });
 
 test('the editor suggests category and brand names from the document', () => {

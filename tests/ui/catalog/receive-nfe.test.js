@@ -109,6 +109,8 @@ test('matching: learned code first, then barcode, then folded name; never a kit'
       { id: 'a', name: 'Água Mineral 500ml', barcode: '7891000000028' },
       { id: 'b', name: 'cerveja puro-malte', barcode: '7891000000035' },
       { id: 'c', name: 'Vinho', barcode: '' },
+      { id: 'u', name: 'Bourbon', barcode: '012345678905' },
+      { id: 'x', name: 'Dígito errado', barcode: '0789100001115' },
     ],
     nfeMap: { '111|X9': 'c', '111|GONE': 'deleted' },
   });
@@ -121,10 +123,14 @@ test('matching: learned code first, then barcode, then folded name; never a kit'
     ['accents folded', item('', '', 'AGUA MINERAL 500 ML'), '', null],
     ['accents folded, same words', item('', '', 'agua mineral 500ml'), '', 'a'],
     ['empty folded name', item('', '', ' -- '), '', null],
+    ['the EAN-13 of a stored UPC-A', item('', '0012345678905', 'Outro'), '', 'u'],
+    ['the GTIN-14 of a stored UPC-A', item('', '00012345678905', 'Outro'), '', 'u'],
+    ['a wrong check digit keeps its zeros', item('', '789100001115', 'Outro'), '', null],
+    ['another leading digit is another number', item('', '10012345678902', 'Outro'), '', null],
   ];
   for (const [label, it, docDigits, want] of cases) {
     const p = R.matchNfeItem(it, docDigits);
     assert.equal(p ? p.id : null, want, label);
   }
-  assert.equal(doc.products.length, 4);
+  assert.equal(doc.products.length, 6);
 });

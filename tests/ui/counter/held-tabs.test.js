@@ -107,7 +107,7 @@ test('HeldTabs: a tab taken up stays stored until it is paid or held again', asy
   assert.deepEqual(stored(), [], 'paid: gone');
 });
 
-test('HeldTabs: taking another tab up puts the served one back to wait; clearing a served tab ends it', async () => {
+test('HeldTabs: taking another tab up puts the served one back to wait; clearing a served tab puts it back too', async () => {
   const P = shop([tab('t1', [{ id: 'c', qty: 1 }]), tab('t2', [{ id: 'g', qty: 2 }])]);
   await P.resumeHeld('t1');
   P.addToCart('c', 1);
@@ -118,10 +118,21 @@ test('HeldTabs: taking another tab up puts the served one back to wait; clearing
   assert.equal(byId.t1.inService, undefined);
   assert.equal(byId.t2.inService, true);
   assert.equal(cartOf(P).heldId, 't2');
-  P.rec.answer = true;
+  P.rec.answer = false;
   await P.clearCart();
-  assert.deepEqual(plain(P.db.heldSales).map((h) => h.id), ['t1']);
+  assert.deepEqual(plain(P.db.heldSales).map((h) => [h.id, h.items, h.inService]),
+    [['t1', [{ id: 'c', qty: 2 }], undefined], ['t2', [{ id: 'g', qty: 2 }], undefined]], 'nothing asked, nothing lost');
   assert.equal(cartOf(P).heldId, '');
+  assert.deepEqual(plain(P.cart.items), []);
+  // Taking the lines off one by one ("×", "−") does the same: the last stored round stays.
+  await P.resumeHeld('t2');
+  P.setQty('g', 1);
+  P.keepTabStored();
+  P.setQty('g', 0);
+  P.keepTabStored();
+  assert.deepEqual(plain(P.db.heldSales).map((h) => [h.id, h.items, h.inService]),
+    [['t1', [{ id: 'c', qty: 2 }], undefined], ['t2', [{ id: 'g', qty: 1 }], undefined]]);
+  assert.deepEqual([cartOf(P).heldId, cartOf(P).table], ['', 0]);
 });
 
 test('HeldTabs: the panel shows what a tab owes; a resumed tab brings back its own postal code', async () => {

@@ -245,28 +245,37 @@ test('CatalogueIndexes: a save that changes no id, code or dose link keeps the i
   assert.equal(P.productByCode('123'), P.findProduct('p5'));
 });
 
-// One number written as UPC-A, EAN-13 and GTIN-14 finds the one product.
+// One number written as UPC-A, EAN-13, GTIN-14 or with the leading zeros a
+// spreadsheet dropped finds the one product; no zero is taken off a code
+// that is no standard number.
 test('ProductByCode: the forms of one barcode number find the same product, never another', () => {
   const P = shop();
   P.db.products.push(
     { id: 'upc', name: 'Importada', barcode: '012345678905' },
-    { id: 'ean0', name: 'Nacional', barcode: '0789100001115' },
-    { id: 'gtin', name: 'Caixa', barcode: '00789100002228' },
-    { id: 'case', name: 'Fardo', barcode: '17891000011112' },
+    { id: 'ean0', name: 'Nacional', barcode: '0789100001116' },
+    { id: 'gtin', name: 'Caixa', barcode: '00789100002229' },
+    { id: 'case', name: 'Fardo', barcode: '17891000011116' },
     { id: 'short', name: 'Interno', barcode: '0123' },
-    { id: 'twinA', name: 'Par A', barcode: '789100003331' },
-    { id: 'twinB', name: 'Par B', barcode: '0789100003331' },
+    { id: 'ean8', name: 'Bala', barcode: '01234565' },
+    { id: 'wrong', name: 'Digito errado', barcode: '0789100001115' },
+    { id: 'twinA', name: 'Par A', barcode: '789100003332' },
+    { id: 'twinB', name: 'Par B', barcode: '0789100003332' },
   );
   P.save();
   const found = [
-    ['012345678905', 'upc'], ['0012345678905', 'upc'], ['00012345678905', 'upc'],
-    ['0789100001115', 'ean0'], ['789100001115', 'ean0'], ['00789100001115', 'ean0'],
-    ['00789100002228', 'gtin'], ['0789100002228', 'gtin'], ['789100002228', 'gtin'],
-    ['17891000011112', 'case'], ['0123', 'short'],
-    // Each twin by its own form; the third form names both, so neither.
-    ['789100003331', 'twinA'], ['0789100003331', 'twinB'],
+    ['012345678905', 'upc'], ['0012345678905', 'upc'], ['00012345678905', 'upc'], ['12345678905', 'upc'],
+    ['0789100001116', 'ean0'], ['789100001116', 'ean0'], ['00789100001116', 'ean0'],
+    ['00789100002229', 'gtin'], ['0789100002229', 'gtin'], ['789100002229', 'gtin'],
+    ['17891000011116', 'case'], ['0123', 'short'], ['01234565', 'ean8'], ['0789100001115', 'wrong'],
+    // Each twin by its own form; a third form names both, so neither.
+    ['789100003332', 'twinA'], ['0789100003332', 'twinB'],
   ];
   for (const [code, id] of found) assert.equal((P.productByCode(code) || {}).id, id, code);
-  const none = ['00789100003331', '7891000011112', '123', '00123', '12345678905', '1012345678905', '0000789100001115'];
+  const none = [
+    '00789100003332', '7891000011116', // a third twin form; the case without its leading 1
+    '123', '00123', '1234565', '001234565', '00000001234565', // short codes and an EAN-8 keep their zeros
+    '789100001115', '00789100001115', // a wrong check digit is no standard number
+    '1012345678905', '000789100001116', // another leading digit; more than 14 digits
+  ];
   for (const code of none) assert.equal(P.productByCode(code), undefined, code);
 });

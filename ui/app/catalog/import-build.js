@@ -1,6 +1,6 @@
 // Product import: column mapping, row checks and the preview of what an import would do.
 /* global importFlat, importDecodeText, importParseDelimited, importReadXlsx, importParseNumber, stripControls,
-   csvUnguardText, cutText */
+   csvUnguardText, cutText, gtinKey */
 
 // Lengths, in characters, an imported name, barcode, category and brand are cut to.
 const IMPORT_NAME_MAX = 120;
@@ -66,13 +66,40 @@ function importHeaderColumns(first) {
 function importIndex(products) {
   const byCode = new Map();
   const byName = new Map();
+  // The products of each standard barcode number, in whatever form stored.
+  const byGtin = new Map();
   for (const p of products || []) {
     const code = String(p.barcode ?? '');
     if (code !== '') byCode.set(code, p);
+    const key = gtinKey(code);
+    if (key !== '') byGtin.set(key, [...(byGtin.get(key) || []), p]);
     const f = importFlat(p.name);
     if (!byName.has(f)) byName.set(f, p);
   }
-  return { byCode, byName };
+  return { byCode, byName, byGtin };
+}
+
+// The product a row's code names: {existing, others} where "others" are
+// further products written as the same number; {error} when the code names
+// several products and none as written. A row that finds its product
+// through another form of the number keeps the product's stored code.
+function importByCode(index, product) {
+  const code = product.barcode;
+  const exact = index.byCode.get(code) || null;
+  const same = (index.byGtin.get(gtinKey(code)) || []).filter((p) => p !== exact);
+  if (exact) return { existing: exact, others: same };
+  if (same.length > 1) {
+    return { error: `o código ${code} é o mesmo número de ${same.length} produtos (${same.map((p) => `"${p.name}"`).join(', ')}): ` +
+      'escreva na planilha o código como está cadastrado' };
+  }
+  if (same.length === 1) delete product.barcode;
+  return { existing: same[0] || null, others: [] };
+}
+
+// The row's product in the catalogue, by code or else by name.
+function importExisting(index, product) {
+  if (product.barcode === undefined) return { existing: index.byName.get(importFlat(product.name)) || null, others: [] };
+  return importByCode(index, product);
 }
 
 // The numeric fields of a row into "product"; returns the row's number errors.
@@ -118,10 +145,11 @@ function importPriceError(product, existing) {
 }
 
 // The repeat error of a row against the rows before it, recording it when new.
-function importRepeat(seen, product, line) {
+function importRepeat(seen, product, line, existing) {
   const fname = importFlat(product.name);
-  const key = product.barcode !== undefined ? 'c:' + product.barcode : 'n:' + fname;
-  const first = seen.keys.get(key) ?? (product.barcode === undefined ? seen.names.get(fname) : undefined);
+  const code = product.barcode ?? (existing ? String(existing.barcode ?? '') : undefined);
+  const key = code !== undefined ? 'c:' + (gtinKey(code) || code) : 'n:' + fname;
+  const first = seen.keys.get(key) ?? (code === undefined ? seen.names.get(fname) : undefined);
   if (first !== undefined) return `repetido: o mesmo produto já aparece na linha ${first}`;
   seen.keys.set(key, line);
   if (!seen.names.has(fname)) seen.names.set(fname, line);
@@ -180,9 +208,16 @@ function buildImport(rows, products, opts = {}) {
     const read = importReadRow(cell);
     if (read.error) { out.errors.push({ line, msg: read.error }); continue; }
     const p = read.product;
-    const existing = (p.barcode !== undefined ? index.byCode.get(p.barcode) : index.byName.get(importFlat(p.name))) || null;
-    const msg = importStockError(p, existing, opts) || importPriceError(p, existing) || importRepeat(seen, p, line);
+    const viaCode = p.barcode !== undefined;
+    const match = importExisting(index, p);
+    if (match.error) { out.errors.push({ line, msg: match.error }); continue; }
+    const existing = match.existing;
+    const msg = importStockError(p, existing, opts) || importPriceError(p, existing) ||
+      importRepeat(seen, p, line, viaCode ? existing : null);
     if (msg) { out.errors.push({ line, msg }); continue; }
+    for (const o of match.others) {
+      out.warnings.push({ line, msg: `${p.name}: o código ${p.barcode} também é o de "${o.name}" (mesmo número escrito de outra forma); atualiza só "${existing.name}"` });
+    }
     const cost = p.cost ?? (existing ? Number(existing.cost) || 0 : 0);
     const price = p.price ?? (existing ? Number(existing.price) || 0 : 0);
     if (cost > 0 && price > 0 && cost > price) out.warnings.push({ line, msg: `${p.name}: custo maior que o preço de venda` });

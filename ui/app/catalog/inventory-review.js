@@ -2,14 +2,19 @@
 /* global db, esc, brl, toast, openModal, closeModal, titleX, save, flushSave, audit, invReviewData, invApply,
    signedQty, stockStatHtml, stockTableHtml, renderInventory */
 
+// What "Sistema" compares the count with.
+const INV_TABS_NOTE = '<p class="note inv-tabs-note">Sistema: o estoque menos o que as comandas abertas já ' +
+  'serviram (sai do estoque quando forem pagas), que é o que deve estar na prateleira.</p>';
+
 function invReviewSummaryHtml(r) {
   const left = r.uncounted ? `<span class="warn"> · ${esc(r.uncounted)} sem contagem (não serão alterados)</span>` : '';
   return `<p class="inv-summary">${esc(r.counted)} contado(s) · ${esc(r.diffs.length)} com diferença · ` +
-    `${esc(r.equal)} conferem${left}</p>`;
+    `${esc(r.equal)} conferem${left}</p>` + INV_TABS_NOTE;
 }
 
 function invReviewRowHtml(d) {
-  return `<tr><td>${esc(d.p.name)}</td><td class="num">${esc(d.sys)}</td><td class="num">${esc(d.n)}</td>` +
+  const tabs = d.held ? `<div class="muted">${esc(d.sys + d.held)} − ${esc(d.held)} em comandas</div>` : '';
+  return `<tr><td>${esc(d.p.name)}</td><td class="num">${esc(d.sys)}${tabs}</td><td class="num">${esc(d.n)}</td>` +
     `<td class="num ${d.diff < 0 ? 'bad' : 'ok'}">${esc(signedQty(d.diff))}</td>` +
     `<td class="num">${esc(brl(d.value))}</td></tr>`;
 }

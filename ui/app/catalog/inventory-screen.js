@@ -2,7 +2,7 @@
 /* global $, db, esc, toast, save, flushSave, audit, currentUser, fmtDate, onAction, confirmBox, isKit,
    csv, saveText, printReceipt, catList, invScope, invScopeLabel, invStart, invSetCount,
    invCountOf, invCountedIn, invRowMatches, invMatcher, invLocate, findProduct, pageRows, PAGE_ROWS, invCsvRows,
-   invSheetHtml, invReview, signedQty, stockStatHtml, scanPacer, Date */
+   invSheetHtml, invReview, signedQty, stockStatHtml, scanPacer, shelfUnits, tabsHeldUnits, Date */
 
 // Search text kept while the page lives.
 let invSearch = '';
@@ -69,7 +69,7 @@ function invRowHtml(inv, p) {
   const diff = invDiffView(inv, p);
   return `<tr data-id="${esc(p.id)}"${hidden}><td><b>${esc(p.name)}</b>` +
     `<div class="muted">${esc(p.barcode || 'sem código')}${esc(cat)}</div></td>` +
-    (inv.blind ? '' : `<td class="num">${esc(Number(p.stock) || 0)}</td>`) +
+    (inv.blind ? '' : `<td class="num">${esc(shelfUnits(p, tabsHeldUnits()))}</td>`) +
     `<td><input class="inv-count" data-id="${esc(p.id)}" inputmode="numeric" data-max="9" placeholder="—" ` +
     `value="${c ? esc(c.n) : ''}" aria-label="Contado"></td>` +
     (inv.blind ? '' : `<td class="num inv-diff"><span class="${diff.cls}">${esc(diff.text)}</span></td>`) + '</tr>';

@@ -1,5 +1,6 @@
 // The full inventory count: its scope, the counts, the review and applying it.
-/* global db, isKit, applyStockDelta, parseIntSafe, norm, esc, fmtDate, productsByName, searchKeysOf */
+/* global db, isKit, applyStockDelta, parseIntSafe, norm, esc, fmtDate, productsByName, searchKeysOf,
+   productByCode, tabsHeldUnits */
 
 const INV_ALL = 'Todos os produtos';
 
@@ -38,7 +39,9 @@ function invCountOf(inv, id) {
 }
 
 // Stores what was typed for "p": an empty text removes its count (null),
-// anything else is a count of at least 0 taken against the stock of now.
+// anything else is a count of at least 0 taken against what the shelf
+// should hold now: the stock less what the tabs hold ("held"), since their
+// drinks are served and leave the stock only when the tab is paid.
 // Returns the count kept, or null.
 function invSetCount(inv, p, raw, now) {
   const counts = invCounts(inv);
@@ -47,7 +50,8 @@ function invSetCount(inv, p, raw, now) {
     return null;
   }
   const n = parseIntSafe(raw);
-  counts[p.id] = { n, sys: Number(p.stock) || 0, at: now };
+  const held = tabsHeldUnits().get(p.id) || 0;
+  counts[p.id] = { n, sys: (Number(p.stock) || 0) - held, ...(held ? { held } : {}), at: now };
   return n;
 }
 
@@ -63,9 +67,12 @@ function invMatcher(text) {
   if (!t.trim()) return () => true;
   const folded = norm(t);
   const code = t.trim();
+  // A whole code also finds its product written in another form of the
+  // same standard number (a UPC-A read for a stored EAN-13).
+  const same = productByCode(code);
   // The barcode first: it is read without the folded keys, and a scanned
   // code is mostly digits that no name holds.
-  return (p) => String(p.barcode ?? '').includes(code) || searchKeysOf(p).folded.includes(folded);
+  return (p) => p === same || String(p.barcode ?? '').includes(code) || searchKeysOf(p).folded.includes(folded);
 }
 
 function invRowMatches(p, text) {
@@ -73,12 +80,14 @@ function invRowMatches(p, text) {
 }
 
 // Enter in the search: the first product whose barcode is the text, else
-// the first whose name holds it; null when none.
+// the one whose code is the same standard number, else the first whose name
+// holds it; null when none.
 function invLocate(scope, text) {
   const t = String(text ?? '').trim();
   if (!t) return null;
   const folded = norm(t);
-  return scope.find((p) => String(p.barcode ?? '') === t) ||
+  const same = productByCode(t);
+  return scope.find((p) => String(p.barcode ?? '') === t) || (same && scope.includes(same) ? same : null) ||
     scope.find((p) => searchKeysOf(p).folded.includes(folded)) || null;
 }
 
@@ -103,7 +112,7 @@ function invReviewData(inv) {
       continue;
     }
     const value = diff * (Number(p.cost) || 0);
-    out.diffs.push({ p, n, sys, diff, value });
+    out.diffs.push({ p, n, sys, held: Number(c.held) || 0, diff, value });
     if (value > 0) out.surplus += value;
     else out.shortage += value;
   }

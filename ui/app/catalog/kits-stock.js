@@ -1,5 +1,5 @@
 // Kits, doses, stock availability and the one writer of stock moves.
-/* global db, uid, findProduct, productIndexFresh, productIndexStamp, parseIntSafe, brl, roundDiv */
+/* global db, uid, findProduct, productIndexFresh, productIndexStamp, parseIntSafe, brl, roundDiv, productChangeCount */
 
 // Kits inside kits are followed this many levels deep and no further, so a
 // stored kit that contains itself (directly or through other kits) cannot
@@ -79,6 +79,62 @@ function addUnitsOf(units, id, n) {
 // its components.
 function addStockUnits(units, p, qty) {
   addKitUnits(units, p, qty, (u, x, n) => addUnitsOf(u, x.id, n));
+}
+
+// What the last count of held units was worked out from, by kind of list:
+// the document, the catalogue and its change count, then per held sale the
+// record and its lines array, and per line the line, its product and units.
+const heldUnitsSeen = new Map();
+
+function heldUnitsBasis(list) {
+  const basis = [db, db && db.products, db && db.products ? db.products.length : 0, productChangeCount];
+  for (const h of list) {
+    basis.push(h, h.items);
+    for (const i of h.items || []) basis.push(i, i.id, i.qty);
+  }
+  return basis;
+}
+
+function heldUnitsStill(seen, list) {
+  const b = seen.basis;
+  if (b[0] !== db || b[1] !== (db && db.products) || b[2] !== (db && db.products ? db.products.length : 0) ||
+    b[3] !== productChangeCount) return false;
+  let k = 4;
+  for (const h of list) {
+    if (b[k++] !== h || b[k++] !== h.items) return false;
+    for (const i of h.items || []) if (b[k++] !== i || b[k++] !== i.id || b[k++] !== i.qty) return false;
+  }
+  return k === b.length;
+}
+
+// Units the held sales "list" hold, by product id (a kit's in its
+// components). A screen asks for each result card and cart line, so the sum
+// is kept per "kind" of list and worked out again only when a held sale, a
+// line or the catalogue changed. The Map returned is only read.
+function heldSalesUnits(list, kind) {
+  const seen = heldUnitsSeen.get(kind);
+  if (seen && heldUnitsStill(seen, list)) return seen.units;
+  const units = new Map();
+  for (const h of list) {
+    for (const i of h.items || []) {
+      const qty = Number(i.qty) || 0;
+      if (qty > 0) addStockUnits(units, findProduct(i.id), qty);
+    }
+  }
+  heldUnitsSeen.set(kind, { basis: heldUnitsBasis(list), units });
+  return units;
+}
+
+// Units of "p" (not a kit) the shelf should hold: its stock less what the
+// tabs hold, served and not paid yet ("held", a Map by product id).
+function shelfUnits(p, held) {
+  return (Number(p.stock) || 0) - ((held && held.get(p.id)) || 0);
+}
+
+// Units every held sale holds, waiting or taken up at the counter: none of
+// them is on the shelf, and none has left the stock yet.
+function tabsHeldUnits() {
+  return heldSalesUnits((db && db.heldSales) || [], 'all');
 }
 
 // The package's dose configuration {productId, count}, or null.

@@ -1,5 +1,5 @@
 // Internal EAN-13 barcodes: the check digit, the generator and the "already used" test.
-/* global db */
+/* global db, gtinKey, gtinCheckOk */
 
 // Internal codes are "200", a 9-digit sequence number and the check digit.
 const PROD_CODE_PREFIX = '200';
@@ -14,19 +14,22 @@ function ean13Check(d) {
 }
 
 // Whether "code" is a GTIN (EAN-8, UPC-A, EAN-13 or GTIN-14) whose last
-// digit checks: the digits before it weighted 3, 1, 3, … from the right.
+// digit checks.
 function gtinValid(code) {
   const d = String(code ?? '');
-  if (!/^(\d{8}|\d{12,14})$/.test(d)) return false;
-  let s = 0;
-  for (let i = d.length - 2, w = 3; i >= 0; i--, w = 4 - w) s += Number(d[i]) * w;
-  return (10 - (s % 10)) % 10 === Number(d[d.length - 1]);
+  return /^(\d{8}|\d{12,14})$/.test(d) && gtinCheckOk(d);
 }
 
-// Whether a product other than "self" holds barcode "code".
+// Whether a product other than "self" holds barcode "code", as written or
+// as the same standard number written another way.
 function prodBarcodeTaken(code, self) {
   const products = (db && db.products) || [];
-  return products.some((p) => p !== self && String(p.barcode ?? '').trim() === code);
+  const key = gtinKey(code);
+  return products.some((p) => {
+    if (p === self) return false;
+    const c = String(p.barcode ?? '').trim();
+    return c === code || (key !== '' && gtinKey(c) === key);
+  });
 }
 
 // A new internal EAN-13 that no product uses; advances counters.barcode

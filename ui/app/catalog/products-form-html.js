@@ -1,5 +1,5 @@
 // Markup of the product editor: the field grid, the kit lines, the promotion and the dose blocks.
-/* global esc, inputMoney, titleX, findProduct, prodChoices, PROMO_DAYS */
+/* global esc, inputMoney, titleX, productPickHtml, PROMO_DAYS */
 
 // The text of a money field: empty for 0.
 function prodMoneyText(cents) {
@@ -28,20 +28,12 @@ function prodDatalist(id, names) {
   return `<datalist id="${id}">${names.map((n) => `<option value="${esc(n)}"></option>`).join('')}</datalist>`;
 }
 
-// The options of a product choice: "none" first, then the products that
-// may be chosen. A chosen id that is no longer among them (a deleted
-// product, or one that became a kit) stays offered, so saving without
-// touching it keeps the reference.
-function prodOptions(none, choices, chosen) {
-  let out = `<option value="">${esc(none)}</option>`;
-  if (chosen && !choices.some((c) => c.id === chosen)) {
-    const gone = findProduct(chosen);
-    out += `<option value="${esc(chosen)}" selected>${esc(gone ? gone.name : '(produto excluído)')}</option>`;
-  }
-  for (const c of choices) {
-    out += `<option value="${esc(c.id)}"${c.id === chosen ? ' selected' : ''}>${esc(c.name)}</option>`;
-  }
-  return out;
+// A product choice of the editor: every product that is not a kit, other
+// than "self", searched as it is typed. A chosen id that is no longer among
+// them (a deleted product, or one that became a kit) stays chosen, so
+// saving without touching it keeps the reference.
+function prodPickHtml(attrs, none, self, chosen) {
+  return productPickHtml({ attrs, none, chosen: chosen || '', skip: self ? self.id : '' });
 }
 
 function prodMainFields(v, opts) {
@@ -63,21 +55,20 @@ function prodMainFields(v, opts) {
 }
 
 // One component row of the kit list.
-function prodKitRowHtml(line, choices) {
+function prodKitRowHtml(line, self) {
   const qty = line ? String(Number(line.qty) || 1) : '1';
-  return '<div class="prod-kit-row">' +
-    `<select class="pf-kit-id" aria-label="Produto">${prodOptions('Produto…', choices, line ? line.id : '')}</select>` +
+  return '<div class="prod-kit-row">' + prodPickHtml('class="pf-kit-id"', 'Produto…', self, line ? line.id : '') +
     `<input class="pf-kit-qty" value="${esc(qty)}" inputmode="numeric" data-max="4" aria-label="Quantidade">` +
     '<button type="button" class="btn small" data-action="kitDel" title="Remover">×</button></div>';
 }
 
-function prodKitHtml(v, choices) {
+function prodKitHtml(v, self) {
   const on = v.isKit === true;
   const lines = Array.isArray(v.kit) && v.kit.length ? v.kit : [null];
   return '<label class="prod-check"><input type="checkbox" id="pf_isKit"' + (on ? ' checked' : '') + '> ' +
     'É um kit/combo (a venda dá baixa nos componentes)</label>' +
     `<div id="pf_kit" class="prod-block${on ? '' : ' hidden'}"><h3>Componentes do kit</h3>` +
-    `<div id="pf_kit_rows">${lines.map((l) => prodKitRowHtml(l, choices)).join('')}</div>` +
+    `<div id="pf_kit_rows">${lines.map((l) => prodKitRowHtml(l, self)).join('')}</div>` +
     '<button type="button" class="btn small" data-action="kitAdd">+ Componente</button></div>';
 }
 
@@ -112,13 +103,13 @@ function prodPromoHtml(pr) {
     `${prodDaysHtml(r.days)}</div></div></div>`;
 }
 
-function prodDoseHtml(v, choices) {
+function prodDoseHtml(v, self) {
   const d = v.dose || {};
   return `<div id="pf_doseBox" class="prod-block${v.isKit === true ? ' hidden' : ''}">` +
     '<p class="note">Venda avulsa (opcional): esta embalagem rende unidades vendidas como outro produto. ' +
     'Serve para doses de uma garrafa e para cigarro solto (maço → unidade). Use "Abrir" em Estoque.</p>' +
     '<div class="form-grid"><label>Produto vendido avulso' +
-    `<select id="pf_doseId">${prodOptions('Sem venda avulsa', choices, d.productId || '')}</select></label>` +
+    `${prodPickHtml('id="pf_doseId"', 'Sem venda avulsa', self, d.productId)}</label>` +
     prodNumField('doseCount', 'unidades por embalagem', prodCountText(d.count), 5) + '</div></div>';
 }
 
@@ -126,11 +117,10 @@ function prodDoseHtml(v, choices) {
 // {showCost, cats, brands}.
 function productFormHtml(p, opts) {
   const v = p || {};
-  const choices = prodChoices(p);
   return titleX(p ? 'Editar produto' : 'Novo produto') +
     '<form id="product_form" class="product-form" autocomplete="off">' +
-    prodMainFields(v, { ...opts, isNew: !p }) + prodKitHtml(v, choices) + prodPromoHtml(v.promo) +
-    prodDoseHtml(v, choices) +
+    prodMainFields(v, { ...opts, isNew: !p }) + prodKitHtml(v, p) + prodPromoHtml(v.promo) +
+    prodDoseHtml(v, p) +
     '<div class="modal-actions"><button type="button" class="btn" data-close="1">Cancelar</button>' +
     '<button type="submit" class="btn primary">Salvar</button></div></form>';
 }

@@ -1,5 +1,5 @@
 // The product editor dialog: opening it, its kit rows and blocks, reading it and saving.
-/* global $, toast, openModal, closeModal, save, go, view, canAct, markBad,
+/* global $, toast, openModal, closeModal, save, go, view, canAct, markBad, db, NAME_COLLATOR,
    productFormHtml, prodKitRowHtml, prodChoices, checkProductForm, storeProductForm,
    brandList, catList, marginToast */
 
@@ -46,8 +46,12 @@ function readProductForm(form) {
 function showProductProblem(form, problem) {
   const el = problem.field ? $(`#pf_${problem.field}`, form) : null;
   if (el) {
+    // A product choice is its search field on screen.
+    const pick = el.type === 'hidden' ? el.closest('.prod-pick') : null;
+    const shown = pick ? $('.pick-text', pick) : el;
     markBad(el, true);
-    el.focus();
+    if (shown !== el) markBad(shown, true);
+    shown.focus();
   }
   toast(problem.msg, true);
 }
@@ -80,7 +84,7 @@ function onProductClick(ev, form, p) {
   }
   const b = ev.target.closest('[data-action]');
   if (b && b.dataset.action === 'kitAdd') {
-    $('#pf_kit_rows', form).insertAdjacentHTML('beforeend', prodKitRowHtml(null, prodChoices(p)));
+    $('#pf_kit_rows', form).insertAdjacentHTML('beforeend', prodKitRowHtml(null, p));
   } else if (b && b.dataset.action === 'kitDel') {
     b.closest('.prod-kit-row').remove();
   }

@@ -1,16 +1,10 @@
 // Kit lines, the products a kit or a dose may point to, and the dose set-up of a package.
-/* global db, isKit, doseCfg, findProduct, parseIntSafe, byName */
+/* global db, isKit, doseCfg, findProduct, parseIntSafe */
 
 // Kit lines from the form's rows [{id, qty}] (texts): the rows with a
 // product chosen, a quantity below 1 counting as 1.
 function prodKitLines(rows) {
   return (rows || []).filter((r) => r && r.id).map((r) => ({ id: String(r.id), qty: parseIntSafe(r.qty) || 1 }));
-}
-
-// The products a kit line or a dose may name: every product that is not a
-// kit, other than "self", by name.
-function prodChoices(self) {
-  return db.products.filter((p) => p !== self && !isKit(p)).sort(byName);
 }
 
 // The dose set-up typed in the form: {dose} ({productId, count}, or null

@@ -1,6 +1,6 @@
 // The purchase invoice's review dialog and picking its XML file.
-/* global $, db, esc, brl, fmtDate, toast, openModal, closeModal, titleX, confirmBox, save, audit, go, inputMoney,
-   parseMoney, isKit, findProduct, productsByName, billDueText, matchNfeItem, nfeSupplierOf,
+/* global $, esc, brl, fmtDate, toast, openModal, closeModal, titleX, confirmBox, save, audit, go, inputMoney,
+   parseMoney, isKit, findProduct, productPickHtml, billDueText, matchNfeItem, nfeSupplierOf,
    nfePriorImport, parseNfe, applyNfe, nfeLinesProblem, NFE_NEW_PRODUCT, FileReader, document,
    marginAlert, marginDialog, nfeDecode, Uint8Array */
 
@@ -19,10 +19,11 @@ function nfeSupplierLineHtml(inv) {
   return `<p>Fornecedor: ${who}. Confira cada item: quantidade em unidades e custo por unidade.</p>`;
 }
 
-function nfeChoiceHtml(i, chosen, choices) {
-  const opt = (v, label) => `<option value="${esc(v)}"${v === chosen ? ' selected' : ''}>${esc(label)}</option>`;
-  return `<select data-line="${esc(i)}" data-field="choice">${opt('', '— escolher produto —')}` +
-    `${opt(NFE_NEW_PRODUCT, '+ Criar produto novo')}${choices.map((p) => opt(p.id, p.name)).join('')}</select>`;
+// The item's product, searched as it is typed (a list of every product per
+// item would take seconds to draw in a large catalogue).
+function nfeChoiceHtml(i, chosen) {
+  return productPickHtml({ attrs: `data-line="${esc(i)}" data-field="choice"`, none: '— escolher produto —', chosen,
+    extras: [{ value: NFE_NEW_PRODUCT, label: '+ Criar produto novo' }] });
 }
 
 // What the unit cost holds beyond the item's net price ("" when nothing).
@@ -31,7 +32,7 @@ function nfeChargesText(item) {
   return charges.length ? ` · no custo: ${charges.map((c) => `${c.label} ${brl(c.cents)}`).join(' + ')}` : '';
 }
 
-function nfeItemRowHtml(item, i, choices, doc) {
+function nfeItemRowHtml(item, i, doc) {
   const match = matchNfeItem(item, doc);
   const chosen = match ? match.id : NFE_NEW_PRODUCT;
   const info = `cód. ${item.cProd}` + (item.ean ? ` · ${item.ean}` : '') + ` · ${NFE_QTY_FORMAT.format(item.qCom)} ${item.uCom}` +
@@ -41,7 +42,7 @@ function nfeItemRowHtml(item, i, choices, doc) {
       'não será gravado</span>' : '');
   const hidePrice = chosen === NFE_NEW_PRODUCT ? '' : ' hidden';
   return `<tr data-row="${esc(i)}"><td>${esc(item.name)}<div class="muted">${esc(info)}${frac}</div></td>` +
-    `<td>${nfeChoiceHtml(i, chosen, choices)}<label class="nfe-price${hidePrice}">Preço de venda ` +
+    `<td>${nfeChoiceHtml(i, chosen)}<label class="nfe-price${hidePrice}">Preço de venda ` +
     `<input data-field="price" data-money inputmode="numeric" value="${esc(inputMoney(Math.round(item.cost * 1.5)))}"></label></td>` +
     `<td><input type="number" min="1" step="1" data-field="qty" title="Quantidade em unidades" value="${esc(item.qty)}"></td>` +
     `<td><input data-field="cost" data-money inputmode="numeric" title="Custo unitário" value="${esc(inputMoney(item.cost))}"></td></tr>`;
@@ -54,8 +55,7 @@ function nfeBillsLabel(inv) {
 
 function nfeReviewHtml(inv) {
   const prior = nfePriorImport(inv.chave);
-  const choices = productsByName((db.products || []).filter((p) => !isKit(p)));
-  const rows = inv.items.map((it, i) => nfeItemRowHtml(it, i, choices, inv.supplier.doc)).join('');
+  const rows = inv.items.map((it, i) => nfeItemRowHtml(it, i, inv.supplier.doc)).join('');
   return titleX('Importar nota de compra') + `<p class="nfe-head">${esc(nfeHeadLine(inv))}</p>` +
     (prior ? `<p class="bad nfe-prior">Esta nota já foi importada em ${esc(fmtDate(prior.at))}. Importar de novo soma o estoque outra vez.</p>` : '') +
     nfeSupplierLineHtml(inv) +

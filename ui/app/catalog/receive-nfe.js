@@ -1,5 +1,5 @@
 // Purchase invoices (NF-e): numbers and items read from the invoice's texts, and matching items to the catalogue.
-/* global db, digitsOf, isKit, norm, gtinValid */
+/* global db, digitsOf, isKit, norm, gtinValid, productByCode */
 
 // Units that differ from their rounding by more than this are fractional.
 const NFE_FRACTION_EPS = 0.000001;
@@ -112,7 +112,8 @@ function nfeMapKey(doc, code) {
 }
 
 // The product for "item" of the supplier with document "doc": the learned
-// match, then the barcode, then the folded name; kits never match.
+// match, then the barcode (as written, else the same standard number written
+// another way), then the folded name; kits never match.
 function matchNfeItem(item, doc) {
   const products = (db.products || []).filter((p) => !isKit(p));
   const map = db.nfeMap && typeof db.nfeMap === 'object' ? db.nfeMap : {};
@@ -122,8 +123,8 @@ function matchNfeItem(item, doc) {
     if (learned) return learned;
   }
   if (item.ean) {
-    const byCode = products.find((p) => String(p.barcode ?? '') === item.ean);
-    if (byCode) return byCode;
+    const byCode = products.find((p) => String(p.barcode ?? '') === item.ean) || productByCode(item.ean);
+    if (byCode && !isKit(byCode)) return byCode;
   }
   const folded = nfeFoldName(item.name);
   if (!folded) return null;

@@ -1,14 +1,14 @@
 // The purchase receiving screen: goods typed line by line, or read from the supplier's invoice XML.
-/* global $, db, esc, brl, toast, closeModal, save, audit, go, onAction, parseMoney, isKit,
+/* global $, esc, brl, productPickHtml, toast, closeModal, save, audit, go, onAction, parseMoney, isKit,
    supplierOptionsHtml, dueAfter, receiveTotal, receiveLines, applyReceive, pickNfeFile, RECEIVE_DUE_DAYS,
    marginAlert, marginDialog */
 
 const RECEIVE_START_ROWS = 2;
 
+// One typed line; its product is searched as it is typed, as a list of
+// every product would take seconds to draw in a large catalogue.
 function receiveRowHtml() {
-  const options = (db.products || []).filter((p) => !isKit(p))
-    .map((p) => `<option value="${esc(p.id)}">${esc(p.name)}</option>`).join('');
-  return `<tr class="rc-row"><td><select data-field="product"><option value="">Produto…</option>${options}</select></td>` +
+  return `<tr class="rc-row"><td>${productPickHtml({ attrs: 'data-field="product"', none: 'Produto…' })}</td>` +
     '<td><input type="number" min="1" step="1" inputmode="numeric" data-field="qty" placeholder="Qtd"></td>' +
     '<td><input data-money inputmode="numeric" data-field="cost" placeholder="Custo"></td>' +
     '<td><input data-field="lot" data-max="40" placeholder="Lote"></td>' +

@@ -1,6 +1,6 @@
 // Stock entries, single counts and losses, and the texts of stock moves.
 /* global db, uid, isKit, productCost, applyStockDelta, parseIntSafe, roundDiv, isoDay, norm,
-   localMidnight, sortByName, firstSorted, STOCK_MOVE_TYPES */
+   localMidnight, sortByName, firstSorted, STOCK_MOVE_TYPES, shelfUnits, tabsHeldUnits */
 
 // Label of a move type; an unknown or missing type reads "Entrada".
 function moveLabel(type) {
@@ -106,10 +106,11 @@ function addEntryBill(p, e) {
   });
 }
 
-// A single count of "p": null when it matches the stock, else the change
-// applied with its texts.
+// A single count of "p": null when it matches what the shelf should hold
+// (the stock less what the tabs hold), else the change applied with its
+// texts.
 function applyStockCount(p, countRaw, note) {
-  const diff = parseIntSafe(countRaw) - (Number(p.stock) || 0);
+  const diff = parseIntSafe(countRaw) - shelfUnits(p, tabsHeldUnits());
   if (diff === 0) return null;
   applyStockDelta(p, diff, { type: 'ajuste', note: String(note ?? '').trim() });
   const d = signedQty(diff);

@@ -1,7 +1,7 @@
 // The stock dialogs of one product: entry (with an optional bill), count and loss.
-/* global $, esc, supplierOptionsHtml, toast, openModal, closeModal, titleX, save, audit, go, view, canAct, isKit,
-   inputMoney, parseMoney, packSizeOf, entryQty, dueAfter, applyStockEntry,
-   applyStockCount, applyStockLoss, Date, marginAlert, marginToast */
+/* global $, db, esc, supplierOptionsHtml, toast, openModal, closeModal, titleX, save, audit, go, view, canAct, isKit,
+   inputMoney, parseMoney, parseIntSafe, packSizeOf, entryQty, dueAfter, applyStockEntry,
+   applyStockCount, applyStockLoss, Date, marginAlert, marginToast, tabsHeldUnits */
 
 const ENTRY_DUE_DAYS = 7;
 
@@ -101,9 +101,13 @@ function finishStockForm(done) {
 function stockAdjustForm(p) {
   if (!p) return;
   const stock = Number(p.stock) || 0;
-  const fields = stockFieldHtml('sa_count', 'Quantidade contada', ` type="number" min="0" step="1" value="${esc(stock)}"`) +
+  const held = tabsHeldUnits().get(p.id) || 0;
+  const shelf = stock - held;
+  const fields = stockFieldHtml('sa_count', 'Quantidade contada', ` type="number" min="0" step="1" value="${esc(shelf)}"`) +
     stockFieldHtml('sa_note', 'Observação', ' placeholder="Inventário, correção…"');
-  openStockForm(stockFormHtml('stock_adjust', `Contagem — ${p.name}`, `Estoque no sistema: ${stock}`, fields,
+  const sys = held ? `Estoque no sistema: ${stock}, dos quais ${held} em comandas abertas (saem quando forem pagas): ` +
+    `na prateleira devem estar ${shelf}` : `Estoque no sistema: ${stock}`;
+  openStockForm(stockFormHtml('stock_adjust', `Contagem — ${p.name}`, sys, fields,
     'Ajustar estoque'), 'stock_adjust', (form) => {
     const done = applyStockCount(p, $('#sa_count', form).value, $('#sa_note', form).value);
     if (!done) return toast('Sem diferença a ajustar.');

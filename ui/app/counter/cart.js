@@ -93,9 +93,9 @@ function resetCartLines() {
 async function clearCart() {
   const n = cart.items.length;
   if (n === 0) return;
-  if (n > 1 && !(await confirmBox(`Remover os ${n} itens do carrinho?`, 'Limpar'))) return;
+  // A tab taken up loses nothing: it goes back to waiting as stored.
+  if (n > 1 && !cart.heldId && !(await confirmBox(`Remover os ${n} itens do carrinho?`, 'Limpar'))) return;
   resetCartLines();
-  // A tab taken up and cleared is gone with its lines.
   keepTabStored();
   drawCart();
 }

@@ -1,6 +1,6 @@
 // Held sales and tables worked out: totals at today's prices, ages, previews and the table map.
 /* global db, cart, findProduct, cartLine, cartCalc, chargesOf, fmtDate, tablesCount, heldOfTable,
-   addStockUnits, stockFree */
+   heldSalesUnits, stockFree */
 
 const HELD_WARN_MIN = 30;
 const HELD_BAD_MIN = 120;
@@ -15,14 +15,7 @@ function heldWaiting() {
 // Units the waiting held sales hold, by product id (a kit's in its
 // components): drinks served on a tab are owed whatever is sold meanwhile.
 function heldReserved() {
-  const units = new Map();
-  for (const h of heldWaiting()) {
-    for (const i of h.items || []) {
-      const qty = Number(i.qty) || 0;
-      if (qty > 0) addStockUnits(units, findProduct(i.id), qty);
-    }
-  }
-  return units;
+  return heldSalesUnits(heldWaiting(), 'waiting');
 }
 
 // Units of "p" the counter may sell: the stock less what waiting tabs hold.

@@ -1,6 +1,6 @@
 // Holding the cart as a held sale (comanda) and taking it up again, and the table count.
 /* global db, cart:writable, emptyCart, currentUser, uid, audit, save, findClient, toast, esc, openModal,
-   closeModal, confirmBox, go, serviceOn, view, redrawPDV, findProduct, saleAvail, negativeStockAllowed */
+   closeModal, confirmBox, go, serviceOn, view, redrawPDV, findProduct, saleAvail, negativeStockAllowed, setTimeout */
 
 // Tables configured: floored, capped at 60; 0 = no tables.
 function tablesCount() {
@@ -83,17 +83,16 @@ function doSuspend(auto) {
 
 // Keeps the stored record of the tab being served equal to the cart, so a
 // power cut while a round is added loses nothing; it stays marked as in
-// service until it is paid or held again. A tab whose lines were all taken
-// off is gone.
+// service until it is paid or held again. Emptying the cart never deletes
+// the tab: the drinks served are owed, so it goes back to waiting with the
+// lines last stored ("Excluir comanda" is the one way to delete it).
 function keepTabStored() {
   if (!cart.heldId) return;
   const i = servedTabIndex();
   const old = i >= 0 ? db.heldSales[i] : null;
   if (cart.items.length === 0) {
     cart.heldId = '';
-    if (!old) return;
-    db.heldSales.splice(i, 1);
-    save();
+    if (old) tabBackToWaiting(old);
     return;
   }
   const held = heldRecordOf(cart, cart.heldId, cart.table || 0, old ? old.userId : (currentUser ? currentUser.id : ''));
@@ -101,6 +100,20 @@ function keepTabStored() {
   if (old && JSON.stringify(old) === JSON.stringify(held)) return;
   putHeld(held);
   save();
+}
+
+// As a tab held again: the cart empties, the chosen client stays.
+function tabBackToWaiting(h) {
+  const clientId = cart.clientId;
+  cart = emptyCart();
+  cart.clientId = clientId;
+  delete h.inService;
+  audit(`Comanda ${h.label} voltou para a espera (carrinho esvaziado)`);
+  save();
+  toast(`A comanda "${h.label}" voltou para a espera com o que já foi servido. ` +
+    'Para apagá-la, use "Excluir comanda".');
+  // The held-sales panel shows it again (after the cart being drawn now).
+  if (view === 'pdv') setTimeout(() => { if (view === 'pdv' && !cart.heldId) redrawPDV(); }, 0);
 }
 
 // The tab being served is paid: its record goes with the sale's save. The

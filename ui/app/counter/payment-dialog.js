@@ -3,7 +3,7 @@
    parseIntSafe, paymentBlock, cartCredit, initialPayments, payFigures, proposedAmount, paymentsSum,
    paymentEntry, keypadText, quickAddText, paymentHtml, moneyFieldText, feeFieldText, pixPanelHtml,
    copyPixCode, setCustomerPay, finishSale, brl, applyFocusedCartField, sameCharge, readerKeys,
-   changeNeedsConfirm, FULL_CODE_DIGITS */
+   changeNeedsConfirm, FULL_CODE_DIGITS, confirmBox, keepModalOpen, paymentLabel, audit */
 
 // The open dialog's state, or null: the cart computed at opening ("calc"),
 // the exchange credit, the chosen method id, people sharing the bill, the
@@ -68,6 +68,9 @@ function drawPayment() {
   const modal = openModal(paymentHtml(st, m, proposedAmount(st.calc.total, st.payments, st.people)));
   const box = modal.firstElementChild;
   box.classList.add('pay-box');
+  // Money listed is not dropped by Escape or a click beside the dialog:
+  // leaving asks first (leavePayment).
+  if (takenPayments().length) keepModalOpen();
   bindPayment(box);
   st.typed = false;
   const field = $('#pay_amount', box);
@@ -182,10 +185,7 @@ const PAY_CLICKS = {
     moneyFieldText(Math.max(0, payState.calc.total - paymentsSum(payState.payments))), false),
   payQuick: (el) => setAmountText(quickAddText(amountField().value, Number(el.dataset.reais)), true),
   payCopyPix: () => copyPixCode($('#pay_pix_code')),
-  payBack: () => {
-    setCustomerPay(null);
-    closeModal();
-  },
+  payBack: () => leavePayment(),
   payFinish: () => finishPayment(),
   payConfirm: () => finishPayment(true),
   payFix: () => {
@@ -230,6 +230,32 @@ function onPaymentKey(ev) {
   else toast('Valor insuficiente.', true);
 }
 
+// The payments the operator listed (the exchange credit is the cart's own).
+function takenPayments() {
+  return payState ? payState.payments.filter((p) => p.method !== 'troca') : [];
+}
+
+// Leaves the dialog for the cart. With payments listed (a card already
+// passed on the machine, cash put in the drawer) it asks first, as the
+// question cannot be closed by Escape; kept, the dialog comes back as it was.
+async function leavePayment() {
+  const taken = takenPayments();
+  if (taken.length) {
+    const names = Object.fromEntries(payMethods().map((m) => [m.id, m.name]));
+    const list = taken.map((p) => `${paymentLabel(p, names[p.method] || p.method)} ${brl(p.amount)}`).join(', ');
+    const asked = confirmBox(`Já há pagamento lançado nesta venda (${list}). Sair descarta o lançamento: ` +
+      'um cartão já passado na maquininha precisa ser estornado nela. Sair mesmo assim?', 'Sair e descartar');
+    keepModalOpen();
+    if (!(await asked)) {
+      drawPayment();
+      return;
+    }
+    audit(`Saiu do pagamento descartando ${list}`);
+  }
+  setCustomerPay(null);
+  closeModal();
+}
+
 function bindPayment(box) {
   onAction(box, 'click', PAY_CLICKS);
   box.addEventListener('click', (ev) => {
@@ -246,4 +272,7 @@ function bindPayment(box) {
     drawPayment();
   });
   box.addEventListener('keydown', onPaymentKey);
+  box.addEventListener('keydown', (ev) => {
+    if (ev.key === 'Escape' && takenPayments().length) leavePayment();
+  });
 }

@@ -3,7 +3,7 @@
    loadAppVersion, errorReportStart, renderLoadFailure, errText, flushSave, storeHeld, unsavedCount, askBeforeClosing,
    installInputListeners, installFigureFit, installErrorHooks, installIdleListeners, installGlobalKeys, bindNav,
    bindFooter, bindTopMenu,
-   startFrameTimers, showUpdateStartNotice, document, window, console */
+   startFrameTimers, showUpdateStartNotice, installProductPick, document, window, console */
 
 // Sign-in list, session, document, first screen. Any failure ends on the
 // load-failure screen, never on an empty document a later save could store.
@@ -55,6 +55,7 @@ installFigureFit(document);
 installErrorHooks(window);
 installIdleListeners(document);
 installGlobalKeys(document);
+installProductPick(document);
 bindTopMenu($('#topmenu'));
 bindNav($('#nav'));
 bindFooter($('#foot'));

@@ -84,11 +84,26 @@ function productIndexStamp(fill) {
 }
 
 // The same number under the barcode standard: a 12-digit UPC-A, the 13-digit
-// EAN with a leading 0 and the 14-digit GTIN with leading zeros all write
-// one number, keyed here as its 14 digits. Other codes (internal short
-// codes, EAN-8, text) have no key: their zeros are part of the code.
+// EAN with a leading 0, the 14-digit GTIN with leading zeros and any of them
+// with its leading zeros dropped by a spreadsheet all write one number, keyed
+// here as its 14 digits. Only a code whose check digit is right and that
+// keeps at least 9 digits without its zeros has a key: internal short codes,
+// EAN-8 and codes with a wrong check digit have none, their zeros are part of
+// the code, and no zero is ever taken off a code that is no such number.
+const GTIN_MIN_DIGITS = 9;
+
+// Whether the last digit of "digits" is the standard check digit of the
+// others: weighted 3, 1, 3, … from the right.
+function gtinCheckOk(digits) {
+  let sum = 0;
+  for (let i = digits.length - 2, w = 3; i >= 0; i--, w = 4 - w) sum += (digits.charCodeAt(i) - 48) * w;
+  return (10 - (sum % 10)) % 10 === digits.charCodeAt(digits.length - 1) - 48;
+}
+
 function gtinKey(code) {
-  return /^\d{12,14}$/.test(code) ? code.padStart(14, '0') : '';
+  const c = String(code ?? '');
+  if (!/^\d{1,14}$/.test(c) || c.replace(/^0+/, '').length < GTIN_MIN_DIGITS || !gtinCheckOk(c)) return '';
+  return c.padStart(14, '0');
 }
 
 // Position of each standard number; -1 when two products write the same
