@@ -1,7 +1,7 @@
 // Start of the main script: runs last, after every other source file.
 /* global $, HOST, invoke, db:writable, dbLocked:writable, refreshLoginInfo, loadDb, emptyDb, startUi,
    loadAppVersion, errorReportStart, renderLoadFailure, errText, flushSave, unsavedCount, askBeforeClosing,
-   installInputListeners, installErrorHooks, installIdleListeners, installGlobalKeys, bindNav, bindFooter, bindTopMenu,
+   installInputListeners, installErrorHooks, installIdleListeners, installGlobalKeys, installReadRule, bindNav, bindFooter, bindTopMenu,
    startFrameTimers, showUpdateStartNotice, document, window, console */
 
 // Sign-in list, session, document, first screen. Any failure ends on the
@@ -51,6 +51,7 @@ function installCloseFlush() {
 installInputListeners(document);
 installErrorHooks(window);
 installIdleListeners(document);
+installReadRule(document);
 installGlobalKeys(document);
 bindTopMenu($('#topmenu'));
 bindNav($('#nav'));

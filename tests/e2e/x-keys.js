@@ -1,0 +1,56 @@
+// Real X key events: xdotool sends them through XTEST into the program's
+// window, and the X server stamps each as it stamps a keyboard's or a
+// barcode reader's keys, so the page sees the pace they were sent at.
+'use strict';
+const { execFile } = require('child_process');
+const { promisify } = require('util');
+const { inPage } = require('./harness');
+
+const run = promisify(execFile);
+
+const KEYSYMS = { ' ': 'space', Tab: 'Tab', Enter: 'Return', '-': 'minus', ',': 'comma', '%': 'percent',
+  '*': 'asterisk', Escape: 'Escape', Backspace: 'BackSpace' };
+
+function keysym(k) {
+  return KEYSYMS[k] || k;
+}
+
+// Gives the X input focus to the program's largest visible window, where
+// the page is (the customer window, when open, is smaller).
+async function focusProgram() {
+  const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '.']);
+  let best = null;
+  for (const id of stdout.split('\n').filter(Boolean)) {
+    const geo = await run('xdotool', ['getwindowgeometry', '--shell', id]).then((r) => r.stdout, () => '');
+    const size = Number((/WIDTH=(\d+)/.exec(geo) || [])[1] || 0) * Number((/HEIGHT=(\d+)/.exec(geo) || [])[1] || 0);
+    if (!best || size > best.size) best = { id, size };
+  }
+  if (!best) throw new Error('no window of the program on the display');
+  await run('xdotool', ['windowfocus', '--sync', best.id]);
+}
+
+// Records the time stamp of every key down the page gets, from now on.
+async function watchKeyStamps(driver) {
+  await inPage(driver, `async () => {
+    window.keyStamps = [];
+    if (!window.keyStampsOn) document.addEventListener('keydown', (ev) => window.keyStamps.push(ev.timeStamp), true);
+    window.keyStampsOn = true;
+  }`);
+}
+
+// The gaps (ms) between the keys the page got since watchKeyStamps.
+async function keyGaps(driver) {
+  const stamps = await driver.executeScript('return window.keyStamps || [];');
+  return stamps.slice(1).map((t, i) => Math.round(t - stamps[i]));
+}
+
+// Sends the characters of "text", then the keys "end" (such as ['Enter'] or
+// [' ', 'Enter']), "gap" ms apart, as one run of real keys, to whatever
+// has the focus in the page.
+async function xKeys(driver, text, end, gap) {
+  await focusProgram();
+  await watchKeyStamps(driver);
+  await run('xdotool', ['key', '--delay', String(gap), ...[...text, ...end].map(keysym)]);
+}
+
+module.exports = { xKeys, keyGaps, focusProgram };
