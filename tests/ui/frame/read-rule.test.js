@@ -20,14 +20,15 @@ function paced(text, end, gap, gaps = {}) {
 }
 
 // What the rule answers to each key, read as one line: the reads as
-// "read CODE by END", 'swallow' for a dropped suffix; passes are left out.
+// "read CODE by END", 'swallow' for a dropped suffix; passes and a space
+// that may end a read are left out.
 function verdicts(seq) {
   const run = R.readRun();
   const out = [];
   for (const [key, at] of seq) {
     const v = run.key(key, at, 'field', '');
     if (v === 'swallow') out.push('swallow');
-    else if (v !== 'pass') out.push(`read ${v.code} by ${v.end}`);
+    else if (v !== 'pass' && v !== 'suffix') out.push(`read ${v.code} by ${v.end}`);
   }
   return out;
 }

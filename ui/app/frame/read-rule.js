@@ -35,8 +35,9 @@ function readPaced(stamps) {
 // each key down: "key" as the event names it ('Other' for a key with Ctrl,
 // Alt or Meta, 'Repeat' for a key held down), "at" its time stamp (ms),
 // "target" where it went and "before" that field's text before it. It
-// answers 'pass' (the key is the page's), 'swallow' (a reader's suffix
-// after its read: dropped) or the read {code, keys, end}: the characters
+// answers 'pass' (the key is the page's), 'suffix' (a space that may end
+// a read: a text field takes it, nothing else acts on it), 'swallow' (a
+// reader's suffix after its read: dropped) or the read {code, keys, end}: the characters
 // ({ch, at, target, before}) and the key that ended it ('Enter' or
 // 'Tab'). A read ends in Enter, after an optional space or Tab, or in a
 // Tab; a space or Tab within a reader's gap after it belongs to it.
@@ -75,7 +76,7 @@ function readRun() {
         if (keys.length > 0 && at - since <= READ_GAP_MS) return finish('Tab', at);
       } else if (key === ' ' && quick) {
         suffix = at;
-        return 'pass';
+        return 'suffix';
       } else if (String(key).length === 1 && key !== ' ') {
         if (suffix !== null || at - lastAt() > READ_HICCUP_MS) reset();
         keys.push({ ch: key, at, target, before });

@@ -56,14 +56,18 @@ function keyName(ev) {
 
 // Every field the read's characters went into gets back the text it had
 // before them; an input event tells the screen, as a person's edit would.
+// A list the characters picked an option in by its first letters gets its
+// option back, with the change event its handler waits for.
 function restoreFields(read) {
   const seen = new Set();
   for (const k of read.keys) {
-    if (seen.has(k.target) || !typingInto(k.target)) continue;
-    seen.add(k.target);
-    if (k.target.value === k.before) continue;
-    k.target.value = k.before;
-    k.target.dispatchEvent(new Event('input', { bubbles: true }));
+    const el = k.target;
+    const list = !!el && el.tagName === 'SELECT';
+    if (seen.has(el) || !(list || typingInto(el))) continue;
+    seen.add(el);
+    if (el.value === k.before || !el.isConnected) continue;
+    el.value = k.before;
+    el.dispatchEvent(new Event(list ? 'change' : 'input', { bubbles: true }));
   }
 }
 
@@ -114,7 +118,12 @@ function onReadKey(ev) {
   lastKeyStamp = ev.timeStamp;
   const el = ev.target;
   const verdict = readKeys.key(keyName(ev), ev.timeStamp, el, el && typeof el.value === 'string' ? el.value : '');
-  if (verdict === 'pass') return;
+  if (verdict === 'pass' || (verdict === 'suffix' && typingInto(el))) return;
+  if (verdict === 'suffix') {
+    // A space would tick a box or press a button.
+    ev.preventDefault();
+    return;
+  }
   if (verdict !== 'swallow' && ownRead(verdict, ev)) return;
   ev.preventDefault();
   ev.stopImmediatePropagation();
