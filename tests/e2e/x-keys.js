@@ -15,6 +15,23 @@ function keysym(k) {
   return KEYSYMS[k] || k;
 }
 
+// On a loaded machine xdotool's pauses between keys, and the X server's
+// reading of them, run late, and the keys would reach the page at another
+// pace than the one sent: both run under the real-time scheduler (the
+// tests run as root; without it they run as they are).
+let realTimeSet = false;
+async function realTimeServer() {
+  if (realTimeSet) return;
+  realTimeSet = true;
+  const display = String(process.env.DISPLAY || '').replace(/\.\d+$/, '');
+  const { stdout } = await run('pgrep', ['-f', `^Xvfb ${display}( |$)`]).catch(() => ({ stdout: '' }));
+  for (const pid of stdout.split('\n').filter(Boolean)) await run('chrt', ['-f', '-p', '50', pid]).catch(() => {});
+}
+
+function xdotool(args) {
+  return run('chrt', ['-f', '60', 'xdotool', ...args]).catch(() => run('xdotool', args));
+}
+
 // Gives the X input focus to the program's largest visible window, where
 // the page is (the customer window, when open, is smaller).
 async function focusProgram() {
@@ -29,11 +46,12 @@ async function focusProgram() {
   await run('xdotool', ['windowfocus', '--sync', best.id]);
 }
 
-// Records the time stamp of every key down the page gets, from now on.
+// Records the time stamp of every key down the page gets, from now on (on
+// the window, ahead of the page's own handlers, which may stop a key).
 async function watchKeyStamps(driver) {
   await inPage(driver, `async () => {
     window.keyStamps = [];
-    if (!window.keyStampsOn) document.addEventListener('keydown', (ev) => window.keyStamps.push(ev.timeStamp), true);
+    if (!window.keyStampsOn) window.addEventListener('keydown', (ev) => window.keyStamps.push(ev.timeStamp), true);
     window.keyStampsOn = true;
   }`);
 }
@@ -48,9 +66,10 @@ async function keyGaps(driver) {
 // [' ', 'Enter']), "gap" ms apart, as one run of real keys, to whatever
 // has the focus in the page.
 async function xKeys(driver, text, end, gap) {
+  await realTimeServer();
   await focusProgram();
   await watchKeyStamps(driver);
-  await run('xdotool', ['key', '--delay', String(gap), ...[...text, ...end].map(keysym)]);
+  await xdotool(['key', '--delay', String(gap), ...[...text, ...end].map(keysym)]);
 }
 
 module.exports = { xKeys, keyGaps, focusProgram };

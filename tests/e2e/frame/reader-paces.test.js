@@ -51,10 +51,19 @@ async function cartIs(driver, want, what) {
 // machine that stretched the keys would test the machine, not the rule.
 async function read(driver, code, end = ['Enter']) {
   await xKeys(driver, code, end, READER_MS);
-  const gaps = await keyGaps(driver);
-  await waitPage(driver, `window.keyStamps.length >= ${code.length + end.length}`, 4000).catch(() => {});
+  const keys = code.length + end.length;
+  await waitPage(driver, `window.keyStamps.length >= ${keys}`, 8000);
+  const gaps = (await keyGaps(driver)).slice(0, keys - 1);
   const quick = gaps.filter((g) => g <= 25).length;
   assert.ok(quick * 2 > gaps.length, `the read reached the page at a reader's pace: gaps ${gaps.join(',')}`);
+}
+
+// Waits for the error toasts to be "want", then checks them.
+async function errorsAre(driver, want, what) {
+  const expr = `JSON.stringify([...document.querySelectorAll('#toast .toast.err')].map((e) => e.textContent)) === ${
+    JSON.stringify(JSON.stringify(want))}`;
+  await waitPage(driver, expr, 4000).catch(() => {});
+  assert.deepStrictEqual(await errors(driver), want, what);
 }
 
 async function newSale(driver) {
@@ -76,11 +85,10 @@ test('reads and people\'s keys with real X events', async (t) => {
       await driver.actions().sendKeys(Key.F4).perform();
       await waitPage(driver, payOpen);
       await read(driver, GELO, end);
+      await errorsAre(driver, [`Valor em Dinheiro: ${GELO} parece um código de barras. O campo não mudou. ` +
+        'O produto entra na venda quando esta janela fechar.'], JSON.stringify(end));
       assert.strictEqual(await valueOf(driver, '#pay_amount'), '5,00', JSON.stringify(end));
       assert.strictEqual(await pageValue(driver, payOpen), true, 'the dialog stays');
-      assert.deepStrictEqual(await errors(driver),
-        [`Valor em Dinheiro: ${GELO} parece um código de barras. O campo não mudou. ` +
-          'O produto entra na venda quando esta janela fechar.'], JSON.stringify(end));
       await dropToasts(driver);
       await click(driver, '#modal [data-action="payBack"]');
       await cartIs(driver, [['lata', 1], ['gelo', 1]], 'the ice joins the sale once the dialog is back');
@@ -110,7 +118,7 @@ test('reads and people\'s keys with real X events', async (t) => {
         await read(driver, GELO, end);
         ice += 1;
         await cartIs(driver, [['lata', 1], ['gelo', ice]], `${css} ${JSON.stringify(end)}`);
-        assert.deepStrictEqual(await errors(driver), [text], `${css} ${JSON.stringify(end)}`);
+        await errorsAre(driver, [text], `${css} ${JSON.stringify(end)}`);
         assert.strictEqual(await pageValue(driver, 'cart.discountRaw'), '', css);
         await dropToasts(driver);
       }
@@ -146,8 +154,8 @@ test('reads and people\'s keys with real X events', async (t) => {
       await waitPage(driver, `document.activeElement === document.querySelector(${JSON.stringify(field)})`);
       const was = await valueOf(driver, field);
       await read(driver, GELO, [' ', 'Enter']);
+      await errorsAre(driver, [`${name}: ${GELO} parece um código de barras. O campo não mudou.`], action);
       assert.strictEqual(await valueOf(driver, field), was, action);
-      assert.deepStrictEqual(await errors(driver), [`${name}: ${GELO} parece um código de barras. O campo não mudou.`], action);
       await dropToasts(driver);
       await driver.actions().sendKeys(Key.ESCAPE).perform();
       await waitPage(driver, modalHidden);
@@ -160,7 +168,7 @@ test('reads and people\'s keys with real X events', async (t) => {
     await waitPage(driver, modalHidden);
     await read(driver, LATA);
     assert.strictEqual(await pageValue(driver, modalHidden), true, 'no dialog opened again');
-    assert.deepStrictEqual(await errors(driver), [`${LATA} parece um código de barras. Nada foi alterado nesta tela.`]);
+    await errorsAre(driver, [`${LATA} parece um código de barras. Nada foi alterado nesta tela.`], 'Relatório X');
     await dropToasts(driver);
     const after = (await storedDoc(driver)).sessions.find((s) => s.id === 'cx1');
     assert.deepStrictEqual([after.moves || [], after.closedAt || null], [before.moves || [], null]);
@@ -174,9 +182,9 @@ test('reads and people\'s keys with real X events', async (t) => {
     await click(driver, '#pf_price');
     await driver.executeScript('document.activeElement.select();');
     await read(driver, LATA, ['Tab', 'Enter']);
+    await errorsAre(driver, [`Preço varejo (R$): ${LATA} parece um código de barras. O campo não mudou.`], 'price');
     assert.strictEqual(await valueOf(driver, '#pf_price'), '10,00');
     assert.strictEqual(await pageValue(driver, "!!document.querySelector('#pf_price')"), true, 'the form stays open');
-    assert.deepStrictEqual(await errors(driver), [`Preço varejo (R$): ${LATA} parece um código de barras. O campo não mudou.`]);
     await dropToasts(driver);
     assert.strictEqual((await storedDoc(driver)).products.find((p) => p.id === 'gelo').price, 1000);
     // The barcode field takes the code as its text, and its Enter saves nothing.

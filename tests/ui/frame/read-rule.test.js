@@ -60,6 +60,8 @@ test('ReadRun: a busy PC\'s late key inside a read does not cut it', () => {
     // [label, keys, verdicts]
     ['one late key after the first digits', paced('7891000200200', ['Enter'], 6, { 2: 90 }), ['read 7891000200200 by Enter']],
     ['a late Enter', paced('4521', ['Enter'], 6, { 4: 120 }), ['read 4521 by Enter']],
+    ['a late space before Enter', paced('4521', [' ', 'Enter'], 6, { 4: 70 }), ['read 4521 by Enter']],
+    ['a late Tab', paced(EAN, ['Tab', 'Enter'], 6, { 13: 90 }), [`read ${EAN} by Tab`, 'swallow']],
     ['three late keys in thirteen', paced(EAN, ['Enter'], 6, { 3: 60, 7: 200, 11: 80 }), [`read ${EAN} by Enter`]],
     // A pause no PC makes: the keys before it were a person's.
     ['a person\'s "3", then a read', paced('34521', ['Enter'], 6, { 1: 900 }), ['read 4521 by Enter']],

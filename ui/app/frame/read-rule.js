@@ -69,12 +69,13 @@ function readRun() {
         return 'swallow';
       }
       readEnd = -Infinity;
-      const quick = keys.length > 0 && suffix === null && at - lastAt() <= READ_GAP_MS;
+      // A space or Tab ends a run of a reader's keys when, with it, the
+      // run is still at a reader's pace.
+      const ends = keys.length > 0 && readPaced([...keys.map((k) => k.at), ...(suffix === null ? [] : [suffix]), at]);
       if (key === 'Enter') return finish('Enter', at);
       if (key === 'Tab') {
-        const since = suffix === null ? lastAt() : suffix;
-        if (keys.length > 0 && at - since <= READ_GAP_MS) return finish('Tab', at);
-      } else if (key === ' ' && quick) {
+        if (ends) return finish('Tab', at);
+      } else if (key === ' ' && suffix === null && ends) {
         suffix = at;
         return 'suffix';
       } else if (String(key).length === 1 && key !== ' ') {
