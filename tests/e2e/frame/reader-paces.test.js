@@ -215,4 +215,21 @@ test('reads and people\'s keys with real X events', async (t) => {
       .reduce((m, i) => m + i.qty, 0), 0);
     assert.strictEqual(lata.stock, 200 - sold + 6);
   });
+  await t.test('a read into an inventory count stores no count and goes to its product\'s count', async () => {
+    await inPage(driver, 'async () => { go("inventory"); }');
+    await waitPage(driver, "view === 'inventory' && !!document.querySelector('[data-action=\"start\"]')");
+    await click(driver, '[data-action="start"]');
+    await waitPage(driver, "!!document.querySelector('.inv-count[data-id=\"gelo\"]')");
+    await click(driver, '.inv-count[data-id="gelo"]');
+    await read(driver, LATA, [' ', 'Enter']);
+    await errorsAre(driver, [`Contagem: ${LATA} parece um código de barras. A contagem não mudou.`], 'count');
+    assert.strictEqual(await valueOf(driver, '.inv-count[data-id="gelo"]'), '');
+    assert.strictEqual(await pageValue(driver, "document.activeElement.dataset.id || ''"), 'lata');
+    // The count then typed by the person is lata's.
+    await xKeys(driver, '12', ['Enter'], 150);
+    await waitPage(driver, "!!(db.inventory.counts || {}).lata", 4000).catch(() => {});
+    await inPage(driver, 'async () => flushSave()');
+    const counts = (await storedDoc(driver)).inventory.counts || {};
+    assert.deepStrictEqual(Object.keys(counts), ['lata']);
+  });
 });
