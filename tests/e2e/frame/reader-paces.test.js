@@ -125,6 +125,34 @@ test('reads and people\'s keys with real X events', async (t) => {
     }
   });
 
+  await t.test('a read into the delivery fee or the hold dialog\'s name names the field and goes to the sale', async () => {
+    await newSale(driver);
+    await read(driver, LATA);
+    await cartIs(driver, [['lata', 1]], 'lata');
+    await click(driver, '#pdv_delivery');
+    await waitPage(driver, "!!document.querySelector('#dl_fee')");
+    await click(driver, '#dl_fee');
+    const fee = await pageValue(driver, 'cart.feeRaw');
+    await read(driver, GELO, ['Tab', 'Enter']);
+    await errorsAre(driver, [`Taxa de entrega (R$): ${GELO} parece um código de barras. O campo não mudou. ` +
+      'O produto foi para a venda.'], 'fee');
+    await cartIs(driver, [['lata', 1], ['gelo', 1]], 'read into the fee');
+    assert.strictEqual(await pageValue(driver, 'cart.feeRaw'), fee);
+    await click(driver, '#pdv_delivery');
+    await dropToasts(driver);
+    await driver.actions().sendKeys(Key.F8).perform();
+    await waitPage(driver, "document.activeElement === document.querySelector('#modal #hs_nick')");
+    await read(driver, GELO, [' ', 'Enter']);
+    await waitPage(driver, "document.querySelectorAll('#toast .toast.err').length > 0", 4000).catch(() => {});
+    const [said] = await errors(driver);
+    assert.match(said || '', new RegExp(`^Nome[^:]*: ${GELO} parece um código de barras\\. O campo não mudou\\. ` +
+      'O produto entra na venda quando esta janela fechar\\.$'));
+    assert.deepStrictEqual([await valueOf(driver, '#hs_nick'), await pageValue(driver, `!${modalHidden}`)], ['', true]);
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await cartIs(driver, [['lata', 1], ['gelo', 2]], 'the ice joins the sale once the hold dialog is gone');
+    assert.deepStrictEqual((await storedDoc(driver)).heldSales, []);
+  });
+
   await t.test('a person typing "10" and Enter in a quantity, at 40, 60 and 150 ms a key, sets 10', async () => {
     for (const gap of [40, 60, 150]) {
       await newSale(driver);

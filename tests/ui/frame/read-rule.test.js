@@ -45,6 +45,8 @@ test('ReadRun: a reader\'s keys are a read, whatever the suffix and the length',
     ['a Tab before Enter', paced('4521', ['Tab', 'Enter'], 8), ['read 4521 by Tab', 'swallow']],
     ['a Tab alone', paced('12345670', ['Tab'], 8), ['read 12345670 by Tab']],
     ['a space after Enter', paced('4521', ['Enter', ' '], 8), ['read 4521 by Enter', 'swallow']],
+    // One suffix key follows a read: a second Enter is the page's.
+    ['a second Enter after a read', paced('4521', ['Enter', 'Enter'], 6), ['read 4521 by Enter']],
     ['letters and a dash, Shift among them', paced('AB-12', ['Enter'], 6).flatMap(([k, at]) =>
       (/[A-Z]/.test(k) ? [['Shift', at - 1], [k, at]] : [[k, at]])), ['read AB-12 by Enter']],
     ['Backspace ends a run: the keys after it are the read', paced('45', ['Backspace', '2', '1', 'Enter'], 5),
@@ -62,6 +64,7 @@ test('ReadRun: a busy PC\'s late key inside a read does not cut it', () => {
     ['a late Enter', paced('4521', ['Enter'], 6, { 4: 120 }), ['read 4521 by Enter']],
     ['a late space before Enter', paced('4521', [' ', 'Enter'], 6, { 4: 70 }), ['read 4521 by Enter']],
     ['a late Tab', paced(EAN, ['Tab', 'Enter'], 6, { 13: 90 }), [`read ${EAN} by Tab`, 'swallow']],
+    ['a late Enter after the Tab', paced('4521', ['Tab', 'Enter'], 6, { 5: 180 }), ['read 4521 by Tab', 'swallow']],
     ['three late keys in thirteen', paced(EAN, ['Enter'], 6, { 3: 60, 7: 200, 11: 80 }), [`read ${EAN} by Enter`]],
     // A pause no PC makes: the keys before it were a person's.
     ['a person\'s "3", then a read', paced('34521', ['Enter'], 6, { 1: 900 }), ['read 4521 by Enter']],

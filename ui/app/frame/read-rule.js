@@ -14,6 +14,8 @@ const READ_HICCUP_MS = 250;
 // Fewest characters before the end key that can make a read.
 const READ_MIN_CHARS = 2;
 
+const NO_READ_END = { at: -Infinity, end: '' };
+
 const READ_MODIFIERS = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'];
 
 // Whether keys at the instants "stamps" (ms, the end key last) came at a
@@ -40,11 +42,11 @@ function readPaced(stamps) {
 // reader's suffix after its read: dropped) or the read {code, keys, end}: the characters
 // ({ch, at, target, before}) and the key that ended it ('Enter' or
 // 'Tab'). A read ends in Enter, after an optional space or Tab, or in a
-// Tab; a space or Tab within a reader's gap after it belongs to it.
+// Tab; the one suffix key right after its end belongs to it.
 function readRun() {
   let keys = [];
   let suffix = null;
-  let readEnd = -Infinity;
+  let readEnd = NO_READ_END;
   const reset = () => {
     keys = [];
     suffix = null;
@@ -57,18 +59,18 @@ function readRun() {
     const done = keys;
     reset();
     if (!readPaced(stamps)) return 'pass';
-    readEnd = at;
+    readEnd = { at, end };
     return { code: done.map((k) => k.ch).join(''), keys: done, end };
   };
   return {
     key(key, at, target = null, before = '') {
       if (READ_MODIFIERS.includes(key)) return 'pass';
-      const ender = key === 'Enter' || key === 'Tab' || key === ' ';
-      if (ender && at - readEnd <= READ_GAP_MS) {
-        readEnd = at;
-        return 'swallow';
-      }
-      readEnd = -Infinity;
+      // The one suffix key a reader sends after the end of its read: the
+      // Enter after its Tab, a space or Tab after its Enter.
+      const suffixOf = readEnd.end === 'Tab' ? key === 'Enter' : key === ' ' || key === 'Tab';
+      const late = at - readEnd.at;
+      readEnd = NO_READ_END;
+      if (suffixOf && late <= READ_HICCUP_MS) return 'swallow';
       // A space or Tab ends a run of a reader's keys when, with it, the
       // run is still at a reader's pace.
       const ends = keys.length > 0 && readPaced([...keys.map((k) => k.at), ...(suffix === null ? [] : [suffix]), at]);
