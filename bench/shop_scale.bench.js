@@ -195,6 +195,62 @@ async function firstReadRows(driver) {
   }
 }
 
+// From the first key of a read to its line drawn, beside from its Enter
+// to the line: the keys come back to back as a reader sends them, each let
+// through the page's event loop, so a search run at each digit (or timers
+// firing between them) would show as the difference.
+async function readerKeyRows(driver) {
+  const r = await page(driver, `
+    const out = {};
+    // A yield to the event loop without the clamp of nested timers.
+    const tick = () => new Promise((res) => {
+      const c = new MessageChannel();
+      c.port1.onmessage = () => res();
+      c.port2.postMessage(0);
+    });
+    for (const n of [20000, 50000]) {
+      db.products = benchProducts(n);
+      db.sales = [];
+      db.sessions = [{ id: 'cs0', openedAt: Date.now(), openedBy: currentUser.id, opening: 0, moves: [] }];
+      dbLocked = true;
+      go('pdv');
+      await frame();
+      const q = document.querySelector('#q');
+      const drawn = (id) => waitFor(() => cart.items.some((it) => it.id === id)).then(() => void document.body.offsetHeight);
+      const fromFirst = [];
+      const fromEnter = [];
+      for (let round = 0; round < 12; round++) {
+        const p = db.products[(round * 7919 + 13) % n];
+        cart.items = [];
+        drawCart();
+        await frame();
+        const t0 = performance.now();
+        for (const ch of p.barcode) {
+          typeKey(q, ch);
+          await tick();
+        }
+        const t1 = performance.now();
+        key(q, 'Enter');
+        await drawn(p.id);
+        const t2 = performance.now();
+        fromFirst.push(t2 - t0);
+        fromEnter.push(t2 - t1);
+        await frame();
+      }
+      out[n] = { first: stats(fromFirst).median, enter: stats(fromEnter).median };
+    }
+    cart.items = [];
+    return out;
+  `);
+  for (const n of ['20000', '50000']) {
+    const { first, enter } = r[n];
+    const label = Number(n).toLocaleString('en');
+    row(`sales screen: first key of a read to the line drawn, ${label} products (median)`, first, 50);
+    row(`sales screen: Enter of a read to the line drawn, ${label} products (median)`, enter, 50);
+    row(`sales screen: first key / Enter to the line, ${label} products`, first / Math.max(enter, 1), 1.5, 'x');
+  }
+}
+
 async function catalogRows(driver) {
   const r = await page(driver, `
     const prod = await timed(async () => go('products'));
@@ -438,6 +494,7 @@ async function main() {
     console.log('figure'.padStart(85) + '         goal         ratio');
     await counterRows(driver);
     await firstReadRows(driver);
+    await readerKeyRows(driver);
     await catalogRows(driver);
     await busyBarRows(driver);
     await page(driver, 'dbLocked = false; db.products = []; db.sales = []; db.sessions = []; db.inventory = null; db.heldSales = []; cart.items = [];');

@@ -166,3 +166,32 @@ test('ClientLabel shows the phone when there is one', () => {
   assert.equal(P.clientLabel({ name: 'Rita', phone: '(11) 98888-7777' }), 'Rita — (11) 98888-7777');
   assert.equal(P.clientLabel({ name: 'Rita', phone: '' }), 'Rita');
 });
+
+// A discount equal to the subtotal is a shop's free sale: the field takes
+// it, the cart totals 0 and the payment finishes with nothing paid, as long
+// as the operator's cap reaches it; a centavo more is refused.
+test('CartCalc: a discount at the subtotal, the free sale, within and beyond the cap', () => {
+  const P = cartOf(5000, 1);
+  const rules = loadPos(emptyDoc(), { id: 'u1', role: 'admin' },
+    ['ui/app/counter/payment-math.js', 'ui/app/counter/cart-field-rules.js']);
+  const cases = [
+    // [role, settings.discountLimits, raw, field refusal, discount, total, overLimit]
+    ['admin', undefined, '50,00', null, 5000, 0, false],
+    ['admin', undefined, '100%', null, 5000, 0, false],
+    ['admin', undefined, '50,01', `Desconto maior que o subtotal (${P.brl(5000)}): 50,01.`, 5000, 0, false],
+    ['gerente', { gerente: 100 }, '50,00', null, 5000, 0, false],
+    ['gerente', undefined, '50,00', null, 5000, 0, true],
+    ['operador', { operador: 100 }, '100%', null, 5000, 0, false],
+    ['operador', undefined, '49,99', null, 4999, 1, true],
+    ['operador', { operador: 99 }, '50,00', null, 5000, 0, true],
+    ['operador', { operador: 0 }, '0,00', null, 0, 5000, false],
+  ];
+  for (const [role, limits, raw, refusal, discount, total, over] of cases) {
+    const tag = `${role} ${JSON.stringify(limits)} ${raw}`;
+    assert.equal(rules.discountProblem(raw, 5000), refusal, tag);
+    const settings = limits ? { discountLimits: limits } : {};
+    const c = cartOf(5000, 1, { role, settings, cart: { discountRaw: raw } }).cartCalc();
+    assert.deepEqual([c.discount, c.total, c.overLimit], [discount, total, over], tag);
+    if (total === 0) assert.equal(rules.payFigures(c.total, [], 0, 'dinheiro').canFinish, true, tag);
+  }
+});

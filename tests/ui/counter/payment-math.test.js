@@ -154,23 +154,6 @@ test('SameCharge: the same total and the same units of the same products', () =>
   for (const [other, want] of cases) assert.equal(P.sameCharge(base, other), want, JSON.stringify(other));
 });
 
-test('ScanBurst: a whole code and Enter without a pause is a reader, a person is not', () => {
-  const keys = (n, gap, start = 1000) => Array.from({ length: n }, (_, i) => start + i * gap);
-  const cases = [
-    // [digit key instants, Enter instant, taken as a reader]
-    [keys(13, 8), 1000 + 12 * 8 + 8, true],
-    [keys(8, 50), 1000 + 7 * 50 + 50, true],
-    [keys(7, 8), 1000 + 6 * 8 + 8, false],
-    [keys(13, 120), 1000 + 12 * 120 + 120, false],
-    [keys(13, 8), 1000 + 12 * 8 + 400, false],
-    [[1000, 1400, ...keys(11, 8, 1408)], 1408 + 10 * 8 + 8, false],
-    [[], 1000, false],
-  ];
-  for (const [stamps, enter, want] of cases) {
-    assert.equal(P.scanBurst(stamps, enter, 8), want, JSON.stringify([stamps, enter]));
-  }
-});
-
 test('ChangeNeedsConfirm: change above R$ 1.000,00 or above ten times the total', () => {
   const cases = [
     // [change, total, asks]

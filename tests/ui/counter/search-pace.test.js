@@ -8,8 +8,7 @@ const { loadScripts } = require('../load.js');
 // A pacer over a fake clock and timer; each run takes "runMs" of the clock.
 function pacer(runMs) {
   const env = { clock: 0, timer: null, runs: 0 };
-  const ctx = loadScripts(['ui/app/counter/payment-math.js', 'ui/app/counter/search-pace.js'], {
-    performance: { now: () => env.clock },
+  const ctx = loadScripts(['ui/app/frame/read-rule.js', 'ui/app/counter/search-pace.js'], {
     setTimeout: (fn, ms) => { env.timer = { fn, at: env.clock + ms }; return env.timer; },
     clearTimeout: (t) => { if (env.timer === t) env.timer = null; },
   });
@@ -45,8 +44,12 @@ test('ScanPacer: runs per step for letters, typed digits and a reader\'s bursts'
       [...burst(0, 13), ['pause']], [...Array(13).fill(0), 1]],
     ['digits typed slowly: the first waits for the pause, the next run at once', 0,
       [['key', 0, true], ['pause'], ['key', 300, true], ['key', 600, true], ['pause']], [0, 1, 2, 3, 3]],
-    ['a digit that came while the key before was handled waits', 80,
-      [['key', 0, false], ['key', 70, true], ['key', 200, true]], [1, 1, 2]],
+    // The gap is measured between the keys' own stamps: keys that reach a
+    // busy page late still count as the burst they were.
+    ['a burst that reaches a busy page late is still one burst', 80,
+      [['key', 0, false], ['key', 5, true], ['key', 10, true], ['pause']], [1, 1, 1, 2]],
+    ['digits 40 ms apart run at every key', 80,
+      [['key', 0, false], ['key', 40, true], ['key', 80, true]], [1, 2, 3]],
     ['a letter after a burst runs at once and nothing runs at the pause', 0,
       [...burst(0, 4), ['key', 20, false], ['pause']], [0, 0, 0, 0, 1, 1]],
     ['flush runs what waits, once', 0,

@@ -2,7 +2,8 @@
 /* global $, db, esc, toast, save, flushSave, audit, currentUser, fmtDate, onAction, confirmBox, isKit,
    csv, saveText, printReceipt, catList, invScope, invScopeLabel, invStart, invSetCount,
    invCountOf, invCountedIn, invRowMatches, invMatcher, invLocate, findProduct, pageRows, PAGE_ROWS, invCsvRows,
-   invSheetHtml, invReview, signedQty, stockStatHtml, scanPacer, shelfUnits, tabsHeldUnits, Date */
+   invSheetHtml, invReview, signedQty, stockStatHtml, scanPacer, shelfUnits, tabsHeldUnits, Date,
+   setReadTaker, lastKeyAt */
 
 // Search text kept while the page lives.
 let invSearch = '';
@@ -86,7 +87,7 @@ function invCountHtml(inv) {
   const scope = invScopeNow;
   return `<section class="inventory-screen">${invHeadHtml()}${invCardsHtml(inv, scope)}${invNoteHtml(inv)}` +
     '<label class="inv-search" for="inv_search">Buscar ou ler código de barras (Enter localiza e vai para a contagem)' +
-    `<input id="inv_search" placeholder="Nome ou código" value="${esc(invSearch)}"></label>` +
+    `<input id="inv_search" data-reads="search" placeholder="Nome ou código" value="${esc(invSearch)}"></label>` +
     `${invTableHtml(inv)}</section>`;
 }
 
@@ -149,20 +150,35 @@ function invFocusField(field) {
   field.select();
 }
 
-function invLocateEnter(root, search, pace) {
-  if (!search.value.trim()) return;
-  const p = invLocate(invScopeNow, search.value);
-  if (!p) {
-    pace.flush();
-    return toast('Produto não encontrado neste inventário.', true);
-  }
+// Finds the product of "text" (a code or a name) and puts the focus in
+// its count field, the search cleared; false when none is in scope.
+function invGoToProduct(root, text, pace) {
+  const p = invLocate(invScopeNow, text);
+  if (!p) return false;
+  const search = $('#inv_search', root);
   pace.drop();
   invSearch = '';
   search.value = '';
   invFilterRows(root, false, p);
   const field = invFieldOf(root, p);
   if (field) invFocusField(field);
-  return undefined;
+  return true;
+}
+
+function invLocateEnter(root, search, pace) {
+  if (!search.value.trim()) return;
+  if (invGoToProduct(root, search.value, pace)) return;
+  pace.flush();
+  toast('Produto não encontrado neste inventário.', true);
+}
+
+// A code read anywhere on the count screen (a count field keeps its
+// count) is the product to count next, as the search's Enter finds it.
+function invTakeRead(root, pace, code, field) {
+  if (field && field.classList.contains('inv-count')) {
+    toast(`Contagem: ${code} parece um código de barras. A contagem não mudou.`, true);
+  }
+  if (!invGoToProduct(root, code, pace)) toast('Produto não encontrado neste inventário.', true);
 }
 
 function invNextField(root, field) {
@@ -187,6 +203,7 @@ function bindInventoryCount(root, main) {
   const pace = scanPacer(() => {
     if (root.isConnected) invFilterRows(root);
   });
+  setReadTaker((code, field) => invTakeRead(root, pace, code, field), root);
   onAction(root, 'click', {
     print: () => printReceipt(invSheetHtml(db.inventory, db.settings.storeName || '', Date.now())),
     csv: () => saveText('folha-de-contagem.csv', csv(invCsvRows(db.inventory))),
@@ -196,7 +213,8 @@ function bindInventoryCount(root, main) {
   root.addEventListener('input', (ev) => {
     if (ev.target.id !== 'inv_search') return;
     invSearch = ev.target.value;
-    pace.key(ev.timeStamp, /^\d+$/.test(invSearch.trim()));
+    const text = invSearch.trim();
+    pace.key(lastKeyAt(), /^\d+$/.test(text), text.length === 1);
   });
   root.addEventListener('change', (ev) => {
     if (ev.target.classList.contains('inv-count')) invStoreField(root, ev.target);

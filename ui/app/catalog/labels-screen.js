@@ -1,5 +1,6 @@
 // The shelf labels screen: choose the products and print their labels.
-/* global $, db, esc, brl, toast, catList, labelProducts, labelCount, labelsSheetHtml, printReceipt */
+/* global $, db, esc, brl, toast, catList, labelProducts, labelCount, labelsSheetHtml, printReceipt, setReadTaker,
+   readRefusal, productByCode */
 
 // Screen state kept while the page lives: the category and the labels per product.
 const labelChoice = { category: '', count: 1 };
@@ -23,11 +24,24 @@ function labelsScreenHtml(list) {
     `${labelsTableHtml(list)}</section>`;
 }
 
+function labelsStoreName() {
+  return String(db.settings.storeName || '').trim() || 'Minha Tarvo';
+}
+
 function labelsPrint() {
   const list = labelProducts(db.products, labelChoice.category);
   if (list.length === 0) return toast('Sem produtos.', true);
-  const store = String(db.settings.storeName || '').trim() || 'Minha Tarvo';
-  printReceipt(labelsSheetHtml(store, list, labelChoice.count));
+  printReceipt(labelsSheetHtml(labelsStoreName(), list, labelChoice.count));
+}
+
+// A code read on the screen prints that product's labels; the count read
+// into keeps its number.
+function labelsTakeRead(code, field) {
+  if (field) toast(readRefusal(code, field), true);
+  const p = productByCode(code);
+  if (!p) return toast('Produto não encontrado.', true);
+  printReceipt(labelsSheetHtml(labelsStoreName(), [p], labelChoice.count));
+  return undefined;
 }
 
 function renderLabels(main) {
@@ -47,4 +61,5 @@ function renderLabels(main) {
     labelChoice.count = labelCount($('#lb_count', root).value);
     labelsPrint();
   });
+  setReadTaker(labelsTakeRead, root);
 }

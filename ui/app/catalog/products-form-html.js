@@ -39,7 +39,7 @@ function prodPickHtml(attrs, none, self, chosen) {
 function prodMainFields(v, opts) {
   return '<div class="form-grid">' +
     prodField('name', 'Nome', v.name || '', '', 'full') +
-    prodField('barcode', 'Código de barras (vazio = gerar)', v.barcode || '', ' data-max="40"') +
+    prodField('barcode', 'Código de barras (vazio = gerar)', v.barcode || '', ' data-max="40" data-reads="code"') +
     prodField('category', 'Categoria', v.category || '', ' list="pf_cats" placeholder="Cerveja, Destilado…"') +
     prodField('brand', 'Marca', v.brand || '', ' list="pf_brands"') +
     (opts.showCost ? prodMoneyField('cost', 'Custo (R$)', v.cost) : '') +

@@ -10,7 +10,7 @@ function productsHeadHtml() {
   return '<div class="page-head"><h1>Produtos</h1><div class="head-tools">' +
     '<button type="button" class="btn" data-action="catPromos" ' +
     'title="Desconto em todos os produtos de uma categoria, em certos dias e horários">Promoções por categoria</button>' +
-    `<input id="prod_filter" class="prod-filter" placeholder="Filtrar…" value="${esc(productFilter)}" autocomplete="off">` +
+    `<input id="prod_filter" class="prod-filter" data-reads="search" placeholder="Filtrar…" value="${esc(productFilter)}" autocomplete="off">` +
     '<button type="button" class="btn primary" data-action="add">+ Novo produto</button></div></div>';
 }
 

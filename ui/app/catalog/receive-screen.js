@@ -1,7 +1,7 @@
 // The purchase receiving screen: goods typed line by line, or read from the supplier's invoice XML.
 /* global $, esc, brl, productPickHtml, toast, closeModal, save, audit, go, onAction, parseMoney, isKit,
    supplierOptionsHtml, dueAfter, receiveTotal, receiveLines, applyReceive, pickNfeFile, RECEIVE_DUE_DAYS,
-   marginAlert, marginDialog */
+   marginAlert, marginDialog, setReadTaker, readRefusal, productByCode */
 
 const RECEIVE_START_ROWS = 2;
 
@@ -70,6 +70,34 @@ function receiveRegister(root) {
   return receiveFinish(root, lines);
 }
 
+// The row a product read on the screen goes to: the row read into when its
+// product is not chosen yet or is that product, else the first row without
+// a product, else a new row.
+function receiveRowFor(root, field, p) {
+  const own = field && field.closest('.rc-row');
+  const pick = (tr) => tr.querySelector('[data-field="product"]').value;
+  if (own && (pick(own) === '' || pick(own) === p.id)) return own;
+  const free = Array.from(root.querySelectorAll('.rc-row')).find((tr) => pick(tr) === '');
+  if (free) return free;
+  $('.rc-items tbody', root).insertAdjacentHTML('beforeend', receiveRowHtml());
+  return root.querySelector('.rc-row:last-child');
+}
+
+// A code read on the receiving screen is the product of a row, whose
+// quantity then waits for the person; the field read into keeps its text.
+function receiveTakeRead(root, code, field) {
+  if (field) toast(readRefusal(code, field), true);
+  const p = productByCode(code);
+  if (!p || isKit(p)) return toast('Produto não encontrado.', true);
+  const tr = receiveRowFor(root, field, p);
+  tr.querySelector('[data-field="product"]').value = p.id;
+  const qty = tr.querySelector('[data-field="qty"]');
+  qty.focus();
+  qty.select();
+  receiveShowTotal(root);
+  return undefined;
+}
+
 // The receiving screen.
 function renderReceive(main) {
   main.innerHTML = receiveHtml();
@@ -86,4 +114,5 @@ function renderReceive(main) {
   });
   root.addEventListener('input', () => receiveShowTotal(root));
   root.addEventListener('change', () => receiveShowTotal(root));
+  setReadTaker((code, field) => receiveTakeRead(root, code, field), root);
 }

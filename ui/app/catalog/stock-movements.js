@@ -18,7 +18,7 @@ function movementsHeadHtml() {
     `<select id="mv_type" aria-label="Tipo">${moveTypeOptionsHtml()}</select>` +
     `<label class="inline" for="mv_from">De<input id="mv_from" type="date" value="${esc(f.from)}"></label>` +
     `<label class="inline" for="mv_to">Até<input id="mv_to" type="date" value="${esc(f.to)}"></label>` +
-    `<input id="mv_product" placeholder="Produto…" value="${esc(f.product)}" aria-label="Produto"></div></div>`;
+    `<input id="mv_product" data-reads="search" placeholder="Produto…" value="${esc(f.product)}" aria-label="Produto"></div></div>`;
 }
 
 function movementsCardsHtml(t) {

@@ -1,10 +1,12 @@
 // The sales screen's own fields (a line's quantity, the discount, the client) applied, and codes read into them.
 /* global $, cart, toast, document, qtyOf, setQty, addToCart, drawCart, parseIntSafe, cartCalc, findClient,
-   clientLabel, productByCode, readerKeys, cartFieldVerdict, readRefusalText */
+   clientLabel, productByCode, cartFieldVerdict, readRefusalText, readRefusal, readsKind, modalOpen,
+   modalKeptOpen, closeReceipt, view, MutationObserver */
 
-// The digit keys of the field being typed in, and that field.
-let cartFieldKeys = null;
-let cartKeysField = null;
+// Codes read while a dialog of the sales screen was open (the payment, the
+// hold): each goes to the sale once the dialog is gone.
+const counterReadsWaiting = [];
+let counterReadsWatch = null;
 
 // Which of the fields "el" is: 'qty', 'discount', 'client', or ''.
 function cartFieldKind(el) {
@@ -39,13 +41,12 @@ function cartFieldValue(el, kind) {
   return c ? clientLabel(c) : '';
 }
 
-// Whether field "el" may apply its text; when a code was read into it
-// ("code", or a number as long as one), the field gets its cart value
-// back, the toast says why and the code goes to the sale. A discount no
-// shop gives is refused the same way, without a read.
-function cartFieldAccepts(el, code = '') {
+// Whether field "el" may apply its text; when it holds a number as long
+// as a code, the field gets its cart value back, the toast says why and the
+// code goes to the sale. A discount no shop gives is refused the same way.
+function cartFieldAccepts(el) {
   const kind = cartFieldKind(el);
-  const v = cartFieldVerdict(kind, el.value, code, cartCalc().subtotal);
+  const v = cartFieldVerdict(kind, el.value, cartCalc().subtotal);
   if (v.ok) return true;
   el.value = cartFieldValue(el, kind);
   if (v.refuse) {
@@ -57,6 +58,49 @@ function cartFieldAccepts(el, code = '') {
   focusSearch();
   readAtCounter(v.read);
   return false;
+}
+
+// The codes read while a dialog was open, once the dialog went (or became
+// the receipt of the sale just made, which the next read closes anyway).
+function addWaitingReads() {
+  if (view !== 'pdv') return;
+  if (modalOpen()) {
+    if (!$('#modal .receipt-view') || modalKeptOpen()) return;
+    closeReceipt();
+  }
+  if (counterReadsWatch) counterReadsWatch.disconnect();
+  counterReadsWatch = null;
+  focusSearch();
+  for (const code of counterReadsWaiting.splice(0)) readAtCounter(code);
+}
+
+function waitForDialog(code) {
+  counterReadsWaiting.push(code);
+  if (counterReadsWatch) return;
+  counterReadsWatch = new MutationObserver(addWaitingReads);
+  counterReadsWatch.observe($('#modal'), { attributes: true, childList: true });
+}
+
+// A code read anywhere on the sales screen, "field" being where its keys
+// went (with its text back) or null: the code is a product for the sale,
+// at once, or once the dialog it was read into is gone. A field of the
+// cart keeps its cart value; every field says what it kept.
+function takeCounterRead(code, field) {
+  const kind = cartFieldKind(field);
+  const waits = modalOpen() && !$('#modal .receipt-view');
+  if (kind) {
+    field.value = cartFieldValue(field, kind);
+    toast(readRefusalText(kind, code, qtyOf(field.dataset.qty)), true);
+  } else if (field && readsKind(field) !== 'search') {
+    toast(`${readRefusal(code, field)} ${waits ? 'O produto entra na venda quando esta janela fechar.'
+      : 'O produto foi para a venda.'}`, true);
+  }
+  if (waits) {
+    waitForDialog(code);
+    return;
+  }
+  counterReadsWaiting.push(code);
+  addWaitingReads();
 }
 
 // A line's quantity field applied to its line; false when refused.
@@ -92,29 +136,13 @@ function cartFieldFocused() {
   return kind === 'qty' || kind === 'discount';
 }
 
-// Keys of the sales screen's fields. A reader's code ends with Enter: it is
-// refused in any of them whatever its length. A person's Enter commits a
-// quantity or the discount, as the change would, and the focus goes back to
-// the search field for the next product.
+// Keys of the sales screen's fields: a person's Enter commits a quantity
+// or the discount, as the change would, and the focus goes back to the
+// search field for the next product. A reader's Enter never gets here.
 function onCartFieldKey(ev) {
   const el = ev.target;
   const kind = cartFieldKind(el);
-  if (!kind) return;
-  if (cartKeysField !== el || !cartFieldKeys) {
-    cartFieldKeys = readerKeys();
-    cartKeysField = el;
-  }
-  if (ev.key !== 'Enter') {
-    cartFieldKeys.key(ev.key, ev.timeStamp);
-    return;
-  }
-  const code = cartFieldKeys.enter(ev.timeStamp);
-  if (code) {
-    ev.preventDefault();
-    cartFieldAccepts(el, code);
-    return;
-  }
-  if (kind === 'client') return;
+  if (ev.key !== 'Enter' || !kind || kind === 'client') return;
   ev.preventDefault();
   if (kind === 'qty' ? applyQtyField(el) : applyDiscountField(el)) focusSearch();
 }

@@ -195,37 +195,10 @@ const PAY_CLICKS = {
   },
 };
 
-// The digit keys typed in the amount field without a pause, and the text
-// the field held before the first of them.
-const payKeys = readerKeys();
-let payKeysBefore = '';
-
-function trackAmountKey(ev) {
-  if (payKeys.key(ev.key, ev.timeStamp)) payKeysBefore = ev.target.value;
-}
-
-// A code read by the barcode reader into the amount field is not an amount:
-// the field gets back what it held before.
-function dropScannedCode() {
-  const field = amountField();
-  field.value = payKeysBefore;
-  payState.typed = false;
-  refreshPayment();
-  field.select();
-  toast('Código de barras lido no campo do valor: não é um valor. Para lançar o produto, volte ao carrinho.', true);
-}
-
 function onPaymentKey(ev) {
   if (ev.target.id !== 'pay_amount') return;
-  if (ev.key !== 'Enter') {
-    trackAmountKey(ev);
-    return;
-  }
+  if (ev.key !== 'Enter') return;
   ev.preventDefault();
-  if (payKeys.enter(ev.timeStamp, FULL_CODE_DIGITS)) {
-    dropScannedCode();
-    return;
-  }
   if (currentFigures().canFinish) finishPayment();
   else toast('Valor insuficiente.', true);
 }

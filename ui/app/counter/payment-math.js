@@ -115,23 +115,9 @@ function sameCharge(a, b) {
   return a.lines.every((l, i) => l.id === b.lines[i].id && l.qty === b.lines[i].qty);
 }
 
-// Longest pause between two keys of a barcode reader, in ms; a person
-// typing digits leaves well over 100 ms between keys.
-const SCAN_GAP_MS = 50;
-
 // Digits of the shortest full barcode (EAN-8): a number this long typed
 // where a figure is wanted is a code, not a figure.
 const FULL_CODE_DIGITS = 8;
-
-// Whether digit keys at the instants "stamps" (ms) and Enter at "enterAt"
-// came from a barcode reader: at least "minDigits" keys and no pause
-// between them, nor before Enter, longer than a reader leaves.
-function scanBurst(stamps, enterAt, minDigits) {
-  if (stamps.length < minDigits) return false;
-  const all = [...stamps, enterAt];
-  for (let i = 1; i < all.length; i++) if (all[i] - all[i - 1] > SCAN_GAP_MS) return false;
-  return true;
-}
 
 // Change above this, or above ten times the total, is more than any note
 // handed over explains: it is confirmed before the sale is finished.

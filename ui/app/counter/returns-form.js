@@ -4,7 +4,7 @@
 function returnRowHtml(r, badge) {
   const free = badge && r.line.free ? ' <span class="badge">grátis</span>' : '';
   return `<tr><td>${esc(r.line.name)}${free}</td><td class="num">${esc(brl(Number(r.line.price) || 0))}</td>` +
-    `<td class="num">${esc(r.left)}</td><td class="num"><input type="number" class="ret-qty" min="0" ` +
+    `<td class="num">${esc(r.left)}</td><td class="num"><input type="number" class="ret-qty" aria-label="Quantidade a devolver" min="0" ` +
     `max="${esc(r.left)}" step="1" value="0" inputmode="numeric" data-line="${esc(r.i)}" data-left="${esc(r.left)}"></td></tr>`;
 }
 

@@ -5,8 +5,8 @@
    pdvResults, heldOpen:writable, window, document, FULL_CODE_DIGITS,
    deliveryBoxHtml, heldPanelHtml, fillDeliveryFromClient, openPayment, resumeHeld, bindDeliveryBox, showReceipt,
    scanPacer, prepareSearch, setTimeout, onCartFieldKey, applyQtyField, applyDiscountField,
-   applyFocusedCartField, cartFieldFocused, focusSearch, modalOpen, typingInto, historyUntil, historyWhole, view,
-   modalKeptOpen, closeReceipt */
+   applyFocusedCartField, cartFieldFocused, focusSearch, modalOpen, typingInto, historyUntil, historyWhole,
+   view, modalKeptOpen, closeReceipt, setReadTaker, takeCounterRead, lastKeyAt */
 
 // The result list of the search field, drawn as its keys come; a barcode
 // reader's keys are drawn once they pause.
@@ -20,7 +20,7 @@ function cashBannerHtml() {
 
 function searchBoxHtml() {
   return '<div class="pdv-search"><div class="pdv-q-row">' +
-    `<input id="q" autocomplete="off" data-max="120" data-focus-home="1" placeholder="Buscar produto ou ler código de barras (F2)" value="${esc(pdvQuery)}">` +
+    `<input id="q" autocomplete="off" data-reads="search" data-max="120" data-focus-home="1" placeholder="Buscar produto ou ler código de barras (F2)" value="${esc(pdvQuery)}">` +
     '<button type="button" class="btn field" data-action="clearQuery" title="Limpar a busca (Esc)">×</button>' +
     '</div><div id="pdv_results" class="pdv-results hidden"></div></div>';
 }
@@ -57,6 +57,7 @@ function renderPDV(main) {
   main.innerHTML = `<div class="pdv-screen">${pdvHtml()}</div>`;
   const root = main.firstElementChild;
   bindPDV(root);
+  setReadTaker(takeCounterRead);
   drawCart();
   // A shop closed longer than the sign-in reaches back: its last sale is in
   // the older history, and the button is drawn again once it is in.
@@ -249,7 +250,8 @@ function bindPDV(root) {
   q.addEventListener('input', (ev) => {
     pdvQuery = q.value;
     pdvSel = 0;
-    pdvSearchPace.key(ev.timeStamp, /^\d+$/.test(parseQuery(pdvQuery).term));
+    const { term } = parseQuery(pdvQuery);
+    pdvSearchPace.key(lastKeyAt(), /^\d+$/.test(term), term.length === 1);
   });
   q.addEventListener('keydown', onSearchKey);
   const box = $('.pdv-delivery', root);

@@ -1,7 +1,8 @@
 // The tables screen: the map of tables, opening one, and the dialog of an occupied table.
 /* global $, db, cart, esc, brl, toast, openModal, closeModal, confirmBox, titleX, onAction, go, goAnchor,
    audit, save, view, currentUser, tablesCount, heldOfTable, tableLabel, heldOwed, heldUnits,
-   tablesSummary, tableCard, transferTargets, resumeHeld, heldWaiting, Date */
+   tablesSummary, tableCard, transferTargets, resumeHeld, heldWaiting, setReadTaker, takeCounterRead, modalOpen,
+   Date */
 
 function tablesNoneHtml() {
   const admin = !!currentUser && currentUser.role === 'admin';
@@ -51,6 +52,12 @@ function tablesMapHtml() {
 function renderTables(main) {
   const none = tablesCount() === 0 && !heldWaiting().some((h) => h.table) && !cart.table;
   main.innerHTML = `<div class="tables-screen">${none ? tablesNoneHtml() : tablesMapHtml()}</div>`;
+  // A code read here is a product sold at the counter, as the tables are.
+  setReadTaker((code) => {
+    if (modalOpen()) closeModal();
+    go('pdv');
+    takeCounterRead(code, null);
+  });
   onAction(main.firstElementChild, 'click', {
     configTables: () => goAnchor('settings', 's_tables'),
     table: (el) => onTableClick(Number(el.dataset.table)),

@@ -1,9 +1,9 @@
 // Start of the main script: runs last, after every other source file.
 /* global $, HOST, invoke, db:writable, dbLocked:writable, refreshLoginInfo, loadDb, emptyDb, startUi,
-   loadAppVersion, errorReportStart, renderLoadFailure, errText, flushSave, storeHeld, unsavedCount, askBeforeClosing,
-   installInputListeners, installFigureFit, installErrorHooks, installIdleListeners, installGlobalKeys, bindNav,
-   bindFooter, bindTopMenu,
-   startFrameTimers, showUpdateStartNotice, installProductPick, document, window, console */
+   loadAppVersion, errorReportStart, renderLoadFailure, errText, flushSave, storeHeld, unsavedCount,
+   askBeforeClosing, installInputListeners, installFigureFit, installErrorHooks, installIdleListeners,
+   installGlobalKeys, bindNav, bindFooter, bindTopMenu, startFrameTimers, showUpdateStartNotice,
+   installProductPick, document, window, console, installReadRule */
 
 // Sign-in list, session, document, first screen. Any failure ends on the
 // load-failure screen, never on an empty document a later save could store.
@@ -54,6 +54,7 @@ installInputListeners(document);
 installFigureFit(document);
 installErrorHooks(window);
 installIdleListeners(document);
+installReadRule(document);
 installGlobalKeys(document);
 installProductPick(document);
 bindTopMenu($('#topmenu'));

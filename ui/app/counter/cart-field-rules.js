@@ -1,43 +1,5 @@
-// Codes a barcode reader types into the sales screen's own fields, told apart from a person's typing.
-/* global SCAN_GAP_MS, FULL_CODE_DIGITS, scanBurst, parseMoney, brl */
-
-// Fewest digit keys that, followed by Enter and all at a reader's pace,
-// make a read: no person types two digits and Enter within a reader's gaps,
-// and shop codes (an ice bag's "4521") are short.
-const READ_MIN_DIGITS = 2;
-
-// The run of digit keys one field gets without a pause. key() takes each
-// key but Enter with its time stamp (ms) and answers whether it started a
-// new run; enter() takes Enter's time stamp and answers the code the reader
-// typed, or '' when the keys were a person's. The run ends at Enter and at
-// any key that is not a digit.
-function readerKeys() {
-  let digits = '';
-  let at = [];
-  const end = () => {
-    digits = '';
-    at = [];
-  };
-  return {
-    key(key, stamp) {
-      if (!/^\d$/.test(String(key))) {
-        end();
-        return false;
-      }
-      const fresh = at.length === 0 || stamp - at[at.length - 1] > SCAN_GAP_MS;
-      if (fresh) end();
-      digits += key;
-      at.push(stamp);
-      return fresh;
-    },
-    enter(stamp, minDigits = READ_MIN_DIGITS) {
-      const code = scanBurst(at, stamp, minDigits) ? digits : '';
-      end();
-      return code;
-    },
-    end,
-  };
-}
+// What the sales screen's own fields (quantity, discount, client) accept, and what they say of a code read into them.
+/* global FULL_CODE_DIGITS, parseMoney, brl */
 
 // Whether "text" reads as a barcode rather than a figure: digits only, as
 // many as a full code has.
@@ -66,13 +28,12 @@ function discountProblem(text, subtotal) {
 }
 
 // What the sales screen does with the text of its field "field"
-// ('discount', 'qty' or 'client') when it is committed. "code" is what a
-// reader typed into it ('' when a person typed) and "subtotal" the cart's.
-// {read: code}: refused, the code is read as a product; {refuse: text}:
-// refused, with that text; {ok: true}: applied. A client field takes
-// phone numbers, as long as codes, so only a reader's keys are refused there.
-function cartFieldVerdict(field, text, code, subtotal) {
-  if (code) return { read: code };
+// ('discount', 'qty' or 'client') when a person commits it; "subtotal" is
+// the cart's. {read: code}: refused, a number as long as a code is read as
+// a product; {refuse: text}: refused, with that text; {ok: true}: applied.
+// A client field takes phone numbers, as long as codes: a reader's keys
+// there are the read rule's (readRun).
+function cartFieldVerdict(field, text, subtotal) {
   const t = String(text ?? '').trim();
   if (field === 'client') return { ok: true };
   const digits = field === 'qty' ? t.replace(/\D/g, '') : t;

@@ -1,0 +1,92 @@
+// The rule that tells a barcode reader's keys from a person's, by the gaps between the keys' own time stamps.
+/* global */
+
+// Longest gap between two keys of a reader, in ms. Readers were measured at
+// 4 to 14 ms a key and the fastest people at 39 ms and more: 25 ms leaves a
+// margin on both sides.
+const READ_GAP_MS = 25;
+
+// Longest pause a busy PC may put inside a read; a longer one ends the run.
+// A person's key this close before a read cannot happen: the reader is
+// picked up and aimed first.
+const READ_HICCUP_MS = 250;
+
+// Fewest characters before the end key that can make a read.
+const READ_MIN_CHARS = 2;
+
+const NO_READ_END = { at: -Infinity, end: '' };
+
+const READ_MODIFIERS = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'];
+
+// Whether keys at the instants "stamps" (ms, the end key last) came at a
+// reader's pace: no pause longer than READ_HICCUP_MS, and more than half
+// of the gaps within READ_GAP_MS, so one late key on a loaded PC does not
+// cut a read, while a person's two quick keys do not make one.
+function readPaced(stamps) {
+  if (stamps.length < READ_MIN_CHARS + 1) return false;
+  let quick = 0;
+  for (let i = 1; i < stamps.length; i++) {
+    const gap = stamps[i] - stamps[i - 1];
+    if (gap > READ_HICCUP_MS) return false;
+    if (gap <= READ_GAP_MS) quick += 1;
+  }
+  return quick * 2 > stamps.length - 1;
+}
+
+// The run of keys the page gets, one for the whole document. key() takes
+// each key down: "key" as the event names it ('Other' for a key with Ctrl,
+// Alt or Meta, 'Repeat' for a key held down), "at" its time stamp (ms),
+// "target" where it went and "before" that field's text before it. It
+// answers 'pass' (the key is the page's), 'suffix' (a space that may end
+// a read: a text field takes it, nothing else acts on it), 'swallow' (a
+// reader's suffix after its read: dropped) or the read {code, keys, end}: the characters
+// ({ch, at, target, before}) and the key that ended it ('Enter' or
+// 'Tab'). A read ends in Enter, after an optional space or Tab, or in a
+// Tab; the one suffix key right after its end belongs to it.
+function readRun() {
+  let keys = [];
+  let suffix = null;
+  let readEnd = NO_READ_END;
+  const reset = () => {
+    keys = [];
+    suffix = null;
+  };
+  const lastAt = () => (keys.length ? keys[keys.length - 1].at : -Infinity);
+  const finish = (end, at) => {
+    const stamps = keys.map((k) => k.at);
+    if (suffix !== null) stamps.push(suffix);
+    stamps.push(at);
+    const done = keys;
+    reset();
+    if (!readPaced(stamps)) return 'pass';
+    readEnd = { at, end };
+    return { code: done.map((k) => k.ch).join(''), keys: done, end };
+  };
+  return {
+    key(key, at, target = null, before = '') {
+      if (READ_MODIFIERS.includes(key)) return 'pass';
+      // The one suffix key a reader sends after the end of its read: the
+      // Enter after its Tab, a space or Tab after its Enter.
+      const suffixOf = readEnd.end === 'Tab' ? key === 'Enter' : key === ' ' || key === 'Tab';
+      const late = at - readEnd.at;
+      readEnd = NO_READ_END;
+      if (suffixOf && late <= READ_HICCUP_MS) return 'swallow';
+      // A space or Tab ends a run of a reader's keys when, with it, the
+      // run is still at a reader's pace.
+      const ends = keys.length > 0 && readPaced([...keys.map((k) => k.at), ...(suffix === null ? [] : [suffix]), at]);
+      if (key === 'Enter') return finish('Enter', at);
+      if (key === 'Tab') {
+        if (ends) return finish('Tab', at);
+      } else if (key === ' ' && suffix === null && ends) {
+        suffix = at;
+        return 'suffix';
+      } else if (String(key).length === 1 && key !== ' ') {
+        if (suffix !== null || at - lastAt() > READ_HICCUP_MS) reset();
+        keys.push({ ch: key, at, target, before });
+        return 'pass';
+      }
+      reset();
+      return 'pass';
+    },
+  };
+}
