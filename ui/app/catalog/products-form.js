@@ -1,6 +1,6 @@
 // The product editor dialog: opening it, its kit rows and blocks, reading it and saving.
-/* global $, toast, openModal, closeModal, save, go, view, canAct, markBad, db, NAME_COLLATOR,
-   productFormHtml, prodKitRowHtml, prodChoices, checkProductForm, storeProductForm,
+/* global $, toast, openModal, closeModal, save, go, view, canAct, markBad,
+   productFormHtml, prodKitRowHtml, checkProductForm, storeProductForm,
    brandList, catList, marginToast */
 
 // The names offered for "kind" ("category" or "brand"): the catalogue's list.

@@ -1,5 +1,5 @@
 // Kit lines, the products a kit or a dose may point to, and the dose set-up of a package.
-/* global db, isKit, doseCfg, findProduct, parseIntSafe */
+/* global doseCfg, findProduct, parseIntSafe */
 
 // Kit lines from the form's rows [{id, qty}] (texts): the rows with a
 // product chosen, a quantity below 1 counting as 1.

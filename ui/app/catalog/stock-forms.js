@@ -1,6 +1,6 @@
 // The stock dialogs of one product: entry (with an optional bill), count and loss.
-/* global $, db, esc, supplierOptionsHtml, toast, openModal, closeModal, titleX, save, audit, go, view, canAct, isKit,
-   inputMoney, parseMoney, parseIntSafe, packSizeOf, entryQty, dueAfter, applyStockEntry,
+/* global $, esc, supplierOptionsHtml, toast, openModal, closeModal, titleX, save, audit, go, view, canAct, isKit,
+   inputMoney, parseMoney, packSizeOf, entryQty, dueAfter, applyStockEntry,
    applyStockCount, applyStockLoss, Date, marginAlert, marginToast, tabsHeldUnits */
 
 const ENTRY_DUE_DAYS = 7;

@@ -2,8 +2,8 @@
 /* global $, cart, toast, openModal, closeModal, onAction, cartCalc, drawCart, payMethods, parseMoney,
    parseIntSafe, paymentBlock, cartCredit, initialPayments, payFigures, proposedAmount, paymentsSum,
    paymentEntry, keypadText, quickAddText, paymentHtml, moneyFieldText, feeFieldText, pixPanelHtml,
-   copyPixCode, setCustomerPay, finishSale, brl, applyFocusedCartField, sameCharge, readerKeys,
-   changeNeedsConfirm, FULL_CODE_DIGITS, confirmBox, keepModalOpen, paymentLabel, audit */
+   copyPixCode, setCustomerPay, finishSale, brl, applyFocusedCartField, sameCharge,
+   changeNeedsConfirm, confirmBox, keepModalOpen, paymentLabel, audit */
 
 // The open dialog's state, or null: the cart computed at opening ("calc"),
 // the exchange credit, the chosen method id, people sharing the bill, the
