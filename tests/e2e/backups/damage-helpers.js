@@ -13,11 +13,23 @@ const dbFile = (home) => path.join(dataDir(home), 'pdv-tarvo.db');
 const backupsDir = (home) => path.join(dataDir(home), 'backups');
 const sql = (file, query) => execFileSync('sqlite3', [file, query]).toString().trim();
 
+// Folds the store's log into its file, once no read of the program holds
+// it back (a busy PC's reads take long): a wait for that state, bounded.
+function foldLog(file) {
+  const nap = new Int32Array(new SharedArrayBuffer(4));
+  for (const until = Date.now() + 120000; ;) {
+    const r = sql(file, 'PRAGMA wal_checkpoint(TRUNCATE)');
+    if (/^0\|/.test(r)) return;
+    if (Date.now() > until) assert.fail(`the log folds in: ${r}`);
+    Atomics.wait(nap, 0, 0, 50);
+  }
+}
+
 // Zeroes every page of the sales table in the file the program holds open:
 // the log is folded into the file first, then another connection commits,
 // so the program's connection drops what it has cached and reads the file.
 function zeroSalesTable(file) {
-  assert.match(sql(file, 'PRAGMA wal_checkpoint(TRUNCATE)'), /^0\|/, 'the log folds in');
+  foldLog(file);
   const pageSize = Number(sql(file, 'PRAGMA page_size'));
   const pages = sql(file, "SELECT pageno FROM dbstat WHERE name = 'sales'").split('\n').map(Number);
   assert.ok(pages.length > 3, 'the sales table spans several pages');
