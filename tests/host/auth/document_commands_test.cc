@@ -195,7 +195,7 @@ TEST(StaleSave, TheChangeSetMeetsTheRulesOfTheRole) {
   shop.loaded();
   const std::string stored = shop.stored();
   Result<Json> got = save_changes(
-      shop.db, shop.auth, {R"({"counters":{"sale":9}})", R"({"n":{"sales":1},"del":{"sales":["s1"]}})"});
+      shop.db, shop.auth, {R"({"counters":{"sale":9}})", R"({"n":{"sales":1},"del":{"sales":["s2"]}})"});
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(0u, got.error().text().rfind("Sem permiss", 0)) << got.error().text();
   EXPECT_EQ(stored, shop.stored());
