@@ -10,7 +10,7 @@ class AuthState;
 class Db;
 
 // Passes for a signed-in administrator, and for anyone (with or without a
-// session) while the host finds the store damaged (store_reach), so the load-failure
+// session) while set-up left no store or the host finds it damaged (store_reach), so the load-failure
 // screen can offer a restore before anybody can sign in, and while the
 // store holds no operator (the first access offers them). Otherwise fails
 // with the administrator guard's text: "Sessão expirada. Entre novamente."

@@ -88,7 +88,7 @@ test('a locked administrator\'s sales are stored as hers after another operator 
     assert.strictEqual(sqlite(file, 'SELECT COUNT(*) FROM sales;'), '2');
     assert.strictEqual(sqlite(file, 'SELECT group_concat(total) FROM (SELECT total FROM sales ORDER BY pos);'), '585,700');
     assert.strictEqual(sqlite(file, "SELECT group_concat(DISTINCT json_extract(data, '$.userId')) FROM sales;"), admin.id);
-    assert.strictEqual(sqlite(file, "SELECT price FROM products WHERE id = 'p1';"), '700');
+    assert.strictEqual(sqlite(file, "SELECT json_extract(data, '$.price') FROM products WHERE id = 'p1';"), '700');
     assert.strictEqual(sqlite(file, "SELECT stock FROM products WHERE id = 'p1';"), String(BEER.stock - 2));
     assert.strictEqual(sqlite(file, "SELECT COUNT(*) FROM stock_moves WHERE json_extract(data, '$.type') = 'venda';"), '2');
     // The audit names each one for what each did.
