@@ -13,16 +13,17 @@ const { dbFile, sql } = require('../backups/damage-helpers');
 
 const CODE = '7891000000007';
 const OPERATOR = { id: 'op1', name: 'Bia', role: 'operador' };
-const OPERATOR_PIN = '2468';
+const OPERATOR_PIN = '246813';
 
 // The store as a new shop's is: no categories, brands nor the settings a
-// later version adds, one product.
+// later version adds; one product and the register open.
 const newShopScript = `async () => {
   const doc = JSON.parse(JSON.stringify(db));
   delete doc.categories;
   delete doc.brands;
   doc.settings = { storeName: doc.settings.storeName };
   doc.products.push({ id: 'p1', name: 'Cerveja Lata', barcode: '${CODE}', price: 650, cost: 300, stock: 100, minStock: 0 });
+  doc.sessions.push({ id: 'open', openedAt: Date.now() - 3600000, openedBy: currentUser.id, opening: 0, moves: [] });
   return pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
 }`;
 
