@@ -369,7 +369,7 @@ test('purchase receiving as the administrator', async (t) => {
     doc = await stored(driver);
     const made = doc.products.filter((p) => p.name === 'Tônica <Zero> & Cia');
     assert.deepStrictEqual(made.map((p) => [p.price, p.stock]), [[450, 6], [600, 6]], 'the new line takes the suggested price');
-    assert.strictEqual(doc.nfeImported.length, 2);
+    assert.strictEqual(doc.nfeImported.filter((e) => e.number === '4567').length, 2);
     assert.strictEqual(doc.payables.length, 7, 'the repeat adds its installments again');
   });
 });

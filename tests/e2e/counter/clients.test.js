@@ -155,8 +155,9 @@ test('clients screen', async (t) => {
     // digits are taken before anything is cut.
     for (const pasted of ['01.310-100', ' 01310 100']) {
       cep.asked.length = 0;
-      await fill(driver, 'c_cep', '');
+      // The field emptied as a person does (an input event), then the paste.
       await pageValue(driver, `(() => { const el = document.querySelector('#c_cep'); el.focus();
+        el.value = ''; el.dispatchEvent(new Event('input', { bubbles: true }));
         el.value = ${JSON.stringify(pasted)}; el.dispatchEvent(new Event('input', { bubbles: true })); return true; })()`);
       await waitPage(driver, "document.querySelector('#c_cep_hint').textContent === 'Endereço preenchido. Complete o número.'");
       assert.strictEqual(await pageValue(driver, "document.querySelector('#c_cep').value"), '01310-100', pasted);
