@@ -104,7 +104,10 @@ test('held sales and tables', async (t) => {
       ['Há uma venda em andamento no PDV. Finalize ou suspenda antes de abrir uma mesa.', true]);
     assert.strictEqual(await pageValue(driver, 'view'), 'tables');
 
-    await inPage(driver, "async () => { cart.items = []; cart.nick = ''; clearToasts(); go('tables'); }");
+    // The counter starts empty: the tab taken up above is paid off the books
+    // (emptying the cart alone would put it back to waiting).
+    await inPage(driver, "async () => { db.heldSales = db.heldSales.filter((h) => h.id !== cart.heldId); " +
+      "cart.items = []; cart.nick = ''; cart.heldId = ''; clearToasts(); go('tables'); }");
     await driver.findElement(By.css('.table-card[data-table="3"]')).click();
     await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
     assert.strictEqual(await pageValue(driver, 'cart.table'), 3);
