@@ -323,6 +323,8 @@ async function busyBarRows(driver) {
       for (let k = 0; k < 9; k++) list.push(await read((k * 3331 + 17) % n));
       return stats(list).median;
     };
+    // Once to build the catalogue's indexes and search keys, outside the figures.
+    await reads();
     const without = await reads();
     for (let t = 0; t < 60; t++) {
       db.heldSales.push({ id: 'tab' + t, at: Date.now() - t * 60000, userId: currentUser.id, nick: '', table: 0,

@@ -7,6 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { callCommand, inPage, screenshot } = require('../harness');
 const { resizeWindow, startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By } = require('../frame-helpers');
+const { Key } = require('selenium-webdriver');
 
 const MANAGER_PIN = '135790';
 let driver = null;
@@ -187,6 +188,9 @@ test('products screen', async (t) => {
     await waitPage(driver, "!!document.querySelector('.prod-kit-row:nth-child(1) .pick-list:not(.hidden)')");
     const kitOptions = await pageValue(driver, "[...document.querySelectorAll('.prod-kit-row:nth-child(1) .pick-item')].map((o) => o.textContent)");
     assert.ok(kitOptions.includes('Vodka 1L'), JSON.stringify(kitOptions));
+    // Escape closes the list only, not the form.
+    await driver.findElement(By.css('.prod-kit-row:nth-child(1) .pick-text')).sendKeys(Key.ESCAPE);
+    await waitPage(driver, "!document.querySelector('.pick-list:not(.hidden)') && !!document.querySelector('#product_form')");
     await setValue('.prod-kit-row:nth-child(1) .pf-kit-id', ids['Vodka 1L']);
     await click('[data-action="kitAdd"]');
     await setValue('.prod-kit-row:nth-child(2) .pf-kit-id', ids['Gelo 5kg']);

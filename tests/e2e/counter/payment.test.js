@@ -256,7 +256,10 @@ test('payment dialog', async (t) => {
     assert.deepStrictEqual(await lastToast(), ['O valor já cobre o total — clique em Concluir venda.', false]);
     await click(driver, '.pay-list [data-action="payRemove"][data-i="0"]');
     assert.strictEqual(await listed(), 'Débito · taxa 1,2%R$ 35,10×');
+    // A card payment listed is not dropped without a question.
     await click(driver, '[data-action="payBack"]');
+    await waitPage(driver, "/Já há pagamento lançado/.test(document.querySelector('#modal').textContent)");
+    await click(driver, '#modal [data-ok]');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#modal').classList.contains('hidden')"), true);
     assert.strictEqual(await pageValue(driver, 'db.sales.length'), 3);
   });

@@ -104,7 +104,10 @@ test('held sales and tables', async (t) => {
       ['Há uma venda em andamento no PDV. Finalize ou suspenda antes de abrir uma mesa.', true]);
     assert.strictEqual(await pageValue(driver, 'view'), 'tables');
 
-    await inPage(driver, "async () => { cart.items = []; cart.nick = ''; clearToasts(); go('tables'); }");
+    // The counter starts empty: the tab taken up above is paid off the books
+    // (emptying the cart alone would put it back to waiting).
+    await inPage(driver, "async () => { db.heldSales = db.heldSales.filter((h) => h.id !== cart.heldId); " +
+      "cart.items = []; cart.nick = ''; cart.heldId = ''; clearToasts(); go('tables'); }");
     await driver.findElement(By.css('.table-card[data-table="3"]')).click();
     await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
     assert.strictEqual(await pageValue(driver, 'cart.table'), 3);
@@ -198,6 +201,8 @@ test('held sales and tables', async (t) => {
   await t.test('the panel marks long waits', async () => {
     await inPage(driver, `async () => {
       const base = { userId: 'op1', nick: '', items: [{ id: 'p1', qty: 1 }], delivery: false };
+      // Only these three wait (a tab emptied above went back to waiting).
+      db.heldSales = db.heldSales.filter((h) => h.id === cart.heldId);
       db.heldSales.push({ ...base, id: 'a', at: Date.now() - 130 * 60000, label: 'Mesa 2', table: 2 },
         { ...base, id: 'b', at: Date.now() - 40 * 60000, label: 'Rita', delivery: true, district: 'Centro' },
         { ...base, id: 'c', at: Date.now() - 60000, label: 'Consumidor final', items: [{ id: 'p3', qty: 12 }, { id: 'p1', qty: 2 }] });

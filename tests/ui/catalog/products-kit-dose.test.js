@@ -25,7 +25,7 @@ test('prodKitLines keeps the rows with a product, quantity at least 1', () => {
 });
 
 test('pickMatches: products that are not kits, the edited one left out, a read code first', () => {
-  const { C, gelo, vodka } = catalogue();
+  const { C, vodka } = catalogue();
   vodka.barcode = '012345678905';
   C.productsChanged();
   const ids = (term, skip) => plain(C.pickMatches(term, skip).map((p) => p.id));

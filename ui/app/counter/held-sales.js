@@ -1,5 +1,5 @@
 // Holding the cart as a held sale (comanda) and taking it up again, and the table count.
-/* global db, cart:writable, emptyCart, currentUser, uid, audit, save, findClient, toast, esc, openModal,
+/* global db, cart:writable, emptyCart, resetCartLines, currentUser, uid, audit, save, findClient, toast, esc, openModal,
    closeModal, confirmBox, go, serviceOn, view, redrawPDV, findProduct, saleAvail, negativeStockAllowed, setTimeout */
 
 // Tables configured: floored, capped at 60; 0 = no tables.
@@ -102,11 +102,10 @@ function keepTabStored() {
   save();
 }
 
-// As a tab held again: the cart empties, the chosen client stays.
+// The cart's own lines and table go as "Limpar" takes them, unless the
+// cart was already set up for another table meanwhile.
 function tabBackToWaiting(h) {
-  const clientId = cart.clientId;
-  cart = emptyCart();
-  cart.clientId = clientId;
+  if ((cart.table || 0) === (h.table || 0)) resetCartLines();
   delete h.inService;
   audit(`Comanda ${h.label} voltou para a espera (carrinho esvaziado)`);
   save();
