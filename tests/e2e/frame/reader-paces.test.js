@@ -53,7 +53,8 @@ async function read(driver, code, end = ['Enter']) {
   await xKeys(driver, code, end, READER_MS);
   const keys = code.length + end.length;
   await waitPage(driver, `window.keyStamps.length >= ${keys}`, 8000);
-  const gaps = (await keyGaps(driver)).slice(0, keys - 1);
+  // The gaps up to the first end key: the rule judges the read there.
+  const gaps = (await keyGaps(driver)).slice(0, code.length);
   const quick = gaps.filter((g) => g <= 25).length;
   assert.ok(quick * 2 > gaps.length, `the read reached the page at a reader's pace: gaps ${gaps.join(',')}`);
 }

@@ -64,6 +64,7 @@ test('ReadRun: a busy PC\'s late key inside a read does not cut it', () => {
     ['a late Enter', paced('4521', ['Enter'], 6, { 4: 120 }), ['read 4521 by Enter']],
     ['a late space before Enter', paced('4521', [' ', 'Enter'], 6, { 4: 70 }), ['read 4521 by Enter']],
     ['a late Tab', paced(EAN, ['Tab', 'Enter'], 6, { 13: 90 }), [`read ${EAN} by Tab`, 'swallow']],
+    ['a Tab a busy PC held back', paced('4521', ['Tab', 'Enter'], 6, { 3: 70, 4: 200 }), ['read 4521 by Tab', 'swallow']],
     ['a late Enter after the Tab', paced('4521', ['Tab', 'Enter'], 6, { 5: 180 }), ['read 4521 by Tab', 'swallow']],
     ['three late keys in thirteen', paced(EAN, ['Enter'], 6, { 3: 60, 7: 200, 11: 80 }), [`read ${EAN} by Enter`]],
     // A pause no PC makes: the keys before it were a person's.
@@ -81,6 +82,7 @@ test('ReadRun: a person\'s typing is never a read', () => {
     ['60 ms a key', paced('4521', ['Enter'], 60)],
     ['150 ms a key, with a space', paced('15', [' ', 'Enter'], 150)],
     ['150 ms a key, then Tab', paced('3', ['Tab'], 150)],
+    ['a name typed with two keys rolled over, then Tab', paced('Souza', ['Tab'], 60, { 1: 18, 5: 120 })],
     ['two keys rolled over, then Enter', paced('12', ['Enter'], 18, { 2: 60 })],
     ['one key and Enter at once', paced('7', ['Enter'], 5)],
     ['a key held down', [['0', 1000], ['Repeat', 1020], ['Repeat', 1040], ['Enter', 1050]]],

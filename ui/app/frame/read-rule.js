@@ -52,13 +52,11 @@ function readRun() {
     suffix = null;
   };
   const lastAt = () => (keys.length ? keys[keys.length - 1].at : -Infinity);
-  const finish = (end, at) => {
-    const stamps = keys.map((k) => k.at);
-    if (suffix !== null) stamps.push(suffix);
-    stamps.push(at);
+  const stampsTo = (at) => [...keys.map((k) => k.at), ...(suffix === null ? [] : [suffix]), at];
+  const finish = (end, at, paced) => {
     const done = keys;
     reset();
-    if (!readPaced(stamps)) return 'pass';
+    if (!paced) return 'pass';
     readEnd = { at, end };
     return { code: done.map((k) => k.ch).join(''), keys: done, end };
   };
@@ -72,11 +70,14 @@ function readRun() {
       readEnd = NO_READ_END;
       if (suffixOf && late <= READ_HICCUP_MS) return 'swallow';
       // A space or Tab ends a run of a reader's keys when, with it, the
-      // run is still at a reader's pace.
-      const ends = keys.length > 0 && readPaced([...keys.map((k) => k.at), ...(suffix === null ? [] : [suffix]), at]);
-      if (key === 'Enter') return finish('Enter', at);
+      // run is still at a reader's pace; a Tab also after four characters
+      // or more at a reader's pace, however late a busy PC delivered it,
+      // as it would move the focus and commit the code as the field's.
+      const ends = keys.length > 0 && readPaced(stampsTo(at));
+      if (key === 'Enter') return finish('Enter', at, keys.length > 0 && readPaced(stampsTo(at)));
       if (key === 'Tab') {
-        if (ends) return finish('Tab', at);
+        const late = keys.length >= 4 && at - lastAt() <= READ_HICCUP_MS && readPaced(keys.map((k) => k.at));
+        if (ends || late) return finish('Tab', at, true);
       } else if (key === ' ' && suffix === null && ends) {
         suffix = at;
         return 'suffix';
