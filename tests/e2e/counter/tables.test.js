@@ -202,7 +202,8 @@ test('held sales and tables', async (t) => {
     await inPage(driver, `async () => {
       const base = { userId: 'op1', nick: '', items: [{ id: 'p1', qty: 1 }], delivery: false };
       // Only these three wait (a tab emptied above went back to waiting).
-      db.heldSales = db.heldSales.filter((h) => h.id === cart.heldId);
+      db.heldSales = [];
+      cart = emptyCart();
       db.heldSales.push({ ...base, id: 'a', at: Date.now() - 130 * 60000, label: 'Mesa 2', table: 2 },
         { ...base, id: 'b', at: Date.now() - 40 * 60000, label: 'Rita', delivery: true, district: 'Centro' },
         { ...base, id: 'c', at: Date.now() - 60000, label: 'Consumidor final', items: [{ id: 'p3', qty: 12 }, { id: 'p1', qty: 2 }] });
