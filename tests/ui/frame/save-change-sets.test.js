@@ -191,6 +191,7 @@ test('an emergency copy that failed leaves the change pending, sent once the sto
   let damaged = true;
   const { ctx, clock, st, seen, load } = shop(fourSales(), { answer: () => { if (damaged) throw DAMAGED; } });
   st.handlers.write_emergency_backup = () => { throw 'disco cheio'; };
+  st.handlers.store_state = () => (damaged ? 'damaged' : 'readable');
   await load();
   ctx.run("db.sales.push({ id: 's5', number: 5, at: 5, total: 500 }); save()");
   assert.equal(await ctx.flushSave(), false);
