@@ -9,6 +9,8 @@ const net = require('net');
 const os = require('os');
 const path = require('path');
 const { Builder } = require('selenium-webdriver');
+// Every element's keys are typed at a person's pace (see person-keys.js).
+const { sendKeysAtOnce } = require('./person-keys');
 const { processes, alive } = require('../../scripts/test-runs');
 
 const ROOT = path.resolve(__dirname, '..', '..');
@@ -284,5 +286,5 @@ function fakeOpener() {
 
 module.exports = {
   PROGRAM, SHOP_PROGRAM, fakeOpener, startApp, startPlain, callCommand, storedDocument, inPage, screenshot, freshDataHome,
-  exitOf, namespaceOf, cannedDialog, STATE_WAIT_MS,
+  exitOf, namespaceOf, cannedDialog, STATE_WAIT_MS, sendKeysAtOnce,
 };

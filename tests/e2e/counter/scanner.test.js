@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
-const { inPage } = require('../harness');
+const { inPage, sendKeysAtOnce } = require('../harness');
 const { seedCatalogue } = require('../catalog/seed-catalogue');
 const { startSignedIn, waitPage, pageValue, By } = require('../frame-helpers');
 
@@ -68,10 +68,10 @@ test('barcode reader at the counter', async (t) => {
   const q = await driver.findElement(By.css('#q'));
 
   await t.test('a code read by the reader adds its product, one unit a read', async () => {
-    for (const code of ['7890000014000', '7890000014000', '7890000000007', '4521']) await q.sendKeys(code, Key.ENTER);
+    for (const code of ['7890000014000', '7890000014000', '7890000000007', '4521']) await sendKeysAtOnce(q, code, Key.ENTER);
     assert.deepStrictEqual(await cartItems(driver), [['p2000', 2], ['p1', 1], ['short', 1]]);
     assert.deepStrictEqual(await fieldAndList(driver), ['', true]);
-    await q.sendKeys('7890000099999', Key.ENTER);
+    await sendKeysAtOnce(q, '7890000099999', Key.ENTER);
     assert.strictEqual(await lastToast(driver), 'Produto não encontrado.');
     assert.deepStrictEqual(await cartItems(driver), [['p2000', 2], ['p1', 1], ['short', 1]]);
     await q.sendKeys(Key.ESCAPE);
