@@ -32,12 +32,14 @@ function freePort() {
   });
 }
 
-// The data folders made here go when the test process ends: a run of the
-// shop-scale benchmark leaves hundreds of megabytes in each, and the
-// machine's disk would fill up run after run.
+// The data folders made here go when the test process ends, once every
+// program started on them has stopped (a hook of a test that removed one
+// ran before the program's stop, and met it writing its last backup): a
+// run of the shop-scale benchmark leaves hundreds of megabytes in each,
+// and the machine's disk would fill up run after run.
 const madeHomes = [];
 process.on('exit', () => {
-  for (const dir of madeHomes) fs.rmSync(dir, { recursive: true, force: true });
+  for (const dir of madeHomes) fs.rmSync(dir, { recursive: true, force: true, maxRetries: 5 });
 });
 
 function freshDataHome() {

@@ -191,7 +191,6 @@ test('the load-failure screen restores a backup from this computer', async (t) =
   breakStore(dataHome);
   const driver = await startOnLoadFailure(t, dataHome, admin);
   // Removed once the program has stopped: the backup after the sign-in may still be on its way.
-  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
   assert.match(await modalText(driver), /Não foi possível abrir o banco de dados/);
   await screenshot(driver, 'load-failure');
 
@@ -221,7 +220,6 @@ test('the load-failure screen restores a backup from this computer', async (t) =
 
 test('starting empty from the load-failure screen ends at the first access', async (t) => {
   const { dataHome, admin } = await brokenStoreWithBackup();
-  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
   breakStore(dataHome);
   const driver = await startOnLoadFailure(t, dataHome, admin);
   await click(driver, '#modal [data-action="fresh"]');

@@ -40,7 +40,6 @@ const salesFigures = (sales) => ({
 
 test('a page of the sales table zeroed under the running program: the emergency backup keeps every sale', async (t) => {
   const dataHome = freshDataHome();
-  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
   let app = await startApp({ dataHome });
   t.after(() => app.stop());
   const admin = await seedAdmin(app.driver);

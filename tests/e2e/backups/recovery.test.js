@@ -76,7 +76,6 @@ function integrity(dataHome) {
 // A damaged copy of the shop of shopWithBackup, and the program started on it.
 async function startDamaged(t, damage) {
   const shop = await shopWithBackup();
-  t.after(() => fs.rmSync(shop.dataHome, { recursive: true, force: true }));
   // What the log holds goes into the file first, as a clean close leaves it.
   execFileSync('sqlite3', [dbFile(shop.dataHome), 'PRAGMA wal_checkpoint(TRUNCATE)']);
   for (const side of ['-wal', '-shm']) fs.rmSync(dbFile(shop.dataHome) + side, { force: true });
@@ -151,7 +150,6 @@ test('an emptied database file: the first access restores the newest backup and 
 
 test('an operator cannot wipe or plant automatic backups through the page', async (t) => {
   const { dataHome, admin } = await shopWithBackup();
-  t.after(() => fs.rmSync(dataHome, { recursive: true, force: true }));
   const app = await startApp({ dataHome });
   t.after(() => app.stop());
   const { driver } = app;
