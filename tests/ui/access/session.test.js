@@ -236,7 +236,11 @@ test('a sign-in over a held lock keeps the document; the next save sends only wh
   ctx.enterAs(ANA, 'Entrou no sistema');
   ctx.run('db.sales.push({ id: "s1", number: 1, total: 650 }); save();');
   await ctx.clock.tick(200);
+  // Bia was added and given a PIN during Ana's session.
+  ctx.host.handlers.login_info = () => ({ users: [ANA, { id: 'u2', name: 'Bia', role: 'operador' }], storeName: 'Loja' });
   await ctx.lockScreen('Bloqueou a tela');
+  assert.deepEqual(ctx.run('loginInfo.users.map((u) => u.id)'), ['u1', 'u2'],
+    'the sign-in screen lists the operators stored now');
   assert.equal(await ctx.takeHeldDocument(), true, 'the host still holds them: the page keeps its document');
   assert.equal(ctx.run('db.sales.length'), 1);
   assert.equal(ctx.run('lockHeld'), false, 'the held sign-out is over');

@@ -55,6 +55,17 @@ async function refreshLoginInfo() {
   loginInfo = invoke ? await invoke('login_info', {}) : null;
 }
 
+// The sign-in list as the host stores it now, read again whenever the page
+// goes back to the sign-in screen: operators added during the session are
+// on it. The list already shown stays when the host does not answer.
+async function refreshSignInList() {
+  try {
+    await refreshLoginInfo();
+  } catch (e) {
+    console.error('login_info', e);
+  }
+}
+
 // Starts the work of operator "u" after a successful sign-in.
 function enterAs(u, action) {
   currentUser = u;
@@ -105,11 +116,7 @@ async function endHostSession() {
     console.error('logout', e);
   }
   db = emptyDb();
-  try {
-    await refreshLoginInfo();
-  } catch (e) {
-    console.error('login_info', e);
-  }
+  await refreshSignInList();
 }
 
 // Back to nobody signed in. With the host, unsaved changes are dropped
@@ -174,6 +181,7 @@ async function lockScreen(action, msg) {
   if (held === 'held') {
     leavePage();
     lockHeld = true;
+    await refreshSignInList();
   } else {
     await endSession();
   }
