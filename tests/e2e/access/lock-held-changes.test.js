@@ -84,7 +84,7 @@ test('a locked administrator\'s sales are stored as hers after another operator 
     await signIn(driver, OPERATOR.id, OPERATOR_PIN);
     assert.strictEqual(await pageValue(driver, 'db.sales.length'), 2, 'the page keeps them');
     fs.rmSync(filler);
-    await waitPage(driver, "!heldOnHost && unsavedCount() === 0", 90000);
+    await waitPage(driver, "!heldOnHost && unsavedCount() === 0");
     assert.strictEqual(sqlite(file, 'SELECT COUNT(*) FROM sales;'), '2');
     assert.strictEqual(sqlite(file, 'SELECT group_concat(total) FROM (SELECT total FROM sales ORDER BY pos);'), '585,700');
     assert.strictEqual(sqlite(file, "SELECT group_concat(DISTINCT json_extract(data, '$.userId')) FROM sales;"), admin.id);
