@@ -152,6 +152,7 @@ test('reads and people\'s keys with real X events', async (t) => {
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await cartIs(driver, [['lata', 1], ['gelo', 2]], 'the ice joins the sale once the hold dialog is gone');
     assert.deepStrictEqual((await storedDoc(driver)).heldSales, []);
+    await dropToasts(driver);
   });
 
   await t.test('a person typing "10" and Enter in a quantity, at 40, 60 and 150 ms a key, sets 10', async () => {
