@@ -36,12 +36,21 @@ async function seedShop(driver, adminId) {
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// A person's key comes at least this long (ms) before a read: the reader
+// is picked up and aimed first. A key closer than the read rule's longest
+// pause inside a read (READ_HICCUP_MS) is taken as the read's own, as a
+// busy PC may hold a reader's key back that long.
+const PICK_UP_MS = 400;
+
 // "code" and Enter as a barcode reader sends them, to whatever has the
-// focus: real key events, made at once and handled back to back. Keys sent
-// one step at a time would leave the driver's own delays between them: on
-// a loaded machine they reach well over a reader's gap, which would test
-// the machine and not the counter.
+// focus, a pick-up time after the person's last key: real key events, made
+// at once and handled back to back. WebDriver stamps the keys of one call
+// with one time, so they reach the page at a reader's pace however loaded
+// the machine is; keys sent one step at a time would leave the driver's
+// own delays between them, which would test the machine and not the
+// counter.
 async function readCode(driver, code) {
+  await pause(PICK_UP_MS);
   await driver.switchTo().activeElement().sendKeys(code, Key.ENTER);
 }
 
@@ -218,6 +227,7 @@ test('codes read at a busy counter all reach the sale', async (t) => {
     await readCode(driver, VINHO);
     await waitPage(driver, modalHidden);
     await cartIs(driver, [['vinho', 1]], 'read with the receipt open');
+    assert.strictEqual(await pageValue(driver, "document.querySelector('#q').value"), '', 'the search field is empty');
     const { sale, stock: now } = await lastSaleAndStock(driver);
     const want = [['gelo', 2], ['lata', latas]];
     assert.deepStrictEqual([soldItems(sale), sale.service, sale.total], [want, 0, totalOf(want)]);

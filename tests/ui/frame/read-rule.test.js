@@ -106,3 +106,21 @@ test('ReadRun: a read holds every key with where it went and the text before it'
       { ch: '2', at: 1012, target: 'search', before: '' }, { ch: '1', at: 1018, target: 'search', before: '2' }],
   });
 });
+
+test('ReadRun: a character that landed in another field than its key\'s target belongs to that field', () => {
+  // The first key reached a receipt's button, whose handler moved the
+  // focus to the search field, where its character landed; a character
+  // that landed where its key went changes nothing.
+  const run = R.readRun();
+  run.key('1', 1000, 'button', '');
+  run.landed('search', '');
+  run.key('2', 1006, 'search', '1');
+  run.landed('search', '1');
+  const read = run.key('Enter', 1012, 'search', '12');
+  assert.deepEqual(JSON.parse(JSON.stringify(read.keys)), [
+    { ch: '1', at: 1000, target: 'search', before: '' }, { ch: '2', at: 1006, target: 'search', before: '1' }]);
+  // With no key in the run there is nothing to move.
+  const empty = R.readRun();
+  empty.landed('search', 'x');
+  assert.equal(empty.key('Enter', 2000, 'search', 'x'), 'pass');
+});

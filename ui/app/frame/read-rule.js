@@ -89,5 +89,12 @@ function readRun() {
       reset();
       return 'pass';
     },
+    // The last key's character went into "target", which held "before":
+    // a handler of that key may have moved the focus to another field
+    // before the character landed, and that field is the one to restore.
+    landed(target, before) {
+      const last = keys[keys.length - 1];
+      if (last && last.target !== target) Object.assign(last, { target, before });
+    },
   };
 }

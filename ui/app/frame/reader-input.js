@@ -130,7 +130,16 @@ function onReadKey(ev) {
   if (verdict !== 'swallow') takeRead(verdict);
 }
 
+// A key's character lands where the focus is once its keydown is handled:
+// a screen may have moved the focus (the sales screen moves a key typed on
+// its receipt to the search field), and the read then restores that field.
+function onReadText(ev) {
+  const el = ev.target;
+  if (ev.inputType === 'insertText' && el && typeof el.value === 'string') readKeys.landed(el, el.value);
+}
+
 function installReadRule(doc) {
   readKeys = readRun();
   doc.addEventListener('keydown', onReadKey, true);
+  doc.addEventListener('beforeinput', onReadText, true);
 }
