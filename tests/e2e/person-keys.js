@@ -24,9 +24,13 @@ async function sendKeysAsPerson(...args) {
   if (keys.length <= 1 || keys.some((k) => typeof k !== 'string')) return atOnce.apply(this, args);
   // A file field takes its path whole.
   if ((await this.getAttribute('type')) === 'file') return atOnce.apply(this, args);
+  // The first key goes to this element (WebDriver gives it the focus); the
+  // next ones go where the focus is then, as a keyboard's do, though the
+  // screen drew the field again after a key.
+  const driver = this.getDriver();
   for (const [i, k] of keys.entries()) {
     if (i > 0) await pause(PERSON_GAP_MS);
-    await atOnce.call(this, k);
+    await atOnce.call(i === 0 ? this : await driver.switchTo().activeElement(), k);
   }
 }
 

@@ -8,7 +8,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
-const { inPage } = require('../harness');
+const { inPage, sendKeysAtOnce } = require('../harness');
 const { waitPage, pageValue, startSignedIn, storedDoc, delayAnswers, By } = require('../frame-helpers');
 
 const LATA = '7891234567895';
@@ -51,7 +51,7 @@ const PICK_UP_MS = 400;
 // counter.
 async function readCode(driver, code) {
   await pause(PICK_UP_MS);
-  await driver.switchTo().activeElement().sendKeys(code, Key.ENTER);
+  await sendKeysAtOnce(await driver.switchTo().activeElement(), code, Key.ENTER);
 }
 
 // The host's answers to every save reach the page "ms" late from now on
