@@ -7,6 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { inPage } = require('../harness');
+const { PERSON_GAP_MS } = require('../person-keys');
 const { startSignedIn, waitPage, pageValue, settled, storedDoc, click, typeInto, dropToasts, setPageClock, setDate } =
   require('../frame-helpers');
 
@@ -24,12 +25,13 @@ const rowTexts = (driver, css) => pageValue(driver, `[...document.querySelectorA
 const rows = (driver, cls) => rowTexts(driver, `.${cls} tbody tr`);
 const money = async (driver, cents) => (await pageValue(driver, `brl(${cents})`)).replace(/\u00a0/g, ' ');
 
-// Types "keys" into the focused field 3 to 8 ms apart, then Enter: how a
-// barcode reader or a quick hand sends them.
-async function readerType(driver, keys) {
+// Types "keys" into the focused field as a quick hand does, PERSON_GAP_MS
+// apart, then Enter (keys at a reader's pace would be a read, which the
+// program takes for a code and refuses in this field).
+async function quickType(driver, keys) {
   for (const k of keys) {
     await driver.actions().sendKeys(k).perform();
-    await pause(3 + Math.floor(Math.random() * 6));
+    await pause(PERSON_GAP_MS);
   }
   await driver.actions().sendKeys('\uE007').perform();
 }
@@ -75,7 +77,7 @@ async function openReports(driver) {
 // Types "number" into the find field at reader pace and waits for its row.
 async function findSale(driver, number) {
   await click(driver, '#rp_find');
-  await readerType(driver, String(number));
+  await quickType(driver, String(number));
   await waitPage(driver, `(() => { const r = document.querySelector('.rep-sales tr.found');
     return !!r && r.cells[0].textContent.startsWith('#${number}'); })()`);
 }
@@ -183,9 +185,9 @@ test('a busy day at the back office', async (t) => {
     assert.deepStrictEqual([v.canceled, v.canceledBy, v.cancelReason], [true, admin.id, 'cliente desistiu']);
     // A number no sale has is said so, and the next number typed replaces it.
     await click(driver, '#rp_find');
-    await readerType(driver, '999');
+    await quickType(driver, '999');
     await waitPage(driver, "[...document.querySelectorAll('#toast .toast')].some((e) => e.textContent === 'Venda nº 999 não encontrada.')");
-    await readerType(driver, '9');
+    await quickType(driver, '9');
     await waitPage(driver, `(() => { const r = document.querySelector('.rep-sales tr.found');
       return !!r && r.cells[0].textContent.startsWith('#9') && document.querySelector('#rp_find').value === ''; })()`);
   });

@@ -93,8 +93,8 @@ test('purchase suggestions', async (t) => {
   await t.test('the suggestions per supplier, from sales, minimum and the latest entry', async () => {
     assert.deepStrictEqual(await groupHeads(driver), ['Distribuidora Sul', 'Sem fornecedor definido']);
     assert.deepStrictEqual(await rows(driver), [
-      ['Gin Seco', '0', '3', '0.07', '0 d', 'zerado', '6', 'R$ 299,40'],
-      ['Cerveja Lata cx 12', '10', '0', '2.00', '5 d', 'cobertura curta', '24', 'R$ 60,00'],
+      ['Gin Seco', '0', '3', '0,07', '0 d', 'zerado', '6', 'R$ 299,40'],
+      ['Cerveja Lata cx 12', '10', '0', '2,00', '5 d', 'cobertura curta', '24', 'R$ 60,00'],
       ['Água Mineral', '5', '6', '—', '—', 'abaixo do mínimo', '7', 'R$ 7,00'],
     ]);
     assert.deepStrictEqual(await cards(driver), ['3', '1', 'R$\u00a0366,40']);
