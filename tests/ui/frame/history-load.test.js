@@ -155,6 +155,23 @@ test('the older part comes in slices into the same lists once asked for; the sto
   sameList(ctx.run('db.stockMoves'), stored.stockMoves);
 });
 
+test('a slice asked again while the first answer is late goes in once', async () => {
+  const { ctx, clock, store } = await signedIn();
+  let release;
+  store.sliceGate = new Promise((r) => { release = r; });
+  ctx.run('wholeHistory().catch(() => {})');
+  await clock.tick(1);
+  ctx.run("historySince(0, ['sales']).catch(() => {})");
+  await clock.tick(1);
+  assert.ok(ctx.host.count('load_history') >= 2, 'the same slice was asked twice');
+  store.sliceGate = null;
+  release();
+  for (let i = 0; i < 40 && !ctx.run('historyWhole()'); i++) await clock.tick(100);
+  assert.equal(ctx.run('historyWhole()'), true);
+  sameList(ctx.run('db.sales'), store.stored().sales);
+  sameList(ctx.run('db.stockMoves'), store.stored().stockMoves);
+});
+
 test('a slice that arrives while a save is on its way goes in after the save came back', async () => {
   const { ctx, clock, store } = await signedIn();
   let release;

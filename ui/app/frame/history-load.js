@@ -282,6 +282,9 @@ async function historySlice(run) {
     historyDone();
     return;
   }
+  // A second slice of the same records (asked while this one was out, its
+  // answer late) is already in place: these would go in twice.
+  if (historyOlder[name] !== to) return;
   historyPrepend(name, recs);
   historyOlder[name] = from;
   // The records before the slice are no later than its first one.
