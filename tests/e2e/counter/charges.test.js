@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
-const { inPage, screenshot } = require('../harness');
+const { inPage, screenshot, sendKeysAtOnce } = require('../harness');
 const { resizeWindow, waitPage, pageValue, startSignedIn, storedDoc, seedOperator, signIn, By } = require('../frame-helpers');
 
 const CODE = '7891234567895';
@@ -139,11 +139,12 @@ test('the counter charges what the screen shows', async (t) => {
     await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
     const before = (await stored(driver, 'energ')).sales.length;
     // The reader types the whole code and its Enter at once.
-    await driver.findElement(By.css('#pay_amount')).sendKeys(CODE, Key.ENTER);
+    await sendKeysAtOnce(driver.findElement(By.css('#pay_amount')), CODE, Key.ENTER);
     await waitPage(driver, "document.querySelector('#pay_amount').value === '12,50'");
     assert.ok(await payOpen(driver), 'the dialog stays open');
     assert.deepStrictEqual(await errors(driver),
-      ['Código de barras lido no campo do valor: não é um valor. Para lançar o produto, volte ao carrinho.']);
+      [`Valor em Dinheiro: ${CODE} parece um código de barras. O campo não mudou. ` +
+        'O produto entra na venda quando esta janela fechar.']);
     assert.strictEqual((await stored(driver, 'energ')).sales.length, before, 'nothing stored');
     await clearToasts(driver);
     await screenshot(driver, 'charges-scan-refused-1366x768');
