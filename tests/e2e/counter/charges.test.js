@@ -148,24 +148,29 @@ test('the counter charges what the screen shows', async (t) => {
     assert.strictEqual((await stored(driver, 'energ')).sales.length, before, 'nothing stored');
     await clearToasts(driver);
     await screenshot(driver, 'charges-scan-refused-1366x768');
+    // The code read goes to the sale once the dialog is back.
+    await driver.findElement(By.css('#modal [data-action="payBack"]')).click();
+    await waitPage(driver, "cart.items.length === 2 && cart.items.some((i) => i.id === 'lata')");
+    await driver.actions().sendKeys(Key.F4).perform();
+    await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
 
-    // A person typing R$ 500,00 for R$ 12,50 is asked to confirm the change.
+    // A person typing R$ 500,00 for R$ 17,50 is asked to confirm the change.
     await driver.executeScript("document.querySelector('#pay_amount').select();");
     await typeSlowly(driver, ['5', '0', '0', '0', '0', Key.ENTER]);
     await waitPage(driver, "!document.querySelector('#pay_confirm').classList.contains('hidden')");
     assert.strictEqual(await shown(driver, '#pay_confirm_text'),
-      'Troco de R$ 487,50: confira o valor recebido antes de concluir.');
+      'Troco de R$ 482,50: confira o valor recebido antes de concluir.');
     assert.strictEqual((await stored(driver, 'energ')).sales.length, before, 'not stored before confirming');
     await screenshot(driver, 'charges-change-confirm-1366x768');
     await driver.findElement(By.css('[data-action="payConfirm"]')).click();
     await waitPage(driver, "!!document.querySelector('#modal .receipt-view')");
-    assert.strictEqual(await shown(driver, '#modal .rc-change b'), 'R$ 487,50');
+    assert.strictEqual(await shown(driver, '#modal .rc-change b'), 'R$ 482,50');
     await screenshot(driver, 'charges-concluded-1366x768');
     await closeReceipt(driver);
     const { sales, stock } = await stored(driver, 'energ');
     const s = sales.at(-1);
     assert.deepStrictEqual([s.total, s.payments.map((p) => [p.method, p.amount]), s.change],
-      [1250, [['dinheiro', 50000]], 48750]);
+      [1750, [['dinheiro', 50000]], 48250]);
     assert.strictEqual(stock, 29);
   });
 
@@ -197,7 +202,7 @@ test('the counter charges what the screen shows', async (t) => {
     await finishExact(driver);
     const { sales, stock } = await stored(driver, 'lata');
     assert.deepStrictEqual(sales.at(-1).items.map((i) => [i.productId, i.qty]), [['lata', 2]]);
-    assert.strictEqual(stock, 43);
+    assert.strictEqual(stock, 42);
   });
 
   await t.test('one click on "Finalizar venda" right after a quantity edit opens the payment', async () => {
@@ -209,7 +214,7 @@ test('the counter charges what the screen shows', async (t) => {
     await finishExact(driver);
     const { sales, stock } = await stored(driver, 'lata');
     assert.deepStrictEqual(sales.at(-1).items.map((i) => [i.productId, i.qty]), [['lata', 2]]);
-    assert.strictEqual(stock, 41);
+    assert.strictEqual(stock, 40);
   });
 
   await t.test('promotion lines store the price without promotion and the report counts what was foregone', async () => {
