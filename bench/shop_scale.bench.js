@@ -58,6 +58,17 @@ function benchSales(n, products, userId) {
   return { sales, sessions: sessions.filter(Boolean) };
 }
 function frame() { return new Promise((r) => requestAnimationFrame(() => r())); }
+// The sales screen drawn over a catalogue of "n" products, the register
+// open and no sales: its search field.
+async function counterAt(n) {
+  db.products = benchProducts(n);
+  db.sales = [];
+  db.sessions = [{ id: 'cs0', openedAt: Date.now(), openedBy: currentUser.id, opening: 0, moves: [] }];
+  dbLocked = true;
+  go('pdv');
+  await frame();
+  return document.querySelector('#q');
+}
 // Milliseconds from now until "act" has run and the page's style and
 // layout are done (a forced layout); the next frame is then let through,
 // outside the figure, since a hidden test window may hold its frames back.
@@ -162,13 +173,7 @@ async function firstReadRows(driver) {
   const r = await page(driver, `
     const out = {};
     for (const n of [20000, 50000]) {
-      db.products = benchProducts(n);
-      db.sales = [];
-      db.sessions = [{ id: 'cs0', openedAt: Date.now(), openedBy: currentUser.id, opening: 0, moves: [] }];
-      dbLocked = true;
-      go('pdv');
-      await frame();
-      const q = document.querySelector('#q');
+      const q = await counterAt(n);
       const read = (i) => timedRead(q, i);
       await read(1);
       const first = [];
@@ -209,13 +214,7 @@ async function readerKeyRows(driver) {
       c.port2.postMessage(0);
     });
     for (const n of [20000, 50000]) {
-      db.products = benchProducts(n);
-      db.sales = [];
-      db.sessions = [{ id: 'cs0', openedAt: Date.now(), openedBy: currentUser.id, opening: 0, moves: [] }];
-      dbLocked = true;
-      go('pdv');
-      await frame();
-      const q = document.querySelector('#q');
+      const q = await counterAt(n);
       const drawn = (id) => waitFor(() => cart.items.some((it) => it.id === id)).then(() => void document.body.offsetHeight);
       const fromFirst = [];
       const fromEnter = [];

@@ -6,7 +6,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { startApp, inPage, namespaceOf } = require('./harness');
-const { ADMIN_PIN, resizeWindow, seedAdmin, signIn } = require('./frame-helpers');
+const { Key } = require('selenium-webdriver');
+const { ADMIN_PIN, resizeWindow, seedAdmin, signIn, waitPage, payCart, click, By } = require('./frame-helpers');
 
 const MOUNT = ['-t', 'tmpfs', '-o', 'size=3m,mode=0700', 'tmpfs'];
 
@@ -137,4 +138,24 @@ async function shopOnSmallDisk(t) {
   return { app, driver, admin, dir: disk.dir, file: path.join(disk.dir, 'com.tarvo.pdv', 'pdv-tarvo.db') };
 }
 
-module.exports = { smallDisk, fill, sqlite, shopOnSmallDisk, BEER };
+// Rings BEER up at the counter, with "discount" typed into the cart's
+// field when given, and pays while the disk refuses the save: the receipt's
+// "not stored" note is closed.
+async function sellUnstored(driver, discount) {
+  await inPage(driver, "async () => { go('pdv'); }");
+  await waitPage(driver, "!!document.querySelector('#q')");
+  const q = await driver.findElement(By.css('#q'));
+  for (const ch of BEER.barcode) await q.sendKeys(ch);
+  await q.sendKeys(Key.ENTER);
+  await waitPage(driver, 'cart.items.length === 1');
+  if (discount) {
+    const field = await driver.findElement(By.css('#pdv_discount'));
+    await field.sendKeys(discount, Key.ENTER);
+    await waitPage(driver, `cart.discountRaw === ${JSON.stringify(discount)}`);
+  }
+  await payCart(driver);
+  await waitPage(driver, "!!document.querySelector('#modal [data-unstored]')");
+  await click(driver, '#modal [data-close]');
+}
+
+module.exports = { smallDisk, fill, sqlite, shopOnSmallDisk, sellUnstored, BEER };

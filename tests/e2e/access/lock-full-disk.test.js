@@ -6,22 +6,9 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { Key } = require('selenium-webdriver');
 const { inPage } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, signIn, payCart, menuPick, click, By } = require('../frame-helpers');
-const { fill, sqlite, shopOnSmallDisk, BEER } = require('../small-disk');
-
-async function sellOne(driver) {
-  await inPage(driver, "async () => { go('pdv'); }");
-  await waitPage(driver, "!!document.querySelector('#q')");
-  const q = await driver.findElement(By.css('#q'));
-  for (const ch of BEER.barcode) await q.sendKeys(ch);
-  await q.sendKeys(Key.ENTER);
-  await waitPage(driver, 'cart.items.length === 1');
-  await payCart(driver);
-  await waitPage(driver, "!!document.querySelector('#modal [data-unstored]')");
-  await click(driver, '#modal [data-close]');
-}
+const { ADMIN_PIN, waitPage, pageValue, signIn, menuPick, click } = require('../frame-helpers');
+const { fill, sqlite, shopOnSmallDisk, sellUnstored, BEER } = require('../small-disk');
 
 const signedOut = "typeof currentUser !== 'undefined' && !currentUser && !!document.querySelector('#login_user')";
 
@@ -33,7 +20,7 @@ test('locks and sign-out on a full disk keep every sale', async (t) => {
 
   await t.test('"Bloquear tela" keeps the sale, and stores it behind the lock once space is freed', async () => {
     let filler = fill(shop.dir);
-    await sellOne(driver);
+    await sellUnstored(driver);
     await menuPick(driver, 's', 'a:lock');
     await waitPage(driver, signedOut);
     assert.strictEqual(await pageValue(driver, 'db.sales.length'), 1, 'the sale is still in memory');
@@ -51,7 +38,7 @@ test('locks and sign-out on a full disk keep every sale', async (t) => {
 
   await t.test('the idle lock keeps the next sale; signing in again keeps it in the page', async () => {
     await signIn(driver, admin.id, ADMIN_PIN);
-    await sellOne(driver);
+    await sellUnstored(driver);
     // One second of idleness, and no input from here on.
     await inPage(driver, 'async () => { window.idleMinutes = () => 1 / 60; armIdle(); }');
     await waitPage(driver, signedOut);
@@ -63,7 +50,7 @@ test('locks and sign-out on a full disk keep every sale', async (t) => {
   });
 
   await t.test('signing out asks, retrying by default, and with space freed stores every sale', async () => {
-    await sellOne(driver);
+    await sellUnstored(driver);
     await click(driver, '#nav [data-action="logout"]');
     const asked = await waitPage(driver, "document.querySelector('#modal [data-close-ask]') && document.querySelector('#modal').textContent");
     assert.match(asked, /ainda não foram gravadas/);

@@ -7,33 +7,13 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
-const { Key } = require('selenium-webdriver');
 const { callCommand, inPage } = require('../harness');
-const { waitPage, pageValue, signIn, seedOperator, payCart, menuPick, click, By } = require('../frame-helpers');
-const { fill, sqlite, shopOnSmallDisk, BEER } = require('../small-disk');
+const { waitPage, pageValue, signIn, seedOperator, menuPick } = require('../frame-helpers');
+const { fill, sqlite, shopOnSmallDisk, sellUnstored, BEER } = require('../small-disk');
 
 const OPERATOR = { id: 'op1', name: 'Bia', role: 'operador' };
 const OPERATOR_PIN = '975310';
 const signedOut = "typeof currentUser !== 'undefined' && !currentUser && !!document.querySelector('#login_user')";
-
-// Rings BEER up with the reader's keys, types "discount" (as the cart's
-// field takes it) and pays; the receipt's "not stored" note is closed.
-async function sell(driver, discount) {
-  await inPage(driver, "async () => { go('pdv'); }");
-  await waitPage(driver, "!!document.querySelector('#q')");
-  const q = await driver.findElement(By.css('#q'));
-  for (const ch of BEER.barcode) await q.sendKeys(ch);
-  await q.sendKeys(Key.ENTER);
-  await waitPage(driver, 'cart.items.length === 1');
-  if (discount) {
-    const field = await driver.findElement(By.css('#pdv_discount'));
-    await field.sendKeys(discount, Key.ENTER);
-    await waitPage(driver, `cart.discountRaw === ${JSON.stringify(discount)}`);
-  }
-  await payCart(driver);
-  await waitPage(driver, "!!document.querySelector('#modal [data-unstored]')");
-  await click(driver, '#modal [data-close]');
-}
 
 // Commands of the administrator's session, asked through the page's bridge.
 const ADMIN_CALLS = [
@@ -58,10 +38,10 @@ test('a locked administrator\'s sales are stored as hers after another operator 
   t.after(() => fs.rmSync(filler, { force: true }));
 
   await t.test('she sells with a discount above the operator\'s cap and at a new price, and locks', async () => {
-    await sell(driver, '10%');
+    await sellUnstored(driver, '10%');
     // The new price, as the product form leaves it.
     await inPage(driver, "async () => { db.products.find((p) => p.id === 'p1').price = 700; save(); }");
-    await sell(driver);
+    await sellUnstored(driver);
     assert.deepStrictEqual(await pageValue(driver, 'db.sales.map((s) => s.total)'), [585, 700]);
     await menuPick(driver, 's', 'a:lock');
     await waitPage(driver, signedOut);

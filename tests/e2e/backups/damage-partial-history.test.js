@@ -38,13 +38,20 @@ const seedScript = (adminId) => `async () => {
   await pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
 }`;
 
-test('a damaged store while the older sales have not come: the emergency backup says it holds the last days', async (t) => {
+// The program started, the administrator signed in and the shop of
+// seedScript stored.
+async function seededShop(t) {
   const app = await startApp();
   t.after(() => app.stop());
   const { driver } = app;
   const admin = await seedAdmin(driver);
   await signIn(driver, admin.id, ADMIN_PIN);
   assert.deepStrictEqual(await inPage(driver, seedScript(admin.id)), { ok: null });
+  return { app, driver, admin };
+}
+
+test('a damaged store while the older sales have not come: the emergency backup says it holds the last days', async (t) => {
+  const { app, driver, admin } = await seededShop(t);
   // Signed in again: the page holds the last 40 days, and the host's
   // answers for the older sales do not come while the test runs.
   const recent = await signInRecentOnly(driver, admin.id, HELD_UNTIL_RELEASED, SALES);
@@ -77,12 +84,7 @@ test('a damaged store while the older sales have not come: the emergency backup 
 });
 
 test('"Apagar tudo" while the older sales have not come: the host writes the copy at once, with every sale', async (t) => {
-  const app = await startApp();
-  t.after(() => app.stop());
-  const { driver } = app;
-  const admin = await seedAdmin(driver);
-  await signIn(driver, admin.id, ADMIN_PIN);
-  assert.deepStrictEqual(await inPage(driver, seedScript(admin.id)), { ok: null });
+  const { driver, admin } = await seededShop(t);
   // The older sales are held back for far longer than the test waits.
   await signInRecentOnly(driver, admin.id, 600000, SALES);
   await settled(driver);
