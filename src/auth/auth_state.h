@@ -34,6 +34,8 @@ struct HeldChanges {
   std::string put;
   std::string layout;
   bool whole = false;
+  // The token of the page that held them.
+  std::string page;
   // The page still holds them in its document: no load since the lock.
   bool page_holds = true;
 };

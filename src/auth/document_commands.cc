@@ -16,6 +16,7 @@
 #include "store/change_write.h"
 #include "store/db_state.h"
 #include "store/document.h"
+#include "store/page_revisions.h"
 #include "store/save_parts.h"
 #include "store/store_damage.h"
 #include "store/store_shadow.h"
@@ -150,6 +151,8 @@ class SaveRules {
 Result<Json> load_db(Db& db, AuthState& auth, const LoadDbRequest& request) {
   Result<SessionUser> user = require_session(auth);
   if (!user.ok()) return user.error();
+  Status token = page_token_ok(request.page);
+  if (!token.ok()) return token.error();
   // What a locked operator held goes in first, so the page loads it; what
   // cannot be stored now is no longer in the page's document.
   if (!store_held_changes(db, auth).ok()) {
@@ -164,11 +167,11 @@ Result<Json> load_db(Db& db, AuthState& auth, const LoadDbRequest& request) {
                             in_quotes(*request.recent_from));
     }
   }
-  Result<std::string> doc = db.with([&recent_from](Connection& conn) -> Result<std::string> {
+  Result<std::string> doc = db.with([&](Connection& conn) -> Result<std::string> {
     // Noted before the read: a save by another program during it leaves
     // the page a revision older than what it got, so its first save is
     // refused rather than built on a document it never saw whole.
-    Status noted = note_page_loaded(conn);
+    Status noted = note_page_loaded(conn, request.page);
     if (!noted.ok()) return noted.error();
     return recent_from ? read_recent_document(conn, *recent_from) : read_document(conn);
   });
@@ -179,6 +182,8 @@ Result<Json> load_db(Db& db, AuthState& auth, const LoadDbRequest& request) {
 Result<Json> load_history(Db& db, AuthState& auth, const LoadHistoryRequest& request) {
   Result<SessionUser> user = require_session(auth);
   if (!user.ok()) return user.error();
+  Status token = page_token_ok(request.page);
+  if (!token.ok()) return token.error();
   std::optional<int64_t> from = decimal_integer(request.from);
   std::optional<int64_t> to = decimal_integer(request.to);
   if (!from || !to) {
@@ -187,7 +192,7 @@ Result<Json> load_history(Db& db, AuthState& auth, const LoadHistoryRequest& req
   }
   Result<std::string> slice = db.with([&](Connection& conn) {
     return read_history_slice(conn, request.collection, static_cast<size_t>(*from),
-                              static_cast<size_t>(*to));
+                              static_cast<size_t>(*to), request.page);
   });
   if (!slice.ok()) return slice.error();
   return Json(std::move(slice).value());
@@ -236,7 +241,7 @@ Status write_changes_as(Db& db, const SessionUser& user, const SaveChangesReques
   if (request.whole) {
     return ruled_write(db, user, lists_of(request.put),
                        [&request](Connection& conn, const SaveCheck& check, CheckReads reads) {
-                         return write_page_document(conn, request.put, check, reads);
+                         return write_page_document(conn, request.put, check, reads, request.page);
                        });
   }
   // The rule on the administrators reads the operators the save leaves.
@@ -246,7 +251,7 @@ Status write_changes_as(Db& db, const SessionUser& user, const SaveChangesReques
   };
   return ruled_write(db, user, sent, [&request](Connection& conn, const SaveCheck& check,
                                                 CheckReads reads) {
-    return write_page_changes(conn, request.put, request.layout, check, reads);
+    return write_page_changes(conn, request.put, request.layout, check, reads, request.page);
   });
 }
 
@@ -296,7 +301,7 @@ Result<size_t> store_held_changes(Db& db, AuthState& auth) {
   std::optional<Error> failed;
   for (; done < held.size(); ++done) {
     const HeldChanges& h = held[done];
-    Status stored = write_changes_as(db, h.owner, {h.put, h.layout, h.whole});
+    Status stored = write_changes_as(db, h.owner, {h.put, h.layout, h.whole, h.page});
     // A failure to write (a full disk, a lock) keeps them for the next try;
     // a refusal by the owner's own rules or by the store's order drops
     // them, as it drops a refused change of a signed-in operator.
@@ -308,8 +313,8 @@ Result<size_t> store_held_changes(Db& db, AuthState& auth) {
     // them, or one with changes that were not stored: its next save must
     // load again first.
     if (!stored.ok() || !h.page_holds) {
-      Status ignored = db.with([](Connection& conn) {
-        store_shadow(conn).page_revision.reset();
+      Status ignored = db.with([&h](Connection& conn) {
+        store_shadow(conn).pages.forget(h.page);
         return Status::Ok();
       });
       (void)ignored;
@@ -329,9 +334,11 @@ Result<Json> lock_session(Db& db, AuthState& auth, const SaveChangesRequest& req
   (void)db;
   Result<SessionUser> user = require_session(auth);
   if (!user.ok()) return user.error();
+  Status token = page_token_ok(request.page);
+  if (!token.ok()) return token.error();
   {
     std::lock_guard<std::mutex> lock(auth.held_mu);
-    auth.held.push_back({user.value(), request.put, request.layout, request.whole, true});
+    auth.held.push_back({user.value(), request.put, request.layout, request.whole, request.page, true});
   }
   set_session(auth, std::nullopt);
   return Json(nullptr);

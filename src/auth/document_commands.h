@@ -20,6 +20,9 @@ struct LoadDbRequest {
   // their first record of that time on (see read_recent_document). None:
   // the whole document.
   std::optional<std::string> recent_from;
+  // The token of the page loading (see SaveChangesRequest): its saves are
+  // judged by this load from now on.
+  std::string page;
 };
 
 // The stored document as a JSON string ("" when none was saved yet); with
@@ -34,6 +37,8 @@ struct LoadHistoryRequest {
   // Decimal integers: the stored-order indexes [from, to) of the slice.
   std::string from;
   std::string to;
+  // The token of the page asking (see SaveChangesRequest).
+  std::string page;
 };
 
 // A slice of a history the recent load left out, as a JSON string holding
@@ -62,11 +67,18 @@ struct SaveChangesRequest {
   std::string layout;
   // "put" is the whole document, saved as save_db saves it.
   bool whole = false;
+  // The token each load of the page makes for itself: its save is refused
+  // as stale only when the store changed since that page last loaded or
+  // stored, whatever another page did. "" (an older page, a tool): the one
+  // revision kept for callers without a token.
+  std::string page;
 };
 
 // The page's save: what changed since its last stored save, judged by the
-// same rules as save_db, refused whole when another program or window
-// stored a change after the page loaded (kStaleSaveText). Null on success.
+// same rules as save_db, refused whole when another program, window or
+// page stored a change after this page loaded or last stored
+// (kStaleSaveText). A token that no page makes is refused with
+// kPageTokenText. Null on success.
 Result<Json> save_changes(Db& db, AuthState& auth, const SaveChangesRequest& request);
 
 // The screen locked over changes the host could not store: the change set

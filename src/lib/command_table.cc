@@ -77,20 +77,20 @@ Result<Json> generate_recovery_key_cmd(CommandContext& ctx, const Args& a) {
   return generate_recovery_key(ctx.db, ctx.auth, a.text(0));
 }
 Result<Json> load_db_cmd(CommandContext& ctx, const Args& a) {
-  return load_db(ctx.db, ctx.auth, {a.opt_text(0)});
+  return load_db(ctx.db, ctx.auth, {a.opt_text(0), a.opt_text(1).value_or("")});
 }
 Result<Json> load_history_cmd(CommandContext& ctx, const Args& a) {
-  return load_history(ctx.db, ctx.auth, {a.text(0), a.text(1), a.text(2)});
+  return load_history(ctx.db, ctx.auth, {a.text(0), a.text(1), a.text(2), a.opt_text(3).value_or("")});
 }
 void after_load_db_cmd(CommandContext& ctx) { after_load_db(ctx.db); }
 Result<Json> save_db_cmd(CommandContext& ctx, const Args& a) {
   return save_db(ctx.db, ctx.auth, a.text(0));
 }
 Result<Json> save_changes_cmd(CommandContext& ctx, const Args& a) {
-  return save_changes(ctx.db, ctx.auth, {a.text(0), a.text(1), a.flag(2)});
+  return save_changes(ctx.db, ctx.auth, {a.text(0), a.text(1), a.flag(2), a.opt_text(3).value_or("")});
 }
 Result<Json> lock_session_cmd(CommandContext& ctx, const Args& a) {
-  return lock_session(ctx.db, ctx.auth, {a.text(0), a.text(1), a.flag(2)});
+  return lock_session(ctx.db, ctx.auth, {a.text(0), a.text(1), a.flag(2), a.opt_text(3).value_or("")});
 }
 Result<Json> store_held_cmd(CommandContext& ctx, const Args&) { return store_held(ctx.db, ctx.auth); }
 Result<Json> save_text_cmd(CommandContext& ctx, const Args& a) {
@@ -240,14 +240,16 @@ const std::vector<CommandSpec>& command_table() {
       {"users_pin_status", kSync, {}, users_pin_status_cmd},
       {"recovery_key_status", kSync, {}, recovery_key_status_cmd},
       {"generate_recovery_key", kSync, {{"pin", kText}}, generate_recovery_key_cmd},
-      {"load_db", kSync, {{"recentFrom", kOptText}}, load_db_cmd, true, after_load_db_cmd},
+      {"load_db", kSync, {{"recentFrom", kOptText}, {"page", kOptText}}, load_db_cmd, true, after_load_db_cmd},
       // The older part of a history, fetched in slices after a recent load.
-      {"load_history", kSync, {{"collection", kText}, {"from", kText}, {"to", kText}},
+      {"load_history", kSync, {{"collection", kText}, {"from", kText}, {"to", kText}, {"page", kOptText}},
        load_history_cmd, true},
       {"save_db", kSync, {{"json", kText}}, save_db_cmd},
-      {"save_changes", kSync, {{"put", kText}, {"layout", kText}, {"whole", kBool}}, save_changes_cmd},
+      {"save_changes", kSync, {{"put", kText}, {"layout", kText}, {"whole", kBool}, {"page", kOptText}},
+       save_changes_cmd},
       // The lock over changes not stored yet, and their storing behind it.
-      {"lock_session", kSync, {{"put", kText}, {"layout", kText}, {"whole", kBool}}, lock_session_cmd},
+      {"lock_session", kSync, {{"put", kText}, {"layout", kText}, {"whole", kBool}, {"page", kOptText}},
+       lock_session_cmd},
       {"store_held", kSync, {}, store_held_cmd},
       {"save_text", kSync, {{"name", kText}, {"content", kText}}, save_text_cmd},
       {"list_printers", kOrdered, {}, list_printers_cmd},

@@ -264,16 +264,18 @@ void apply_changes(StoreShadow& shadow, Changes& changes) {
 
 }  // namespace
 
-Status page_base_current(Connection& conn) {
+Status page_base_current(Connection& conn, std::string_view page) {
   Result<int64_t> stored = stored_revision(conn);
   if (!stored.ok()) return stored.error();
-  const std::optional<int64_t>& base = store_shadow(conn).page_revision;
+  const std::optional<int64_t> base = store_shadow(conn).pages.of(page);
   if (!base || *base != stored.value()) return Error::Denied(kStaleSaveText);
   return Status::Ok();
 }
 
 Status write_page_changes(Connection& conn, std::string_view put, std::string_view layout_text,
-                          const SaveCheck& check, CheckReads reads) {
+                          const SaveCheck& check, CheckReads reads, std::string_view page) {
+  Status token = page_token_ok(page);
+  if (!token.ok()) return token;
   Result<Json> layout = parse_json(layout_text);
   if (!layout.ok()) return layout.error();
   if (!layout.value().is_object()) return out_of_step("layout", "deveria ser um objeto");
@@ -293,7 +295,7 @@ Status write_page_changes(Connection& conn, std::string_view put, std::string_vi
   Changes changes;
   std::optional<int64_t> revision;
   Status done = shadow.transaction(conn, [&]() -> Status {
-    Status current = page_base_current(conn);
+    Status current = page_base_current(conn, page);
     if (!current.ok()) return current;
     Status written =
         write_all(conn, parsed.value(), layout.value(), lists.value(), check, reads, shadow, changes);
@@ -305,14 +307,16 @@ Status write_page_changes(Connection& conn, std::string_view put, std::string_vi
   });
   if (!done.ok()) return done;
   apply_changes(shadow, changes);
-  shadow.page_revision = revision;
+  if (revision) shadow.pages.set(page, *revision);
   return Status::Ok();
 }
 
 Status write_page_document(Connection& conn, std::string_view text, const SaveCheck& check,
-                           CheckReads reads) {
+                           CheckReads reads, std::string_view page) {
+  Status token = page_token_ok(page);
+  if (!token.ok()) return token;
   std::optional<int64_t> revision;
-  SaveHooks hooks{[&conn] { return page_base_current(conn); },
+  SaveHooks hooks{[&conn, page] { return page_base_current(conn, page); },
                   [&]() -> Status {
                     Result<int64_t> now = stored_revision(conn);
                     if (!now.ok()) return now.error();
@@ -321,14 +325,16 @@ Status write_page_document(Connection& conn, std::string_view text, const SaveCh
                   }};
   Status done = write_document(conn, text, check, reads, &hooks);
   if (!done.ok()) return done;
-  store_shadow(conn).page_revision = revision;
+  if (revision) store_shadow(conn).pages.set(page, *revision);
   return Status::Ok();
 }
 
-Status note_page_loaded(Connection& conn) {
+Status note_page_loaded(Connection& conn, std::string_view page) {
+  Status token = page_token_ok(page);
+  if (!token.ok()) return token;
   Result<int64_t> stored = stored_revision(conn);
   if (!stored.ok()) return stored.error();
-  store_shadow(conn).page_revision = stored.value();
+  store_shadow(conn).pages.set(page, stored.value());
   return Status::Ok();
 }
 

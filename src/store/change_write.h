@@ -40,25 +40,29 @@ inline constexpr uint64_t kMaxListRecords = 20'000'000;
 // moved. Every row it writes is the row write_document would write for the
 // page's whole list, and every change is shown to "check" the same way.
 // Fails with kStaleSaveText when the stored revision is not the one the
-// page last loaded or stored, with kOutOfStepText (and the collection) when
-// the places, ids or length disagree with the stored rows, with
-// kChangeTooLargeText for what no shop sends; nothing is written then.
+// page "page" (its token, "" for a caller that sends none) last loaded or
+// stored, with kOutOfStepText (and the collection) when the places, ids or
+// length disagree with the stored rows, with kChangeTooLargeText for what
+// no shop sends; nothing is written then. Once stored, the revision it
+// made is that page's.
 Status write_page_changes(Connection& conn, std::string_view put, std::string_view layout,
-                         const SaveCheck& check, CheckReads reads = CheckReads::kValues);
+                          const SaveCheck& check, CheckReads reads = CheckReads::kValues,
+                          std::string_view page = {});
 
 // The page's whole-document save: write_document under the same revision
 // rule as write_page_changes.
 Status write_page_document(Connection& conn, std::string_view text, const SaveCheck& check,
-                           CheckReads reads = CheckReads::kValues);
+                           CheckReads reads = CheckReads::kValues, std::string_view page = {});
 
 // Fails with kStaleSaveText when the stored revision is not the one the
-// page last loaded or stored, so that what the page holds is no longer
-// what is stored.
+// page "page" last loaded or stored, so that what the page holds is no
+// longer what is stored.
 // REQUIRES: inside the caller's transaction.
-Status page_base_current(Connection& conn);
+Status page_base_current(Connection& conn, std::string_view page = {});
 
-// Notes that the page now holds the stored document (a load just read it).
-Status note_page_loaded(Connection& conn);
+// Notes that the page "page" now holds the stored document (a load just
+// read it).
+Status note_page_loaded(Connection& conn, std::string_view page = {});
 
 }  // namespace pdv
 

@@ -66,12 +66,13 @@ Result<std::string> read_recent_document(Connection& conn, int64_t recent_from);
 // The JSON array text of the records of the history "key" ("sales" or
 // "stockMoves") at the stored-order indexes ["from", "to"), each byte for
 // byte as read_document gives it. Fails with kStaleSaveText (kDenied) when
-// the stored revision is not the one the page last loaded or stored (the
-// indexes would not mean what the page believes), with kHistoryRangeText
-// when "key" is no history or the slice is not within the list. Changes
-// nothing, the page's revision included.
+// the stored revision is not the one the page "page" (its token, "" for a
+// caller that sends none) last loaded or stored (the indexes would not
+// mean what the page believes), with kHistoryRangeText when "key" is no
+// history or the slice is not within the list. Changes nothing, the
+// page's revision included.
 Result<std::string> read_history_slice(Connection& conn, std::string_view key, size_t from,
-                                       size_t to);
+                                       size_t to, std::string_view page = {});
 
 // The stored document in its backup form, as export_document_with_pins
 // would make it from read_document's text, without reading that text

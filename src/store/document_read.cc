@@ -352,8 +352,8 @@ Error out_of_range(std::string_view key, size_t from, size_t to, size_t count) {
 
 // The rows of the slice of read_history_slice, or why it is refused.
 Result<std::vector<ShadowRow*>> history_rows(Connection& conn, StoreShadow& shadow, size_t c,
-                                             size_t from, size_t to) {
-  Status current = page_base_current(conn);
+                                             size_t from, size_t to, std::string_view page) {
+  Status current = page_base_current(conn, page);
   if (!current.ok()) return current.error();
   const CollectionSpec& spec = COLLECTION_SPECS[c];
   put_in_order(shadow.rows[c], spec, shadow.order[c]);
@@ -371,7 +371,7 @@ Result<std::string> read_recent_document(Connection& conn, int64_t recent_from) 
 }
 
 Result<std::string> read_history_slice(Connection& conn, std::string_view key, size_t from,
-                                       size_t to) {
+                                       size_t to, std::string_view page) {
   size_t c = 0;
   while (c < COLLECTION_SPECS.size() && COLLECTION_SPECS[c].doc_key != key) ++c;
   if (c == COLLECTION_SPECS.size() || !is_history_key(key)) {
@@ -381,7 +381,7 @@ Result<std::string> read_history_slice(Connection& conn, std::string_view key, s
   StoreShadow& shadow = store_shadow(conn);
   Result<std::string> slice = std::string();
   Status done = shadow.transaction(conn, [&]() -> Status {
-    Result<std::vector<ShadowRow*>> rows = history_rows(conn, shadow, c, from, to);
+    Result<std::vector<ShadowRow*>> rows = history_rows(conn, shadow, c, from, to, page);
     // A refusal is the answer: the shadow still mirrors the file.
     if (!rows.ok()) {
       slice = rows.error();

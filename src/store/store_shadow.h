@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/page_revisions.h"
 #include "store/schema.h"
 #include "store/sqlite.h"
 #include "util/canonical_json.h"
@@ -85,9 +86,9 @@ struct StoreShadow {
   ElementMemo memo;
   // Counts saves, to tell the rows a save did not meet.
   uint64_t round = 0;
-  // The revision of the stored document that the page last loaded or
+  // The revision of the stored document that each page last loaded or
   // stored; none before its first load.
-  std::optional<int64_t> page_revision;
+  PageRevisions pages;
   // The read-ahead under way for this shadow, if any: rows read for one
   // connection never reach another that took its place.
   std::shared_ptr<ReadAhead> read_ahead;

@@ -18,6 +18,7 @@
 #include "store/db_state.h"
 #include "store/change_write.h"
 #include "store/document.h"
+#include "store/page_revisions.h"
 #include "store/store_shadow.h"
 #include "testutil.h"
 #include "util/canonical_json.h"
@@ -34,6 +35,20 @@ const char kSeed[] =
     R"({"id":"s2","number":2,"at":"2026-12-01T11:00:00.000Z","total":900,)"
     R"("items":[{"productId":"p2","qty":1,"price":900}],"payments":[{"method":"dinheiro","amount":900}]}],)"
     R"("users":[{"id":"u1","name":"Dona","role":"admin"}]})";
+
+// Two sales and three stock moves before the cut of kRecentFrom, one of each
+// after it.
+const char kHistories[] =
+    R"({"settings":{"storeName":"Adega"},)"
+    R"("products":[{"id":"p1","name":"Cerveja","price":450,"stock":10}],)"
+    R"("sales":[{"id":"s1","number":1,"at":1000,"total":450},{"id":"s2","number":2,"at":2000,"total":450},)"
+    R"({"id":"s3","number":3,"at":3000,"total":450}],)"
+    R"("stockMoves":[{"id":"m1","productId":"p1","qty":-1,"type":"venda","at":1000},)"
+    R"({"id":"m2","productId":"p1","qty":-1,"type":"venda","at":2000},)"
+    R"({"id":"m3","productId":"p1","qty":5,"type":"entrada","at":2100},)"
+    R"({"id":"m4","productId":"p1","qty":-1,"type":"venda","at":3000}],)"
+    R"("users":[{"id":"u1","name":"Dona","role":"admin"}]})";
+const char kRecentFrom[] = "2500";
 
 // A store seeded with kSeed and a new connection to it, as at start-up.
 struct Opened {
@@ -186,6 +201,90 @@ TEST(StaleSave, ASaveBuiltOnADocumentChangedElsewhereIsRefused) {
   EXPECT_TRUE(save_db(shop.db, shop.auth, stored).ok());
 }
 
+// Two pages of one program, each with the token its load made: one page's
+// store makes the other's document stale, not its own, and a page loaded
+// again under a new token saves on what it loaded.
+TEST(StaleSave, EachPageIsJudgedByWhatItLastLoadedOrStored) {
+  Opened shop(kHistories);
+  auto load = [&](const std::string& page) {
+    return load_db(shop.db, shop.auth, {std::string(kRecentFrom), page});
+  };
+  auto sale_counter = [](int n, const std::string& page) {
+    return SaveChangesRequest{R"({"counters":{"sale":)" + std::to_string(n) + "}}", "{}", false, page};
+  };
+  ASSERT_OK(load("page-a"));
+  ASSERT_OK(load("page-b"));
+  ASSERT_OK(save_changes(shop.db, shop.auth, sale_counter(4, "page-a")));
+  const std::string stored = shop.stored();
+
+  SaveChangesRequest whole{replaced(stored, R"("sale":4)", R"("sale":7)"), "{}", true, "page-b"};
+  for (const SaveChangesRequest& r : {sale_counter(5, "page-b"), whole}) {
+    Result<Json> got = save_changes(shop.db, shop.auth, r);
+    ASSERT_FALSE(got.ok()) << r.put;
+    EXPECT_EQ(kStaleSaveText, got.error().text());
+  }
+  EXPECT_EQ(kStaleSaveText,
+            load_history(shop.db, shop.auth, {"sales", "0", "1", "page-b"}).error().text());
+  EXPECT_EQ(stored, shop.stored());
+
+  EXPECT_OK(load_history(shop.db, shop.auth, {"sales", "0", "1", "page-a"}));
+  ASSERT_OK(save_changes(shop.db, shop.auth, sale_counter(6, "page-a")))
+      << "the page's own stored save is its new base";
+  EXPECT_EQ(kStaleSaveText,
+            save_changes(shop.db, shop.auth, sale_counter(7, "page-b")).error().text());
+
+  // Page b reloaded: a new token, saving on what it loaded.
+  ASSERT_OK(load("page-b2"));
+  ASSERT_OK(save_changes(shop.db, shop.auth, sale_counter(8, "page-b2")));
+  EXPECT_EQ(kStaleSaveText,
+            save_changes(shop.db, shop.auth, sale_counter(9, "page-a")).error().text());
+  EXPECT_NE(std::string::npos, shop.stored().find(R"("sale":8)"));
+}
+
+// A caller without a token (an older page, a tool) keeps the one revision
+// of before, apart from the pages that send theirs.
+TEST(StaleSave, ACallerWithoutATokenIsJudgedAsBefore) {
+  Opened shop;
+  shop.loaded();
+  ASSERT_OK(load_db(shop.db, shop.auth, {std::nullopt, "page-a"}));
+  ASSERT_OK(save_changes(shop.db, shop.auth, {R"({"counters":{"sale":3}})", "{}"}));
+  EXPECT_EQ(kStaleSaveText,
+            save_changes(shop.db, shop.auth, {R"({"counters":{"sale":4}})", "{}", false, "page-a"})
+                .error()
+                .text());
+  ASSERT_OK(save_changes(shop.db, shop.auth, {R"({"counters":{"sale":5}})", "{}"}));
+  ASSERT_OK(load_db(shop.db, shop.auth, {std::nullopt, "page-a"}));
+  ASSERT_OK(save_changes(shop.db, shop.auth, {R"({"counters":{"sale":6}})", "{}", false, "page-a"}));
+  EXPECT_EQ(kStaleSaveText,
+            save_changes(shop.db, shop.auth, {R"({"counters":{"sale":7}})", "{}"}).error().text());
+}
+
+// A token no page makes is refused before anything is read or written;
+// a page long gone (many loads since) is forgotten and loads again.
+TEST(StaleSave, RefusesATokenNoPageMakesAndForgetsLongGonePages) {
+  Opened shop;
+  const std::string stored = shop.stored();
+  for (const std::string& bad : {std::string("page a"), std::string("pá"), std::string(65, 'x')}) {
+    Result<Json> loaded = load_db(shop.db, shop.auth, {std::nullopt, bad});
+    ASSERT_FALSE(loaded.ok()) << bad;
+    EXPECT_EQ(0u, loaded.error().text().rfind(kPageTokenText, 0)) << loaded.error().text();
+    Result<Json> saved = save_changes(shop.db, shop.auth, {R"({"counters":{"sale":9}})", "{}", false, bad});
+    ASSERT_FALSE(saved.ok()) << bad;
+    EXPECT_EQ(0u, saved.error().text().rfind(kPageTokenText, 0)) << saved.error().text();
+    EXPECT_FALSE(lock_session(shop.db, shop.auth, {"{}", "{}", false, bad}).ok()) << bad;
+  }
+  EXPECT_EQ(stored, shop.stored());
+  ASSERT_OK(load_db(shop.db, shop.auth, {std::nullopt, std::string(64, 'x')}));
+  for (size_t i = 0; i < PageRevisions::kMaxPages; ++i) {
+    ASSERT_OK(load_db(shop.db, shop.auth, {std::nullopt, "page-" + std::to_string(i)}));
+  }
+  EXPECT_EQ(kStaleSaveText,
+            save_changes(shop.db, shop.auth, {R"({"counters":{"sale":9}})", "{}", false, std::string(64, 'x')})
+                .error()
+                .text());
+  EXPECT_OK(save_changes(shop.db, shop.auth, {R"({"counters":{"sale":9}})", "{}", false, "page-0"}));
+}
+
 // The change set is judged by the same rules as the whole document: an
 // operator may not delete a sale either way, and one change refused
 // stores none of the others.
@@ -253,6 +352,25 @@ TEST(HeldChanges, StoredBehindTheLockWithoutASessionAndLoadedWithTheStore) {
       << "a load after the lock holds what the lock held";
 }
 
+// A set held at a lock is the locking page's: stored behind the lock, it
+// is that page's base, and another page's document is stale after it.
+TEST(HeldChanges, TheHeldSetIsTheLockingPagesBase) {
+  Opened shop;
+  ASSERT_OK(load_db(shop.db, shop.auth, {std::nullopt, "page-a"}));
+  ASSERT_OK(load_db(shop.db, shop.auth, {std::nullopt, "page-b"}));
+  SaveChangesRequest held = kAdminHeld;
+  held.page = "page-a";
+  ASSERT_OK(lock_session(shop.db, shop.auth, held));
+  set_session(shop.auth, SessionUser{"u1", "Dona", "admin"});
+  EXPECT_EQ(Json(0), store_held(shop.db, shop.auth).value());
+  EXPECT_NE(std::string::npos, shop.stored().find(R"("discount":100)"));
+  EXPECT_OK(save_changes(shop.db, shop.auth, {R"({"counters":{"sale":3}})", "{}", false, "page-a"}));
+  EXPECT_EQ(kStaleSaveText,
+            save_changes(shop.db, shop.auth, {R"({"counters":{"sale":4}})", "{}", false, "page-b"})
+                .error()
+                .text());
+}
+
 // A held set the store's order refuses (another program stored meanwhile)
 // is dropped like a refused save, and the page, which took it as stored,
 // must load again before its next save goes.
@@ -274,19 +392,6 @@ TEST(HeldChanges, ARefusedSetIsDroppedAndThePageLoadsAgain) {
   EXPECT_EQ(kStaleSaveText, next.error().text());
 }
 
-// Two sales and three stock moves before the cut of kRecentFrom, one of each
-// after it.
-const char kHistories[] =
-    R"({"settings":{"storeName":"Adega"},)"
-    R"("products":[{"id":"p1","name":"Cerveja","price":450,"stock":10}],)"
-    R"("sales":[{"id":"s1","number":1,"at":1000,"total":450},{"id":"s2","number":2,"at":2000,"total":450},)"
-    R"({"id":"s3","number":3,"at":3000,"total":450}],)"
-    R"("stockMoves":[{"id":"m1","productId":"p1","qty":-1,"type":"venda","at":1000},)"
-    R"({"id":"m2","productId":"p1","qty":-1,"type":"venda","at":2000},)"
-    R"({"id":"m3","productId":"p1","qty":5,"type":"entrada","at":2100},)"
-    R"({"id":"m4","productId":"p1","qty":-1,"type":"venda","at":3000}],)"
-    R"("users":[{"id":"u1","name":"Dona","role":"admin"}]})";
-const char kRecentFrom[] = "2500";
 
 TEST(RecentLoad, RefusesACutThatIsNoDecimalIntegerAndReadsNothing) {
   for (const char* text :
