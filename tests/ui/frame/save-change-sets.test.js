@@ -15,10 +15,11 @@ const DAMAGED = 'O banco de dados está danificado (página ruim).';
 
 // A store holding "doc"; "answer(args)" may throw the host's text for a
 // save instead of storing it.
-function shop(doc, { answer = null, role = 'admin' } = {}) {
-  const st = { text: JSON.stringify(doc), saves: [], answer };
+// "shared": the store of another page of the same program (shop's "st").
+function shop(doc, { answer = null, role = 'admin', shared = null } = {}) {
+  const st = shared || { text: JSON.stringify(doc), saves: [], answer };
   const seen = { toasts: [], reports: [], went: [], failure: null };
-  st.handlers = {
+  st.handlers = st.handlers || {
     load_db: () => st.text,
     save_changes: (args) => {
       if (st.answer) st.answer(args);
@@ -201,4 +202,70 @@ test('an emergency copy that failed leaves the change pending, sent once the sto
   await clock.tick(5000);
   assert.deepEqual(st.stored().sales.map((s) => s.id), ['s1', 's2', 's3', 's4', 's5']);
   assert.equal(ctx.run('saveDirty'), false);
+});
+
+// The host's guard against a save built on a document stored over since:
+// the revision each page (by its token) last loaded or stored.
+const STALE = 'Os dados foram alterados em outra janela ou cópia do programa depois que esta tela os carregou.';
+function guardedByPage(st) {
+  st.revision = 1;
+  st.bases = new Map();
+  const { load_db: load, save_changes: store } = st.handlers;
+  st.handlers.load_db = (args) => {
+    st.bases.set(args.page, st.revision);
+    return load(args);
+  };
+  st.handlers.save_changes = (args) => {
+    if (st.bases.get(args.page) !== st.revision) throw STALE;
+    const done = store(args);
+    st.bases.set(args.page, ++st.revision);
+    return done;
+  };
+  st.handlers.load_history = (args) => {
+    if (st.bases.get(args.page) !== st.revision) throw STALE;
+    return [];
+  };
+}
+
+test('two pages of one program: one page\'s store makes only the other\'s save stale', async () => {
+  const a = shop(fourSales());
+  guardedByPage(a.st);
+  const b = shop(null, { shared: a.st });
+  await a.load();
+  await b.load();
+  const tokens = [a.ctx.run('PAGE_TOKEN'), b.ctx.run('PAGE_TOKEN')];
+  assert.match(tokens[0], /^[0-9a-z]{8,64}$/);
+  assert.notEqual(tokens[0], tokens[1], 'each page load makes its own');
+
+  a.ctx.run('db.sales[0].canceled = true; markChanged(db.sales[0]); save()');
+  assert.equal(await a.ctx.flushSave(), true);
+  b.ctx.run("db.settings.storeName = 'Da outra página'; save()");
+  assert.equal(await b.ctx.flushSave(), false, 'built on the document before page a stored');
+  assert.ok(b.seen.toasts.some((m) => m.startsWith(STALE)), b.seen.toasts.join('|'));
+  assert.equal(a.st.stored().settings.storeName, 'Adega');
+  await b.clock.tick(500);
+  assert.equal(b.page().sales[0].canceled, true, 'page b loaded the store again');
+
+  a.ctx.run('db.counters.sale = 5; save()');
+  assert.equal(await a.ctx.flushSave(), true, 'page a saves on what it stored, page b\'s load notwithstanding');
+  b.ctx.run("db.settings.storeName = 'Adega da página b'; save()");
+  assert.equal(await b.ctx.flushSave(), false, 'page b loaded before page a\'s second store');
+  await b.clock.tick(500);
+  b.ctx.run("db.settings.storeName = 'Adega da página b'; save()");
+  assert.equal(await b.ctx.flushSave(), true);
+  assert.equal(a.st.stored().settings.storeName, 'Adega da página b');
+  assert.equal(a.st.stored().counters.sale, 5);
+
+  // Every load and save of each page carried its own token.
+  for (const [i, p] of [a, b].entries()) {
+    const calls = p.ctx.host.calls.filter((c) => ['load_db', 'save_changes', 'load_history'].includes(c.name));
+    assert.ok(calls.length >= 2);
+    for (const c of calls) assert.equal(c.args.page, tokens[i], c.name);
+  }
+  // The page loaded anew (a reload) is another page.
+  const again = shop(null, { shared: a.st });
+  await again.load();
+  assert.ok(!tokens.includes(again.ctx.run('PAGE_TOKEN')));
+  again.ctx.run('db.counters.sale = 6; save()');
+  assert.equal(await again.ctx.flushSave(), true);
 });

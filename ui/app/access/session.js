@@ -4,7 +4,8 @@
    askUnsaved, $,
    bkTimer:writable, checkExtBackup, uid, toast, closeModal, go, renderLogin, idleMinutes, suspendSale,
    sessionStorage, setTimeout, clearTimeout, setInterval, console, checkUpdateQuiet, closeDrops,
-   renderFooter, renderTopMenu, lastSaveOutcome, nextChange, saveNeedsWhole, historyWhole, wholeHistory, errText */
+   renderFooter, renderTopMenu, lastSaveOutcome, nextChange, saveNeedsWhole, historyWhole, wholeHistory, errText,
+   PAGE_TOKEN */
 
 const AUDIT_MAX = 800;
 const EXT_BACKUP_EVERY_MS = 5 * 60000;
@@ -200,7 +201,7 @@ async function holdOnHost() {
     if (saveNeedsWhole() && !historyWhole()) await wholeHistory();
     change = nextChange();
     if (!change) return 'none';
-    await invoke('lock_session', { put: change.put, layout: change.layout, whole: !!change.whole });
+    await invoke('lock_session', { put: change.put, layout: change.layout, whole: !!change.whole, page: PAGE_TOKEN });
   } catch (e) {
     console.error('lock_session', errText(e));
     return 'failed';

@@ -2,7 +2,7 @@
 // the older part comes in slices when a screen or a copy needs it.
 /* global invoke, db, savedState, prependStored, saveInFlight, changeSetOut, forgetSalesIndex, setTimeout, clearTimeout,
    errText, console, reportError, isSaveRefusal, persistNow, saveDirty, recoverAfterDenied, view, go,
-   currentUser, document, readStoredDb */
+   currentUser, document, readStoredDb, PAGE_TOKEN */
 
 // The histories the host can send in part, and how far back the sign-in
 // reaches: the dashboard compares with a week ago, the counter looks at
@@ -113,7 +113,7 @@ async function withOlderHistory(doc, older) {
   try {
     for (const name of HISTORY_LISTS) {
       if (older[name] === 0) continue;
-      const recs = await invoke('load_history', { collection: name, from: '0', to: String(older[name]) });
+      const recs = await invoke('load_history', { collection: name, from: '0', to: String(older[name]), page: PAGE_TOKEN });
       if (!Array.isArray(recs) || recs.length !== older[name]) throw new Error('Resposta inválida ao carregar o histórico.');
       doc[name] = recs.concat(Array.isArray(doc[name]) ? doc[name] : []);
     }
@@ -178,6 +178,21 @@ function historyUntil(found) {
 // Whether the page holds every record of "lists" from "from" on.
 function historyHolds(from, lists = HISTORY_LISTS) {
   return historyWhole() || lists.every((name) => !historyOlder[name] || from >= historyFrom[name]);
+}
+
+// What a screen reads of the histories is a list of parts, each
+// { list, from } (the records of history "list" from the instant "from" on;
+// -Infinity for all of them) or { list, until } (its older records until
+// "until()" holds: for the newest few records a screen shows).
+function historyPartHeld(part) {
+  if (historyWhole() || !historyOlder[part.list]) return true;
+  return part.until ? !!part.until() : part.from >= historyFrom[part.list];
+}
+
+// Resolves once the page holds every part of "parts", asking for the
+// slices they lack and no more.
+function historyParts(parts) {
+  return historyWanted((name) => parts.some((p) => p.list === name && !historyPartHeld(p)));
 }
 
 // A waiter of the slices: "wants(name)" tells whether it still needs older
@@ -267,7 +282,7 @@ async function historySlice(run) {
   const from = Math.max(0, to - HISTORY_SLICE[name]);
   let recs;
   try {
-    recs = await invoke('load_history', { collection: name, from: String(from), to: String(to) });
+    recs = await invoke('load_history', { collection: name, from: String(from), to: String(to), page: PAGE_TOKEN });
     if (!Array.isArray(recs) || recs.length !== to - from) throw new Error('Resposta inválida ao carregar o histórico.');
   } catch (e) {
     if (run === historyRun) historyHalted(errText(e));

@@ -7,6 +7,12 @@ const HOST = (typeof window !== 'undefined' && window.pdvHost) || null;
 // host's error text. Null in browser mode: every caller tests it first.
 const invoke = HOST ? (name, args) => HOST.invoke(name, args || {}) : null;
 
+// This page load's own token, sent with the loads and saves of the
+// document: the host refuses a save as stale by what this page last loaded
+// or stored, whatever another page (one open before a reload) did since.
+const PAGE_TOKEN = Date.now().toString(36) + Math.random().toString(36).slice(2, 12) +
+  Math.random().toString(36).slice(2, 12);
+
 // The text of a rejection: the host sends plain strings, other failures
 // carry a message.
 function errText(e) {

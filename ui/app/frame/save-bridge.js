@@ -3,7 +3,7 @@
    endSession, renderLogin, go, view, localStorage, forgetHealthCheck, currentUser:writable, setTimeout,
    clearTimeout, console, productsChanged, reapplyChanges, showSaveRefusal, saveSettled, trackStored, storedStateOf,
    saveNeedsWhole, collectChanges, reapplyLater, markChanged, isStoreDamage, rescueDamagedStore,
-   loadRecentDocument, loadStoredAgain, historyWhole, wholeHistory */
+   loadRecentDocument, loadStoredAgain, historyWhole, wholeHistory, PAGE_TOKEN */
 
 const STORE_KEY = 'pdv-tarvo-v1';
 const SAVE_DELAY_MS = 120;
@@ -141,8 +141,8 @@ async function loadDb() {
 // the host's note of what it left out ({ older, linked }, null without
 // one), which it sends beside the document, never among its members.
 async function readStoredDb(recentFrom) {
-  if (recentFrom === undefined) return documentOfAnswer(await invoke('load_db', {}));
-  const answer = await invoke('load_db', { recentFrom: String(recentFrom) });
+  if (recentFrom === undefined) return documentOfAnswer(await invoke('load_db', { page: PAGE_TOKEN }));
+  const answer = await invoke('load_db', { recentFrom: String(recentFrom), page: PAGE_TOKEN });
   const got = typeof answer === 'string' && answer.trim() !== '' ? JSON.parse(answer) : answer;
   if (got && typeof got === 'object' && got.document && typeof got.document === 'object') {
     return { doc: storedDocumentOf(got.document), note: { older: got.historyOlder, linked: got.historyLinked } };
@@ -305,7 +305,7 @@ function storedMembers(names) {
 // "stocked": the document sent holds products or sales.
 async function sendDocument(change, seq, stocked) {
   try {
-    await invoke('save_changes', { put: change.put, layout: change.layout, whole: !!change.whole });
+    await invoke('save_changes', { put: change.put, layout: change.layout, whole: !!change.whole, page: PAGE_TOKEN });
     change.commit();
     storedMembers(change.metaSent);
     changeSetOut = false;
