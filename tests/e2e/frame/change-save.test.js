@@ -114,9 +114,18 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
   // A save that carried the whole document would leave a new known state.
   await driver.executeScript('window.firstKnown = savedState;');
   const logFrom = first.output.text.length;
-  await t.test('the register and the products open at once, the older history still held back', async () => {
-    for (const [key, drawn] of [['cash', '.cash-screen'], ['products', '.products-screen']]) {
+  await t.test('the screens that read no older history, or only a recent period, open at once, the older history still held back', async () => {
+    // In the row, then through the router as the menu opens them.
+    for (const [key, drawn] of [['cash', '.cash-screen'], ['products', '.products-screen'], ['stock', '.stock-screen']]) {
       await driver.findElement(By.css(`#nav [data-view="${key}"]`)).click();
+      await waitPage(driver, `view === '${key}' && !!document.querySelector('#main ${drawn}')`);
+      assert.strictEqual(await driver.executeScript("return !!document.querySelector('[data-history-wait]')"), false, key);
+    }
+    const hidden = [['turnover', '.turnover-screen'], ['closings', '.closings-screen'],
+      ['financeiro', '.finance-screen'], ['fluxo', '.finance-screen'], ['movements', '.movements-screen'],
+      ['import', '#main > *']];
+    for (const [key, drawn] of hidden) {
+      await driver.executeScript('go(arguments[0])', key);
       await waitPage(driver, `view === '${key}' && !!document.querySelector('#main ${drawn}')`);
       assert.strictEqual(await driver.executeScript("return !!document.querySelector('[data-history-wait]')"), false, key);
     }
@@ -135,10 +144,21 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
     assert.ok(shown > 0 && shown === inPeriod, `${shown} / ${inPeriod}`);
     assert.doesNotMatch(first.output.text.slice(logFrom), /invoke load_history/);
   });
-  await t.test('a screen that reads the whole history waits for it and is drawn once it is in', async () => {
-    await driver.findElement(By.css('#nav [data-view="stock"]')).click();
+  // The purchase suggestions have their 30 days of sales, and find the
+  // supplier of each line among the older stock moves.
+  await t.test('the clients, the deliveries and the purchase suggestions are drawn at once and say that the older history is still coming', async () => {
+    for (const [key, drawn] of [['clients', '.clients-screen'], ['deliveries', '.deliveries-screen'], ['restock', '.restock-screen']]) {
+      await driver.executeScript('go(arguments[0])', key);
+      await waitPage(driver, `view === '${key}' && !!document.querySelector('#main ${drawn} [data-history-wait]')`);
+      assert.match(await driver.executeScript("return document.querySelector('[data-history-wait]').textContent"),
+        /Carregando o histórico de vendas… \d+%/, key);
+      assert.strictEqual(await driver.executeScript("return !!document.querySelector('#main > .card [data-history-wait]')"), false, key);
+    }
+  });
+  await t.test('a year\'s summary waits for that year and is drawn once it is in', async () => {
+    await driver.executeScript("go('declaracao')");
     await waitPage(driver, "/Carregando o histórico de vendas… \\d+%/.test(document.querySelector('[data-history-wait]')?.textContent)");
-    assert.strictEqual(await driver.executeScript("return !!document.querySelector('#main .stock-screen')"), false);
+    assert.strictEqual(await driver.executeScript("return !!document.querySelector('#main .decl-screen')"), false);
   });
   await t.test('a sale rung up at the counter before the older sales are in', async () => {
     await driver.findElement(By.css('#nav [data-view="pdv"]')).click();
@@ -157,10 +177,14 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
     assert.strictEqual(await driver.executeScript('return historyWhole()'), false, 'stored before the older sales came');
   });
   await t.test('the older sales come in behind the recent ones, and the waiting screen draws itself', async () => {
-    await driver.findElement(By.css('#nav [data-view="stock"]')).click();
+    await driver.executeScript("go('declaracao')");
     await waitPage(driver, "!!document.querySelector('[data-history-wait]')");
     await delayAnswers(driver, 'load_history', 0);
-    await waitPage(driver, "historyWhole() && !!document.querySelector('#main .stock-screen')", 120000);
+    await waitPage(driver, "!!document.querySelector('#main .decl-screen') && !document.querySelector('[data-history-wait]')", 120000);
+    const yearStart = await driver.executeScript('return new Date(new Date().getFullYear(), 0, 1).getTime()');
+    assert.strictEqual(await driver.executeScript('return historyHolds(arguments[0], ["sales", "stockMoves"])', yearStart), true);
+    // The clients' screen asked for every older sale, drawn or not.
+    await waitPage(driver, "historyHolds(-Infinity, ['sales'])", 120000);
     assert.strictEqual(await driver.executeScript('return db.sales.length'), SALES + 1);
     assert.deepStrictEqual(await driver.executeScript('return [db.sales[0].number, db.sales[arguments[0]].number]', SALES),
       [1, SALES + 1]);

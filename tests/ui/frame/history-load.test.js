@@ -403,6 +403,35 @@ test('a screen asks for the history of its period only', async () => {
   assert.equal(ctx.run('historyWhole()'), false);
 });
 
+test('a screen\'s parts bring each list only as far back as it reads', async (t) => {
+  const cases = [
+    // [name, parts (as code), slices of sales, slices of stock moves]
+    ['the newest stock moves a list shows', '[{ list: "stockMoves", until: () => db.stockMoves.length >= 2500 }]', 0, 1],
+    ['a year\'s sales and stock entries from its first day',
+      '[{ list: "sales", from: FROM }, { list: "stockMoves", from: FROM }]', 5, 2],
+    ['nothing the recent part does not hold', '[{ list: "sales", from: Date.now() - 2 * 86400000 }]', 0, 0],
+  ];
+  for (const [name, parts, sales, moves] of cases) {
+    await t.test(name, async () => {
+      const { ctx, clock } = await signedIn({ old: 12000, recent: 5 });
+      // The older records are a second apart from a year back: from the 7500th on.
+      const from = clock.now() - 365 * DAY + 7500 * 1000;
+      const code = parts.replaceAll('FROM', String(from));
+      let held = false;
+      ctx.run(`historyParts(${code})`).then(() => { held = true; });
+      for (let i = 0; i < 40 && !held; i++) await clock.tick(100);
+      assert.equal(held, true);
+      assert.equal(ctx.run(`(${code}).every(historyPartHeld)`), true);
+      await clock.tick(1000);
+      const asked = ctx.host.calls.filter((c) => c.name === 'load_history').map((c) => c.args.collection);
+      assert.equal(asked.filter((n) => n === 'sales').length, sales, asked.join());
+      assert.equal(asked.filter((n) => n === 'stockMoves').length, moves, asked.join());
+      assert.equal(ctx.run('historyWhole()'), false);
+      assert.equal(ctx.run('historyPartHeld({ list: "sales", from: -Infinity })'), false, 'the rest is still out');
+    });
+  }
+});
+
 test('what lies at the end of the older part is brought alone', async () => {
   const { ctx, clock } = await signedIn({ old: 10500 });
   let found = false;

@@ -1,6 +1,6 @@
 // The closings screen: every closed cash session of a period, its difference, and the export.
 /* global db, esc, brl, fmtDate, onAction, csv, saveText, openCashReport, defaultClosingsPeriod,
-   closingRows, closingStats, closingsCsvRows, diffClass, signedBrl, cashStatHtml */
+   closingRows, closingStats, closingsCsvRows, diffClass, signedBrl, cashStatHtml, renderView, businessBounds, Date */
 
 // The period shown, kept while the program runs.
 let closingsPeriod = null;
@@ -48,6 +48,18 @@ function closingsHeadHtml(p, empty) {
 }
 
 // Draws the closings screen into "main".
+// The sales of the sessions closed in the period: from the opening of the
+// first of them (or the period's start) on.
+function closingsHistoryParts() {
+  if (!closingsPeriod) closingsPeriod = defaultClosingsPeriod(Date.now());
+  const { start, end } = businessBounds(closingsPeriod.from, closingsPeriod.to);
+  let from = start;
+  for (const s of db.sessions || []) {
+    if (s && s.closedAt >= start && s.closedAt <= end && Number(s.openedAt) < from) from = Number(s.openedAt);
+  }
+  return [{ list: 'sales', from }];
+}
+
 function renderClosings(main) {
   if (!closingsPeriod) closingsPeriod = defaultClosingsPeriod(Date.now());
   const rows = closingRows(db.sessions, closingsPeriod.from, closingsPeriod.to);
@@ -65,6 +77,6 @@ function renderClosings(main) {
     const key = { cl_from: 'from', cl_to: 'to' }[ev.target.id];
     // An emptied field keeps the period it had.
     if (key && ev.target.value) closingsPeriod[key] = ev.target.value;
-    if (key) renderClosings(main);
+    if (key) renderView('closings', main);
   });
 }

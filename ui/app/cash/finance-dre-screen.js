@@ -1,5 +1,5 @@
 // The income statement screen ("Financeiro") and the period fields shared by the finance screens.
-/* global db, esc, brl, cashStatHtml, dreFigures, BUSINESS_DAY_HINT, businessDate */
+/* global db, esc, brl, cashStatHtml, dreFigures, BUSINESS_DAY_HINT, businessDate, renderView, businessBounds */
 
 // The period shown, kept while the program runs.
 let drePeriod = null;
@@ -38,6 +38,12 @@ function dreTableHtml(f) {
 }
 
 // Draws the income statement screen into "main".
+// The sales of the period.
+function financeiroHistoryParts() {
+  if (!drePeriod) drePeriod = { from: businessDate(), to: businessDate() };
+  return [{ list: 'sales', from: businessBounds(drePeriod.from, drePeriod.to).start }];
+}
+
 function renderFinanceiro(main) {
   if (!drePeriod) drePeriod = { from: businessDate(), to: businessDate() };
   const f = dreFigures(db, drePeriod.from, drePeriod.to);
@@ -49,5 +55,5 @@ function renderFinanceiro(main) {
     `<div class="head-tools">${financePeriodHtml('dre', drePeriod)}</div></div>` +
     `<div class="cards">${cards}</div>${dreTableHtml(f)}</section>`;
   const root = main.firstElementChild;
-  bindFinancePeriod(root, 'dre', drePeriod, () => renderFinanceiro(main));
+  bindFinancePeriod(root, 'dre', drePeriod, () => renderView('financeiro', main));
 }

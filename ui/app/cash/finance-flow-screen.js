@@ -1,6 +1,6 @@
 // The cash flow screen ("Fluxo de caixa"): inflows and outflows of a period, card money to come, open bills.
 /* global db, esc, brl, onAction, csv, saveText, methodName, cashStatHtml, financePeriodHtml,
-   bindFinancePeriod, flowData, flowCsvRows, defaultFlowPeriod, Intl */
+   bindFinancePeriod, flowData, flowCsvRows, defaultFlowPeriod, Intl, renderView, businessBounds, indexSpan, salesIndex */
 
 // The period shown, kept while the program runs.
 let flowPeriod = null;
@@ -69,6 +69,15 @@ const FLOW_NOTE = 'Conta o que entrou e saiu de fato no período: vendas (líqui
   '(só movem dinheiro dentro do negócio).';
 
 // Draws the cash flow screen into "main".
+// The sales whose money comes in inside the period: from its start, less
+// the longest card term of the sales held, on.
+function fluxoHistoryParts() {
+  if (!flowPeriod) flowPeriod = defaultFlowPeriod(Date.now());
+  const { start } = businessBounds(flowPeriod.from, flowPeriod.to);
+  const { ahead } = indexSpan(salesIndex(db.sales || [], false));
+  return [{ list: 'sales', from: start - (Number(ahead) || 0) - 1 }];
+}
+
 function renderFluxo(main) {
   if (!flowPeriod) flowPeriod = defaultFlowPeriod(Date.now());
   const f = flowData(db, flowPeriod.from, flowPeriod.to, Date.now());
@@ -82,5 +91,5 @@ function renderFluxo(main) {
     `${flowInflowsHtml(f)}${flowOutflowsHtml(f)}${flowOpenBillsHtml(f.open)}</div>${flowDaysHtml(f.rows)}</section>`;
   const root = main.firstElementChild;
   onAction(root, 'click', { csv: () => saveText('fluxo-de-caixa.csv', csv(flowCsvRows(f.rows))) });
-  bindFinancePeriod(root, 'fl', flowPeriod, () => renderFluxo(main));
+  bindFinancePeriod(root, 'fl', flowPeriod, () => renderView('fluxo', main));
 }

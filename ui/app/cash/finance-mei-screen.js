@@ -1,6 +1,7 @@
 // The yearly MEI summary screen ("Declaração (MEI)"): cards, the limit, the month table, export and copy.
 /* global db, esc, brl, toast, save, onAction, csv, saveText, cashStatHtml, declData, meiLimit, meiStatus,
-   declYears, declCsvRows, declSummaryText, MES_ABR, MEI_START_RE, navigator */
+   declYears, declCsvRows, declSummaryText, MES_ABR, MEI_START_RE, navigator, renderView,
+   historyHolds */
 
 // The year shown, kept while the program runs.
 let declYear = null;
@@ -48,7 +49,7 @@ function declTableHtml(year, d) {
 
 function declHeadHtml(year) {
   const now = new Date().getFullYear();
-  const options = declYears(now, year).map((y) => `<option value="${esc(y)}"${y === year ? ' selected' : ''}>${esc(y)}</option>`);
+  const options = declYearsOffered(now, year).map((y) => `<option value="${esc(y)}"${y === year ? ' selected' : ''}>${esc(y)}</option>`);
   return '<div class="page-head"><h1>Declaração (MEI)</h1><div class="head-tools">' +
     `<label>Ano<select id="decl_year">${options.join('')}</select></label>` +
     '<button type="button" class="btn" data-action="csv">Baixar CSV</button>' +
@@ -63,6 +64,22 @@ async function copyDeclSummary(textValue) {
   } catch (e) {
     toast('Não foi possível copiar.', true);
   }
+}
+
+// The years offered: while the page does not hold the older sales, which
+// lie before the oldest it holds, the year before that one too: choosing
+// it brings its sales, and the next year back is offered then.
+function declYearsOffered(now, year) {
+  const years = declYears(now, year);
+  if (!historyHolds(-Infinity, ['sales'])) years.push(years[years.length - 1] - 1);
+  return years;
+}
+
+// The sales and stock entries of the year shown.
+function declaracaoHistoryParts() {
+  if (declYear === null) declYear = new Date().getFullYear();
+  const from = new Date(declYear, 0, 1).getTime();
+  return [{ list: 'sales', from }, { list: 'stockMoves', from }];
 }
 
 // Draws the MEI summary screen into "main".
@@ -91,6 +108,6 @@ function renderDeclaracao(main) {
       db.settings.meiStart = v;
       save();
     } else return;
-    renderDeclaracao(main);
+    renderView('declaracao', main);
   });
 }

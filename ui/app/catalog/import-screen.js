@@ -109,6 +109,15 @@ function importTemplate() {
 }
 
 // Draws the import screen into "main".
+// Undoing the last import needs to know whether a sale came after it: a
+// sale held after it tells at once, else the sales from it on.
+function importHistoryParts() {
+  const rec = db.lastImport;
+  const at = rec ? Number(rec.at) : NaN;
+  if (!Number.isFinite(at) || (db.sales || []).some((s) => Number(s.at) > at)) return [];
+  return [{ list: 'sales', from: at }, { list: 'stockMoves', from: at }];
+}
+
 function renderImport(main) {
   importState.result = null;
   main.innerHTML = '<section class="import-screen"><div class="page-head"><h1>Importar produtos</h1></div>' +

@@ -2,7 +2,7 @@
 /* global esc, brl, fmtNum, csv, saveText, toast, copyText, printThermal, onAction, cashStatHtml,
    restockParams, restockSetParam, restockRows, restockGroups, restockTotals, restockToBuy, restockLineCost,
    restockQtyOf, restockOrderText, restockEscpos, restockCsvRows, restockSendDialog, RESTOCK_WINDOWS,
-   RESTOCK_COVER_DAYS */
+   RESTOCK_COVER_DAYS, renderView, DAY_MS */
 
 const RESTOCK_NOTE = 'Repõe até cobrir os dias escolhidos pela média de vendas ou o estoque mínimo; abaixo do ' +
   'mínimo, até o dobro dele. Quantidades arredondadas para a embalagem. O fornecedor é o da última entrada do ' +
@@ -98,8 +98,16 @@ function restockBind(main, groups) {
     } else {
       return;
     }
-    renderRestock(main);
+    renderView('restock', main);
   });
+}
+
+// The sales of the window the averages come from; the supplier of each
+// line is that of the product's latest entry, found among the older stock
+// moves once they are in (the screen is drawn again then).
+function restockHistoryParts() {
+  return [{ list: 'sales', from: Date.now() - restockParams.window * DAY_MS },
+    { list: 'stockMoves', from: -Infinity, later: true }];
 }
 
 // Draws the purchase suggestions into "main".

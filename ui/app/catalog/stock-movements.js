@@ -1,5 +1,5 @@
 // The list of stock moves with its filters by type, product and period.
-/* global $, db, esc, STOCK_MOVE_TYPES, filterMoves, moveTotals, movesTableHtml, stockStatHtml */
+/* global $, db, esc, STOCK_MOVE_TYPES, filterMoves, moveTotals, movesTableHtml, stockStatHtml, renderView, dayStartOf, moveMatches */
 
 const MOVES_MAX = 300;
 
@@ -35,11 +35,27 @@ function onMoveFilter(ev, main) {
   if ((ev.type === 'input') !== typing) return;
   moveFilter[key] = ev.target.value;
   const caret = typing ? [ev.target.selectionStart, ev.target.selectionEnd] : null;
-  renderMovements(main);
-  if (!caret) return;
+  renderView('movements', main);
   const field = $('#mv_product', main);
+  if (!caret || !field) return;
   field.focus();
   field.setSelectionRange(caret[0], caret[1]);
+}
+
+// The moves the list reads: those from the filter's first day on, or,
+// without one, the older ones until the newest MOVES_MAX that match are in.
+function movementsHistoryParts() {
+  const from = dayStartOf(moveFilter.from);
+  if (from !== null) return [{ list: 'stockMoves', from }];
+  return [{ list: 'stockMoves', until: () => heldMatchesReach(db.stockMoves, moveFilter, MOVES_MAX) }];
+}
+
+// Whether at least "max" of the moves held match "f", counted from the newest.
+function heldMatchesReach(moves, f, max) {
+  const list = moves || [];
+  let n = 0;
+  for (let i = list.length - 1; i >= 0 && n < max; i--) if (moveMatches(list[i], f)) n++;
+  return n >= max;
 }
 
 function renderMovements(main) {

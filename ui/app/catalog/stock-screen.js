@@ -123,6 +123,12 @@ function bindStock(root) {
   });
 }
 
+// The screen lists the newest stock moves: a busy store's recent part
+// holds them.
+function stockHistoryParts() {
+  return [{ list: 'stockMoves', until: () => (db.stockMoves || []).length >= STOCK_RECENT_MAX }];
+}
+
 function renderStock(main) {
   main.innerHTML = `<section class="stock-screen">${stockHeadHtml()}${stockCardsHtml()}${stockProductsHtml()}` +
     `<h2>Movimentações recentes</h2>${movesTableHtml(newestMoves(db.stockMoves, STOCK_RECENT_MAX), false)}</section>`;

@@ -1,5 +1,5 @@
 // The turnover and coverage screen.
-/* global $, db, esc, brl, fmtNum, TURNOVER_PERIODS, turnoverFigures, turnoverPerDayText, turnoverCoverageText, pageRows, Date */
+/* global $, db, esc, brl, fmtNum, TURNOVER_PERIODS, turnoverFigures, turnoverPerDayText, turnoverCoverageText, pageRows, Date, renderView, DAY_MS */
 
 // Screen state kept while the page lives: the period in days.
 let turnoverDays = 30;
@@ -32,6 +32,11 @@ function turnoverScreenHtml(f) {
     `<select id="to_days" aria-label="Período">${opts}</select></div></div>${turnoverCardsHtml(f)}${body}</section>`;
 }
 
+// The sales the screen reads: those of its period.
+function turnoverHistoryParts() {
+  return [{ list: 'sales', from: Date.now() - turnoverDays * DAY_MS }];
+}
+
 // A whole catalogue is one row a product: the rows are drawn a page at a
 // time, as the products screen draws them.
 function renderTurnover(main) {
@@ -41,6 +46,6 @@ function renderTurnover(main) {
   if (body) pageRows(body, f.rows, turnoverRowHtml);
   $('#to_days', main).addEventListener('change', (ev) => {
     turnoverDays = Number(ev.target.value) || 30;
-    renderTurnover(main);
+    renderView('turnover', main);
   });
 }

@@ -1,6 +1,6 @@
 // The client form: new or edit, masks, postal-code lookup and the checks.
 /* global $, db, esc, uid, toast, openModal, closeModal, titleX, save, maskPhone, maskDoc, digitsOf,
-   maskedOk, maskCep, cepAuto, cepRemember, view, renderClients */
+   maskedOk, maskCep, cepAuto, cepRemember, view, renderView */
 
 const CLIENT_TEXT_FIELDS = ['name', 'phone', 'doc', 'address', 'district', 'city'];
 
@@ -70,7 +70,7 @@ function saveClientForm(form, c) {
   save();
   closeModal();
   const main = $('#main');
-  if (main && view === 'clients') renderClients(main);
+  if (main && view === 'clients') renderView('clients', main);
 }
 
 // A postal-code answer: street, district and "{city}/{uf}" into the form.

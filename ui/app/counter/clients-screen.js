@@ -1,6 +1,6 @@
 // The clients screen: everyone, the customers who stopped buying, birthdays.
 /* global db, cart, esc, brl, onAction, confirmBox, save, clientStats, lostClients, birthdayClients,
-   birthdayCount, fmtDay, waPhoneOk, clientForm, crmWhatsApp, Date */
+   birthdayCount, fmtDay, waPhoneOk, clientForm, crmWhatsApp, Date, renderView */
 
 // Screen state: the tab, the "lost" threshold in days, the birthday window.
 const crm = { tab: 'all', days: 30, when: 'week' };
@@ -97,7 +97,7 @@ async function removeClient(c, main) {
   // The cart in progress must not keep pointing at a client that is gone.
   if (cart.clientId === c.id) cart.clientId = '';
   save();
-  renderClients(main);
+  renderView('clients', main);
 }
 
 function bindClients(root, main) {
@@ -109,15 +109,21 @@ function bindClients(root, main) {
     wa: (el) => crmWhatsApp(el.dataset.kind, byId(el.dataset.id)),
     tab: (el) => {
       crm.tab = el.dataset.tab;
-      renderClients(main);
+      renderView('clients', main);
     },
   });
   root.addEventListener('change', (ev) => {
     if (ev.target.id === 'crm_days') crm.days = Number(ev.target.value) || 30;
     else if (ev.target.id === 'crm_when') crm.when = ev.target.value;
     else return;
-    renderClients(main);
+    renderView('clients', main);
   });
+}
+
+// A client's purchases reach back over the whole history: the list is
+// drawn at once and its figures completed once the older sales are in.
+function clientsHistoryParts() {
+  return [{ list: 'sales', from: -Infinity, later: true }];
 }
 
 function renderClients(main) {

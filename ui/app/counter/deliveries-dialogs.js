@@ -1,7 +1,7 @@
 // Dialogs of the deliveries screen: settling a courier's cash, the delivery
 // slip and the notice to the customer.
 /* global markChanged, $, esc, brl, toast, openModal, closeModal, titleX, inputMoney, parseMoney, markBad, audit, save,
-   currentUser, codOwed, codToSettle, settleDeliveries, settleAuditText, settleDiffText, renderDeliveries,
+   currentUser, codOwed, codToSettle, settleDeliveries, settleAuditText, settleDiffText, renderView,
    romaneioHtml, escposRomaneio, printThermal, printReceipt, waPhoneOk, openWhatsApp, deliveryPhone,
    deliveryMessage, Date */
 
@@ -62,7 +62,7 @@ function registerSettlement(name, sales, got, main) {
   audit(settleAuditText(name, sales.length, r));
   save();
   closeModal();
-  renderDeliveries(main);
+  renderView('deliveries', main);
   if (r.diff === 0) toast('Acerto registrado.');
   else toast(`Acerto registrado com diferença de ${brl(r.diff)}.`, r.diff < 0);
 }
@@ -110,7 +110,7 @@ function notifyDelivery(sale, main) {
     markChanged(sale);
     save();
     closeModal();
-    renderDeliveries(main);
+    renderView('deliveries', main);
   };
   m.onclick = (ev) => {
     if (ev.target.closest('[data-close]')) closeModal();

@@ -2,7 +2,7 @@
 // of deliveries with their courier, next step, notice, slip and receipt.
 /* global markChanged, db, esc, brl, onAction, save, findClient, currentUser, whenText, bizDayStart, deliverySales, todayByCourier,
    deliverers, codByCourier, codTotal, NEXT_STATUS, advanceDelivery, setDeliveryCourier, settleModal,
-   showRomaneio, notifyDelivery, deliveryConfig, showReceipt, Date */
+   showRomaneio, notifyDelivery, deliveryConfig, showReceipt, Date, renderView */
 
 // Screen state: "open" hides the delivered ones, "all" shows them.
 let dlvFilter = 'open';
@@ -112,7 +112,7 @@ function bindDeliveries(root, main) {
         markChanged(s);
         save();
       }
-      renderDeliveries(main);
+      renderView('deliveries', main);
     }),
     notify: bySale((s) => notifyDelivery(s, main)),
     slip: bySale((s) => showRomaneio(s)),
@@ -131,11 +131,18 @@ function bindDeliveries(root, main) {
     } else {
       return;
     }
-    renderDeliveries(main);
+    renderView('deliveries', main);
   });
 }
 
 // Draws the deliveries screen into "main".
+// A delivery still owed (cash with a courier, one not delivered) may be of
+// any day: the screen is drawn at once and completed once the older sales
+// are in.
+function deliveriesHistoryParts() {
+  return [{ list: 'sales', from: -Infinity, later: true }];
+}
+
 function renderDeliveries(main) {
   main.innerHTML = `<section class="deliveries-screen">${deliveriesHeadHtml()}${codCashHtml()}${todayHtml()}` +
     `${deliveryListHtml()}</section>`;

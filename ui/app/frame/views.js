@@ -1,5 +1,5 @@
 // The screen table: key, label, render function name, shown in the nav row.
-/* global esc, globalThis, historyWhole, historyWaitText, wholeHistory, historySince, historyHolds, view */
+/* global esc, globalThis, historyWhole, historyWaitText, historyParts, historyPartHeld, view */
 
 // Entries name their render function.
 const VIEWS = {
@@ -42,30 +42,60 @@ function isViewKey(key) {
 }
 
 // What of a big store's long histories (sales, stock moves) each screen
-// reads, while the page holds only their recent part: none (the recent
-// part, with the older sales the dashboard reads, is all they show), those
-// from an instant on (the name of a function giving it, epoch ms), or, for
-// the others, the whole history.
+// reads while the page holds only their recent part: none (the recent part,
+// with the older sales the dashboard reads, is all they show), or the name
+// of a function giving it: the instant from which it reads the sales
+// (epoch ms), or the parts of historyParts, with "later" for a screen drawn
+// at once that completes its figures once the whole history is in.
 const VIEW_HISTORY = {
   dash: 'none', pdv: 'none', tables: 'none', cash: 'none', products: 'none', users: 'none', expiry: 'none',
   inventory: 'none', categories: 'none', brands: 'none', labels: 'none', pricing: 'none', settings: 'none',
   helpcenter: 'none', suppliers: 'none', pagar: 'none', receive: 'none', reports: 'reportsHistoryFrom',
+  stock: 'stockHistoryParts', movements: 'movementsHistoryParts', clients: 'clientsHistoryParts',
+  deliveries: 'deliveriesHistoryParts', turnover: 'turnoverHistoryParts', restock: 'restockHistoryParts',
+  closings: 'closingsHistoryParts', fluxo: 'fluxoHistoryParts', financeiro: 'financeiroHistoryParts',
+  declaracao: 'declaracaoHistoryParts', import: 'importHistoryParts',
 };
 
-// Draws screen "key" into "main"; one that reads older history than the
-// page holds asks for it (and no more) and is drawn once it is in.
-function renderView(key, main) {
+// The parts screen "key" reads; [] when it reads none.
+function viewHistoryParts(key) {
   const need = VIEW_HISTORY[key];
-  if (need !== 'none' && !historyWhole()) {
-    const from = need ? globalThis[need]() : null;
-    if (from === null || !historyHolds(from, ['sales'])) {
-      main.innerHTML = `<section class="card"><p class="muted" data-history-wait>${esc(historyWaitText())}</p></section>`;
-      const wait = from === null ? wholeHistory() : historySince(from, ['sales']);
-      wait.then(() => {
-        if (view === key && main.querySelector('[data-history-wait]')) renderView(key, main);
-      }, () => {});
-      return;
-    }
+  if (need === 'none' || historyWhole()) return [];
+  if (!need) return [{ list: 'sales', from: -Infinity }, { list: 'stockMoves', from: -Infinity }];
+  const got = globalThis[need]();
+  return typeof got === 'number' ? [{ list: 'sales', from: got }] : got;
+}
+
+// Draws screen "key" into "main"; one that reads older history than the
+// page holds asks for it (and no more) and is drawn once it is in. A part
+// marked "later" does not hold the screen back: it is drawn at once with a
+// note, and again once that part is in.
+function renderView(key, main) {
+  const parts = viewHistoryParts(key);
+  const waits = parts.filter((p) => !p.later);
+  if (!waits.every(historyPartHeld)) {
+    main.innerHTML = `<section class="card"><p class="muted" data-history-wait>${esc(historyWaitText())}</p></section>`;
+    historyParts(waits).then(() => {
+      if (view === key && main.querySelector('[data-history-wait]')) renderView(key, main);
+    }, () => {});
+    return;
   }
   globalThis[VIEWS[key].render](main);
+  const later = parts.filter((p) => p.later && !historyPartHeld(p));
+  if (!later.length) return;
+  historyLaterNote(main);
+  historyParts(later).then(() => {
+    if (view === key && main.querySelector('[data-history-wait]')) renderView(key, main);
+  }, () => {});
+}
+
+// The note of a screen drawn before the older history it completes its
+// figures with: under its head, redrawn with the progress.
+function historyLaterNote(main) {
+  const root = main.firstElementChild;
+  if (!root) return;
+  const note = `<p class="muted history-later" data-history-wait>${esc(historyWaitText())}</p>`;
+  const head = root.querySelector(':scope > .page-head');
+  if (head) head.insertAdjacentHTML('afterend', note);
+  else root.insertAdjacentHTML('afterbegin', note);
 }
