@@ -10,8 +10,8 @@
 // receipt and the save). The sign-in is timed once the host has read the
 // stored rows ahead, as it does while an operator types the PIN; it brings
 // the recent history. The register is drawn from it; a year's report asks
-// for its year of the older part, and the stock screen for the rest, at
-// the end.
+// for its year of the older part, and the clients screen, whose figures
+// reach back over every sale, for the rest, at the end.
 // TEN_YEAR_SALES sets another number of sales (the moves and sessions
 // follow in proportion), for a quick run.
 'use strict';
@@ -219,11 +219,12 @@ async function main() {
     row('one setting saved', r.setting, big ? 300 : 150);
     row('longest page block during the setting save (its send and its answer)', r.settingSave, big ? 100 : 50);
     row('finding what changed, nothing changed (median of 5)', r.walk, big ? 100 : 50);
-    // A year's report asks for the sales of its year only; then a screen
-    // that reads the whole history asks for the rest: how long each takes,
+    // A year's report asks for the sales of its year only; then the rest is
+    // asked for, with the clients screen drawn: how long each takes,
     // the longest the page's thread was held while the older history came
     // in, and the page's memory then.
-    const watch = (start, ready) => driver.executeAsyncScript(`
+    // "waiting": while the slices it asked for are still coming.
+    const watch = (start, ready, waiting) => driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       const t0 = performance.now();
       let last = t0;
@@ -231,7 +232,7 @@ async function main() {
       ${start};
       const timer = setInterval(() => {
         const t = performance.now();
-        const waiting = !!document.querySelector('[data-history-wait]');
+        const waiting = ${waiting};
         // The task that put the last slice in also drew the screen: the
         // tick that finds it drawn is not counted.
         if (waiting) late = Math.max(late, t - last - 20);
@@ -242,10 +243,11 @@ async function main() {
         }
       }, 20);`);
     const year = await watch("rep.from = businessDate(Date.now() - 364 * 86400000); rep.to = businessDate(); go('reports')",
-      "!!document.querySelector('#main .reports-screen')");
+      "!!document.querySelector('#main .reports-screen')", "!!document.querySelector('[data-history-wait]')");
     row('a year\'s report drawn, its older sales asked for', year.ms, 2000);
-    const older = await watch("go('stock')", "historyWhole() && !!document.querySelector('#main .stock-screen')");
-    console.log(`${'whole history in, asked for by the stock screen (no goal)'.padEnd(74)} ${older.ms.toFixed(1).padStart(9)} ms`);
+    const older = await watch("go('clients'); wholeHistory()", "!!document.querySelector('#main .clients-screen')",
+      '!historyWhole()');
+    console.log(`${'whole history in, asked for with the clients screen drawn (no goal)'.padEnd(74)} ${older.ms.toFixed(1).padStart(9)} ms`);
     row('longest page block while the older history comes in', Math.max(year.late, older.late), 50);
     if (older.sales !== SALES + 1) throw new Error(`the page holds ${older.sales} sales`);
     await driver.sleep(2000);
