@@ -1,6 +1,7 @@
 // The clients screen: everyone, the customers who stopped buying, birthdays.
 /* global db, cart, esc, brl, onAction, confirmBox, save, clientStats, lostClients, birthdayClients,
-   birthdayCount, fmtDay, waPhoneOk, clientForm, crmWhatsApp, Date, renderView */
+   birthdayCount, fmtDay, waPhoneOk, clientForm, crmWhatsApp, Date, renderView,
+   historyHolds */
 
 // Screen state: the tab, the "lost" threshold in days, the birthday window.
 const crm = { tab: 'all', days: 30, when: 'week' };
@@ -44,11 +45,21 @@ function tableHtml(heads, rows, empty) {
     `<tbody>${rows.join('')}</tbody></table></div>`;
 }
 
+// While the older sales are still coming, a client without a purchase in
+// the page may have one among them.
+function clientSalesHeld() {
+  return historyHolds(-Infinity, ['sales']);
+}
+
+function noPurchaseText() {
+  return clientSalesHeld() ? '—' : '…';
+}
+
 function allClientsHtml(stats) {
   const rows = db.clients.map((c) => {
     const f = stats[c.id];
     return `<tr><td><b>${esc(c.name)}</b><div class="muted">${esc(c.doc || '')}</div></td>` +
-      `<td>${esc(c.phone || '')}</td><td>${f ? esc(fmtDay(f.last)) : '—'}</td>` +
+      `<td>${esc(c.phone || '')}</td><td>${f ? esc(fmtDay(f.last)) : noPurchaseText()}</td>` +
       `<td class="actions"><button type="button" class="btn small" data-action="edit" data-id="${esc(c.id)}">Editar</button>` +
       `<button type="button" class="btn small danger" data-action="remove" data-id="${esc(c.id)}">Excluir</button></td></tr>`;
   });
@@ -85,6 +96,8 @@ function birthdayClientsHtml(list, withDate) {
 }
 
 function clientsBodyHtml(stats, lost, birthdays, now) {
+  // Who stopped buying is known once every older sale is in.
+  if (crm.tab === 'lost' && !clientSalesHeld()) return '';
   if (crm.tab === 'lost') return lostClientsHtml(lost);
   if (crm.tab === 'birthday') return birthdayClientsHtml(birthdays, birthdayCount(now));
   return allClientsHtml(stats);
@@ -131,7 +144,7 @@ function renderClients(main) {
   const stats = clientStats();
   const lost = lostClients(stats, crm.days, now);
   const birthdays = birthdayClients(crm.when, now);
-  const counts = { all: db.clients.length, lost: lost.length, birthday: birthdays.length };
+  const counts = { all: db.clients.length, lost: clientSalesHeld() ? lost.length : '…', birthday: birthdays.length };
   main.innerHTML = `<section class="clients-screen">${clientsHeadHtml()}${clientsTabsHtml(counts)}` +
     `${clientsBodyHtml(stats, lost, birthdays, now)}</section>`;
   bindClients(main.firstElementChild, main);
