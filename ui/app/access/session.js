@@ -4,13 +4,12 @@
    askUnsaved, $,
    bkTimer:writable, checkExtBackup, uid, toast, closeModal, go, renderLogin, idleMinutes, suspendSale,
    sessionStorage, setTimeout, clearTimeout, setInterval, console, checkUpdateQuiet, closeDrops,
-   renderFooter, renderTopMenu, lastSaveOutcome, nextChange, saveNeedsWhole, historyWhole, wholeHistory, errText */
+   renderFooter, renderTopMenu, lastSaveOutcome, nextChange, saveNeedsWhole, historyWhole, wholeHistory, errText,
+   currentUser:writable, loginActive:writable */
 
 const AUDIT_MAX = 800;
 const EXT_BACKUP_EVERY_MS = 5 * 60000;
 
-let currentUser = null;
-let loginActive = false;
 let loginInfo = null;
 let idleTimer = null;
 // True while the screen is locked over changes the host has not stored yet:
