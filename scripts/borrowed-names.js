@@ -57,14 +57,17 @@ function cycles(edges) {
   return groups;
 }
 
-function main() {
-  const showNames = process.argv.includes('--names');
+// What the joined sources borrow from each other: "byFolder" maps a folder
+// to the folders it borrows from, each with the names; "edges" maps a file
+// to the files it borrows from. "read" gives a source's text by its path
+// under ui/app (the files themselves unless told).
+function borrowings(read = (f) => fs.readFileSync(path.join(APP, f), 'utf8')) {
   const files = joinedSources();
-  const scopes = new Map(files.map((f) => [f, fileScope(fs.readFileSync(path.join(APP, f), 'utf8'))]));
+  const scopes = new Map(files.map((f) => [f, fileScope(read(f))]));
   const owner = new Map();
   for (const [f, s] of scopes) for (const name of s.declared) owner.set(name, f);
   const folderOf = (f) => f.split('/')[0];
-  const borrowed = new Map(); // folder -> other folder -> Set of names
+  const byFolder = new Map(); // folder -> other folder -> Set of names
   const edges = new Map();
   for (const [f, s] of scopes) {
     const targets = new Set();
@@ -73,15 +76,21 @@ function main() {
       if (!from || from === f) continue;
       targets.add(from);
       if (folderOf(from) === folderOf(f)) continue;
-      const byFolder = borrowed.get(folderOf(f)) || new Map();
-      const names = byFolder.get(folderOf(from)) || new Set();
+      const folders = byFolder.get(folderOf(f)) || new Map();
+      const names = folders.get(folderOf(from)) || new Set();
       names.add(name);
-      byFolder.set(folderOf(from), names);
-      borrowed.set(folderOf(f), byFolder);
+      folders.set(folderOf(from), names);
+      byFolder.set(folderOf(f), folders);
     }
     edges.set(f, targets);
   }
-  for (const folder of [...new Set(files.map(folderOf))]) {
+  return { folders: [...new Set(files.map(folderOf))], byFolder, edges };
+}
+
+function main() {
+  const showNames = process.argv.includes('--names');
+  const { folders, byFolder: borrowed, edges } = borrowings();
+  for (const folder of folders) {
     console.log(`${folder}/ borrows:`);
     const byFolder = borrowed.get(folder) || new Map();
     if (byFolder.size === 0) console.log('  nothing from other folders');
@@ -97,4 +106,6 @@ function main() {
   }
 }
 
-main();
+if (require.main === module) main();
+
+module.exports = { borrowings, cycles };

@@ -73,7 +73,7 @@ test('a top-level name is checked across both served scripts of the page', (t) =
   // main-script file fails the main script's join.
   const main = cmakeList('PDV_APP_SOURCES');
   const sheet = cmakeList('PDV_CSVIMPORT_SOURCES');
-  assert.ok(main.some((f) => f.endsWith(path.join('frame', 'boot.js'))), 'the whole list is read');
+  assert.ok(main.some((f) => f.endsWith(path.join('shell', 'boot.js'))), 'the whole list is read');
   assert.equal(join(path.join(dir, 'app.js'), main, [...sheet, ...PAGE_SCRIPTS]).status, 0);
   assert.equal(join(path.join(dir, 'csvimport.js'), sheet, [...main, ...PAGE_SCRIPTS]).status, 0);
   const clashes = [

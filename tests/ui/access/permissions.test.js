@@ -5,7 +5,7 @@ const assert = require('node:assert/strict');
 const { loadScripts } = require('../load.js');
 
 function frame(settings = {}, user = null) {
-  const ctx = loadScripts(['ui/app/frame/views.js', 'ui/app/access/permissions.js', 'ui/app/frame/menu-model.js'], {
+  const ctx = loadScripts(['ui/app/frame/views.js', 'ui/app/access/permissions.js', 'ui/app/shell/menu-model.js'], {
     esc: String, db: { settings }, currentUser: user,
     tablesCount: () => Math.floor(Number(settings.tablesCount)) || 0,
   });

@@ -8,7 +8,7 @@ const { fakeHost, loadFrame } = require('../frame-env.js');
 const FILES = ['ui/app/frame/format.js', 'ui/app/frame/host-bridge.js', 'ui/app/access/sign-in-rules.js',
   'ui/app/backups/backup-check.js',
   'ui/app/backups/backup-dialogs-html.js', 'ui/app/backups/load-failure.js', 'ui/app/backups/recover-from-backup.js',
-  'ui/app/backups/emergency-copy.js',
+  'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js',
   'ui/app/frame/history-load.js', 'ui/app/backups/backup-export.js', 'ui/app/backups/backup-import.js'];
 const GOOD = JSON.stringify({ products: [{ id: 'p9', name: 'Vinho' }], sales: [], settings: { storeName: 'B' } });
 const NO_SALES = JSON.stringify({ products: [] });

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadScripts } = require('../load.js');
 
-const FILES = ['ui/app/frame/format.js', 'ui/app/frame/views.js', 'ui/app/access/permissions.js', 'ui/app/frame/menu-model.js',
+const FILES = ['ui/app/frame/format.js', 'ui/app/frame/views.js', 'ui/app/access/permissions.js', 'ui/app/shell/menu-model.js',
   'ui/helpsearch.js', 'ui/ajuda.js', 'ui/app/settings-help/help-article.js', 'ui/app/settings-help/help-open.js', 'ui/app/settings-help/support-chat.js',
   'ui/app/settings-help/onboarding.js', 'ui/app/settings-help/about-dialog.js'];
 

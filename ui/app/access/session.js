@@ -5,13 +5,11 @@
    bkTimer:writable, checkExtBackup, uid, toast, closeModal, go, renderLogin, idleMinutes, suspendSale,
    sessionStorage, setTimeout, clearTimeout, setInterval, console, checkUpdateQuiet, closeDrops,
    renderFooter, renderTopMenu, lastSaveOutcome, nextChange, saveNeedsWhole, historyWhole, wholeHistory, errText,
-   PAGE_TOKEN */
+   PAGE_TOKEN, currentUser:writable, loginActive:writable */
 
 const AUDIT_MAX = 800;
 const EXT_BACKUP_EVERY_MS = 5 * 60000;
 
-let currentUser = null;
-let loginActive = false;
 let loginInfo = null;
 let idleTimer = null;
 // True while the screen is locked over changes the host has not stored yet:

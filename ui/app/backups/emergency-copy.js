@@ -2,19 +2,12 @@
 /* global invoke, errText, toast, reportError, renderLoadFailure, wholeDocumentText, changeSeq, dbLocked, console,
    historyWithin, HISTORY_RECENT_DAYS */
 
-// The beginning of every host text that says the database file is damaged
-// (a save, an automatic or manual copy that met a bad page).
-const STORE_DAMAGED = 'O banco de dados está danificado';
 // The emergency backup written in this page's life ({name, path}), and the
 // rescue under way.
 let emergencyKept = null;
 let emergencyRescue = null;
 // How long the copy waits for the older history the page does not hold yet.
 const EMERGENCY_HISTORY_WAIT_MS = 10000;
-
-function isStoreDamage(msg) {
-  return typeof msg === 'string' && msg.startsWith(STORE_DAMAGED);
-}
 
 // Writes the whole document to an emergency backup and shows the
 // load-failure screen offering it, once the host finds the store damaged;

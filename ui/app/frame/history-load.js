@@ -1,8 +1,8 @@
 // The long histories of a big store: the sign-in loads their recent part;
 // the older part comes in slices when a screen or a copy needs it.
-/* global invoke, db, savedState, prependStored, saveInFlight, changeSetOut, forgetSalesIndex, setTimeout, clearTimeout,
-   errText, console, reportError, isSaveRefusal, persistNow, saveDirty, recoverAfterDenied, view, go,
-   currentUser, document, readStoredDb, PAGE_TOKEN */
+   /* global invoke, db, savedState, prependStored, saveInFlight, changeSetOut, setTimeout,
+   clearTimeout, errText, console, reportError, isSaveRefusal, persistNow, saveDirty, recoverAfterDenied,
+   view, currentUser, document, readStoredDb, PAGE_TOKEN, announce */
 
 // The histories the host can send in part, and how far back the sign-in
 // reaches: the dashboard compares with a week ago, the counter looks at
@@ -332,7 +332,7 @@ function historyPrepend(name, recs) {
   for (let i = held - 1; i >= 0; i--) list[i + c] = list[i];
   for (let i = 0; i < c; i++) list[i] = recs[i];
   if (savedState && savedState.doc === db) prependStored(name, recs);
-  if (name === 'sales') forgetSalesIndex();
+  if (name === 'sales') announce('sales-changed');
 }
 
 // The host refused a slice: a document changed elsewhere is loaded again
@@ -363,7 +363,7 @@ function historyShown() {
     el.textContent = historyWaitText();
     return;
   }
-  if (historyWhole() && currentUser && (el || view === 'dash')) go(view);
+  if (historyWhole() && currentUser && (el || view === 'dash')) announce('history-in');
 }
 
 function historyWaitText() {

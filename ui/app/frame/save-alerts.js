@@ -1,6 +1,5 @@
 // What the operator must read about a save: a refused change, and closing with changes not yet stored.
-/* global $, esc, toast, openModal, closeModal, persistNow, unsavedCount, saveDirty, lastSaveOutcome, HOST,
-   finishHeldSignOut, storeHeld */
+/* global $, esc, toast, openModal, closeModal, persistNow, unsavedCount, saveDirty, lastSaveOutcome, HOST, announce */
 
 function changesText(n) {
   return n === 1 ? '1 alteração' : `${n} alterações`;
@@ -57,7 +56,7 @@ function saveSettled() {
         '(veja a barra de status).';
     }
   }
-  finishHeldSignOut();
+  announce('save-settled');
 }
 
 // The question asked before leaving with changes the host has not stored:
@@ -88,7 +87,7 @@ function askUnsaved(leave, go) {
       return;
     }
     b.disabled = true;
-    if (((await persistNow()) && (await storeHeld())) || unsavedCount() === 0) {
+    if (((await persistNow()) && (await announce('about-to-leave')).every(Boolean)) || unsavedCount() === 0) {
       closeModal();
       go();
     } else if ($('#modal [data-close-ask]')) {

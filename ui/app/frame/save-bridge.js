@@ -1,9 +1,9 @@
 // The business document in memory, its load, and the debounced whole-document save.
-/* global invoke, errText, footSave, renderFooter, toast, clearToasts, reportError,
-   endSession, renderLogin, go, view, localStorage, forgetHealthCheck, currentUser:writable, setTimeout,
+/* global invoke, errText, toast, clearToasts, reportError,
+   localStorage, currentUser:writable, setTimeout,
    clearTimeout, console, productsChanged, reapplyChanges, showSaveRefusal, saveSettled, trackStored, storedStateOf,
-   saveNeedsWhole, collectChanges, reapplyLater, markChanged, isStoreDamage, rescueDamagedStore,
-   loadRecentDocument, loadStoredAgain, historyWhole, wholeHistory, PAGE_TOKEN */
+   saveNeedsWhole, collectChanges, reapplyLater, markChanged, isStoreDamage,
+   loadRecentDocument, loadStoredAgain, historyWhole, wholeHistory, PAGE_TOKEN, announce */
 
 const STORE_KEY = 'pdv-tarvo-v1';
 const SAVE_DELAY_MS = 120;
@@ -180,9 +180,9 @@ function save() {
   }
   try {
     localStorage.setItem(STORE_KEY, JSON.stringify(db));
-    footSave('saved');
+    announce('save-state', 'saved');
   } catch (e) {
-    footSave('error');
+    announce('save-state', 'error');
     toast('Não foi possível salvar (armazenamento cheio?). Exporte um backup.', true);
   }
 }
@@ -211,10 +211,10 @@ function persistNow() {
   saveDirty = false;
   const change = nextChange();
   if (!change) {
-    footSave('saved');
+    announce('save-state', 'saved');
     return Promise.resolve(true);
   }
-  footSave('saving');
+  announce('save-state', 'saving');
   changeSetOut = true;
   const sent = sendDocument(change, changeSeq, hasBusinessData()).then((done) => {
     if (done !== SEND_AGAIN_WHOLE) return done;
@@ -233,7 +233,7 @@ function persistNow() {
 let wholeWait = null;
 function persistWhenWhole() {
   saveDirty = true;
-  footSave('saving');
+  announce('save-state', 'saving');
   if (!wholeWait) {
     wholeWait = wholeHistory().then(() => {
       wholeWait = null;
@@ -312,7 +312,7 @@ async function sendDocument(change, seq, stocked) {
     storedSeq = Math.max(storedSeq, seq);
     saveFailures = 0;
     lastSaveOutcome = 'stored';
-    footSave('saved');
+    announce('save-state', 'saved');
     maybeAutoBackup(stocked);
     return true;
   } catch (e) {
@@ -329,7 +329,7 @@ async function sendDocument(change, seq, stocked) {
     }
     if (isStoreDamage(msg)) {
       // Kept in memory, and sent again should the emergency copy fail too.
-      if (!(await rescueDamagedStore(msg))) saveFailed(msg);
+      if (!(await announce('store-damaged', msg)).includes(true)) saveFailed(msg);
       return false;
     }
     if (msg.startsWith('Sess') || isSaveRefusal(msg)) {
@@ -350,7 +350,7 @@ async function takeRefusal(msg, change, seq) {
   storedSeq = Math.max(storedSeq, seq);
   lastSaveOutcome = 'refused';
   clearToasts(true);
-  footSave('saved');
+  announce('save-state', 'saved');
   toast(msg, true);
   if (msg.startsWith('Sess')) {
     recoverAfterDenied(msg);
@@ -381,7 +381,7 @@ function saveFailed(msg) {
   saveDirty = true;
   lastSaveOutcome = 'failed';
   saveFailures++;
-  footSave('error');
+  announce('save-state', 'error');
   if (saveFailures === 1) {
     reportError('save', msg);
     toast('Falha ao salvar no banco: ' + msg, true);
@@ -400,8 +400,7 @@ function saveFailed(msg) {
 async function recoverAfterDenied(msg, sent) {
   if (msg.startsWith('Sess')) {
     saveDirty = false;
-    await endSession();
-    renderLogin();
+    await announce('signed-out');
     return;
   }
   const id = currentUser ? currentUser.id : null;
@@ -431,7 +430,7 @@ async function recoverAfterDenied(msg, sent) {
     if (!currentUser) return;
     const again = db.users.find((u) => u.id === id);
     if (again) currentUser = again;
-    go(view || 'dash');
+    announce('document-reloaded');
   } catch (e) {
     console.error('recarregar após recusa', e);
   }
@@ -462,11 +461,11 @@ function maybeAutoBackup(stocked = hasBusinessData()) {
   try {
     invoke('write_auto_backup', {}).then(() => {
       lastBackupAt = Date.now();
-      renderFooter();
+      announce('status-changed');
       checkExtBackup();
     }, (e) => {
-      forgetHealthCheck();
-      if (isStoreDamage(errText(e))) rescueDamagedStore(errText(e));
+      announce('backup-failed');
+      if (isStoreDamage(errText(e))) announce('store-damaged', errText(e));
     });
   } catch (e) {
     // Ignored: the save goes on.
@@ -493,7 +492,7 @@ async function checkExtBackup() {
     return;
   }
   bkInfo = info || null;
-  renderFooter();
+  announce('status-changed');
   if (info && info.path && info.lastError) {
     if (info.lastError !== extWarned) {
       extWarned = info.lastError;

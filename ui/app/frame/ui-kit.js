@@ -1,5 +1,5 @@
 // Toasts and the single modal dialog in #modal.
-/* global $, esc, document, setTimeout, currentUser, loginActive, dbLocked, renderLogin */
+/* global $, esc, document, setTimeout, currentUser, loginActive, dbLocked, announce */
 
 // Shows "msg" as plain text for 3.2 s; error toasts get the class "err".
 function toast(msg, isErr = false) {
@@ -64,7 +64,7 @@ function closeModal() {
   focusHome();
   // The sign-in layer lives in #modal too: a dialog closed while nobody is
   // signed in (backdrop, Escape, Cancelar) must not leave an empty page.
-  if (!currentUser && loginActive && !dbLocked) renderLogin();
+  if (!currentUser && loginActive && !dbLocked) announce('sign-in-uncovered');
 }
 
 // A dialog that must be answered (a key shown once) carries data-keep-open

@@ -3,7 +3,7 @@
    loadAppVersion, errorReportStart, renderLoadFailure, errText, flushSave, storeHeld, unsavedCount,
    askBeforeClosing, installInputListeners, installFigureFit, installErrorHooks, installIdleListeners,
    installGlobalKeys, bindNav, bindFooter, bindTopMenu, startFrameTimers, showUpdateStartNotice,
-   installProductPick, document, window, console, installReadRule */
+   installProductPick, document, window, console, installReadRule, listenForAnnouncements */
 
 // Sign-in list, session, document, first screen. Any failure ends on the
 // load-failure screen, never on an empty document a later save could store.
@@ -50,6 +50,7 @@ function installCloseFlush() {
     .catch((e) => console.error('onCloseRequested', e));
 }
 
+listenForAnnouncements();
 installInputListeners(document);
 installFigureFit(document);
 installErrorHooks(window);
