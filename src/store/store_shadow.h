@@ -21,9 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "json/canonical_json.h"
 #include "store/schema.h"
 #include "store/sqlite.h"
-#include "util/canonical_json.h"
 #include "util/result.h"
 
 namespace pdv {
