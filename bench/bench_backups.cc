@@ -18,10 +18,10 @@
 #include "lib/command_table.h"
 #include "lib/host_core.h"
 #include "lib/worker_pool.h"
+#include "platform/platform.h"
 #include "store/database.h"
 #include "store/document.h"
 #include "util/files.h"
-#include "util/platform.h"
 
 namespace pdv {
 namespace {

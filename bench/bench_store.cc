@@ -10,9 +10,9 @@
 #include "auth/auth_state.h"
 #include "auth/document_commands.h"
 #include "auth/session.h"
+#include "json/json.h"
 #include "store/database.h"
 #include "store/db_state.h"
-#include "util/json.h"
 
 namespace pdv {
 namespace {

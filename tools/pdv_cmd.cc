@@ -24,11 +24,11 @@
 #include <thread>
 
 #include "lib/command_table.h"
+#include "json/json.h"
 #include "lib/data_folder_lock.h"
 #include "lib/headless_platform.h"
 #include "lib/host_core.h"
 #include "lib/setup.h"
-#include "util/json.h"
 
 namespace pdv {
 namespace {

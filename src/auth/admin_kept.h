@@ -2,7 +2,7 @@
 #ifndef PDV_AUTH_ADMIN_KEPT_H_
 #define PDV_AUTH_ADMIN_KEPT_H_
 
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "util/json.h"
+#include "json/json.h"
 
 namespace pdv {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "auth/operators.h"
+#include "json/canonical_json.h"
 #include "store/sqlite.h"
-#include "util/canonical_json.h"
 
 namespace pdv {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "auth/auth_state.h"
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "auth/auth_state.h"
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "util/canonical_json.h"
+#include "json/canonical_json.h"
 
 namespace pdv {
 namespace {

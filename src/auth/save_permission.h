@@ -9,7 +9,7 @@
 
 #include "auth/opening_costs.h"
 #include "auth/session.h"
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

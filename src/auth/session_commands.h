@@ -3,7 +3,7 @@
 #define PDV_AUTH_SESSION_COMMANDS_H_
 
 #include "auth/auth_state.h"
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

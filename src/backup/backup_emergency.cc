@@ -7,9 +7,9 @@
 #include "backup/backup_write.h"
 #include "backup/ext_backup_copy.h"
 #include "backup/restore_first_run.h"
+#include "json/canonical_json.h"
 #include "store/db_state.h"
 #include "store/document.h"
-#include "util/canonical_json.h"
 #include "util/files.h"
 
 namespace pdv {

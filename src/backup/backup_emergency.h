@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "json/json.h"
 #include "util/epoch_clock.h"
-#include "util/json.h"
 #include "util/result.h"
 
 namespace pdv {

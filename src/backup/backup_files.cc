@@ -4,8 +4,8 @@
 #include <functional>
 #include <system_error>
 
+#include "platform/platform.h"
 #include "util/files.h"
-#include "util/platform.h"
 #include "util/utf8.h"
 
 namespace pdv {

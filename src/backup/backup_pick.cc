@@ -7,9 +7,9 @@
 #include "auth/operators.h"
 #include "backup/backup_access.h"
 #include "backup/backup_sidecar.h"
+#include "platform/platform.h"
 #include "store/db_state.h"
 #include "util/files.h"
-#include "util/platform.h"
 
 namespace pdv {
 namespace {

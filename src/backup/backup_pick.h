@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "json/json.h"
 #include "util/files.h"
-#include "util/json.h"
 
 namespace pdv {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "util/json.h"
+#include "json/json.h"
 
 namespace pdv {
 

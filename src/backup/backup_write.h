@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "json/json.h"
 #include "util/epoch_clock.h"
-#include "util/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -10,7 +10,7 @@
 #include "backup/ext_backup_copy.h"
 #include "backup/ext_backup_folder.h"
 #include "backup/ext_backup_status.h"
-#include "util/platform.h"
+#include "platform/platform.h"
 #include "util/text_trim.h"
 
 namespace pdv {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "backup/ext_backup_cloud.h"
+#include "json/json.h"
 #include "util/epoch_clock.h"
-#include "util/json.h"
 #include "util/result.h"
 
 namespace pdv {

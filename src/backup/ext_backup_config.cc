@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <string>
 
+#include "json/json.h"
+#include "platform/platform.h"
 #include "util/files.h"
-#include "util/json.h"
-#include "util/platform.h"
 #include "util/text_trim.h"
 
 namespace pdv {

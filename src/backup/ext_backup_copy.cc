@@ -15,8 +15,8 @@
 #include "backup/ext_backup_config.h"
 #include "backup/ext_backup_state.h"
 #include "backup/ext_backup_status.h"
+#include "platform/platform.h"
 #include "util/files.h"
-#include "util/platform.h"
 
 namespace pdv {
 namespace {

@@ -3,7 +3,7 @@
 #ifndef PDV_BACKUP_EXT_BACKUP_VERIFY_H_
 #define PDV_BACKUP_EXT_BACKUP_VERIFY_H_
 
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -10,12 +10,12 @@
 #include "auth/session.h"
 #include "backup/backup_files.h"
 #include "backup/restore_safety_copy.h"
+#include "platform/platform.h"
 #include "store/database.h"
 #include "store/db_state.h"
 #include "store/document.h"
 #include "store/fresh_store.h"
 #include "util/files.h"
-#include "util/platform.h"
 
 namespace pdv {
 namespace {

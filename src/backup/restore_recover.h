@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "json/json.h"
 #include "util/epoch_clock.h"
-#include "util/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -3,7 +3,7 @@
 #ifndef PDV_BACKUP_RESTORE_RESET_H_
 #define PDV_BACKUP_RESTORE_RESET_H_
 
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

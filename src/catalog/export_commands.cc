@@ -1,9 +1,9 @@
 #include "catalog/export_commands.h"
 
 #include "auth/session.h"
+#include "json/unicode_text.h"
+#include "platform/platform.h"
 #include "util/files.h"
-#include "util/platform.h"
-#include "util/unicode_text.h"
 
 namespace pdv {
 

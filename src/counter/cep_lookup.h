@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "util/http_get.h"
-#include "util/json.h"
+#include "json/json.h"
+#include "net/http_get.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -1,7 +1,7 @@
 #include "counter/customer_chat.h"
 
+#include "net/percent_encode.h"
 #include "util/browser.h"
-#include "util/percent_encode.h"
 #include "util/text_trim.h"
 #include "util/utf8.h"
 

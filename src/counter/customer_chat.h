@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -1,6 +1,6 @@
 #include "counter/customer_window.h"
 
-#include "util/platform.h"
+#include "platform/platform.h"
 
 namespace pdv {
 

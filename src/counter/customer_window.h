@@ -3,7 +3,7 @@
 #ifndef PDV_COUNTER_CUSTOMER_WINDOW_H_
 #define PDV_COUNTER_CUSTOMER_WINDOW_H_
 
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

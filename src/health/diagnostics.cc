@@ -9,10 +9,10 @@
 
 #include "auth/session.h"
 #include "backup/backup_files.h"
+#include "platform/platform.h"
 #include "store/database.h"
 #include "store/db_checks.h"
 #include "store/db_state.h"
-#include "util/platform.h"
 
 namespace pdv {
 namespace {

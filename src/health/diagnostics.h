@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

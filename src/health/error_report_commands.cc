@@ -5,9 +5,9 @@
 #include <cerrno>
 
 #include "auth/session.h"
+#include "platform/platform.h"
 #include "telemetry/error_report_queue.h"
 #include "util/files.h"
-#include "util/platform.h"
 
 namespace pdv {
 

@@ -2,7 +2,7 @@
 #ifndef PDV_HEALTH_ERROR_REPORT_COMMANDS_H_
 #define PDV_HEALTH_ERROR_REPORT_COMMANDS_H_
 
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -8,9 +8,9 @@
 #include <mutex>
 
 #include "health/install_identity.h"
+#include "platform/platform.h"
 #include "telemetry/error_report_queue.h"
 #include "util/files.h"
-#include "util/platform.h"
 
 namespace pdv {
 namespace {

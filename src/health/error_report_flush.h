@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "util/http_post.h"
-#include "util/json.h"
+#include "json/json.h"
+#include "net/http_post.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -11,13 +11,13 @@
 #include "backup/ext_backup_config.h"
 #include "backup/ext_backup_state.h"
 #include "backup/ext_backup_status.h"
+#include "platform/platform.h"
 #include "store/database.h"
 #include "store/db_checks.h"
 #include "store/db_state.h"
 #include "store/sqlite.h"
 #include "telemetry/error_report_queue.h"
 #include "util/files.h"
-#include "util/platform.h"
 
 namespace pdv {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "json/json.h"
 #include "util/epoch_clock.h"
-#include "util/json.h"
 #include "util/result.h"
 
 namespace pdv {

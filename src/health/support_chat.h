@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

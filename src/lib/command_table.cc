@@ -26,14 +26,14 @@
 #include "health/support_chat.h"
 #include "lib/app_identity.h"
 #include "lib/utility_commands.h"
+#include "net/http_get.h"
+#include "platform/platform.h"
 #include "print/printer_commands.h"
 #include "store/db_state.h"
 #include "update/update_commands.h"
 #include "update/update_endpoint.h"
 #include "update/update_start_watch.h"
 #include "util/epoch_clock.h"
-#include "util/http_get.h"
-#include "util/platform.h"
 
 namespace pdv {
 namespace {

@@ -4,8 +4,8 @@
 #include <exception>
 #include <memory>
 
+#include "platform/platform.h"
 #include "telemetry/error_log.h"
-#include "util/platform.h"
 
 namespace pdv {
 

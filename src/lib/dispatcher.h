@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "json/json.h"
 #include "lib/command.h"
 #include "lib/worker_pool.h"
-#include "util/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "util/platform.h"
+#include "platform/platform.h"
 
 namespace pdv {
 

@@ -11,6 +11,7 @@
 #include "backup/backup_leftovers.h"
 #include "backup/restore_recover.h"
 #include "lib/app_identity.h"
+#include "platform/platform.h"
 #include "print/printer_commands.h"
 #include "store/database.h"
 #include "store/db_checks.h"
@@ -20,7 +21,6 @@
 #include "telemetry/panic_hook.h"
 #include "util/error_text.h"
 #include "util/files.h"
-#include "util/platform.h"
 
 namespace pdv {
 namespace {

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "lib/app_identity.h"
-#include "util/platform.h"
-#include "util/tcp_probe.h"
+#include "net/tcp_probe.h"
+#include "platform/platform.h"
 
 namespace pdv {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "json/json.h"
 #include "lib/command.h"
-#include "util/json.h"
 #include "util/result.h"
 
 namespace pdv {

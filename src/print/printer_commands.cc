@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "auth/session.h"
+#include "spooler/cancel_backlog_file.h"
+#include "spooler/print_texts.h"
+#include "spooler/printer_spooler.h"
 #include "telemetry/error_log.h"
-#include "util/cancel_backlog_file.h"
-#include "util/print_texts.h"
-#include "util/printer_spooler.h"
 #include "util/text_trim.h"
 
 namespace pdv {

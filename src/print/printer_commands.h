@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "util/canonical_json.h"
+#include "json/canonical_json.h"
 #include "util/huge_pages.h"
 
 namespace pdv {

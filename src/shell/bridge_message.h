@@ -9,7 +9,7 @@
 #include <utility>
 #include <string_view>
 
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -2,8 +2,8 @@
 
 #include "shell/page_channel.h"
 
+#include "json/json.h"
 #include "lib/command_table.h"
-#include "util/json.h"
 
 namespace pdv {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "util/platform.h"
+#include "platform/platform.h"
 
 namespace pdv {
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "lib/app_identity.h"
+#include "platform/platform.h"
 #include "shell/app_context.h"
 #include "shell/shell.h"
 #include "shell/shell_switches.h"
@@ -21,7 +22,6 @@
 #include "update/update_program.h"
 #include "update/update_replace.h"
 #include "update/update_start_watch.h"
-#include "util/platform.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ inline constexpr char kSendTextFunction[] = "__pdvSendText";
 // memory file, and no parameters; the reply's parameters are (bay): ok,
 // and the JSON text of the value or the error text. A long reply comes in
 // a sealed memory file instead, closed by a NUL: a value as the one-byte
-// form of its JSON text (util/latin1_json.h), an error text as UTF-8.
+// form of its JSON text (json/latin1_json.h), an error text as UTF-8.
 inline constexpr char kTextMessage[] = "pdv.text";
 
 // Where the extension is looked for: this folder next to the executable.

@@ -17,13 +17,13 @@
 #include <gio/gunixfdlist.h>
 
 #include "shell/bench_commands.h"
+#include "json/latin1_json.h"
 #include "shell/main_thread.h"
 #include "shell/page_channel.h"
 #include "shell/sealed_text.h"
 #include "shell/shell.h"
 #include "shell/shell_window.h"
 #include "store/shadow_warmup.h"
-#include "util/latin1_json.h"
 
 namespace pdv {
 namespace {

@@ -5,9 +5,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "json/canonical_json.h"
 #include "store/change_write.h"
 #include "store/save_parts.h"
-#include "util/canonical_json.h"
 
 namespace pdv {
 namespace {

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "json/json.h"
 #include "store/schema.h"
 #include "store/store_shadow.h"
-#include "util/json.h"
 #include "util/result.h"
 
 namespace pdv {

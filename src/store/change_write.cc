@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "json/canonical_json.h"
 #include "store/change_plan.h"
 #include "store/row_writer.h"
 #include "store/save_parts.h"
 #include "store/store_shadow.h"
-#include "util/canonical_json.h"
 
 namespace pdv {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "json/json.h"
 #include "store/schema.h"
 #include "store/sqlite.h"
-#include "util/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "store/change_write.h"
+#include "json/canonical_json.h"
 #include "store/document.h"
 #include "store/record_columns.h"
 #include "store/save_parts.h"
 #include "store/store_shadow.h"
 #include "store/user_secrets.h"
-#include "util/canonical_json.h"
 #include "util/huge_pages.h"
 #include "util/parallel.h"
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "store/document.h"
+#include "json/canonical_json.h"
 #include "store/fill_journal.h"
-#include "store/save_parts.h"
 #include "store/row_writer.h"
+#include "store/save_parts.h"
 #include "store/store_shadow.h"
-#include "util/canonical_json.h"
 #include "util/parallel.h"
 
 namespace pdv {

@@ -6,12 +6,12 @@
 #include <system_error>
 #include <vector>
 
+#include "json/canonical_json.h"
 #include "store/document.h"
 #include "store/schema.h"
 #include "store/sqlite.h"
 #include "store/store_shadow.h"
 #include "store/user_secrets.h"
-#include "util/canonical_json.h"
 #include "util/files.h"
 #include "util/pin_hash.h"
 #include "util/pin_text.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "util/json.h"
+#include "json/json.h"
 #include "util/result.h"
 
 namespace pdv {

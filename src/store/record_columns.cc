@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "json/canonical_walk.h"
+#include "json/json.h"
 #include "store/document.h"
-#include "util/canonical_walk.h"
-#include "util/json.h"
 
 namespace pdv {
 namespace {

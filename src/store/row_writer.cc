@@ -1,8 +1,8 @@
 #include "store/row_writer.h"
 
+#include "json/canonical_walk.h"
 #include "store/document.h"
 #include "store/record_columns.h"
-#include "util/canonical_walk.h"
 
 namespace pdv {
 namespace {

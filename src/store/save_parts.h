@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "json/canonical_json.h"
+#include "json/json.h"
 #include "store/document.h"
 #include "store/sqlite.h"
-#include "util/canonical_json.h"
-#include "util/json.h"
 #include "util/result.h"
 
 namespace pdv {

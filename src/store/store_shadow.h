@@ -21,10 +21,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "json/canonical_json.h"
 #include "store/page_revisions.h"
 #include "store/schema.h"
 #include "store/sqlite.h"
-#include "util/canonical_json.h"
 #include "util/result.h"
 
 namespace pdv {

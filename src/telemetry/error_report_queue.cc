@@ -8,10 +8,10 @@
 #include <chrono>
 #include <cstdio>
 
+#include "json/json.h"
+#include "json/unicode_text.h"
 #include "telemetry/error_log.h"
 #include "util/files.h"
-#include "util/json.h"
-#include "util/unicode_text.h"
 
 namespace pdv {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "util/unicode_text.h"
+#include "json/unicode_text.h"
 
 namespace pdv {
 namespace {

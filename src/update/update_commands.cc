@@ -9,11 +9,11 @@
 #include "backup/backup_sidecar.h"
 #include "backup/backup_text.h"
 #include "backup/ext_backup_copy.h"
+#include "net/http_download.h"
+#include "platform/platform.h"
 #include "update/update_replace.h"
 #include "update/update_start_watch.h"
 #include "util/files.h"
-#include "util/http_download.h"
-#include "util/platform.h"
 
 namespace pdv {
 namespace {

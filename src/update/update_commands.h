@@ -10,11 +10,11 @@
 #include <functional>
 #include <string>
 
+#include "json/json.h"
 #include "update/update_endpoint.h"
 #include "update/update_feed.h"
 #include "update/update_program.h"
 #include "util/epoch_clock.h"
-#include "util/json.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "auth/session.h"
+#include "json/unicode_text.h"
+#include "platform/platform.h"
 #include "util/files.h"
-#include "util/platform.h"
 #include "util/text_trim.h"
-#include "util/unicode_text.h"
 
 // Set by the build (CMake cache PDV_UPDATE_ENDPOINT / PDV_UPDATE_PUBKEY).
 #ifndef PDV_UPDATE_ENDPOINT

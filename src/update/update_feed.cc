@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "json/json.h"
 #include "update/update_endpoint.h"
-#include "util/json.h"
 #include "util/text_trim.h"
 
 namespace pdv {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "net/http_get.h"
 #include "update/update_signature.h"
-#include "util/http_get.h"
 #include "util/result.h"
 
 namespace pdv {

@@ -8,11 +8,11 @@
 #include <system_error>
 #include <thread>
 
+#include "json/json.h"
+#include "platform/platform.h"
 #include "telemetry/error_log.h"
 #include "update/update_replace.h"
 #include "util/files.h"
-#include "util/json.h"
-#include "util/platform.h"
 
 namespace pdv {
 namespace {

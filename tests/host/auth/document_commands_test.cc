@@ -14,14 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "auth/session.h"
+#include "json/canonical_json.h"
+#include "store/change_write.h"
 #include "store/database.h"
 #include "store/db_state.h"
-#include "store/change_write.h"
 #include "store/document.h"
 #include "store/page_revisions.h"
 #include "store/store_shadow.h"
 #include "testutil.h"
-#include "util/canonical_json.h"
 
 namespace pdv {
 namespace {

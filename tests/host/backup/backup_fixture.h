@@ -14,13 +14,13 @@
 #include "auth/auth_state.h"
 #include "auth/session.h"
 #include "backup/ext_backup_state.h"
+#include "platform/platform.h"
 #include "store/database.h"
 #include "store/db_state.h"
 #include "store/document.h"
 #include "store/user_secrets.h"
 #include "testutil.h"
 #include "util/files.h"
-#include "util/platform.h"
 
 namespace pdv::test {
 

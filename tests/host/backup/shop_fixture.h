@@ -14,12 +14,12 @@
 #include "backup/backup_read.h"
 #include "backup/backup_write.h"
 #include "backup/ext_backup_state.h"
+#include "json/json.h"
 #include "lib/setup.h"
 #include "store/db_state.h"
 #include "store/document.h"
 #include "store/user_secrets.h"
 #include "testutil.h"
-#include "util/json.h"
 #include "util/pin_hash.h"
 
 namespace pdv::test {

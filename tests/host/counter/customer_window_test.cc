@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "lib/headless_platform.h"
+#include "platform/platform.h"
 #include "testutil.h"
-#include "util/platform.h"
 
 namespace pdv {
 namespace {

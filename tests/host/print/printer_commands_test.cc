@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "auth/auth_state.h"
+#include "spooler/printer_spooler.h"
 #include "store/pdv_cmd_driver.h"
 #include "testutil.h"
-#include "util/printer_spooler.h"
 
 namespace pdv {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "json/canonical_json.h"
+#include "json/json.h"
 #include "store/schema.h"
 #include "store/sqlite.h"
-#include "util/canonical_json.h"
-#include "util/json.h"
 
 namespace pdv::test {
 

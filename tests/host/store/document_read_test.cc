@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "json/canonical_json.h"
 #include "store/change_write.h"
 #include "store/database.h"
 #include "store/save_parts.h"
 #include "store_fixture.h"
-#include "util/canonical_json.h"
 
 namespace pdv::test {
 namespace {

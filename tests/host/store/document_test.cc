@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "json/canonical_json.h"
 #include "store/db_state.h"
 #include "store/user_secrets.h"
 #include "store_fixture.h"
-#include "util/canonical_json.h"
 #include "util/pin_hash.h"
 
 namespace pdv {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "json/json.h"
 #include "testutil.h"
-#include "util/json.h"
 
 namespace pdv::test {
 

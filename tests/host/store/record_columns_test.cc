@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "json/canonical_json.h"
 #include "store/document.h"
 #include "store_fixture.h"
 #include "testutil.h"
-#include "util/canonical_json.h"
 
 namespace pdv::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "backup/backup_fixture.h"
+#include "net/http_get.h"
 #include "update/update_commands.h"
-#include "util/http_get.h"
 
 namespace pdv::test {
 
