@@ -123,7 +123,7 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
     }
     const hidden = [['turnover', '.turnover-screen'], ['closings', '.closings-screen'],
       ['financeiro', '.finance-screen'], ['fluxo', '.finance-screen'], ['movements', '.movements-screen'],
-      ['import', '#main > *']];
+      ['import', '.import-screen']];
     for (const [key, drawn] of hidden) {
       await driver.executeScript('go(arguments[0])', key);
       await waitPage(driver, `view === '${key}' && !!document.querySelector('#main ${drawn}')`);
