@@ -29,11 +29,11 @@ test('a backup is JSON whose products and sales are lists', () => {
 });
 
 test('the host list is used in its order, entries without a name are left out', () => {
-  const answer = [{ name: 'auto/auto-2.json', at: 2, bytes: 10, sales: 3, checksum: true }, 'x', null,
-    { name: 'pdv-backup-1.json', at: '1', bytes: 5, sales: null, checksum: 'yes' }, { at: 5 }];
+  const answer = [{ name: 'auto/auto-2.json', at: 2, bytes: 10, sales: 3, checksum: true, future: true }, 'x', null,
+    { name: 'pdv-backup-1.json', at: '1', bytes: 5, sales: null, checksum: 'yes', future: 'yes' }, { at: 5 }];
   assert.deepEqual(JSON.parse(JSON.stringify(ctx.backupEntries(answer))), [
-    { name: 'auto/auto-2.json', at: 2, bytes: 10, sales: 3, checksum: true },
-    { name: 'pdv-backup-1.json', at: 1, bytes: 5, sales: null, checksum: false }]);
+    { name: 'auto/auto-2.json', at: 2, bytes: 10, sales: 3, checksum: true, future: true },
+    { name: 'pdv-backup-1.json', at: 1, bytes: 5, sales: null, checksum: false, future: false }]);
   for (const v of [null, 'x', {}, undefined]) assert.deepEqual([...ctx.backupEntries(v)], [], String(v));
   assert.equal(ctx.backupDownloadName('2026-12-15'), 'pdv-tarvo-backup-2026-12-15.json');
 });
@@ -44,10 +44,13 @@ test('each listed backup shows its date and time, origin, size and sales', () =>
     [{ name: 'auto/auto-1.json', at, bytes: 2048, sales: 12 }, ['15/12/2026, 09:05', 'Automático', '2 KB', '12 vendas']],
     [{ name: 'ext/auto-1.json', at, bytes: 5 * 1048576, sales: 1 }, ['Cópia externa', '5.0 MB', '1 venda']],
     [{ name: 'pdv-backup-1.json', at, bytes: 0, sales: null }, ['Manual', '0 KB', 'não é um backup']],
+    [{ name: 'auto/auto-9.json', at, bytes: 0, sales: 2, future: true },
+      ['15/12/2026, 09:05', 'data no futuro: confira o relógio do computador']],
   ];
   for (const [entry, shown] of rows) {
     const html = ctx.backupTableHtml([entry], 'Importar', 'import', false);
     for (const text of shown) assert.ok(html.includes(`>${text}<`), `${entry.name}: ${text}`);
+    assert.equal(html.includes('data no futuro'), entry.future === true, `${entry.name}: the future note`);
   }
 });
 
