@@ -136,6 +136,7 @@ test('the import list puts the latest work first whatever the clock said, and na
     [`auto/${made[0][0]}`, ''],
     [`auto/${made[2][0]}`, 'data no futuro: confira o relógio do computador'],
   ]);
+  assert.match(await modalText(driver), /em ordem pelas vendas que guardam/);
   await settled(driver);
 });
 

@@ -54,6 +54,19 @@ test('each listed backup shows its date and time, origin, size and sales', () =>
   }
 });
 
+test('a list whose order by sales does not follow the dates says so', () => {
+  const rows = [
+    ['dates in order', [{ at: 3, sales: 5 }, { at: 2, sales: 4 }, { at: 9, sales: null }], false],
+    ['a year-back clock', [{ at: 1, sales: 9 }, { at: 2, sales: 4 }], true],
+    ['one backup', [{ at: 1, sales: 0 }], false],
+  ];
+  for (const [what, entries, said] of rows) {
+    const full = entries.map((e, i) => ({ name: `auto/auto-${i}.json`, bytes: 0, ...e }));
+    assert.equal(ctx.backupOrderNote(full) !== '', said, what);
+    assert.equal(ctx.backupTableHtml(full, 'Importar', 'import', false).includes('data-order-note'), said, what);
+  }
+});
+
 test('backup tables escape the names and keep them for the button', () => {
   const html = ctx.backupTableHtml([{ name: 'auto/a"<b>.json', at: 0, bytes: 0, sales: 0 }], 'Importar', 'import', false);
   assert.match(html, /<th>Data e hora<\/th>/);

@@ -34,6 +34,15 @@ function backupEntries(answer) {
 // it was made, or is behind now.
 const FUTURE_BACKUP_NOTE = 'data no futuro: confira o relógio do computador';
 
+// Said under a list whose order (by the sales each backup holds) does not
+// follow the dates; empty when it does.
+function backupOrderNote(entries) {
+  const shops = entries.filter((e) => e.sales !== null);
+  if (!shops.some((e, i) => i > 0 && e.at > shops[i - 1].at)) return '';
+  return 'Os backups estão em ordem pelas vendas que guardam (o mais adiantado primeiro), não pela data: ' +
+    'alguma data está fora de ordem, confira o relógio do computador.';
+}
+
 const UNCHECKED_BACKUP_NOTE = 'Este backup não tem soma de verificação (é de uma versão anterior ou veio ' +
   'de outro lugar): não dá para conferir se o conteúdo está íntegro.';
 const CHECKED_BACKUP_NOTE = 'Conteúdo conferido pela soma de verificação gravada com o backup.';
