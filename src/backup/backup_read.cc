@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "backup/backup_access.h"
 #include "backup/backup_files.h"
@@ -26,31 +27,44 @@ std::optional<std::filesystem::path> external_copies(Platform& app) {
   return *folder / kExtBackupSubfolder;
 }
 
-void add_entries(Json& out, const std::filesystem::path& folder, std::string_view prefix) {
+struct Listed {
+  BackupSummary summary;
+  Json entry;
+};
+
+void add_entries(std::vector<Listed>& out, const std::filesystem::path& folder,
+                 std::string_view prefix, uint64_t now) {
   for (const std::string& name : list_backup_names(folder)) {
     std::optional<BackupSidecar> kept = listed_sidecar(folder / name);
     if (!kept) continue;
     Json entry = backup_entry_json(std::string(prefix) + name, kept->summary);
     entry["checksum"] = kept->sha256.has_value();
-    out.push_back(std::move(entry));
+    entry["future"] = kept->summary.at > now;
+    out.push_back({kept->summary, std::move(entry)});
   }
 }
 
 }  // namespace
 
-Result<Json> list_backups(Platform& app, Db& db, AuthState& auth) {
+Result<Json> list_backups(Platform& app, Db& db, AuthState& auth,
+                          const ListBackupsRequest& request) {
   Status access = require_backup_access(auth, db);
   if (!access.ok()) return access.error();
   Result<std::filesystem::path> backups = backups_dir(app);
   if (!backups.ok()) return backups.error();
-  Json entries = Json::array();
-  add_entries(entries, backups.value(), "");
-  add_entries(entries, backups.value() / kAutoBackupFolder, kAutoNamePrefix);
+  // A clock before 1970 puts every date in the future.
+  Result<uint64_t> now = request.now_ms();
+  uint64_t present = now.ok() ? now.value() : 0;
+  std::vector<Listed> listed;
+  add_entries(listed, backups.value(), "", present);
+  add_entries(listed, backups.value() / kAutoBackupFolder, kAutoNamePrefix, present);
   std::optional<std::filesystem::path> ext = external_copies(app);
-  if (ext) add_entries(entries, *ext, kExtNamePrefix);
-  std::stable_sort(entries.begin(), entries.end(), [](const Json& a, const Json& b) {
-    return a["at"].get<uint64_t>() > b["at"].get<uint64_t>();
+  if (ext) add_entries(listed, *ext, kExtNamePrefix, present);
+  std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+    return holds_later_work(a.summary, b.summary);
   });
+  Json entries = Json::array();
+  for (Listed& l : listed) entries.push_back(std::move(l.entry));
   return entries;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "json/json.h"
+#include "util/epoch_clock.h"
 #include "util/result.h"
 
 namespace pdv {
@@ -14,16 +15,25 @@ class AuthState;
 class Db;
 class Platform;
 
-// Every backup a restore can choose, newest first (by the time in its
-// name, else its change time): the ".json" files of "backups", of
-// "backups/auto" named "auto/{name}", and of the external folder's copies
-// named "ext/{name}", each as {"name", "at" (ms), "bytes", "sales" (the
-// count, null for a file that is no backup), "checksum" (whether one was
-// kept with it)}, as the files' sidecars hold them; a file without one
-// gets one the first time it is listed. Creates "backups" when missing; a
-// folder that cannot be listed, and a file that cannot be read, add
-// nothing. REQUIRES require_backup_access.
-Result<Json> list_backups(Platform& app, Db& db, AuthState& auth);
+struct ListBackupsRequest {
+  // The present, to tell dates in the future.
+  EpochClock now_ms = system_epoch_ms;
+};
+
+// Every backup a restore can choose, the latest work first: the highest
+// sale number it holds, then the time in its name (else its change time),
+// so a clock set wrong while the shop worked does not bury its work. The
+// ".json" files of "backups", of "backups/auto" named "auto/{name}", and
+// of the external folder's copies named "ext/{name}", each as {"name",
+// "at" (ms), "bytes", "sales" (the count, null for a file that is no
+// backup), "lastSale" (its highest sale number, null likewise), "checksum"
+// (whether one was kept with it), "future" (dated after the present)}, as
+// the files' sidecars hold them; a file without one gets one the first
+// time it is listed. Creates "backups" when missing; a folder that cannot
+// be listed, and a file that cannot be read, add nothing.
+// REQUIRES require_backup_access.
+Result<Json> list_backups(Platform& app, Db& db, AuthState& auth,
+                          const ListBackupsRequest& request = {});
 
 // The text of one file named as list_backups names it ("auto/{name}" for
 // the automatic folder, "ext/{name}" for the external one), unparsed. A

@@ -20,6 +20,8 @@ std::mutex sidecar_mu;
 Json unsealed_json(const BackupSidecar& s) {
   Json j = {{"at", s.summary.at}, {"bytes", s.summary.bytes}};
   j["sales"] = s.summary.sales ? Json(*s.summary.sales) : Json(nullptr);
+  // Sidecars sealed before the sale number was kept have no such member.
+  if (s.summary.last_sale) j["lastSale"] = *s.summary.last_sale;
   if (s.sha256) j["sha256"] = *s.sha256;
   return j;
 }
@@ -50,6 +52,7 @@ std::optional<BackupSidecar> sidecar_from(const Json& j) {
   s.summary.at = *at;
   s.summary.bytes = *bytes;
   s.summary.sales = unsigned_member(j, "sales");
+  s.summary.last_sale = unsigned_member(j, "lastSale");
   auto sha = j.find("sha256");
   if (sha != j.end()) {
     // A checksum that does not read as one is kept as it stands: the
@@ -123,7 +126,9 @@ bool remove_backup_file(const std::filesystem::path& file) {
 std::optional<BackupSidecar> listed_sidecar(const std::filesystem::path& file) {
   std::optional<BackupSidecar> kept = read_sidecar(file);
   bool same_size = kept && kept->summary.bytes == file_size_or(file, kept->summary.bytes + 1);
-  if (same_size && kept->sealed) return kept;
+  // A backup summarized before its sale number was kept is read once more.
+  bool complete = kept && (!kept->summary.sales || kept->summary.last_sale);
+  if (same_size && kept->sealed && complete) return kept;
   std::optional<BackupSummary> summary = summarize_backup(file);
   if (!summary) return std::nullopt;
   // A file changed since its checksum was taken keeps that checksum: its

@@ -1,5 +1,6 @@
 #include "backup/backup_summary.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <system_error>
@@ -52,11 +53,8 @@ class Scanner {
       return string(ignored);
     }
     if (c != '{' && c != '[') {
-      while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '}' &&
-             text_[at_] != ']') {
-        ++at_;
-      }
-      return true;
+      std::string_view ignored;
+      return scalar(ignored);
     }
     int depth = 0;
     while (at_ < text_.size()) {
@@ -74,6 +72,17 @@ class Scanner {
     }
     return false;
   }
+  // A number, literal or other bare value at the cursor, as it is written.
+  bool scalar(std::string_view& raw) {
+    skip_space();
+    size_t start = at_;
+    while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '}' && text_[at_] != ']' &&
+           text_[at_] != ' ' && text_[at_] != '\n' && text_[at_] != '\r' && text_[at_] != '\t') {
+      ++at_;
+    }
+    raw = text_.substr(start, at_ - start);
+    return true;
+  }
   // The elements of the array at the cursor.
   std::optional<uint64_t> count_array() {
     if (!take('[')) return std::nullopt;
@@ -81,6 +90,38 @@ class Scanner {
     uint64_t n = 0;
     do {
       if (!value()) return std::nullopt;
+      ++n;
+    } while (take(','));
+    if (!take(']')) return std::nullopt;
+    return n;
+  }
+  // Walks the object at the cursor; "found" gets the value of its member
+  // "key" when that is a whole number of 64 bits. False when the text is
+  // no object.
+  bool member_number(std::string_view key, std::optional<uint64_t>& found) {
+    if (!take('{')) return false;
+    if (take('}')) return true;
+    do {
+      std::string_view name;
+      if (!string(name) || !take(':')) return false;
+      skip_space();
+      bool bare = at_ < text_.size() && text_[at_] != '"' && text_[at_] != '{' && text_[at_] != '[';
+      std::string_view raw;
+      if (!(bare ? scalar(raw) : value())) return false;
+      if (bare && name == key) found = decimal_value(raw);
+    } while (take(','));
+    return take('}');
+  }
+  // The elements of the array at the cursor, and the highest member "key"
+  // of those that are objects into "highest".
+  std::optional<uint64_t> count_objects(std::string_view key, uint64_t& highest) {
+    if (!take('[')) return std::nullopt;
+    if (take(']')) return 0;
+    uint64_t n = 0;
+    do {
+      std::optional<uint64_t> number;
+      if (peek('{') ? !member_number(key, number) : !value()) return std::nullopt;
+      if (number && *number > highest) highest = *number;
       ++n;
     } while (take(','));
     if (!take(']')) return std::nullopt;
@@ -132,12 +173,36 @@ std::optional<uint64_t> root_array_length(std::string_view text, std::string_vie
   return found;
 }
 
+BackupCounts count_backup(std::string_view text) {
+  Scanner s(text);
+  if (!s.take('{') || s.peek('}')) return {};
+  std::optional<uint64_t> sales;
+  std::optional<uint64_t> counter;
+  uint64_t highest = 0;
+  do {
+    std::string_view name;
+    if (!s.string(name) || !s.take(':')) return {};
+    if (name == "sales" && s.peek('[')) {
+      sales = s.count_objects("number", highest);
+      if (!sales) return {};
+    } else if (name == "counters" && s.peek('{')) {
+      if (!s.member_number("sale", counter)) return {};
+    } else if (!s.value()) {
+      return {};
+    }
+  } while (s.take(','));
+  if (!s.take('}') || !sales) return {};
+  return {sales, std::max(highest, counter.value_or(0))};
+}
+
 BackupSummary summarize_backup_text(const std::filesystem::path& file, std::string_view text) {
   BackupSummary summary;
   summary.bytes = text.size();
   std::optional<uint64_t> ms = name_ms(file.filename().string());
   summary.at = ms ? *ms : changed_ms(file);
-  summary.sales = root_array_length(text, "sales");
+  BackupCounts counts = count_backup(text);
+  summary.sales = counts.sales;
+  summary.last_sale = counts.last_sale;
   return summary;
 }
 
@@ -150,7 +215,15 @@ std::optional<BackupSummary> summarize_backup(const std::filesystem::path& file)
 Json backup_entry_json(const std::string& name, const BackupSummary& summary) {
   Json entry = {{"name", name}, {"at", summary.at}, {"bytes", summary.bytes}};
   entry["sales"] = summary.sales ? Json(*summary.sales) : Json(nullptr);
+  entry["lastSale"] = summary.last_sale ? Json(*summary.last_sale) : Json(nullptr);
   return entry;
+}
+
+bool holds_later_work(const BackupSummary& a, const BackupSummary& b) {
+  uint64_t work_a = a.last_sale.value_or(0);
+  uint64_t work_b = b.last_sale.value_or(0);
+  if (work_a != work_b) return work_a > work_b;
+  return a.at > b.at;
 }
 
 }  // namespace pdv

@@ -5,6 +5,7 @@
 // it never prints later on its own.
 #include "spooler/cups_job.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -85,6 +86,7 @@ class CupsJob : public PrintJob {
  private:
   Result<int> create_job();
   Result<JobSample> sample();
+  bool scheduler_gone(http_t* http) const;
   Status verdict_error(JobVerdict v);
   Status give_up(const Error& why, bool printing = false);
 
@@ -97,6 +99,8 @@ class CupsJob : public PrintJob {
   size_t bytes_ = 0;
   bool sending_ = false;
   bool done_ = false;
+  // The last look found the scheduler not running (stopped or restarting).
+  bool gone_ = false;
 };
 
 // Create-Job on this connection (cupsCreateJob would look the printer up
@@ -164,6 +168,10 @@ Status CupsJob::wait_printed() {
     Result<JobSample> s = sample();
     // A refusal (not silence) leaves the job impossible to follow.
     if (!s.ok() && s.error().kind() == Error::Kind::kInvalid) return give_up(s.error());
+    // A scheduler that stops ends the job's backend where it stood, and
+    // when it starts again it prints the job again from its start: the
+    // job is cut off here, and cancelled before it can come back.
+    if (!s.ok() && gone_) return give_up(Error::Internal(job_cut_off_text()));
     JobVerdict v = s.ok() ? watch.on_sample(s.value(), now_ms()) : watch.on_silence(now_ms());
     if (v == JobVerdict::kPrinted) {
       done_ = true;
@@ -186,6 +194,7 @@ Result<JobSample> CupsJob::sample() {
                                         "job-media-sheets-completed",
                                         "job-k-octets-processed"};
   CupsConnection c(o_);
+  gone_ = scheduler_gone(c.get());
   if (c.get() == nullptr) return Error::Internal(kCupsNotRunning);
   std::string uri = cups_job_uri(job_);
   ipp_t* req = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
@@ -197,6 +206,7 @@ Result<JobSample> CupsJob::sample() {
   bool ok = resp != nullptr && cups_request_ok();
   if (!ok) {
     if (resp != nullptr) ippDelete(resp);
+    gone_ = scheduler_gone(c.get());
     if (cups_unanswered(c.get())) return Error::Internal(kCupsNoAnswer);
     if (cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
       Error why = cups_request_error(c.get(), "Não consegui acompanhar o trabalho");
@@ -209,6 +219,14 @@ Result<JobSample> CupsJob::sample() {
   JobSample s = sample_of(resp);
   ippDelete(resp);
   return s;
+}
+
+// Not running: the connection is refused, or dropped under the request.
+// A scheduler that is only slow (paused, busy) keeps its connections.
+bool CupsJob::scheduler_gone(http_t* http) const {
+  if (http == nullptr) return true;
+  int err = httpError(http);
+  return err == ECONNREFUSED || err == ECONNRESET || err == EPIPE;
 }
 
 Status CupsJob::verdict_error(JobVerdict v) {

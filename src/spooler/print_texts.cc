@@ -27,8 +27,15 @@ std::string on_page(const std::string& page, const char* button) {
 
 std::string job_unconfirmed_text() {
   return std::string(kJobUnconfirmed) +
-         ": o serviço de impressão (CUPS) parou de responder com o trabalho já entregue. Ele pode "
-         "ter saído, no todo ou em parte, e será cancelado assim que o serviço voltar.";
+         ": o serviço de impressão (CUPS) parou de responder no meio do trabalho. A impressão pode "
+         "ter saído incompleta; confira a impressora antes de imprimir de novo. O trabalho será "
+         "cancelado assim que o serviço voltar, para não sair outra vez sozinho.";
+}
+
+std::string job_cut_off_text() {
+  return std::string(kJobUnconfirmed) +
+         ": o serviço de impressão (CUPS) parou no meio do trabalho, que foi cancelado. A "
+         "impressão pode ter saído incompleta; confira a impressora antes de imprimir de novo.";
 }
 
 std::string paused_queue_text(const std::string& name, const std::string& page) {

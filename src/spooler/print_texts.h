@@ -14,6 +14,10 @@ inline constexpr char kJobUnconfirmed[] = "Sem confirmação da impressora";
 // The whole text of such a job.
 std::string job_unconfirmed_text();
 
+// The text of a job the print system stopped under and then cancelled when
+// asked: what had printed stays on the paper.
+std::string job_cut_off_text();
+
 // Queue "name" is paused; "page" is its page in the scheduler's web
 // interface (empty when unknown).
 std::string paused_queue_text(const std::string& name, const std::string& page);

@@ -105,6 +105,41 @@ test('a manual backup is written, then imported back from the list and from a fi
   await settled(driver);
 });
 
+// With the clock a year back the latest work was listed a year old, below
+// older backups: the list goes by the sale numbers each file holds, and a
+// date in the future is said on its row.
+test('the import list puts the latest work first whatever the clock said, and names a future date', async (t) => {
+  const app = await startApp();
+  t.after(() => app.stop());
+  const { driver, dataHome } = app;
+  const admin = await seedAdmin(driver);
+  await signIn(driver, admin.id, ADMIN_PIN);
+  const DAY = 86400000;
+  const now = Date.now();
+  const shop = (last) => JSON.stringify({ products: [], counters: { sale: last, barcode: 0 },
+    sales: [{ id: `s${last}`, number: last, at: now, total: 650 }] });
+  const auto = path.join(backupsDir(dataHome), 'auto');
+  fs.mkdirSync(auto, { recursive: true });
+  const made = [
+    [`auto-${now - 10 * DAY}.json`, 100], // the clock right
+    [`auto-${now - 365 * DAY}.json`, 150], // then a year back
+    [`auto-${now + 30 * DAY}.json`, 90], // earlier, a month ahead
+  ];
+  for (const [name, last] of made) fs.writeFileSync(path.join(auto, name), shop(last));
+  await driver.executeScript('doImport();');
+  await waitPage(driver, "document.querySelectorAll('#modal tr[data-name]').length >= 3");
+  await screenshot(driver, 'backup-import-work-order');
+  const rows = await driver.executeScript(`return [...document.querySelectorAll('#modal tr[data-name]')]
+    .map((tr) => [tr.dataset.name, tr.querySelector('[data-future]')?.textContent || ''])`);
+  assert.deepStrictEqual(rows.filter(([name]) => made.some(([m]) => name === `auto/${m}`)), [
+    [`auto/${made[1][0]}`, ''],
+    [`auto/${made[0][0]}`, ''],
+    [`auto/${made[2][0]}`, 'data no futuro: confira o relógio do computador'],
+  ]);
+  assert.match(await modalText(driver), /em ordem pelas vendas que guardam/);
+  await settled(driver);
+});
+
 test('an import keeps a safety copy that holds the sale made just before it', async (t) => {
   const app = await startApp();
   t.after(() => app.stop());

@@ -228,6 +228,35 @@ test('printing at paper speed, and a scheduler that stops under a job', async (t
       'impressão durante o trabalho; ele não foi impresso por inteiro.']);
   });
 
+  // Down for 2 s, the scheduler used to print the report again from its
+  // start after the part already out, and the page said it was sent.
+  await t.test('a receipt cut off by a scheduler down for 2 s never prints again, and the cashier is told', async () => {
+    await usePrinter('Lenta');
+    const sale = longSale(40);
+    const want = await pageValue(driver, `encodeCp850(escposSale(${JSON.stringify(sale)}))`);
+    const before = cups.jobs('Lenta').length;
+    await startPrint(driver, `printThermal(escposSale(${JSON.stringify(sale)}))`);
+    await sleep(1200);
+    cups.schedulerDown();
+    const down = Date.now();
+    const done = await printOutcome(driver, 20000);
+    await sleep(Math.max(0, 2000 - (Date.now() - down)));
+    cups.schedulerUp();
+    assert.strictEqual(done.ok, false);
+    assert.strictEqual(done.toasts.length, 1);
+    assert.match(done.toasts[0], /^Falha na impressão: Sem confirmação da impressora: .*pode ter saído incompleta; confira a impressora antes de imprimir de novo/);
+    // Past the restarted job's connection time: it was cancelled first.
+    await sleep(3000);
+    assert.deepStrictEqual(cups.pending('Lenta'), []);
+    const jobs = cups.jobs('Lenta').slice(before);
+    assert.ok(jobs.length <= 1, `${jobs.length} jobs`);
+    const whole = [...want.slice(0, 2), 0x1b, 0x74, 0x02, ...want.slice(2)];
+    for (const got of jobs) {
+      assert.ok(got.length < whole.length, `${got.length} bytes of ${whole.length}: printed again from the start`);
+      assert.deepStrictEqual(got, whole.slice(0, got.length), 'only the first part, once');
+    }
+  });
+
   await t.test('an empty byte list is a job that prints nothing', async () => {
     const before = cups.jobs().length;
     assert.deepStrictEqual(await callCommand(driver, 'print_raw', { printer: 'Termica', data: [] }), { ok: null });

@@ -10,6 +10,7 @@
 
 #include "backup/backup_access.h"
 #include "backup/backup_fixture.h"
+#include "backup/backup_sidecar.h"
 #include "backup/backup_summary.h"
 
 namespace pdv {
@@ -95,6 +96,78 @@ TEST(ListBackups, EveryBackupNewestFirstWithItsTimeSizeAndSales) {
   EXPECT_TRUE(got.value()[0]["sales"].is_null()) << "a file that is no backup";
 }
 
+// With the clock a year back, the latest work was listed a year old,
+// below older backups: the list goes by the sale numbers each file holds
+// (the counter, or its highest sale), then by date, and a date after the
+// present is flagged. A sidecar sealed before the sale number was kept is
+// read from its file again.
+TEST(ListBackups, TheLatestWorkFirstWhateverTheClockSaidAndFutureDatesFlagged) {
+  constexpr uint64_t kNow = 1'797'500'000'000;  // 2026-12-17
+  constexpr uint64_t kDay = 86'400'000;
+  constexpr uint64_t kYear = 365 * kDay;
+  // A document whose counter stands at "counter" (none: no counters) and
+  // whose sales carry the numbers "numbers".
+  auto doc = [](std::optional<int> counter, std::vector<int> numbers) {
+    Json sales = Json::array();
+    for (int n : numbers) sales.push_back({{"id", "s" + std::to_string(n)}, {"number", n}});
+    Json d = {{"products", Json::array()}, {"sales", sales}};
+    if (counter) d["counters"] = {{"barcode", 7}, {"sale", *counter}};
+    return canonical_text(d);
+  };
+  struct {
+    std::string name;
+    std::string text;
+    bool old_sidecar;  // sealed by a version that kept no sale number
+    uint64_t want_last_sale;
+    bool want_future;
+  } made[] = {
+      // Made with the clock right, ten days ago.
+      {"auto/auto-" + std::to_string(kNow - 10 * kDay) + ".json", doc(100, {99, 100}), true, 100,
+       false},
+      // Then the clock was set a year back.
+      {"auto/auto-" + std::to_string(kNow - 10 * kDay - kYear + 3'600'000) + ".json",
+       doc(std::nullopt, {119, 120}), false, 120, false},
+      {"auto/auto-" + std::to_string(kNow - kYear) + ".json", doc(150, {148}), false, 150, false},
+      {"pdv-backup-" + std::to_string(kNow - kYear + 300'000) + ".json", doc(150, {150}), false,
+       150, false},
+      // Made earlier with the clock a month ahead.
+      {"auto/auto-" + std::to_string(kNow + 30 * kDay) + ".json", doc(90, {90}), false, 90, true},
+  };
+  BackupFixture f;
+  f.sign_in("admin");
+  for (const auto& m : made) {
+    std::filesystem::path file = m.name.starts_with("auto/") ? f.auto_dir() / m.name.substr(5)
+                                                             : f.backups() / m.name;
+    BackupFixture::put_file(file, "");
+    ASSERT_OK(write_backup_file(file, m.text));
+    if (m.old_sidecar) {
+      BackupSidecar old = *read_sidecar(file);
+      old.summary.last_sale.reset();
+      ASSERT_OK(write_sidecar(file, old, true));
+      ASSERT_TRUE(read_sidecar(file)->sealed);
+    }
+  }
+  Result<Json> got = list_backups(f.app, f.db, f.auth,
+                                  {.now_ms = [] { return Result<uint64_t>(kNow); }});
+  ASSERT_OK(got);
+  // 150 (the later of two), 150, 120, 100, then 90 for all its date.
+  const int want[] = {3, 2, 1, 0, 4};
+  ASSERT_EQ(std::size(made), got.value().size());
+  for (size_t i = 0; i < std::size(want); ++i) {
+    const Json& entry = got.value()[i];
+    const auto& m = made[want[i]];
+    EXPECT_EQ(m.name, entry["name"]) << "place " << i;
+    EXPECT_EQ(m.want_last_sale, entry["lastSale"]) << m.name;
+    EXPECT_EQ(m.want_future, entry["future"]) << m.name;
+  }
+  std::optional<BackupSidecar> refreshed = read_sidecar(f.auto_dir() / made[0].name.substr(5));
+  ASSERT_TRUE(refreshed);
+  EXPECT_TRUE(refreshed->sealed);
+  EXPECT_EQ(std::optional<uint64_t>(100), refreshed->summary.last_sale)
+      << "the sale number is kept for the next listing";
+  EXPECT_TRUE(refreshed->sha256) << "the checksum stays";
+}
+
 TEST(ListBackups, TheExternalCopiesAreListedAndReadToo) {
   BackupFixture f;
   f.sign_in("admin");
@@ -133,6 +206,31 @@ TEST(RootArrayLength, CountsOnlyTheRootMembersList) {
       {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(c.want, root_array_length(c.text, "sales")) << c.text;
+}
+
+TEST(CountBackup, TheHighestSaleNumberIsTheCounterOrAHigherSale) {
+  struct {
+    const char* text;
+    std::optional<uint64_t> sales;
+    std::optional<uint64_t> last_sale;
+  } cases[] = {
+      {R"({"counters":{"barcode":9,"sale":12},"sales":[{"number":3}]})", 1, 12},
+      {R"({"sales":[{"id":"a","number":40},{"number":7}],"counters":{"sale":12}})", 2, 40},
+      {R"({"sales":[{"number":5}]})", 1, 5},
+      {R"( { "sales" : [ { "number" : 8 } , 3 ] , "counters" : { "sale" : 2 } } )", 2, 8},
+      {R"({"sales":[],"counters":{}})", 0, 0},
+      // Numbers that are no whole counts, or members of other objects, do not count.
+      {R"({"sales":[{"number":12.5},{"number":-3},{"number":"70"},{"x":{"number":90}}]})", 4, 0},
+      {R"({"a":{"sales":[{"number":99}]},"sales":[],"counters":{"sale":"9"}})", 0, 0},
+      {R"({"counters":{"sale":4},"products":[]})", std::nullopt, std::nullopt},
+      {R"({"sales":[{"number":5})", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    BackupCounts got = count_backup(c.text);
+    EXPECT_EQ(c.sales, got.sales) << c.text;
+    EXPECT_EQ(c.last_sale, got.last_sale) << c.text;
+  }
 }
 
 TEST(ListBackups, CreatesTheMissingFolderAndGivesAnEmptyList) {

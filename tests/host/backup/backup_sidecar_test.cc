@@ -92,7 +92,8 @@ TEST(BackupSidecar, ListingGoesBySummariesAndGivesAFileWithoutOneItsSummaryOnce)
   EXPECT_EQ(true, first["checksum"]);
   const Json& second = got.value()[1];
   EXPECT_EQ((Json{{"name", "auto/auto-1765700000000.json"}, {"at", 1765700000000},
-                  {"bytes", old.size()}, {"sales", 3}, {"checksum", false}}),
+                  {"bytes", old.size()}, {"sales", 3}, {"lastSale", 0}, {"checksum", false},
+                  {"future", false}}),
             second);
   std::optional<BackupSidecar> made = read_sidecar(legacy);
   ASSERT_TRUE(made) << "the summary is kept for the next listing";

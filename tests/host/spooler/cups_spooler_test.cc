@@ -232,6 +232,49 @@ TEST_F(PrivateCups, AJobLostWithTheSchedulerIsCancelledWhenItComesBack) {
   EXPECT_OK(whole_job(*next.value(), {0x1b, 0x40}));
 }
 
+// A scheduler restarted within the stall time (down 2 s during a cash
+// report) used to print the report again from the start after the part it
+// had printed, and the program said it had printed: a job cut off by the
+// scheduler going away is given up at once, said to be maybe incomplete,
+// and cancelled as the scheduler comes back, so nothing prints twice.
+TEST_F(PrivateCups, AJobCutOffByAShortSchedulerRestartNeverPrintsAgain) {
+  CupsOptions o = options_for(server_);
+  o.stall_ms = 5000;
+  std::unique_ptr<PrinterSpooler> s = make_cups_spooler(o);
+  std::vector<uint8_t> bytes = receipt_bytes(1500);
+  std::string want(bytes.begin(), bytes.end());
+  std::vector<std::string> before = captured("Lenta");
+  Status st = job_while(
+      "Lenta", bytes, 1200,
+      [&] {
+        scheduler("stop");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        scheduler("again");
+      },
+      *s);
+  ASSERT_FALSE(st.ok()) << "a report cut off half-way was taken as printed";
+  EXPECT_EQ(job_unconfirmed_text(), st.error().text());
+  // The cancellation is answered once the scheduler is back.
+  for (int i = 0; i < 50 && pending("Lenta") != ""; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ("", pending("Lenta"));
+  // Long enough for a restarted job to connect and print a few tenths.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::vector<std::string> now = captured("Lenta");
+  for (const std::string& old : before) {
+    auto same = std::find(now.begin(), now.end(), old);
+    if (same != now.end()) now.erase(same);
+  }
+  ASSERT_EQ(1u, now.size());
+  EXPECT_LT(now[0].size(), want.size()) << "printed again from the start";
+  EXPECT_EQ(want.substr(0, now[0].size()), now[0]) << "printed again from the start";
+  // The next job prints as usual.
+  Result<std::unique_ptr<PrintJob>> next = s->open("Termica");
+  ASSERT_TRUE(next.ok()) << next.error().text();
+  EXPECT_OK(whole_job(*next.value(), {0x1b, 0x40}));
+}
+
 // The same job used to print again when the program had been closed while
 // the scheduler was down: the list outlives the program, and the next
 // start cancels the job before its first new job is sent.

@@ -29,11 +29,11 @@ test('a backup is JSON whose products and sales are lists', () => {
 });
 
 test('the host list is used in its order, entries without a name are left out', () => {
-  const answer = [{ name: 'auto/auto-2.json', at: 2, bytes: 10, sales: 3, checksum: true }, 'x', null,
-    { name: 'pdv-backup-1.json', at: '1', bytes: 5, sales: null, checksum: 'yes' }, { at: 5 }];
+  const answer = [{ name: 'auto/auto-2.json', at: 2, bytes: 10, sales: 3, checksum: true, future: true }, 'x', null,
+    { name: 'pdv-backup-1.json', at: '1', bytes: 5, sales: null, checksum: 'yes', future: 'yes' }, { at: 5 }];
   assert.deepEqual(JSON.parse(JSON.stringify(ctx.backupEntries(answer))), [
-    { name: 'auto/auto-2.json', at: 2, bytes: 10, sales: 3, checksum: true },
-    { name: 'pdv-backup-1.json', at: 1, bytes: 5, sales: null, checksum: false }]);
+    { name: 'auto/auto-2.json', at: 2, bytes: 10, sales: 3, checksum: true, future: true },
+    { name: 'pdv-backup-1.json', at: 1, bytes: 5, sales: null, checksum: false, future: false }]);
   for (const v of [null, 'x', {}, undefined]) assert.deepEqual([...ctx.backupEntries(v)], [], String(v));
   assert.equal(ctx.backupDownloadName('2026-12-15'), 'pdv-tarvo-backup-2026-12-15.json');
 });
@@ -44,10 +44,26 @@ test('each listed backup shows its date and time, origin, size and sales', () =>
     [{ name: 'auto/auto-1.json', at, bytes: 2048, sales: 12 }, ['15/12/2026, 09:05', 'Automático', '2 KB', '12 vendas']],
     [{ name: 'ext/auto-1.json', at, bytes: 5 * 1048576, sales: 1 }, ['Cópia externa', '5.0 MB', '1 venda']],
     [{ name: 'pdv-backup-1.json', at, bytes: 0, sales: null }, ['Manual', '0 KB', 'não é um backup']],
+    [{ name: 'auto/auto-9.json', at, bytes: 0, sales: 2, future: true },
+      ['15/12/2026, 09:05', 'data no futuro: confira o relógio do computador']],
   ];
   for (const [entry, shown] of rows) {
     const html = ctx.backupTableHtml([entry], 'Importar', 'import', false);
     for (const text of shown) assert.ok(html.includes(`>${text}<`), `${entry.name}: ${text}`);
+    assert.equal(html.includes('data no futuro'), entry.future === true, `${entry.name}: the future note`);
+  }
+});
+
+test('a list whose order by sales does not follow the dates says so', () => {
+  const rows = [
+    ['dates in order', [{ at: 3, sales: 5 }, { at: 2, sales: 4 }, { at: 9, sales: null }], false],
+    ['a year-back clock', [{ at: 1, sales: 9 }, { at: 2, sales: 4 }], true],
+    ['one backup', [{ at: 1, sales: 0 }], false],
+  ];
+  for (const [what, entries, said] of rows) {
+    const full = entries.map((e, i) => ({ name: `auto/auto-${i}.json`, bytes: 0, ...e }));
+    assert.equal(ctx.backupOrderNote(full) !== '', said, what);
+    assert.equal(ctx.backupTableHtml(full, 'Importar', 'import', false).includes('data-order-note'), said, what);
   }
 });
 

@@ -1,7 +1,7 @@
-// First access on a new or emptied store: the newest backups of this computer first, else a new shop.
+// First access on a new or emptied store: the latest backups of this computer first, else a new shop.
 /* global $, toast, confirmBox, invoke, HOST, signInLayer, renderLogin, refreshLoginInfo, createFirstAdmin,
    restoreCandidate, restoreQuestion, backupEntries, backupSalesText, backupPlace, fmtDate, fmtBytes, esc, errText,
-   entryChecked, pickedBackup, restoreNotes, console */
+   entryChecked, pickedBackup, restoreNotes, FUTURE_BACKUP_NOTE, console */
 
 // Backups the first access offers at most, newest first.
 const FIRST_ACCESS_OFFERS = 5;
@@ -40,8 +40,8 @@ async function renderFirstAccess() {
   if (first) first.focus();
 }
 
-// The newest backups of this computer that hold a shop; none without the
-// host or when the list cannot be had.
+// The backups of this computer with the latest work that hold a shop;
+// none without the host or when the list cannot be had.
 async function firstAccessOffers() {
   if (!HOST || !invoke) return [];
   try {
@@ -65,7 +65,8 @@ function firstAccessOfferHtml(offers) {
 // One offered backup: when it was made, what it holds, where it lies.
 function firstAccessOfferButtonHtml(e, newest) {
   return `<button type="button" class="btn full${newest ? ' primary' : ''}" data-action="restoreListed" ` +
-    `data-name="${esc(e.name)}" title="${esc(e.name)}">Restaurar ${esc(fmtDate(e.at))} · ` +
+    `data-name="${esc(e.name)}" title="${esc(e.name)}">Restaurar ${esc(fmtDate(e.at))}` +
+    `${e.future ? ` (${esc(FUTURE_BACKUP_NOTE)})` : ''} · ` +
     `${esc(backupSalesText(e.sales))} · ${esc(fmtBytes(e.bytes))} · ${esc(backupPlace(e.name))}</button>`;
 }
 

@@ -16,15 +16,31 @@ function parseBackup(text) {
   return Array.isArray(d.products) && Array.isArray(d.sales) ? d : null;
 }
 
-// The host's backup list as entries {name, at, bytes, sales, checksum},
-// newest first as the host gave them; anything that is no entry is left
-// out, and an answer that is no list gives none. "checksum" tells whether
-// a checksum was kept with the file when it was written.
+// The host's backup list as entries {name, at, bytes, sales, checksum,
+// future}, in the host's order (the latest work first, by the sale numbers
+// each file holds, whatever the clock said); anything that is no entry is
+// left out, and an answer that is no list gives none. "checksum" tells
+// whether a checksum was kept with the file when it was written, "future"
+// that its date is after the computer's present.
 function backupEntries(answer) {
   if (!Array.isArray(answer)) return [];
   return answer.filter((e) => e && typeof e === 'object' && typeof e.name === 'string')
     .map((e) => ({ name: e.name, at: Number(e.at) || 0, bytes: Number(e.bytes) || 0,
-      sales: Number.isInteger(e.sales) ? e.sales : null, checksum: e.checksum === true }));
+      sales: Number.isInteger(e.sales) ? e.sales : null, checksum: e.checksum === true,
+      future: e.future === true }));
+}
+
+// Said beside a backup dated after the present: the clock was ahead when
+// it was made, or is behind now.
+const FUTURE_BACKUP_NOTE = 'data no futuro: confira o relógio do computador';
+
+// Said under a list whose order (by the sales each backup holds) does not
+// follow the dates; empty when it does.
+function backupOrderNote(entries) {
+  const shops = entries.filter((e) => e.sales !== null);
+  if (!shops.some((e, i) => i > 0 && e.at > shops[i - 1].at)) return '';
+  return 'Os backups estão em ordem pelas vendas que guardam (o mais adiantado primeiro), não pela data: ' +
+    'alguma data está fora de ordem, confira o relógio do computador.';
 }
 
 const UNCHECKED_BACKUP_NOTE = 'Este backup não tem soma de verificação (é de uma versão anterior ou veio ' +

@@ -1,22 +1,29 @@
 // Markup of the backup dialogs: the import dialog, the load-failure views and the settings buttons.
-/* global esc, titleX, fmtDate, fmtBytes, backupPlace, backupSalesText */
+/* global esc, titleX, fmtDate, fmtBytes, backupPlace, backupSalesText, FUTURE_BACKUP_NOTE, backupOrderNote */
 
 const NO_BACKUPS_HTML = '<p class="empty">Nenhum backup encontrado.</p>';
 
-// A table of the host's backup entries, newest first, with date and time,
-// size, sales count and a small primary button "label" on each row
-// (data-action "action", data-name the name as the host gave it), or the
-// empty line. "scroll" caps the table at half the window.
+// A table of the host's backup entries, in its order, with date and time
+// (and a note on a date in the future), size, sales count and a small
+// primary button "label" on each row (data-action "action", data-name the
+// name as the host gave it), and a note when that order does not follow
+// the dates; or the empty line. "scroll" caps the table at half the window.
 function backupTableHtml(entries, label, action, scroll) {
   if (!entries.length) return NO_BACKUPS_HTML;
-  const rows = entries.map((e) => `<tr data-name="${esc(e.name)}"><td>${esc(fmtDate(e.at))}</td>` +
+  const rows = entries.map((e) => `<tr data-name="${esc(e.name)}"><td>${esc(fmtDate(e.at))}` +
+    `${e.future ? `<br><small class="warn" data-future>${esc(FUTURE_BACKUP_NOTE)}</small>` : ''}</td>` +
     `<td>${esc(backupPlace(e.name))}</td><td class="num">${esc(fmtBytes(e.bytes))}</td>` +
     `<td class="num">${esc(backupSalesText(e.sales))}</td><td class="actions">` +
     `<button type="button" class="btn small primary" data-action="${esc(action)}" data-name="${esc(e.name)}"` +
     ` title="${esc(e.name)}">${esc(label)}</button></td></tr>`).join('');
   return `<div class="table-wrap bk-table${scroll ? ' bk-scroll' : ''}"><table class="tbl">` +
     '<thead><tr><th>Data e hora</th><th>Origem</th><th class="num">Tamanho</th><th class="num">Vendas</th>' +
-    `<th class="actions"></th></tr></thead><tbody>${rows}</tbody></table></div>`;
+    `<th class="actions"></th></tr></thead><tbody>${rows}</tbody></table></div>` + orderNoteHtml(entries);
+}
+
+function orderNoteHtml(entries) {
+  const note = backupOrderNote(entries);
+  return note ? `<p class="muted" data-order-note>${esc(note)}</p>` : '';
 }
 
 function importDialogHtml(entries) {
