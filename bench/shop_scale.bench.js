@@ -80,15 +80,19 @@ async function timed(act) {
   await frame();
   return ms;
 }
-function key(el, k, type = 'keydown') {
-  el.dispatchEvent(new KeyboardEvent(type, { key: k, bubbles: true, cancelable: true }));
+// A key event; "at", when given, is its time stamp, as the X server
+// stamps a device's key when it comes, however late the page handles it.
+function key(el, k, type = 'keydown', at = undefined) {
+  const ev = new KeyboardEvent(type, { key: k, bubbles: true, cancelable: true });
+  if (at !== undefined) Object.defineProperty(ev, 'timeStamp', { value: at });
+  el.dispatchEvent(ev);
 }
-// Types "text" into "el" a key at a time, as the keyboard does.
-function typeKey(el, ch) {
-  key(el, ch);
+// Types "ch" into "el", as the keyboard does (stamped "at" when given).
+function typeKey(el, ch, at = undefined) {
+  key(el, ch, 'keydown', at);
   el.value += ch;
   el.dispatchEvent(new InputEvent('input', { bubbles: true, data: ch, inputType: 'insertText' }));
-  key(el, ch, 'keyup');
+  key(el, ch, 'keyup', at);
 }
 // Times a read of product "i"'s code into field "q", Enter included, into
 // an emptied cart.
@@ -203,7 +207,9 @@ async function firstReadRows(driver) {
 // From the first key of a read to its line drawn, beside from its Enter
 // to the line: the keys come back to back as a reader sends them, each let
 // through the page's event loop, so a search run at each digit (or timers
-// firing between them) would show as the difference.
+// firing between them) would show as the difference. They carry a reader's
+// stamps, 8 ms apart, as real keys do: stamps taken when the page got round
+// to each key would make any late key look like a person's.
 async function readerKeyRows(driver) {
   const r = await page(driver, `
     const out = {};
@@ -218,32 +224,42 @@ async function readerKeyRows(driver) {
       const drawn = (id) => waitFor(() => cart.items.some((it) => it.id === id)).then(() => void document.body.offsetHeight);
       const fromFirst = [];
       const fromEnter = [];
+      const yields = [];
       for (let round = 0; round < 12; round++) {
         const p = db.products[(round * 7919 + 13) % n];
         cart.items = [];
         drawCart();
         await frame();
+        // The same yields without keys: what the event loop alone costs.
+        const y0 = performance.now();
+        for (let i = 0; i < p.barcode.length; i++) await tick();
+        yields.push(performance.now() - y0);
+        await frame();
         const t0 = performance.now();
-        for (const ch of p.barcode) {
-          typeKey(q, ch);
+        const code = [...p.barcode];
+        for (const [i, ch] of code.entries()) {
+          typeKey(q, ch, t0 + i * 8);
           await tick();
         }
         const t1 = performance.now();
-        key(q, 'Enter');
+        key(q, 'Enter', 'keydown', t0 + code.length * 8);
         await drawn(p.id);
         const t2 = performance.now();
         fromFirst.push(t2 - t0);
         fromEnter.push(t2 - t1);
         await frame();
       }
-      out[n] = { first: stats(fromFirst).median, enter: stats(fromEnter).median };
+      out[n] = { first: stats(fromFirst).median, enter: stats(fromEnter).median, yields: stats(yields).median };
     }
     cart.items = [];
     return out;
   `);
   for (const n of ['20000', '50000']) {
-    const { first, enter } = r[n];
+    const { first, enter, yields } = r[n];
     const label = Number(n).toLocaleString('en');
+    // On a loaded machine the event loop's own delays fill the first figure.
+    console.log(`${`the read's yields to the event loop without its keys, ${label} products (median, no goal)`.padEnd(74)} ` +
+      `${yields.toFixed(1).padStart(9)} ms`);
     row(`sales screen: first key of a read to the line drawn, ${label} products (median)`, first, 50);
     row(`sales screen: Enter of a read to the line drawn, ${label} products (median)`, enter, 50);
     row(`sales screen: first key / Enter to the line, ${label} products`, first / Math.max(enter, 1), 1.5, 'x');

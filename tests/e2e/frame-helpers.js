@@ -71,9 +71,10 @@ async function resizeWindow(driver, size) {
 }
 
 // Starts the program for test "t" in a window of "size", with the first
-// administrator "name" signed in; the program stops when the test ends.
-async function startSignedIn(t, size = { width: 1280, height: 800 }, name = 'Ana') {
-  const app = await startApp();
+// administrator "name" signed in, "env" added to its environment; the
+// program stops when the test ends.
+async function startSignedIn(t, size = { width: 1280, height: 800 }, name = 'Ana', env = {}) {
+  const app = await startApp({ env });
   t.after(() => app.stop());
   const { driver } = app;
   await resizeWindow(driver, size);

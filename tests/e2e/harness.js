@@ -287,6 +287,6 @@ function fakeOpener() {
 }
 
 module.exports = {
-  PROGRAM, SHOP_PROGRAM, fakeOpener, startApp, startPlain, callCommand, storedDocument, inPage, screenshot, freshDataHome,
-  exitOf, namespaceOf, cannedDialog, STATE_WAIT_MS, sendKeysAtOnce,
+  BUILD, PROGRAM, SHOP_PROGRAM, fakeOpener, startApp, startPlain, callCommand, storedDocument, inPage, screenshot,
+  freshDataHome, exitOf, namespaceOf, cannedDialog, STATE_WAIT_MS, sendKeysAtOnce,
 };

@@ -1,12 +1,16 @@
-// Real X key events: xdotool sends them through XTEST into the program's
-// window, and the X server stamps each as it stamps a keyboard's or a
-// barcode reader's keys, so the page sees the pace they were sent at.
+// Real X key events: x-key-run (tools/x_key_run.cc) sends them through
+// XTEST into the program's window, and the X server stamps each as it
+// stamps a keyboard's or a barcode reader's keys, so the page sees the pace
+// they were sent at.
 'use strict';
+const fs = require('fs');
+const path = require('path');
 const { execFile } = require('child_process');
 const { promisify } = require('util');
-const { inPage } = require('./harness');
+const { inPage, BUILD } = require('./harness');
 
 const run = promisify(execFile);
+const KEY_RUN = path.join(BUILD, 'x-key-run');
 
 const KEYSYMS = { ' ': 'space', Tab: 'Tab', Enter: 'Return', '-': 'minus', ',': 'comma', '%': 'percent',
   '*': 'asterisk', Escape: 'Escape', Backspace: 'BackSpace' };
@@ -15,7 +19,7 @@ function keysym(k) {
   return KEYSYMS[k] || k;
 }
 
-// On a loaded machine xdotool's pauses between keys, and the X server's
+// On a loaded machine the typist's pauses between keys, and the X server's
 // reading of them, run late, and the keys would reach the page at another
 // pace than the one sent: both run under the real-time scheduler (the
 // tests run as root; without it they run as they are).
@@ -28,8 +32,17 @@ async function realTimeServer() {
   for (const pid of stdout.split('\n').filter(Boolean)) await run('chrt', ['-f', '-p', '50', pid]).catch(() => {});
 }
 
-function xdotool(args) {
-  return run('chrt', ['-f', '60', 'xdotool', ...args]).catch(() => run('xdotool', args));
+// One run of keys from one process, each key down at its own instant and
+// no wait on the server between them. xdotool is not used for it: it asks
+// the server for the keyboard map and waits for its answer at every key,
+// so on a busy display each gap grows by the time the server takes to draw
+// the page's answer to the key before (8 ms became 40 to 140 ms).
+let realTimeTypist = null;
+async function typeRun(keys, gap) {
+  if (!fs.existsSync(KEY_RUN)) throw new Error(`${KEY_RUN} is not built (it needs libx11-dev and libxtst-dev)`);
+  if (realTimeTypist === null) realTimeTypist = await run('chrt', ['-f', '60', 'true']).then(() => true, () => false);
+  const args = [String(gap), ...keys];
+  return realTimeTypist ? run('chrt', ['-f', '60', KEY_RUN, ...args]) : run(KEY_RUN, args);
 }
 
 // Gives the X input focus to the program's largest visible window, where
@@ -69,7 +82,7 @@ async function xKeys(driver, text, end, gap) {
   await realTimeServer();
   await focusProgram();
   await watchKeyStamps(driver);
-  await xdotool(['key', '--delay', String(gap), ...[...text, ...end].map(keysym)]);
+  await typeRun([...text, ...end].map(keysym), gap);
 }
 
 module.exports = { xKeys, keyGaps, focusProgram };

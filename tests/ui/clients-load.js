@@ -9,6 +9,8 @@ const CLIENT_FILES = [
   'ui/app/frame/status-badges.js',
   'ui/app/counter/payment-methods.js',
   'ui/app/frame/host-bridge.js',
+  'ui/app/frame/read-rule.js',
+  'ui/app/counter/search-pace.js',
   'ui/app/counter/chat-link.js',
   'ui/app/counter/cep-field.js',
   'ui/app/counter/clients-stats.js',
@@ -18,8 +20,10 @@ const CLIENT_FILES = [
 
 // A context whose db holds "clients", "sales" and "settings". rec.toasts
 // collects the toasts; rec.chats the chat commands sent; "host" answers
-// them (a rejected promise for a refusal).
-function loadClients({ clients = [], sales = [], settings = {}, host } = {}) {
+// them (a rejected promise for a refusal). "keyAt" gives the time stamp of
+// each key that changes a field: by default a person's, a second apart.
+let personKeyAt = 0;
+function loadClients({ clients = [], sales = [], settings = {}, host, keyAt = () => (personKeyAt += 1000) } = {}) {
   const rec = { toasts: [], chats: [] };
   const pdvHost = host && {
     invoke: (name, args) => {
@@ -31,6 +35,9 @@ function loadClients({ clients = [], sales = [], settings = {}, host } = {}) {
     window: { pdvHost },
     db: { clients, sales, settings },
     toast: (msg, isErr) => rec.toasts.push([msg, !!isErr]),
+    lastKeyAt: keyAt,
+    setTimeout,
+    clearTimeout,
   });
   ctx.rec = rec;
   return ctx;

@@ -14,6 +14,11 @@ function fakeEl(value = '') {
   };
 }
 
+// Resolves once "ctx" has asked the host "n" times.
+async function asked(ctx, n) {
+  while (ctx.rec.chats.length < n) await new Promise((r) => setImmediate(r));
+}
+
 const ADDRESS = { street: 'Avenida Paulista', district: 'Bela Vista', city: 'São Paulo', uf: 'SP' };
 
 test('cepAuto asks once per complete code and hands the answer on', async () => {
@@ -50,6 +55,7 @@ test('cepAuto drops an answer for a code changed meanwhile and shows failures', 
   const hint = fakeEl();
   const found = [];
   const pending = slow.cepAuto(field, hint, (r) => found.push(r));
+  await asked(slow, 1);
   assert.equal(hint.textContent, 'Buscando o CEP…');
   field.value = '01310-10';
   release();
@@ -60,6 +66,7 @@ test('cepAuto drops an answer for a code changed meanwhile and shows failures', 
   const closed = fakeEl('04538133');
   const closedHint = fakeEl();
   const gone = slow.cepAuto(closed, closedHint, (r) => found.push(r));
+  await asked(slow, 2);
   closed.isConnected = false;
   release();
   await gone;
@@ -75,6 +82,34 @@ test('cepAuto drops an answer for a code changed meanwhile and shows failures', 
   assert.equal(f2.classList.contains('bad'), true);
   await failing.cepAuto(f2, h2, () => {});
   assert.equal(failing.rec.chats.length, 2, 'a failed code is asked again');
+});
+
+test('cepAuto looks up a code read at a reader\'s pace only once the keys pause, and a read put back not at all', async () => {
+  // Keys 8 ms apart, as a barcode reader types them.
+  let at = 0;
+  const C = loadClients({ host: async () => ADDRESS, keyAt: () => (at += 8) });
+  const field = fakeEl();
+  const hint = fakeEl();
+  const found = [];
+  const typing = [];
+  for (const d of '78912345') {
+    field.value += d;
+    typing.push(C.cepAuto(field, hint, (r) => found.push(r)));
+  }
+  await new Promise((r) => setTimeout(r, 5));
+  assert.equal(C.rec.chats.length, 0, 'nothing asked while the keys come');
+  // The read's Enter gives the field its text back before the keys pause.
+  field.value = '';
+  typing.push(C.cepAuto(field, hint, () => assert.fail('no answer expected')));
+  await Promise.all(typing);
+  assert.deepEqual([C.rec.chats.length, found.length, hint.textContent], [0, 0, '']);
+  // The same digits left in the field are asked once the keys pause.
+  for (const d of '01310100') {
+    field.value += d;
+    typing.push(C.cepAuto(field, hint, (r) => found.push(r)));
+  }
+  await Promise.all(typing);
+  assert.deepEqual([C.rec.chats.length, found.length], [1, 1]);
 });
 
 test('cepRemember keeps a stored code from being looked up again', async () => {

@@ -17,9 +17,9 @@ function pacer(runMs) {
     env.clock += runMs;
   });
   const steps = {
-    key: (at, digits) => {
+    key: (at, digits, first) => {
       env.clock = Math.max(env.clock, at);
-      p.key(at, digits);
+      p.key(at, digits, first);
     },
     pause: () => {
       const t = env.timer;
@@ -56,6 +56,15 @@ test('ScanPacer: runs per step for letters, typed digits and a reader\'s bursts'
       [...burst(0, 3), ['flush'], ['flush'], ['pause']], [0, 0, 0, 1, 1, 1]],
     ['drop forgets the burst; the next digit starts a new text', 0,
       [...burst(0, 3), ['drop'], ['pause'], ['key', 20, true], ['pause']], [0, 0, 0, 0, 0, 0, 1]],
+    // On a loaded PC one key of a read comes late and the next ones catch
+    // up: the late key alone is no person's.
+    ['a read\'s second or a later key that came late still waits', 0,
+      [['key', 0, true, true], ['key', 31, true], ['key', 39, true], ['key', 80, true], ['key', 80, true], ['pause']],
+      [0, 0, 0, 0, 0, 1]],
+    ['a person\'s digits 40 ms apart run from the third key on', 0,
+      [['key', 0, true, true], ['key', 40, true], ['key', 80, true], ['key', 120, true]], [0, 0, 1, 2]],
+    ['a person\'s second digit after a pause runs at once', 0,
+      [['key', 0, true, true], ['pause'], ['key', 300, true]], [0, 1, 2]],
     ['a burst right after slow digits still waits', 0,
       [['key', 0, true], ['pause'], ['key', 400, true], ['key', 405, true], ['key', 410, true], ['pause']],
       [0, 1, 2, 2, 2, 3]],

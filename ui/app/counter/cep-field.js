@@ -1,5 +1,5 @@
 // Postal-code fields: the mask, the host's look-up and the typing behaviour.
-/* global invoke, errText, digitsOf */
+/* global invoke, errText, digitsOf, scanPacer, lastKeyAt */
 
 // Digits of the last look-up of each field, so the same code is not asked twice.
 const cepAsked = new WeakMap();
@@ -14,6 +14,34 @@ function maskCep(text) {
 function cepLookup(cep) {
   if (!invoke) return Promise.reject('A busca de CEP só funciona no programa instalado. Digite o endereço.');
   return invoke('cep_lookup', { cep: String(cep ?? '') });
+}
+
+// Per field, the pacer of its keys (scanPacer) and the look-up waiting for
+// them to pause: {pacer, waiting}.
+const cepPaces = new WeakMap();
+
+// Resolves true once the keys typed into "field" pause, at once after a
+// person's key; false when a later change of the field took its place. A
+// barcode read into the field is over by the pause, and the field has its
+// text back: the code's first 8 digits are never looked up, and no answer
+// fills an address or moves the focus in the middle of the read.
+function cepKeysPause(field) {
+  let p = cepPaces.get(field);
+  if (!p) {
+    p = { waiting: null };
+    p.pacer = scanPacer(() => {
+      const w = p.waiting;
+      p.waiting = null;
+      if (w) w(true);
+    });
+    cepPaces.set(field, p);
+  }
+  if (p.waiting) p.waiting(false);
+  const paused = new Promise((resolve) => {
+    p.waiting = resolve;
+  });
+  p.pacer.key(lastKeyAt(), true, digitsOf(field.value).length <= 1);
+  return paused;
 }
 
 // Takes the code the field shows now as already looked up (a stored address).
@@ -42,12 +70,14 @@ function cepAsker(field, hint) {
 // say(text, isError) writes its hint.
 async function cepAuto(field, hint, onFound, live = cepAsker(field, hint)) {
   field.value = maskCep(field.value);
+  const paused = cepKeysPause(field);
   const digits = digitsOf(field.value);
   if (digits.length < 8) {
     cepAsked.delete(field);
     return cepSay(field, hint, '', false);
   }
   if (cepAsked.get(field) === digits) return;
+  if (!(await paused) || digitsOf(field.value) !== digits) return;
   cepAsked.set(field, digits);
   cepSay(field, hint, 'Buscando o CEP…', false);
   let result;

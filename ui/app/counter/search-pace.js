@@ -1,5 +1,5 @@
 // Search work put off while a field's keys come at a barcode reader's pace.
-/* global READ_GAP_MS, setTimeout, clearTimeout */
+/* global READ_GAP_MS, READ_HICCUP_MS, setTimeout, clearTimeout */
 
 // How long the keys of a text of digits must pause before it is searched.
 const SEARCH_PAUSE_MS = 60;
@@ -8,16 +8,21 @@ const SEARCH_PAUSE_MS = 60;
 // called for each change of its text, "at" the time stamp of the key that
 // made it (ms, the key's own clock, lastKeyAt), "digits" whether the text
 // is all digits and "first" whether it is the text's first character. A
-// text of letters runs at once. A text of digits runs at once only when
-// its key came more than a reader's gap after the key before; otherwise
+// text of letters runs at once. A text of digits runs at once when its key
+// came more than a reader's pause after the key before, or when it and the
+// key before each came more than a reader's gap after theirs; otherwise
 // (and for the first key of a text, which may start a code) it runs when
-// the keys pause. So a scanned code is not searched digit by digit while a
-// person typing sees each key's result. Both stamps come from the keys, so
-// the time a busy page takes to handle them does not change the verdict.
+// the keys pause. A reader's key that a busy PC delivered late is followed
+// by keys on time, so a scanned code is not searched digit by digit, while
+// a person typing sees each key's result from the third key on, and the
+// first two a moment later. Both stamps come from the keys, so the time a
+// busy page takes to handle them does not change the verdict.
 // flush() runs now what was put off; drop() forgets it, and the next key
 // starts a new text.
 function scanPacer(run) {
   let lastAt = -Infinity;
+  // The gap before the last key; a text's first key counts as a reader's.
+  let lastGap = Infinity;
   let timer = null;
   const stop = () => {
     if (timer !== null) clearTimeout(timer);
@@ -29,9 +34,12 @@ function scanPacer(run) {
   };
   return {
     key(at, digits, first = false) {
-      const burst = digits && (first || lastAt === -Infinity || at - lastAt <= READ_GAP_MS);
+      const gap = first ? 0 : at - lastAt;
+      const person = gap > READ_HICCUP_MS || (gap > READ_GAP_MS && lastGap > READ_GAP_MS);
+      const burst = digits && (first || lastAt === -Infinity || !person);
       stop();
       lastAt = at;
+      lastGap = gap;
       if (burst) timer = setTimeout(fire, SEARCH_PAUSE_MS);
       else run();
     },
@@ -43,6 +51,7 @@ function scanPacer(run) {
     drop() {
       stop();
       lastAt = -Infinity;
+      lastGap = Infinity;
     },
   };
 }
