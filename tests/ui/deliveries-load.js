@@ -11,7 +11,7 @@ const DELIVERY_FILES = [
   'ui/app/counter/payment-methods.js',
   'ui/app/frame/lookups.js',
   'ui/app/counter/cart-state.js',
-  'ui/app/cash/business-day.js',
+  'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',
   'ui/app/counter/returns-calc.js',
   'ui/app/cash/thermal-print.js',
