@@ -7,7 +7,7 @@ const CASH_FILES = [
   'ui/app/frame/money.js',
   'ui/app/frame/cents-math.js',
   'ui/app/counter/payment-methods.js',
-  'ui/app/cash/business-day.js',
+  'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',
   'ui/app/frame/status-badges.js',
   'ui/app/catalog/csv-export.js',

@@ -10,7 +10,7 @@ const CATALOG_FILES = [
   'ui/app/frame/status-badges.js',
   'ui/app/frame/cents-math.js',
   'ui/app/counter/payment-methods.js',
-  'ui/app/counter/pricing.js',
+  'ui/app/frame/dates.js', 'ui/app/counter/pricing.js',
   'ui/app/catalog/kits-stock.js',
   'ui/app/counter/search.js',
   'ui/app/cash/business-day.js',

@@ -14,7 +14,7 @@ const DASH_FILES = [
   'ui/app/frame/cents-math.js',
   'ui/app/counter/payment-methods.js',
   'ui/app/catalog/kits-stock.js',
-  'ui/app/cash/business-day.js',
+  'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',
   'ui/app/cash/bills-calc.js',
   'ui/app/frame/history-load.js',

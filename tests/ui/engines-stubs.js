@@ -7,7 +7,7 @@ const { loadScripts } = require('./load.js');
 const ENGINE_FILES = [
   'ui/app/frame/cents-math.js',
   'ui/app/counter/payment-methods.js',
-  'ui/app/counter/pricing.js',
+  'ui/app/frame/dates.js', 'ui/app/counter/pricing.js',
   'ui/app/catalog/kits-stock.js',
   'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',

@@ -7,7 +7,7 @@ const FINANCE_FILES = [
   'ui/app/frame/money.js',
   'ui/app/frame/cents-math.js',
   'ui/app/counter/payment-methods.js',
-  'ui/app/cash/business-day.js',
+  'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',
   'ui/app/catalog/csv-export.js',
   'ui/app/cash/bills-calc.js',

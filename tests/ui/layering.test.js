@@ -3,14 +3,14 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { borrowings } = require('../../scripts/borrowed-names.js');
+const { borrowings, cycles } = require('../../scripts/borrowed-names.js');
 
 const SUBSYSTEMS = ['access', 'counter', 'catalog', 'cash', 'backups', 'settings-help'];
 // The folders each folder may borrow from: frame/ is the floor, shell/ the
 // top; the subsystem folders stand between them.
 const MAY_BORROW_FROM = {
   frame: [],
-  ...Object.fromEntries(SUBSYSTEMS.map((s) => [s, ['frame', 'shell', ...SUBSYSTEMS.filter((o) => o !== s)]])),
+  ...Object.fromEntries(SUBSYSTEMS.map((s) => [s, ['frame', ...SUBSYSTEMS.filter((o) => o !== s)]])),
   shell: ['frame', ...SUBSYSTEMS],
 };
 
@@ -24,4 +24,10 @@ test('each folder borrows only from the folders below it', () => {
     }
   }
   assert.deepEqual(wrong, []);
+});
+
+test('no files of two folders depend on each other in a cycle', () => {
+  const { edges } = borrowings();
+  const across = cycles(edges).filter((g) => new Set(g.map((f) => f.split('/')[0])).size > 1);
+  assert.deepEqual(across, []);
 });

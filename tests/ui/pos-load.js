@@ -8,7 +8,7 @@ const POS_FILES = [
   'ui/app/frame/money.js',
   'ui/app/frame/masks.js',
   'ui/app/frame/cents-math.js',
-  'ui/app/cash/business-day.js',
+  'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',
   'ui/app/counter/payment-methods.js',
   'ui/app/counter/pricing.js',

@@ -11,7 +11,7 @@ const PRODUCT_FILES = [
   'ui/app/frame/ui-kit.js',
   'ui/app/frame/views.js',
   'ui/app/frame/cents-math.js',
-  'ui/app/counter/pricing.js',
+  'ui/app/frame/dates.js', 'ui/app/counter/pricing.js',
   'ui/app/catalog/kits-stock.js',
   'ui/app/counter/search.js',
   'ui/app/cash/business-day.js',

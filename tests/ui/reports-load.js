@@ -8,7 +8,7 @@ const path = require('path');
 const { ROOT } = require('./load.js');
 
 // The files the reports need, taken in the join order of the build.
-const REPORTS_NEEDS = new Set(['frame/format', 'frame/money', 'frame/masks', 'frame/lookups', 'frame/views',
+const REPORTS_NEEDS = new Set(['frame/format', 'frame/dates', 'frame/money', 'frame/masks', 'frame/lookups', 'frame/views',
   'access/permissions', 'frame/status-badges', 'frame/cents-math', 'counter/payment-methods', 'catalog/kits-stock',
   'cash/business-day', 'cash/sales-by-day', 'cash/closings', 'cash/dashboard-figures', 'cash/dashboard-screen',
   'counter/returns-record', 'cash/register-session']);

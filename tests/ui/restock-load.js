@@ -11,7 +11,7 @@ const RESTOCK_FILES = [
   'ui/app/frame/cents-math.js',
   'ui/app/catalog/kits-stock.js',
   'ui/app/counter/search.js',
-  'ui/app/cash/business-day.js',
+  'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',
   'ui/app/cash/bills-calc.js',
   'ui/app/frame/history-load.js',

@@ -40,7 +40,7 @@ function fakePage({ fonts = 'ready', printThrows = false } = {}) {
     createElement: () => makeFrame(),
     getElementById: (id) => body.children.find((el) => el.id === id) || null,
   };
-  const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/counter/receipt-html.js', 'ui/app/cash/print-frame.js'], {
+  const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/cash/paper-style.js', 'ui/app/counter/receipt-html.js', 'ui/app/cash/print-frame.js'], {
     document, URL, location: { href: 'pdv://localhost/index.html' },
     toast: (msg, isErr) => rec.toasts.push([msg, !!isErr]),
     console: { error: (e) => rec.errors.push(String(e)) },

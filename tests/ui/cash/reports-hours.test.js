@@ -117,7 +117,7 @@ test('RepPromotions: none, and one sale, in the note; no share without revenue',
 function findersInZone(tz, starts, count) {
   const script = `
     const { loadScripts } = require(${JSON.stringify(require.resolve('../load.js'))});
-    const r = loadScripts(['ui/app/cash/business-day.js', 'ui/app/cash/reports-hours.js']);
+    const r = loadScripts(['ui/app/frame/dates.js', 'ui/app/cash/business-day.js', 'ui/app/cash/reports-hours.js']);
     const hourOf = r.hourFinder();
     const dayOf = r.businessDayFinder();
     const out = [];

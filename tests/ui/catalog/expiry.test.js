@@ -42,7 +42,7 @@ test('day texts, classes and the suggested discount', () => {
     assert.equal(C.expiryClass(d), cls, String(d));
     assert.equal(C.expirySuggestPct(d), pct, String(d));
   }
-  assert.equal(C.expiryDateText('2026-12-20'), '20/12/2026');
+  assert.equal(C.dayText('2026-12-20'), '20/12/2026');
 });
 
 test('the promotional price and its checks', () => {

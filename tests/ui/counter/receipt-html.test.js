@@ -122,6 +122,6 @@ test('every text from the data is escaped', () => {
 
 test('the fonts sheet is addressed absolutely, against the page', () => {
   const { loadScripts } = require('../load.js');
-  const ctx = loadScripts(['ui/app/counter/receipt-html.js'], { location: { href: 'pdv://localhost/index.html' }, URL });
+  const ctx = loadScripts(['ui/app/cash/paper-style.js', 'ui/app/counter/receipt-html.js'], { location: { href: 'pdv://localhost/index.html' }, URL });
   assert.equal(ctx.FONTS_CSS_URL, 'pdv://localhost/fonts/fonts.css');
 });

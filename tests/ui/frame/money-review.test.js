@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const { loadScripts } = require('../load.js');
 
 const FILES = ['frame/format', 'frame/money', 'frame/masks', 'frame/lookups', 'frame/views', 'access/permissions',
-  'frame/status-badges', 'frame/cents-math', 'counter/payment-methods', 'catalog/kits-stock', 'cash/business-day',
+  'frame/status-badges', 'frame/cents-math', 'counter/payment-methods', 'catalog/kits-stock', 'frame/dates', 'cash/business-day',
   'cash/sales-by-day', 'frame/history-load',
   'catalog/csv-export', 'cash/register-session', 'cash/closings', 'cash/dashboard-figures', 'cash/reports-figures',
   'cash/finance-dre', 'cash/finance-flow', 'counter/deliveries-cod', 'cash/bills-calc',

@@ -1,13 +1,12 @@
-// Who is signed in: sign-in glue, audit log, sign-out and the idle lock.
-/* global db:writable, invoke, emptyDb, cart:writable, emptyCart, flushSave, save, saveTimer:writable,
+// Who is signed in: sign-in glue, sign-out and the idle lock.
+/* global db:writable, invoke, emptyDb, cart:writable, emptyCart, flushSave, saveTimer:writable,
    saveDirty:writable, bkInfo:writable, saveRetryTimer:writable, storedSeq:writable, changeSeq, unsavedCount,
    askUnsaved, $,
-   bkTimer:writable, checkExtBackup, uid, toast, closeModal, go, renderLogin, idleMinutes, suspendSale,
-   sessionStorage, setTimeout, clearTimeout, setInterval, console, checkUpdateQuiet, closeDrops,
-   renderFooter, renderTopMenu, lastSaveOutcome, nextChange, saveNeedsWhole, historyWhole, wholeHistory, errText,
-   PAGE_TOKEN, currentUser:writable, loginActive:writable */
+   bkTimer:writable, checkExtBackup, toast, closeModal, go, renderLogin, idleMinutes, suspendSale,
+   sessionStorage, setTimeout, clearTimeout, setInterval, console, checkUpdateQuiet,
+   lastSaveOutcome, nextChange, saveNeedsWhole, historyWhole, wholeHistory,
+   errText, PAGE_TOKEN, currentUser:writable, loginActive:writable, audit, announce */
 
-const AUDIT_MAX = 800;
 const EXT_BACKUP_EVERY_MS = 5 * 60000;
 
 let loginInfo = null;
@@ -30,16 +29,6 @@ const HELD_RETRY_MAX_MS = 60000;
 // True from the sign-in command to the entry, so that a held sign-out does
 // not end the session that is just starting.
 let signInBusy = false;
-
-// Newest first; travels with the next save. The host lets only the
-// administrator drop entries, so only the administrator's entries cut the
-// list back to 800; until then it grows.
-function audit(action) {
-  if (!currentUser) return;
-  db.auditLog.unshift({ id: uid(), userId: currentUser.id, name: currentUser.name, action, at: Date.now() });
-  if (currentUser.role === 'admin' && db.auditLog.length > AUDIT_MAX) db.auditLog.length = AUDIT_MAX;
-  save();
-}
 
 function setSessionUser(u) {
   try {
@@ -88,9 +77,7 @@ function leavePage() {
   currentUser = null;
   setSessionUser(null);
   // Nothing of the operator who left stays on screen behind the sign-in layer.
-  closeDrops();
-  renderFooter();
-  renderTopMenu();
+  announce('operator-left');
   cart = emptyCart();
   clearTimeout(idleTimer);
   idleTimer = null;
@@ -251,7 +238,7 @@ function heldStored() {
   heldOnHost = false;
   heldTries = 0;
   storedSeq = Math.max(storedSeq, heldSeq);
-  renderFooter();
+  announce('status-changed');
 }
 
 // Ends the sign-out a lock held back, once its changes are stored and

@@ -1,7 +1,7 @@
 // Importing a backup on a working computer: it becomes the document and goes through the ordinary save.
-/* global $, invoke, db:writable, cart:writable, emptyCart, withDefaults, save, flushSave, endSession,
-   renderLogin, go, toast, errText, openModal, closeModal, confirmBox, parseBackup, backupEntries,
-   importDialogHtml, doExport, safetyCopy, pickedBackup, restoreNotes, backupPinNote, withReason, console */
+/* global $, invoke, db:writable, cart:writable, emptyCart, withDefaults, save, flushSave,
+   go, toast, errText, openModal, closeModal, confirmBox, parseBackup, backupEntries,
+   importDialogHtml, doExport, safetyCopy, pickedBackup, restoreNotes, backupPinNote, withReason, console, announce */
 
 const IMPORT_CONFIRM = 'Importar este backup substitui todos os dados atuais. Continuar?';
 const NOT_A_BACKUP = 'Esse arquivo não é um backup válido do Quenvar.';
@@ -89,8 +89,7 @@ async function applyImportedBackup(data) {
   if (!(await flushSave())) return false;
   if (invoke) {
     // The operators and their PINs may have changed with the backup.
-    await endSession();
-    renderLogin();
+    await announce('signed-out');
     toast(withReason(`Backup importado. Os dados anteriores foram guardados em: ${copy}. Entre novamente.`,
       backupPinNote(data)));
   } else {

@@ -1,6 +1,6 @@
 // Shown when the stored data cannot be read: nothing is saved until a retry, a restore or a fresh start.
-/* global $, invoke, errText, toast, openModal, closeModal, confirmBox, boot, renderFooter,
-   loadFailureHtml, drawLoadFailureBackups, restoreListedBackup, dbLocked:writable, loginActive:writable, view:writable, console */
+/* global $, invoke, errText, toast, openModal, closeModal, confirmBox,
+   loadFailureHtml, drawLoadFailureBackups, restoreListedBackup, dbLocked:writable, loginActive:writable, view:writable, console, announce */
 
 let loadFailureText = '';
 // The emergency backup {name, path} that holds what the page held when the
@@ -26,7 +26,7 @@ function renderLoadFailure(err, emergency) {
   const main = $('#main');
   main.classList.remove('fill');
   main.innerHTML = '';
-  renderFooter();
+  announce('status-changed');
   loadFailureOffer = false;
   loadFailureUp = true;
   drawLoadFailure();
@@ -84,7 +84,7 @@ function leaveLoadFailure() {
   dbLocked = false;
   loginActive = false;
   closeModal();
-  boot();
+  announce('boot-wanted');
 }
 
 // Asks the host to set the unreadable store aside and start over, empty

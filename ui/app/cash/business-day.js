@@ -1,5 +1,5 @@
 // Business day, card settlement and the cash drawer's arithmetic.
-/* global db, methodKind, pctOf, salesOfSession */
+/* global db, methodKind, pctOf, salesOfSession, isoDay */
 
 // The business day starts at this local hour: a sale at 01:30 on Saturday
 // belongs to Friday.
@@ -20,17 +20,6 @@ function bizDayStart(ts) {
     start = new Date(d.getFullYear(), d.getMonth(), d.getDate() - 1, BIZ_DAY_CUT);
   }
   return start.getTime();
-}
-
-// Local calendar date of a Date (or epoch ms) as YYYY-MM-DD.
-function isoDay(date) {
-  const d = new Date(date);
-  const pad = (n, w) => String(n).padStart(w, '0');
-  return `${pad(d.getFullYear(), 4)}-${pad(d.getMonth() + 1, 2)}-${pad(d.getDate(), 2)}`;
-}
-
-function today() {
-  return isoDay(new Date());
 }
 
 // The date of the business day holding instant "now" (YYYY-MM-DD): until

@@ -1,8 +1,8 @@
 // The dashboard's attention banners: new version, external copy, missing copy, health check, and "Copiar agora".
-/* global $, db, esc, toast, go, goAnchor, view, invoke, HOST, errText, currentUser, flushSave, renderFooter,
+/* global $, db, esc, toast, go, goAnchor, view, invoke, HOST, errText, currentUser, flushSave,
    localStorage, bkInfo:writable, lastBackupAt:writable, updateInfo,
    updateBannerHidden:writable, EXT_SNOOZE_KEY, extCopyBanner, extReminderSnoozed, visibleHealthIssues,
-   updateBannerHtml, showUpdates, extWarned:writable, isStoreDamage, rescueDamagedStore */
+   updateBannerHtml, showUpdates, extWarned:writable, isStoreDamage, rescueDamagedStore, announce */
 
 // The health check's answer (a promise), asked once per run of the program.
 let healthCache = null;
@@ -119,7 +119,7 @@ async function dashCopyNow(btn) {
     lastBackupAt = Date.now();
     const info = await invoke('external_backup_get', {});
     bkInfo = info || null;
-    renderFooter();
+    announce('status-changed');
     if (info && info.lastError) {
       // Announced here; the status poll must not announce it a second time.
       extWarned = info.lastError;

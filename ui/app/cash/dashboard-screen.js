@@ -1,7 +1,7 @@
 // The dashboard ("Início"): the business day's cards, goal, summary, lists and the latest sales.
 /* global db, esc, brl, fmtDate, go, can, canAct, currentUser, openSession, onAction, methodName, isKit,
    stockAvail, dashFigures, dashDrawer, dashGoalState, dashMarginPct, dashSignedPct, dashHeadline, dayWhatsAppText,
-   dayWhatsApp, dashBanners, dashBannerActions, historyLoading, historyWaitText */
+   dayWhatsApp, dashBanners, dashBannerActions, historyLoading, historyWaitText, dayText */
 
 const DASH_LIST_MAX = 8;
 const DASH_LATEST_MAX = 10;
@@ -130,7 +130,7 @@ function dashLowRowHtml(p) {
 }
 
 function dashExpiryRowHtml(x) {
-  const date = String(x.product.expiry).split('-').reverse().join('/');
+  const date = dayText(x.product.expiry);
   const left = x.days < 0 ? '<span class="bad">vencido</span>' : `<span class="amber">${esc(x.days)} dia(s)</span>`;
   return `<tr><td>${esc(x.product.name)}</td><td>${esc(date)}</td><td class="num">${left}</td></tr>`;
 }

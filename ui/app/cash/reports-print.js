@@ -1,5 +1,5 @@
 // The reports of a period on paper: every section with every row, printed through the hidden frame.
-/* global esc, fmtDate, db, printReceipt */
+/* global esc, fmtDate, db, printReceipt, dayText */
 
 // The screen's style sheet stays behind in the page; the paper gets its
 // own. Tables drawn as they scroll on screen are whole here, and the
@@ -24,15 +24,10 @@ const REP_PRINT_CSS = [
   '.rep-print .rep-note,.rep-print .muted{font-size:10px}',
 ].join('');
 
-// "YYYY-MM-DD" as "DD/MM/YYYY".
-function repPrintDay(key) {
-  return String(key).split('-').reverse().join('/');
-}
-
 // The paper's head: store, title, the period and when it was printed.
 function repPrintHeadHtml(period, now) {
-  const days = period.from === period.to ? repPrintDay(period.from)
-    : `${repPrintDay(period.from)} a ${repPrintDay(period.to)}`;
+  const days = period.from === period.to ? dayText(period.from)
+    : `${dayText(period.from)} a ${dayText(period.to)}`;
   const store = db.settings && db.settings.storeName ? `${db.settings.storeName} — ` : '';
   return `<h1>${esc(store)}Relatórios</h1>` +
     `<p class="muted">Período: ${esc(days)} · impresso em ${esc(fmtDate(now))}</p>`;

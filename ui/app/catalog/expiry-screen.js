@@ -1,8 +1,8 @@
 // The expiry screen and its one-click promotion until the expiry date.
 /* global $, db, esc, brl, toast, openModal, closeModal, titleX, onAction, save, audit, findProduct,
-   canAct, productCost, promoActive, EXPIRY_FILTERS, expiryRows, expiryDateText, expiryWhenText, expiryClass,
+   canAct, productCost, promoActive, EXPIRY_FILTERS, expiryRows, expiryWhenText, expiryClass,
    expirySuggestPct, expiryPromoPrice, expiryPromoProblem, expiryPromo, daysTo, Date,
-   stockLossForm, productForm */
+   stockLossForm, productForm, dayText */
 
 // Screen state kept while the page lives.
 let expiryFilter = 'todos';
@@ -20,7 +20,7 @@ function expiryActionsHtml(p, d) {
 }
 
 function expiryRowHtml({ product: p, days: d }) {
-  return `<tr><td><b>${esc(p.name)}</b></td><td>${esc(p.lot || '—')}</td><td>${esc(expiryDateText(p.expiry))}</td>` +
+  return `<tr><td><b>${esc(p.name)}</b></td><td>${esc(p.lot || '—')}</td><td>${esc(dayText(p.expiry))}</td>` +
     `<td class="${expiryClass(d)}">${esc(expiryWhenText(d))}</td><td class="num">${esc(Number(p.stock) || 0)}</td>` +
     `<td class="actions">${expiryActionsHtml(p, d)}</td></tr>`;
 }
@@ -63,7 +63,7 @@ function redrawExpiry() {
 function expiryPromoHtml(p, d) {
   const has = !!p.promo;
   return titleX(`Promoção por validade — ${p.name}`) +
-    `<p>Vence em ${esc(expiryDateText(p.expiry))} (${esc(d)} dia(s)) · estoque ${esc(Number(p.stock) || 0)} · ` +
+    `<p>Vence em ${esc(dayText(p.expiry))} (${esc(d)} dia(s)) · estoque ${esc(Number(p.stock) || 0)} · ` +
     `preço atual ${esc(brl(p.price))}.</p>` +
     `<p>A promoção vale todos os dias, até a data de validade${has ? '<b> e substitui a promoção que já existe neste produto</b>' : ''}.</p>` +
     '<div class="form-grid">' +
@@ -102,7 +102,7 @@ function expiryPromoOn(m, p) {
   const problem = expiryPromoProblem(p.price, pct, price);
   if (problem) return toast(problem, true);
   p.promo = expiryPromo(p, price);
-  const until = expiryDateText(p.expiry);
+  const until = dayText(p.expiry);
   audit(`Promoção por validade em ${p.name}: ${pct}% (${brl(price)}) até ${until}`);
   save();
   closeModal();

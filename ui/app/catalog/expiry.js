@@ -22,11 +22,6 @@ function expiryRows(products, filter, now) {
     .sort((a, b) => a.days - b.days);
 }
 
-// "2026-12-31" as "31/12/2026".
-function expiryDateText(iso) {
-  return String(iso ?? '').split('-').reverse().join('/');
-}
-
 function expiryWhenText(d) {
   return d < 0 ? `${-d} dia(s) atrás` : `${d} dia(s)`;
 }

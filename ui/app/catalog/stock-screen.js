@@ -1,8 +1,8 @@
 // The stock position screen: figures, quick actions per product, recent moves.
 /* global db, esc, brl, fmtDate, can, canAct, go, onAction, findProduct, isKit, stockAvail,
-   stockClass, productCost, potentialDoses, isLowStock, doseCfg, daysTo, promoDateText, moveLabel,
+   stockClass, productCost, potentialDoses, isLowStock, doseCfg, daysTo, moveLabel,
    signedQty, moveQtyClass, stockValue, productsByName, newestMoves, supplierName, stockEntryForm,
-   stockAdjustForm, stockLossForm, openBottleForm, loadDemo, pageRows */
+   stockAdjustForm, stockLossForm, openBottleForm, loadDemo, pageRows, dayText */
 
 const STOCK_RECENT_MAX = 120;
 const STOCK_EXPIRY_WARN_DAYS = 30;
@@ -52,7 +52,7 @@ function stockExpiryCell(p) {
   if (!p.expiry) return '<td>—</td>';
   const d = daysTo(p.expiry);
   const cls = d < 0 ? 'bad' : d <= STOCK_EXPIRY_WARN_DAYS ? 'warn' : '';
-  return `<td><span class="${cls}">${esc(promoDateText(p.expiry))}</span></td>`;
+  return `<td><span class="${cls}">${esc(dayText(p.expiry))}</span></td>`;
 }
 
 function stockActionsCell(p) {

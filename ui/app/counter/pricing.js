@@ -1,5 +1,5 @@
 // Unit prices: retail, wholesale, product and category promotions, bundles.
-/* global db, isoDay, pctOff */
+/* global db, isoDay, pctOff, dayText */
 
 const PROMO_DAYS = ['Dom', 'Seg', 'Ter', 'Qua', 'Qui', 'Sex', 'Sáb'];
 
@@ -126,11 +126,6 @@ function bundleFree(p, qty, now) {
   return Math.floor(qty / take) * (take - Number(p.promo.pay));
 }
 
-// "2026-12-31" as "31/12/2026".
-function promoDateText(iso) {
-  return String(iso).split('-').reverse().join('/');
-}
-
 // A promotion's window as text for the promotion editors.
 function promoLabel(pr) {
   const days = pr && Array.isArray(pr.days) ? pr.days : [];
@@ -140,8 +135,8 @@ function promoLabel(pr) {
   if (pr && pr.from && pr.to) out += ` · ${pr.from}–${pr.to}`;
   if (pr && (pr.dateFrom || pr.dateTo)) {
     const parts = [];
-    if (pr.dateFrom) parts.push(`de ${promoDateText(pr.dateFrom)}`);
-    if (pr.dateTo) parts.push(`até ${promoDateText(pr.dateTo)}`);
+    if (pr.dateFrom) parts.push(`de ${dayText(pr.dateFrom)}`);
+    if (pr.dateTo) parts.push(`até ${dayText(pr.dateTo)}`);
     out += ` · ${parts.join(' ')}`;
   }
   return out;

@@ -3,7 +3,8 @@
    localStorage, currentUser:writable, setTimeout,
    clearTimeout, console, productsChanged, reapplyChanges, showSaveRefusal, saveSettled, trackStored, storedStateOf,
    saveNeedsWhole, collectChanges, reapplyLater, markChanged, isStoreDamage,
-   loadRecentDocument, loadStoredAgain, historyWhole, wholeHistory, PAGE_TOKEN, announce */
+   loadRecentDocument, loadStoredAgain, historyWhole, wholeHistory, PAGE_TOKEN, announce, isSaveRefusal,
+   isSessionEnded, isSaveOutOfStep */
 
 const STORE_KEY = 'pdv-tarvo-v1';
 const SAVE_DELAY_MS = 120;
@@ -11,12 +12,6 @@ const AUTO_BACKUP_EVERY_MS = 60000;
 const SAVE_RETRY_FIRST_MS = 5000;
 const SAVE_RETRY_MAX_MS = 60000;
 
-// Beginnings of the host's texts that refuse a change for the operator's
-// rights. Such a change is dropped; any other failure keeps it for a retry.
-const SAVE_REFUSALS = ['Sem permiss', 'Só o administrador', 'Desconto acima do limite', 'Os dados foram alterados'];
-// The host's answer when what it stores and what the page takes it to
-// store disagree: the page then sends the whole document.
-const SAVE_OUT_OF_STEP = 'Alterações fora de ordem';
 // sendDocument's answer when its change goes again, whole.
 const SEND_AGAIN_WHOLE = 'whole';
 
@@ -87,10 +82,6 @@ let saveRetryTimer = null;
 let autoBackupTimer = null;
 // "stored", "refused" or "failed": how the last send ended.
 let lastSaveOutcome = 'stored';
-
-function isSaveRefusal(msg) {
-  return SAVE_REFUSALS.some((p) => msg.startsWith(p));
-}
 
 // The number of changes the host has not stored yet.
 function unsavedCount() {
@@ -319,8 +310,8 @@ async function sendDocument(change, seq, stocked) {
     const msg = errText(e);
     console.error('save_changes', msg);
     change.keep();
-    if (!msg.startsWith('Sess') && !isSaveRefusal(msg)) changeSetOut = false;
-    if (msg.startsWith(SAVE_OUT_OF_STEP) && !change.whole) {
+    if (!isSessionEnded(msg) && !isSaveRefusal(msg)) changeSetOut = false;
+    if (isSaveOutOfStep(msg) && !change.whole) {
       // Sent again at once, whole: the change is not lost, only its size,
       // and the caller is answered by that send.
       trackStored(null);
@@ -332,7 +323,7 @@ async function sendDocument(change, seq, stocked) {
       if (!(await announce('store-damaged', msg)).includes(true)) saveFailed(msg);
       return false;
     }
-    if (msg.startsWith('Sess') || isSaveRefusal(msg)) {
+    if (isSessionEnded(msg) || isSaveRefusal(msg)) {
       await takeRefusal(msg, change, seq);
     } else {
       saveFailed(msg);
@@ -352,7 +343,7 @@ async function takeRefusal(msg, change, seq) {
   clearToasts(true);
   announce('save-state', 'saved');
   toast(msg, true);
-  if (msg.startsWith('Sess')) {
+  if (isSessionEnded(msg)) {
     recoverAfterDenied(msg);
   } else {
     showSaveRefusal(msg);
@@ -398,7 +389,7 @@ function saveFailed(msg) {
 // changes made after the refused one ("sent", as nextChange made it) left,
 // or ends the session.
 async function recoverAfterDenied(msg, sent) {
-  if (msg.startsWith('Sess')) {
+  if (isSessionEnded(msg)) {
     saveDirty = false;
     await announce('signed-out');
     return;

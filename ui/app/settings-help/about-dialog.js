@@ -1,6 +1,6 @@
 // The about dialog: version, shop, support contact and what is new in the
 // installed version.
-/* global db, invoke, esc, openModal, closeModal, titleX, menuAction, openSupport, hostVersion, HELP_SUPPORT */
+/* global db, invoke, esc, openModal, closeModal, titleX, openSupport, hostVersion, HELP_SUPPORT, announce */
 
 const ABOUT_SITE = 'www.quenvar.com.br';
 
@@ -91,7 +91,7 @@ async function showAbout() {
     if (el && el.dataset.action === 'abUpdates') {
       ev.preventDefault();
       closeModal();
-      menuAction('a:updates');
+      announce('menu-action-wanted', 'a:updates');
     } else if (el && el.dataset.action === 'abSupport') {
       closeModal();
       openSupport();

@@ -1,7 +1,7 @@
 // "Central de ajuda": the guides by group or by search, the open guide
 // with the search words marked.
-/* global $, esc, onAction, menuAction, openSupport, helpArticle, HelpSearch, HELP_GUIDES, HELP_GROUPS,
-   HELP_SUPPORT, document, NodeFilter */
+/* global $, esc, onAction, openSupport, helpArticle, HelpSearch, HELP_GUIDES, HELP_GROUPS,
+   HELP_SUPPORT, document, NodeFilter, announce */
 
 const HELP_MAX_RESULTS = 12;
 
@@ -100,7 +100,7 @@ function renderHelpCenter(main) {
   });
   onAction(root, 'click', {
     helpSupport: () => openSupport(),
-    helpGo: (el) => menuAction(el.dataset.go),
+    helpGo: (el) => announce('menu-action-wanted', el.dataset.go),
     helpOpen: (el) => {
       helpState.id = el.dataset.id;
       helpState.bi = el.dataset.bi === undefined ? null : Number(el.dataset.bi);

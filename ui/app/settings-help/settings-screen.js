@@ -1,11 +1,11 @@
 // The settings screen: its sections, the general card and "Salvar ajustes".
 /* global $, esc, db, HOST, currentUser, inputMoney, pixText, tablesCount, servicePctSetting,
    discountLimits, idleMinutes, settingsMarginMin, settingsNumberText, applyGeneralSettings, armIdle,
-   audit, save, renderNav, toast, onAction, printerSectionHtml, fillPrinters, PRINTER_ACTIONS,
+   audit, save, toast, onAction, printerSectionHtml, fillPrinters, PRINTER_ACTIONS,
    recoverySectionHtml, refreshRecoveryStatus, RECOVERY_ACTIONS, methodsSectionHtml, startMethodsEditor,
    METHODS_ACTIONS, onMethodKindChange, permsSectionHtml, PERMS_ACTIONS, extSectionHtml, refreshExtPanel,
    EXT_ACTIONS, backupSectionHtml, BACKUP_SECTION_ACTIONS, onBackupFileChange, openModal, closeModal,
-   maskDoc, maskPhone, pixKey */
+   maskDoc, maskPhone, pixKey, announce */
 
 function setField(id, label, input) {
   return `<label for="${esc(id)}">${esc(label)}${input}</label>`;
@@ -154,6 +154,6 @@ function saveGeneralSettings(pixKind = '') {
   if (r.error) return toast(r.error, true);
   audit('Alterou os ajustes');
   save();
-  renderNav();
+  announce('settings-saved');
   toast('Ajustes salvos.');
 }

@@ -1,8 +1,8 @@
 // Software updates: the quiet checks, the once-per-version notice and the
 // dashboard banner.
 /* global HOST, invoke, currentUser, db, dbLocked, cart, view, go, esc, openModal, closeModal,
-   titleX, modalOpen, openSession, renderTopMenu, localStorage, document, setInterval,
-   updateIsNew, updateNotesHtml, UPDATE_NOTE_LINES, showUpdates */
+   titleX, modalOpen, openSession, localStorage, document, setInterval,
+   updateIsNew, updateNotesHtml, UPDATE_NOTE_LINES, showUpdates, announce */
 
 // The last check answer that found a version; it stays until the program ends.
 let updateInfo = null;
@@ -31,7 +31,7 @@ async function runUpdateCheck() {
   const fresh = updateIsNew(updateInfo, answer);
   updateInfo = answer;
   if (fresh) updateBannerHidden = false;
-  renderTopMenu();
+  announce('menu-changed');
   if (view === 'dash' && !updateBannerHidden && !document.getElementById('upd_note')) go('dash');
   maybeShowUpdateModal();
 }

@@ -1,7 +1,7 @@
-// Who listens to what the frame announces: the folders above it register
-// here, so frame/ calls nothing of theirs.
+// Who listens to what is announced (frame/announce.js): the folders above
+// the announcer register here, so it calls nothing of theirs.
 /* global onAnnounce, footSave, renderFooter, rescueDamagedStore, endSession, renderLogin, go, view, forgetHealthCheck,
-   forgetSalesIndex, finishHeldSignOut, storeHeld */
+   forgetSalesIndex, finishHeldSignOut, storeHeld, showScreen, closeDrops, renderTopMenu, renderNav, menuAction, boot */
 
 function listenForAnnouncements() {
   onAnnounce('save-state', (state) => footSave(state));
@@ -18,4 +18,14 @@ function listenForAnnouncements() {
   onAnnounce('sales-changed', () => forgetSalesIndex());
   onAnnounce('save-settled', () => finishHeldSignOut());
   onAnnounce('about-to-leave', () => storeHeld());
+  onAnnounce('screen-wanted', (v) => showScreen(v));
+  onAnnounce('operator-left', () => {
+    closeDrops();
+    renderFooter();
+    renderTopMenu();
+  });
+  onAnnounce('menu-changed', () => renderTopMenu());
+  onAnnounce('settings-saved', () => renderNav());
+  onAnnounce('menu-action-wanted', (action) => menuAction(action));
+  onAnnounce('boot-wanted', () => boot());
 }

@@ -1,8 +1,6 @@
 // The row of screen buttons under the menu bar, and opening a screen at a section.
 /* global $, esc, VIEWS, ICONS, view, can, go, logout, renderFooter, renderTopMenu, onAction, openHelpFor */
 
-let pendingAnchor = null;
-
 function navButtonHtml(key) {
   const v = VIEWS[key];
   const active = key === view;
@@ -38,11 +36,5 @@ function bindNav(nav) {
     const b = ev.target.closest('[data-view]');
     if (b) go(b.dataset.view);
   });
-}
-
-// Opens "screen" scrolled to the element "id" ("" = the top).
-function goAnchor(screen, id) {
-  pendingAnchor = id || '';
-  go(screen);
 }
 

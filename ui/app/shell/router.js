@@ -31,8 +31,9 @@ function holdAnchor(main, anchor) {
   releaseAnchor = release;
 }
 
-// Shows screen "v", or the sign-in screen when nobody is signed in.
-function go(v) {
+// Shows screen "v", or the sign-in screen when nobody is signed in: what
+// go (frame/go.js) asks for.
+function showScreen(v) {
   const anchor = pendingAnchor;
   pendingAnchor = null;
   if (releaseAnchor) releaseAnchor();
@@ -81,6 +82,6 @@ function startUi(su) {
     const id = storedSessionUserId();
     currentUser = (id && db.users.find((u) => u.id === id)) || null;
   }
-  if (currentUser) go('dash');
+  if (currentUser) showScreen('dash');
   else renderLogin();
 }
