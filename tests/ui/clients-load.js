@@ -36,6 +36,7 @@ function loadClients({ clients = [], sales = [], settings = {}, host, keyAt = ()
     db: { clients, sales, settings },
     toast: (msg, isErr) => rec.toasts.push([msg, !!isErr]),
     lastKeyAt: keyAt,
+    readUnderWay: () => false,
     setTimeout,
     clearTimeout,
   });

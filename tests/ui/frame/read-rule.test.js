@@ -124,3 +124,18 @@ test('ReadRun: a character that landed in another field than its key\'s target b
   empty.landed('search', 'x');
   assert.equal(empty.key('Enter', 2000, 'search', 'x'), 'pass');
 });
+
+test('ReadRun: a read is under way while a reader\'s characters come, and over at its end or a person\'s key', () => {
+  const cases = [
+    ['a reader\'s digits', [['7', 0], ['8', 8], ['9', 16]], true],
+    ['the same digits ended by Enter', [['7', 0], ['8', 8], ['9', 16], ['Enter', 24]], false],
+    ['a person\'s digits', [['7', 0], ['8', 60], ['9', 120]], false],
+    ['one character', [['7', 0]], false],
+    ['a reader\'s digits after a person\'s pause', [['1', 0], ['7', 400], ['8', 408], ['9', 416]], true],
+  ];
+  for (const [label, keys, want] of cases) {
+    const run = R.readRun();
+    for (const [k, at] of keys) run.key(k, at);
+    assert.equal(run.underWay(), want, label);
+  }
+});

@@ -1,5 +1,5 @@
 // Postal-code fields: the mask, the host's look-up and the typing behaviour.
-/* global invoke, errText, digitsOf, scanPacer, lastKeyAt */
+/* global invoke, errText, digitsOf, scanPacer, lastKeyAt, readUnderWay, setTimeout */
 
 // Digits of the last look-up of each field, so the same code is not asked twice.
 const cepAsked = new WeakMap();
@@ -44,6 +44,18 @@ function cepKeysPause(field) {
   return paused;
 }
 
+// Longest wait for a read under way to end (a reader always ends its read
+// at once; a busy page may take this long to get its last keys).
+const CEP_READ_WAIT_MS = 1500;
+
+// Resolves once no barcode read is under way: a page that a busy PC held
+// up can see the keys pause before the rest of a read has come in.
+async function cepReadOver() {
+  for (let waited = 0; readUnderWay() && waited < CEP_READ_WAIT_MS; waited += 50) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 // Takes the code the field shows now as already looked up (a stored address).
 function cepRemember(field) {
   const d = digitsOf(field.value);
@@ -77,7 +89,9 @@ async function cepAuto(field, hint, onFound, live = cepAsker(field, hint)) {
     return cepSay(field, hint, '', false);
   }
   if (cepAsked.get(field) === digits) return;
-  if (!(await paused) || digitsOf(field.value) !== digits) return;
+  if (!(await paused)) return;
+  await cepReadOver();
+  if (digitsOf(field.value) !== digits || cepAsked.get(field) === digits) return;
   cepAsked.set(field, digits);
   cepSay(field, hint, 'Buscando o CEP…', false);
   let result;

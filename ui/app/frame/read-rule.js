@@ -89,6 +89,11 @@ function readRun() {
       reset();
       return 'pass';
     },
+    // Whether the keys so far make a read still coming: two characters or
+    // more at a reader's pace and no end key yet.
+    underWay() {
+      return readPaced(keys.map((k) => k.at));
+    },
     // The last key's character went into "target", which held "before":
     // a handler of that key may have moved the focus to another field
     // before the character landed, and that field is the one to restore.

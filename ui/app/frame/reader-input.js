@@ -23,6 +23,12 @@ function lastKeyAt() {
   return lastKeyStamp;
 }
 
+// Whether a barcode read is still coming in: what the field shows now may
+// be the first part of a code, and must not be acted on yet.
+function readUnderWay() {
+  return readKeys.underWay();
+}
+
 // A field's "data-reads": 'search' (its own Enter looks the code up),
 // 'code' (the code is its text) or '' (a read is refused or taken by the
 // screen).
