@@ -97,8 +97,12 @@ bench: bootstrap
 	cmake --build $(BENCH_DIR) --target benchmarks -j $(JOBS)
 	scripts/run-benchmarks $(BENCH_DIR)
 
-format:
-	find src tests tools bench -name '*.cc' -o -name '*.h' | xargs clang-format -i
+# One clang-format for everyone: the version Debian 12 ships, which
+# bootstrap installs. Another version formats some lines otherwise.
+CLANG_FORMAT := clang-format-14
+
+format: bootstrap
+	find src tests tools bench \( -name '*.cc' -o -name '*.h' \) -print0 | xargs -0 $(CLANG_FORMAT) -i
 
 clean:
 	cmake --build $(BUILD_DIR) --target clean

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "store/operator_counts.h"
 #include "store/sqlite.h"
 #include "store/user_secrets.h"
 #include "util/pin_hash.h"
@@ -26,8 +27,7 @@ bool carries_pin(const Json& record) {
 }  // namespace
 
 Status check_admin_kept(Connection& conn, const Json& document) {
-  Result<int64_t> before = conn.query_int64(
-      "SELECT COUNT(*) FROM users u JOIN user_secrets s ON s.id = u.id WHERE u.role = 'admin'");
+  Result<int64_t> before = count_admins_with_pin(conn);
   if (!before.ok()) return before.error();
   if (before.value() == 0) return Status::Ok();
   Result<std::vector<std::string>> ids = user_ids_with_pin(conn);

@@ -20,6 +20,7 @@
 #include "store/save_parts.h"
 #include "store/store_damage.h"
 #include "store/store_shadow.h"
+#include "store/stored_settings.h"
 #include "store/user_secrets.h"
 
 namespace pdv {
@@ -32,18 +33,6 @@ std::optional<int64_t> decimal_integer(std::string_view text) {
   auto r = std::from_chars(text.data(), text.data() + text.size(), value);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-// The settings as stored before this save; none when absent or unreadable.
-Result<std::optional<Json>> stored_settings(Connection& conn) {
-  Result<Statement> stmt = conn.prepare("SELECT value FROM meta WHERE key = 'settings'");
-  if (!stmt.ok()) return stmt.error();
-  Result<bool> row = stmt.value().step();
-  if (!row.ok()) return row.error();
-  if (!row.value()) return std::optional<Json>();
-  Result<Json> parsed = parse_json(stmt.value().column_text(0));
-  if (!parsed.ok()) return std::optional<Json>();
-  return std::optional<Json>(std::move(parsed).value());
 }
 
 // The operators a change set leaves: the stored ones, less those it

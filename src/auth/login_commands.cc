@@ -5,6 +5,7 @@
 #include "auth/session.h"
 #include "store/db_state.h"
 #include "store/document.h"
+#include "store/operator_counts.h"
 #include "store/user_secrets.h"
 #include "util/pin_hash.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "auth/operators.h"
-#include "json/canonical_json.h"
+#include "json/json_strict_equal.h"
 #include "store/sqlite.h"
 
 namespace pdv {

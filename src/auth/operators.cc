@@ -2,7 +2,9 @@
 
 #include <set>
 
+#include "store/operator_counts.h"
 #include "store/sqlite.h"
+#include "store/stored_settings.h"
 #include "store/user_secrets.h"
 #include "util/pin_hash.h"
 
@@ -10,14 +12,10 @@ namespace pdv {
 namespace {
 
 Result<std::string> stored_store_name(Connection& conn) {
-  Result<Statement> stmt = conn.prepare("SELECT value FROM meta WHERE key = 'settings'");
-  if (!stmt.ok()) return stmt.error();
-  Result<bool> row = stmt.value().step();
-  if (!row.ok()) return row.error();
-  if (!row.value()) return std::string();
-  Result<Json> settings = parse_json(stmt.value().column_text(0));
-  if (!settings.ok()) return std::string();
-  return text_member(settings.value(), "storeName", "");
+  Result<std::optional<Json>> settings = stored_settings(conn);
+  if (!settings.ok()) return settings.error();
+  if (!settings.value()) return std::string();
+  return text_member(*settings.value(), "storeName", "");
 }
 
 }  // namespace
@@ -40,10 +38,6 @@ Result<std::optional<Json>> stored_record(Connection& conn, const std::string& t
   return std::optional<Json>(std::move(record).value());
 }
 
-Result<int64_t> count_users(Connection& conn) {
-  return conn.query_int64("SELECT COUNT(*) FROM users");
-}
-
 Result<bool> can_setup_first_pin(Connection& conn, const std::string& id) {
   Result<std::optional<Json>> record = user_by_id(conn, id);
   if (!record.ok()) return record.error();
@@ -51,8 +45,7 @@ Result<bool> can_setup_first_pin(Connection& conn, const std::string& id) {
   Result<std::optional<std::string>> hash = user_pin_hash(conn, id);
   if (!hash.ok()) return hash.error();
   if (hash.value()) return false;
-  Result<int64_t> admins = conn.query_int64(
-      "SELECT COUNT(*) FROM users u JOIN user_secrets s ON s.id = u.id WHERE u.role = 'admin'");
+  Result<int64_t> admins = count_admins_with_pin(conn);
   if (!admins.ok()) return admins.error();
   return admins.value() == 0;
 }

@@ -22,9 +22,6 @@ Result<std::optional<Json>> stored_record(Connection& conn, const std::string& t
 // The parsed record of "id"; none without a row or when it does not parse.
 Result<std::optional<Json>> user_by_id(Connection& conn, const std::string& id);
 
-// Rows of the users table.
-Result<int64_t> count_users(Connection& conn);
-
 // The first-PIN rule: "id" is stored with role exactly "admin", has no PIN,
 // and no stored administrator has one.
 Result<bool> can_setup_first_pin(Connection& conn, const std::string& id);

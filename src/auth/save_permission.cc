@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "json/canonical_json.h"
+#include "json/json_strict_equal.h"
 
 namespace pdv {
 namespace {

@@ -1,9 +1,9 @@
 #include "backup/backup_access.h"
 
-#include "auth/operators.h"
 #include "auth/session.h"
 #include "store/db_state.h"
 #include "store/document.h"
+#include "store/operator_counts.h"
 
 namespace pdv {
 

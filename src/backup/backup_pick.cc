@@ -4,11 +4,11 @@
 #include <optional>
 #include <system_error>
 
-#include "auth/operators.h"
 #include "backup/backup_access.h"
 #include "backup/backup_sidecar.h"
 #include "platform/platform.h"
 #include "store/db_state.h"
+#include "store/operator_counts.h"
 #include "util/files.h"
 
 namespace pdv {

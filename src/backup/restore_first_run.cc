@@ -1,9 +1,9 @@
 #include "backup/restore_first_run.h"
 
-#include "auth/operators.h"
 #include "json/canonical_json.h"
 #include "store/db_state.h"
 #include "store/document.h"
+#include "store/operator_counts.h"
 
 namespace pdv {
 namespace {

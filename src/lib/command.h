@@ -43,20 +43,26 @@ struct ArgSpec {
 using ArgValue =
     std::variant<std::string, std::optional<std::string>, bool, std::vector<uint8_t>>;
 
-// The page arguments of one call, decoded in the order the table declares.
+// The page arguments of one call, each read by its key as the table
+// declares it.
 class Args {
  public:
-  explicit Args(std::vector<ArgValue> values) : values_(std::move(values)) {}
-  const std::string& text(size_t i) const { return std::get<std::string>(values_[i]); }
-  const std::optional<std::string>& opt_text(size_t i) const {
-    return std::get<std::optional<std::string>>(values_[i]);
+  Args(std::vector<std::string_view> keys, std::vector<ArgValue> values)
+      : keys_(std::move(keys)), values_(std::move(values)) {}
+  const std::string& text(std::string_view key) const { return std::get<std::string>(at(key)); }
+  const std::optional<std::string>& opt_text(std::string_view key) const {
+    return std::get<std::optional<std::string>>(at(key));
   }
-  bool flag(size_t i) const { return std::get<bool>(values_[i]); }
-  const std::vector<uint8_t>& bytes(size_t i) const {
-    return std::get<std::vector<uint8_t>>(values_[i]);
+  bool flag(std::string_view key) const { return std::get<bool>(at(key)); }
+  const std::vector<uint8_t>& bytes(std::string_view key) const {
+    return std::get<std::vector<uint8_t>>(at(key));
   }
 
  private:
+  // REQUIRES: "key" is one of the command's declared arguments.
+  const ArgValue& at(std::string_view key) const;
+
+  std::vector<std::string_view> keys_;
   std::vector<ArgValue> values_;
 };
 

@@ -1,3 +1,5 @@
+#include <cassert>
+#include <cstdlib>
 #include <string>
 
 #include "lib/command.h"
@@ -71,7 +73,18 @@ Result<ArgValue> decode_one(Json& v, ArgKind kind) {
 
 }  // namespace
 
+const ArgValue& Args::at(std::string_view key) const {
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i] == key) return values_[i];
+  }
+  assert(false && "argument not declared in the command table");
+  std::abort();
+}
+
 Result<Args> decode_args(const CommandSpec& spec, Json args) {
+  std::vector<std::string_view> keys;
+  keys.reserve(spec.args.size());
+  for (const ArgSpec& arg : spec.args) keys.emplace_back(arg.key);
   std::vector<ArgValue> values;
   values.reserve(spec.args.size());
   for (const ArgSpec& arg : spec.args) {
@@ -99,7 +112,7 @@ Result<Args> decode_args(const CommandSpec& spec, Json args) {
     if (!value.ok()) return reject(value.error().text());
     values.push_back(std::move(value).value());
   }
-  return Args(std::move(values));
+  return Args(std::move(keys), std::move(values));
 }
 
 }  // namespace pdv

@@ -49,23 +49,23 @@ Result<Json> session_user_cmd(CommandContext& ctx, const Args&) {
 
 // An operator signed in: a new version running its watched start works.
 Result<Json> login_cmd(CommandContext& ctx, const Args& a) {
-  Result<Json> answer = login(ctx.db, ctx.auth, {a.text(0), a.text(1)});
+  Result<Json> answer = login(ctx.db, ctx.auth, {a.text("userId"), a.text("pin")});
   Result<std::filesystem::path> data = ctx.app.data_dir();
   if (answer.ok() && data.ok()) start_watch_proven(data.value());
   return answer;
 }
 Result<Json> login_info_cmd(CommandContext& ctx, const Args&) { return login_info(ctx.db); }
 Result<Json> bootstrap_admin_cmd(CommandContext& ctx, const Args& a) {
-  return bootstrap_admin(ctx.db, ctx.auth, a.text(0), a.text(1));
+  return bootstrap_admin(ctx.db, ctx.auth, a.text("name"), a.text("pin"));
 }
 Result<Json> setup_first_pin_cmd(CommandContext& ctx, const Args& a) {
-  return setup_first_pin(ctx.db, ctx.auth, {a.text(0), a.text(1)});
+  return setup_first_pin(ctx.db, ctx.auth, {a.text("userId"), a.text("pin")});
 }
 Result<Json> set_user_pin_cmd(CommandContext& ctx, const Args& a) {
-  return set_user_pin(ctx.db, ctx.auth, {a.text(0), a.text(1)});
+  return set_user_pin(ctx.db, ctx.auth, {a.text("userId"), a.text("pin")});
 }
 Result<Json> reset_admin_pin_cmd(CommandContext& ctx, const Args& a) {
-  return reset_admin_pin(ctx.db, ctx.auth, {a.text(0), a.text(1), a.text(2)});
+  return reset_admin_pin(ctx.db, ctx.auth, {a.text("userId"), a.text("key"), a.text("pin")});
 }
 Result<Json> users_pin_status_cmd(CommandContext& ctx, const Args&) {
   return users_pin_status(ctx.db, ctx.auth);
@@ -74,27 +74,27 @@ Result<Json> recovery_key_status_cmd(CommandContext& ctx, const Args&) {
   return recovery_key_status(ctx.db, ctx.auth);
 }
 Result<Json> generate_recovery_key_cmd(CommandContext& ctx, const Args& a) {
-  return generate_recovery_key(ctx.db, ctx.auth, a.text(0));
+  return generate_recovery_key(ctx.db, ctx.auth, a.text("pin"));
 }
 Result<Json> load_db_cmd(CommandContext& ctx, const Args& a) {
-  return load_db(ctx.db, ctx.auth, {a.opt_text(0), a.opt_text(1).value_or("")});
+  return load_db(ctx.db, ctx.auth, {a.opt_text("recentFrom"), a.opt_text("page").value_or("")});
 }
 Result<Json> load_history_cmd(CommandContext& ctx, const Args& a) {
-  return load_history(ctx.db, ctx.auth, {a.text(0), a.text(1), a.text(2), a.opt_text(3).value_or("")});
+  return load_history(ctx.db, ctx.auth, {a.text("collection"), a.text("from"), a.text("to"), a.opt_text("page").value_or("")});
 }
 void after_load_db_cmd(CommandContext& ctx) { after_load_db(ctx.db); }
 Result<Json> save_db_cmd(CommandContext& ctx, const Args& a) {
-  return save_db(ctx.db, ctx.auth, a.text(0));
+  return save_db(ctx.db, ctx.auth, a.text("json"));
 }
 Result<Json> save_changes_cmd(CommandContext& ctx, const Args& a) {
-  return save_changes(ctx.db, ctx.auth, {a.text(0), a.text(1), a.flag(2), a.opt_text(3).value_or("")});
+  return save_changes(ctx.db, ctx.auth, {a.text("put"), a.text("layout"), a.flag("whole"), a.opt_text("page").value_or("")});
 }
 Result<Json> lock_session_cmd(CommandContext& ctx, const Args& a) {
-  return lock_session(ctx.db, ctx.auth, {a.text(0), a.text(1), a.flag(2), a.opt_text(3).value_or("")});
+  return lock_session(ctx.db, ctx.auth, {a.text("put"), a.text("layout"), a.flag("whole"), a.opt_text("page").value_or("")});
 }
 Result<Json> store_held_cmd(CommandContext& ctx, const Args&) { return store_held(ctx.db, ctx.auth); }
 Result<Json> save_text_cmd(CommandContext& ctx, const Args& a) {
-  return save_text(ctx.app, ctx.auth, a.text(0), a.text(1));
+  return save_text(ctx.app, ctx.auth, a.text("name"), a.text("content"));
 }
 Result<Json> list_printers_cmd(CommandContext& ctx, const Args&) {
   return list_printers(ctx.app.spooler(), ctx.auth);
@@ -106,14 +106,14 @@ Result<Json> print_raw_cmd(CommandContext& ctx, const Args& a) {
   // The job's name only; a clock before 1970 names it 0.
   Result<uint64_t> now = system_epoch_ms();
   int64_t ms = now.ok() ? static_cast<int64_t>(now.value()) : 0;
-  return print_raw(ctx.app.spooler(), ctx.auth, {a.opt_text(0), a.bytes(1), ms});
+  return print_raw(ctx.app.spooler(), ctx.auth, {a.opt_text("printer"), a.bytes("data"), ms});
 }
 Result<Json> cep_lookup_cmd(CommandContext&, const Args& a) {
-  return cep_lookup(a.text(0), cep_service_base(),
+  return cep_lookup(a.text("cep"), cep_service_base(),
                     [](const std::string& url) { return http_get(url, kCepTimeoutMs); });
 }
 Result<Json> open_customer_chat_cmd(CommandContext&, const Args& a) {
-  return open_customer_chat(a.text(0), a.text(1));
+  return open_customer_chat(a.text("phone"), a.text("text"));
 }
 Result<Json> open_customer_display_cmd(CommandContext& ctx, const Args&) {
   return open_customer_display(ctx.app);
@@ -122,10 +122,10 @@ Result<Json> close_customer_display_cmd(CommandContext& ctx, const Args&) {
   return close_customer_display(ctx.app);
 }
 Result<Json> log_client_error_cmd(CommandContext& ctx, const Args& a) {
-  return log_client_error(ctx.app, {a.text(0), a.text(1)});
+  return log_client_error(ctx.app, {a.text("kind"), a.text("message")});
 }
 Result<Json> open_support_chat_cmd(CommandContext&, const Args& a) {
-  return open_support_chat(a.text(0));
+  return open_support_chat(a.text("text"));
 }
 Result<Json> recent_errors_cmd(CommandContext& ctx, const Args&) {
   return recent_errors(ctx.app, ctx.auth);
@@ -134,7 +134,7 @@ Result<Json> error_report_get_cmd(CommandContext& ctx, const Args&) {
   return error_report_get(ctx.app);
 }
 Result<Json> error_report_set_cmd(CommandContext& ctx, const Args& a) {
-  return error_report_set(ctx.app, ctx.auth, a.flag(0));
+  return error_report_set(ctx.app, ctx.auth, a.flag("on"));
 }
 Result<Json> error_report_flush_cmd(CommandContext& ctx, const Args&) {
   FlushRequest req{kVersion, report_service_base(), kMachineIdFile,
@@ -146,30 +146,30 @@ Result<Json> error_report_flush_cmd(CommandContext& ctx, const Args&) {
 
 Result<Json> write_auto_backup_cmd(CommandContext& ctx, const Args& a) {
   AutoBackupRequest request;
-  request.asked_by_owner = a.flag(1);
+  request.asked_by_owner = a.flag("manual");
   return write_auto_backup(ctx.app, ctx.db, ctx.auth, ctx.ext, request);
 }
 Result<Json> export_backup_cmd(CommandContext& ctx, const Args&) {
   return export_backup(ctx.app, ctx.db, ctx.auth, {});
 }
 Result<Json> write_emergency_backup_cmd(CommandContext& ctx, const Args& a) {
-  return write_emergency_backup(ctx.app, ctx.db, ctx.auth, ctx.ext, {a.text(0)});
+  return write_emergency_backup(ctx.app, ctx.db, ctx.auth, ctx.ext, {a.text("json")});
 }
 Result<Json> list_backups_cmd(CommandContext& ctx, const Args&) {
   return list_backups(ctx.app, ctx.db, ctx.auth);
 }
 Result<Json> read_backup_cmd(CommandContext& ctx, const Args& a) {
-  return read_backup(ctx.app, ctx.db, ctx.auth, a.text(0));
+  return read_backup(ctx.app, ctx.db, ctx.auth, a.text("name"));
 }
 Result<Json> pick_backup_file_cmd(CommandContext& ctx, const Args&) {
   return pick_backup_file(ctx.app, ctx.db, ctx.auth);
 }
 Result<Json> store_state_cmd(CommandContext& ctx, const Args&) { return store_state(ctx.db); }
 Result<Json> recover_db_cmd(CommandContext& ctx, const Args& a) {
-  return recover_db(ctx.app, ctx.db, ctx.auth, {.json = a.opt_text(0)});
+  return recover_db(ctx.app, ctx.db, ctx.auth, {.json = a.opt_text("json")});
 }
 Result<Json> restore_first_run_cmd(CommandContext& ctx, const Args& a) {
-  return restore_first_run(ctx.db, a.text(0));
+  return restore_first_run(ctx.db, a.text("json"));
 }
 Result<Json> reset_db_cmd(CommandContext& ctx, const Args&) { return reset_db(ctx.db, ctx.auth); }
 
@@ -190,8 +190,8 @@ Result<Json> external_backup_pick_cmd(CommandContext& ctx, const Args&) {
 }
 Result<Json> external_backup_use_cloud_cmd(CommandContext& ctx, const Args& a) {
   UseCloudRequest request;
-  request.kind = a.text(0);
-  request.path = a.text(1);
+  request.kind = a.text("kind");
+  request.path = a.text("path");
   return external_backup_use_cloud(ctx.app, ctx.auth, ctx.ext, request);
 }
 Result<Json> cloud_folders_detect_cmd(CommandContext& ctx, const Args&) {
@@ -215,7 +215,7 @@ Result<Json> update_config_get_cmd(CommandContext& ctx, const Args&) {
   return update_config_get(ctx.app, ctx.auth, update_feed_config());
 }
 Result<Json> update_config_set_cmd(CommandContext& ctx, const Args& a) {
-  return update_config_set(ctx.app, ctx.auth, update_feed_config(), a.text(0));
+  return update_config_set(ctx.app, ctx.auth, update_feed_config(), a.text("endpoint"));
 }
 Result<Json> update_endpoint_fixed_cmd(CommandContext&, const Args&) {
   return update_endpoint_fixed(update_feed_config());

@@ -36,27 +36,6 @@ struct SaveEdits {
   std::array<std::vector<ShadowEntry*>, COLLECTION_SPECS.size()> order;
 };
 
-// The stored rows this save did not meet, in their stored order: each is a
-// deletion.
-Status delete_leftovers(RowWriter& writer, size_t index, ShadowRows& stored, uint64_t round,
-                        const SaveCheck& check, SaveEdits& edits) {
-  const CollectionSpec& spec = COLLECTION_SPECS[index];
-  std::vector<std::pair<int64_t, const std::string*>> left;
-  for (const auto& [id, row] : stored) {
-    if (row.round != round) left.emplace_back(row.pos, &id);
-  }
-  std::sort(left.begin(), left.end(),
-            [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : *a.second < *b.second; });
-  for (const auto& [pos, id] : left) {
-    Status ok = check(std::string(spec.doc_key), parse_stored(stored[*id].text), std::nullopt);
-    if (!ok.ok()) return ok;
-    Status gone = writer.erase(*id);
-    if (!gone.ok()) return gone;
-    edits.rows.push_back({index, *id, 0, std::string(), true, 0});
-  }
-  return Status::Ok();
-}
-
 // A row of the save to be written: new, or changed since it was stored.
 struct RowToWrite {
   size_t index;
@@ -108,6 +87,38 @@ class FillCache {
   std::optional<int64_t> before_;
 };
 
+// What every collection of one save shares.
+struct SaveRun {
+  Connection& conn;
+  const SaveCheck& check;
+  CheckReads reads;
+  StoreShadow& shadow;
+  SaveEdits& edits;
+  FillCache& cache;
+};
+
+// The stored rows this save did not meet, in their stored order: each is a
+// deletion.
+Status delete_leftovers(SaveRun& run, RowWriter& writer, size_t index) {
+  const CollectionSpec& spec = COLLECTION_SPECS[index];
+  ShadowRows& stored = run.shadow.rows[index];
+  const uint64_t round = run.shadow.round;
+  std::vector<std::pair<int64_t, const std::string*>> left;
+  for (const auto& [id, row] : stored) {
+    if (row.round != round) left.emplace_back(row.pos, &id);
+  }
+  std::sort(left.begin(), left.end(),
+            [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : *a.second < *b.second; });
+  for (const auto& [pos, id] : left) {
+    Status ok = run.check(std::string(spec.doc_key), parse_stored(stored[*id].text), std::nullopt);
+    if (!ok.ok()) return ok;
+    Status gone = writer.erase(*id);
+    if (!gone.ok()) return gone;
+    run.edits.rows.push_back({index, *id, 0, std::string(), true, 0});
+  }
+  return Status::Ok();
+}
+
 // The records are read (parsed) for the check alone: the rows are written
 // from their canonical texts.
 void read_records(std::vector<RowToWrite>& batch) {
@@ -132,9 +143,11 @@ void free_records(std::vector<RowToWrite>& batch) {
   });
 }
 
-Status write_batch(RowWriter& writer, const CollectionSpec& spec, std::vector<RowToWrite>& batch,
-                   const SaveCheck& check, CheckReads reads, SaveEdits& edits, size_t collection) {
-  const bool values = reads == CheckReads::kValues;
+Status write_batch(SaveRun& run, RowWriter& writer, size_t collection,
+                   std::vector<RowToWrite>& batch) {
+  const CollectionSpec& spec = COLLECTION_SPECS[collection];
+  const SaveCheck& check = run.check;
+  const bool values = run.reads == CheckReads::kValues;
   if (values) read_records(batch);
   std::string key(spec.doc_key);
   for (RowToWrite& row : batch) {
@@ -145,101 +158,161 @@ Status write_batch(RowWriter& writer, const CollectionSpec& spec, std::vector<Ro
     }
     Status written = writer.write(row.id, row.pos, row.text, row.stored.has_value());
     if (!written.ok()) return written;
-    edits.rows.push_back({collection, std::move(row.id), row.pos, std::string(row.text), false, row.index});
+    run.edits.rows.push_back(
+        {collection, std::move(row.id), row.pos, std::string(row.text), false, row.index});
   }
   if (values) free_records(batch);
   batch.clear();
   return Status::Ok();
 }
 
-Status write_collection(Connection& conn, size_t index, const CanonicalMember* member,
-                        const std::vector<std::string>* replaced, const SaveCheck& check,
-                        CheckReads reads, StoreShadow& shadow, SaveEdits& edits,
-                        FillCache& cache) {
-  const CollectionSpec& spec = COLLECTION_SPECS[index];
-  std::string key(spec.doc_key);
-  if (member != nullptr && !member->is_array && member->text != "null") {
-    return Error::Invalid(in_quotes(key) + " deveria ser uma lista");
+// One collection's rows as the save gives them: the document's elements,
+// or, for the operators, their texts with the PIN members taken out.
+struct CollectionRows {
+  const CanonicalMember* member = nullptr;
+  const std::vector<std::string>* replaced = nullptr;
+
+  size_t size() const { return member != nullptr ? member->element_count() : 0; }
+  std::string_view text(size_t i) const {
+    return replaced != nullptr ? std::string_view((*replaced)[i]) : member->element(i);
   }
-  ShadowRows& stored = shadow.rows[index];
-  const std::vector<ShadowEntry*>& order = shadow.order[index];
-  const uint64_t round = shadow.round;
-  RowWriter writer(conn, spec, stored.empty());
-  size_t n = member != nullptr ? member->element_count() : 0;
-  // Ids of this save not stored before; stored ones are marked by "round".
-  std::unordered_set<std::string> new_ids;
-  if (stored.empty()) new_ids.reserve(n);
-  auto taken = [&](const std::string& id) {
-    auto f = stored.find(id);
-    return (f != stored.end() && f->second.round == round) || new_ids.count(id) != 0;
-  };
-  std::vector<ShadowEntry*>& met = edits.order[index];
-  met.assign(n, nullptr);
-  std::vector<RowToWrite> batch;
-  // Filling a table that held few of its rows: its indexes are built once
-  // at the end.
-  const bool bulk = n >= kBulkRows && stored.size() * kBulkShare < n;
-  if (bulk) {
-    Status raised = cache.raise();
-    if (!raised.ok()) return raised;
-    Status dropped = conn.exec(drop_indexes_script(spec));
-    if (!dropped.ok()) return dropped;
+};
+
+// Finds the rows of one collection's save among its stored rows by id, in
+// document order. An id met twice is renamed with "#dup{index}" until it is
+// free, as the load names such rows.
+class RowMatcher {
+ public:
+  RowMatcher(ShadowRows& stored, const std::vector<ShadowEntry*>& order, uint64_t round, size_t n)
+      : stored_(stored), order_(order), round_(round) {
+    if (stored.empty()) new_ids_.reserve(n);
   }
-  size_t guess = 0;
-  for (size_t i = 0; i < n; ++i) {
-    std::string_view text = replaced != nullptr ? std::string_view((*replaced)[i]) : member->element(i);
-    if (text.empty() || text[0] != '{') {
-      return Error::Invalid(in_quotes(key) + "[" + std::to_string(i) + "] deveria ser um objeto");
-    }
-    std::optional<std::string> given = canonical_string_member(text, "id");
-    std::string id = given && !given->empty() ? *given : "__row" + std::to_string(i);
-    // Rows usually come in the order of the last save.
-    ShadowEntry* found = nullptr;
-    if (guess < order.size() && order[guess]->first == id) {
-      found = order[guess];
-    } else {
-      auto f = stored.find(id);
-      if (f != stored.end()) found = &*f;
-    }
+
+  // The stored row of the row "i" named "id", marked met by this save; null
+  // for a new row. "id" is renamed when this save met it before.
+  ShadowEntry* match(std::string& id, size_t i) {
+    ShadowEntry* found = find(id);
     // A new id is taken at once, its hash worked out once.
-    bool noted = found == nullptr && new_ids.insert(id).second;
-    bool duplicate = found != nullptr ? found->second.round == round : !noted;
+    bool noted = found == nullptr && new_ids_.insert(id).second;
+    bool duplicate = found != nullptr ? found->second.round == round_ : !noted;
     if (duplicate) {
       found = nullptr;
       while (taken(id)) id += "#dup" + std::to_string(i);
-      auto f = stored.find(id);
-      if (f != stored.end()) found = &*f;
+      auto f = stored_.find(id);
+      if (f != stored_.end()) found = &*f;
     }
-    int64_t pos = spec.reversed ? static_cast<int64_t>(n - 1 - i) : static_cast<int64_t>(i);
-    RowToWrite row{i, std::string(), pos, text, true, std::nullopt, std::nullopt, std::nullopt};
-    if (found != nullptr) {
-      ShadowRow& stored_row = found->second;
-      stored_row.round = round;
-      met[i] = found;
-      if (stored_row.order_index < order.size() && order[stored_row.order_index] == found) {
-        guess = stored_row.order_index + 1;
-      }
-      bool same_text = stored_row.text == text;
-      if (same_text && stored_row.pos == pos) continue;
-      row.call_check = !same_text;
-      row.stored = std::string_view(stored_row.text);
-    } else if (!noted) {
-      new_ids.insert(id);
+    if (found == nullptr) {
+      if (!noted) new_ids_.insert(id);
+      return nullptr;
     }
-    row.id = std::move(id);
-    batch.push_back(std::move(row));
+    ShadowRow& row = found->second;
+    row.round = round_;
+    if (row.order_index < order_.size() && order_[row.order_index] == found) {
+      guess_ = row.order_index + 1;
+    }
+    return found;
+  }
+
+ private:
+  // Rows usually come in the order of the last save.
+  ShadowEntry* find(const std::string& id) {
+    if (guess_ < order_.size() && order_[guess_]->first == id) return order_[guess_];
+    auto f = stored_.find(id);
+    return f != stored_.end() ? &*f : nullptr;
+  }
+  // Stored ids are marked met by "round", new ones kept in "new_ids_".
+  bool taken(const std::string& id) const {
+    auto f = stored_.find(id);
+    return (f != stored_.end() && f->second.round == round_) || new_ids_.count(id) != 0;
+  }
+
+  ShadowRows& stored_;
+  const std::vector<ShadowEntry*>& order_;
+  const uint64_t round_;
+  std::unordered_set<std::string> new_ids_;
+  size_t guess_ = 0;
+};
+
+// Filling a table that held few of its rows: its indexes are dropped
+// first and built once at the end.
+bool fills_table(size_t rows, size_t stored) {
+  return rows >= kBulkRows && stored * kBulkShare < rows;
+}
+
+Status begin_fill(SaveRun& run, const CollectionSpec& spec) {
+  Status raised = run.cache.raise();
+  if (!raised.ok()) return raised;
+  return run.conn.exec(drop_indexes_script(spec));
+}
+
+// The row "i" of "rows" matched with its stored row ("stored", null for a
+// new row) and, unless it is stored as it stands, as it is to be written.
+struct MatchedRow {
+  ShadowEntry* stored = nullptr;
+  std::optional<RowToWrite> write;
+};
+
+Result<MatchedRow> match_row(const CollectionSpec& spec, const CollectionRows& rows, size_t i,
+                             RowMatcher& matcher) {
+  std::string_view text = rows.text(i);
+  if (text.empty() || text[0] != '{') {
+    return Error::Invalid(in_quotes(spec.doc_key) + "[" + std::to_string(i) +
+                          "] deveria ser um objeto");
+  }
+  std::optional<std::string> given = canonical_string_member(text, "id");
+  std::string id = given && !given->empty() ? *given : "__row" + std::to_string(i);
+  MatchedRow out;
+  out.stored = matcher.match(id, i);
+  const size_t n = rows.size();
+  int64_t pos = spec.reversed ? static_cast<int64_t>(n - 1 - i) : static_cast<int64_t>(i);
+  RowToWrite row{i, std::string(), pos, text, true, std::nullopt, std::nullopt, std::nullopt};
+  if (out.stored != nullptr) {
+    const ShadowRow& stored_row = out.stored->second;
+    bool same_text = stored_row.text == text;
+    if (same_text && stored_row.pos == pos) return out;
+    row.call_check = !same_text;
+    row.stored = std::string_view(stored_row.text);
+  }
+  row.id = std::move(id);
+  out.write.emplace(std::move(row));
+  return out;
+}
+
+Status write_collection(SaveRun& run, size_t index, const CollectionRows& rows) {
+  const CollectionSpec& spec = COLLECTION_SPECS[index];
+  if (rows.member != nullptr && !rows.member->is_array && rows.member->text != "null") {
+    return Error::Invalid(in_quotes(spec.doc_key) + " deveria ser uma lista");
+  }
+  ShadowRows& stored = run.shadow.rows[index];
+  RowWriter writer(run.conn, spec, stored.empty());
+  const size_t n = rows.size();
+  RowMatcher matcher(stored, run.shadow.order[index], run.shadow.round, n);
+  std::vector<ShadowEntry*>& met = run.edits.order[index];
+  met.assign(n, nullptr);
+  const bool bulk = fills_table(n, stored.size());
+  if (bulk) {
+    Status begun = begin_fill(run, spec);
+    if (!begun.ok()) return begun;
+  }
+  std::vector<RowToWrite> batch;
+  for (size_t i = 0; i < n; ++i) {
+    Result<MatchedRow> row = match_row(spec, rows, i, matcher);
+    if (!row.ok()) return row.error();
+    met[i] = row.value().stored;
+    if (!row.value().write) continue;
+    batch.push_back(std::move(*row.value().write));
     if (batch.size() == kRowBatch) {
-      Status done = write_batch(writer, spec, batch, check, reads, edits, index);
+      Status done = write_batch(run, writer, index, batch);
       if (!done.ok()) return done;
     }
   }
-  Status done = write_batch(writer, spec, batch, check, reads, edits, index);
+  Status done = write_batch(run, writer, index, batch);
   if (!done.ok()) return done;
   if (bulk) {
-    Status built = conn.exec(create_indexes_script(spec));
+    Status built = run.conn.exec(create_indexes_script(spec));
     if (!built.ok()) return built;
   }
-  return delete_leftovers(writer, index, stored, round, check, edits);
+  return delete_leftovers(run, writer, index);
 }
 
 Status write_meta(Connection& conn, const CanonicalDocument& doc, const SaveCheck& check,
@@ -293,12 +366,12 @@ Status write_against(Connection& conn, std::string_view text, const SaveCheck& c
   PendingPinsWipe wipe{pending};
   ++shadow.round;
   FillCache cache(conn);
+  SaveRun run{conn, check, reads, shadow, edits, cache};
   for (size_t i = 0; i < COLLECTION_SPECS.size(); ++i) {
     const CollectionSpec& spec = COLLECTION_SPECS[i];
     const CanonicalMember* member = doc.find(spec.doc_key);
     bool is_users = spec.doc_key == "users" && member != nullptr && member->is_array;
-    Status done =
-        write_collection(conn, i, member, is_users ? &users : nullptr, check, reads, shadow, edits, cache);
+    Status done = write_collection(run, i, {member, is_users ? &users : nullptr});
     if (!done.ok()) return done;
   }
   Status meta = write_meta(conn, doc, check, shadow, edits);

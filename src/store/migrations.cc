@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "json/canonical_json.h"
+#include "json/json_strict_equal.h"
 #include "store/document.h"
 #include "store/schema.h"
 #include "store/sqlite.h"

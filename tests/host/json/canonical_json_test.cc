@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "json/json_strict_equal.h"
 #include "testutil.h"
 
 namespace pdv {

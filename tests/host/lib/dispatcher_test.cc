@@ -19,11 +19,11 @@ namespace {
 
 Result<Json> echo_body(CommandContext&, const Args& args) {
   Json out = Json::object();
-  out["userId"] = args.text(0);
-  out["printer"] = args.opt_text(1) ? Json(*args.opt_text(1)) : Json(nullptr);
-  out["on"] = args.flag(2);
-  out["data"] = args.bytes(3);
-  out["asked"] = args.flag(4);
+  out["userId"] = args.text("userId");
+  out["printer"] = args.opt_text("printer") ? Json(*args.opt_text("printer")) : Json(nullptr);
+  out["on"] = args.flag("on");
+  out["data"] = args.bytes("data");
+  out["asked"] = args.flag("asked");
   return out;
 }
 
@@ -47,9 +47,9 @@ Gate gate;
 Result<Json> gated_body(CommandContext&, const Args& args) {
   std::unique_lock<std::mutex> lock(gate.mu);
   gate.cv.wait(lock, [] { return gate.open; });
-  gate.ran.push_back(args.text(0));
+  gate.ran.push_back(args.text("userId"));
   gate.threads.push_back(std::this_thread::get_id());
-  return Json(args.text(0));
+  return Json(args.text("userId"));
 }
 
 // What a command with work after its answer did, in order.
