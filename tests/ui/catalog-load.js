@@ -12,7 +12,7 @@ const CATALOG_FILES = [
   'ui/app/counter/payment-methods.js',
   'ui/app/frame/dates.js', 'ui/app/counter/pricing.js',
   'ui/app/catalog/kits-stock.js',
-  'ui/app/counter/search.js',
+  'ui/app/frame/name-order.js', 'ui/app/counter/search.js',
   'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',
   'ui/app/cash/bills-calc.js',

@@ -16,7 +16,7 @@ const DELIVERY_FILES = [
   'ui/app/counter/returns-calc.js',
   'ui/app/cash/thermal-print.js',
   'ui/app/cash/paper-style.js', 'ui/app/counter/receipt-html.js',
-  'ui/app/counter/deliveries-calc.js',
+  'ui/app/frame/name-order.js', 'ui/app/counter/deliveries-calc.js',
   'ui/app/counter/deliveries-cod.js',
   'ui/app/counter/deliveries-setup.js',
   'ui/app/counter/deliveries-slip.js',

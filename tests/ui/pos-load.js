@@ -16,7 +16,7 @@ const POS_FILES = [
   'ui/app/frame/lookups.js',
   'ui/app/counter/cart-state.js',
   'ui/app/counter/cart-calc.js',
-  'ui/app/counter/search.js',
+  'ui/app/frame/name-order.js', 'ui/app/counter/search.js',
   'ui/app/counter/cart.js',
   'ui/app/counter/held-calc.js',
   'ui/app/counter/held-sales.js',
@@ -34,10 +34,8 @@ function emptyDoc() {
 // collect what the code showed; rec.answer is the reply that the next
 // confirmBox gives (a promise that never settles when undefined).
 function loadPos(doc = emptyDoc(), user = { id: 'u1', role: 'admin' }, more = []) {
-  let seq = 0;
   const rec = { toasts: [], asked: [], audits: [], draws: 0, answer: undefined, modal: false, screens: [], saves: 0 };
   const ctx = loadScripts([...POS_FILES, ...more], {
-    uid: () => `id${++seq}`,
     toast: (msg, isErr) => rec.toasts.push([msg, !!isErr]),
     confirmBox: (msg, ok) => {
       rec.asked.push([msg, ok]);

@@ -13,7 +13,7 @@ const PRODUCT_FILES = [
   'ui/app/frame/cents-math.js',
   'ui/app/frame/dates.js', 'ui/app/counter/pricing.js',
   'ui/app/catalog/kits-stock.js',
-  'ui/app/counter/search.js',
+  'ui/app/frame/name-order.js', 'ui/app/counter/search.js',
   'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',
   'ui/app/catalog/products-barcode.js',

@@ -9,7 +9,7 @@ const RECEIPT_FILES = [
   'ui/app/frame/lookups.js',
   'ui/app/counter/returns-calc.js',
   'ui/app/cash/thermal-print.js',
-  'ui/app/counter/deliveries-calc.js',
+  'ui/app/frame/name-order.js', 'ui/app/counter/deliveries-calc.js',
   'ui/app/cash/paper-style.js', 'ui/app/counter/receipt-html.js',
   'ui/app/counter/receipt-text.js',
 ];

@@ -9,7 +9,7 @@ const RECEIVE_FILES = [
   'ui/app/frame/views.js',
   'ui/app/frame/cents-math.js',
   'ui/app/catalog/kits-stock.js',
-  'ui/app/counter/search.js',
+  'ui/app/frame/name-order.js', 'ui/app/counter/search.js',
   'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',
   'ui/app/catalog/stock-calc.js',

@@ -10,7 +10,7 @@ const RESTOCK_FILES = [
   'ui/app/frame/lookups.js',
   'ui/app/frame/cents-math.js',
   'ui/app/catalog/kits-stock.js',
-  'ui/app/counter/search.js',
+  'ui/app/frame/name-order.js', 'ui/app/counter/search.js',
   'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',
   'ui/app/cash/bills-calc.js',

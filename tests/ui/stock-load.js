@@ -9,7 +9,7 @@ const STOCK_FILES = [
   'ui/app/frame/lookups.js',
   'ui/app/frame/cents-math.js',
   'ui/app/catalog/kits-stock.js',
-  'ui/app/counter/search.js',
+  'ui/app/frame/name-order.js', 'ui/app/counter/search.js',
   'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
   'ui/app/cash/sales-by-day.js',
   'ui/app/catalog/csv-export.js',

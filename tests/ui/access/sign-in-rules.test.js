@@ -4,7 +4,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { loadScripts } = require('../load.js');
 
-const ctx = loadScripts(['ui/app/access/sign-in-rules.js']);
+const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/access/sign-in-rules.js']);
 
 test('PIN rule: trimmed, 6 to 12 ASCII digits, confirmation must match', () => {
   const cases = [

@@ -9,7 +9,7 @@ function load({ invoke = null, settings = {}, blind = false } = {}) {
   const audits = [];
   const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/frame/cents-math.js', 'ui/app/counter/payment-methods.js',
     'ui/app/counter/returns-calc.js', 'ui/app/frame/dates.js', 'ui/app/cash/business-day.js', 'ui/app/cash/register-session.js',
-    'ui/app/counter/deliveries-calc.js', 'ui/app/cash/thermal-print.js'], {
+    'ui/app/frame/name-order.js', 'ui/app/counter/deliveries-calc.js', 'ui/app/cash/thermal-print.js'], {
     invoke,
     toast: (msg, isErr = false) => toasts.push([msg, isErr]),
     audit: (a) => audits.push(a),

@@ -10,7 +10,7 @@ const FILES = ['frame/format', 'frame/money', 'frame/masks', 'frame/lookups', 'f
   'frame/status-badges', 'frame/cents-math', 'counter/payment-methods', 'catalog/kits-stock', 'frame/dates', 'cash/business-day',
   'cash/sales-by-day', 'frame/history-load',
   'catalog/csv-export', 'cash/register-session', 'cash/closings', 'cash/dashboard-figures', 'cash/reports-figures',
-  'cash/finance-dre', 'cash/finance-flow', 'counter/deliveries-cod', 'cash/bills-calc',
+  'cash/finance-dre', 'cash/finance-flow', 'frame/name-order', 'counter/deliveries-cod', 'cash/bills-calc',
   'counter/returns-calc'].map((n) => `ui/app/${n}.js`);
 
 // Local instant on Monday 14 December 2026.

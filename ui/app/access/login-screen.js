@@ -3,7 +3,7 @@
    loginActive:writable, view:writable, localStorage, console, document, window, ROLE_LABEL, enterAs, loadDb, save, audit, uid,
    renderLoadFailure, pinTrim, pinProblem, cleanStoreName,
    storeNameProblem, renderFirstAccess, takeHeldDocument, signInBusy:writable,
-   lockHeld */
+   lockHeld, byName */
 
 const LAST_OP_KEY = 'pdv-last-op';
 
@@ -312,7 +312,7 @@ function showPinSetup(userId) {
 
 function showAdminRecovery() {
   const admins = ((loginInfo && loginInfo.users) || []).filter((u) => u.role === 'admin')
-    .sort((a, b) => String(a.name).localeCompare(String(b.name), 'pt-BR'));
+    .sort(byName);
   const submit = async () => {
     const key = $('#rc_key').value.trim();
     if (!key) return toast('Informe a chave de recuperação.', true);

@@ -1,5 +1,5 @@
 // Rules of the sign-in and operators forms: PIN, store name, commission.
-/* global */
+/* global typedDecimal */
 
 const PIN_RULE_TEXT = 'O PIN deve ter de 6 a 12 dígitos (só números).';
 const PIN_MISMATCH_TEXT = 'A confirmação do PIN não confere.';
@@ -35,8 +35,7 @@ function storeNameProblem(name) {
 // A typed commission percent: {pct} rounded to two decimals, or {error}.
 // The first comma is the decimal mark; empty means 0.
 function parseCommissionPct(text) {
-  const t = String(text ?? '').trim().replace(',', '.');
-  const n = t === '' ? 0 : Number(t);
+  const n = String(text ?? '').trim() === '' ? 0 : typedDecimal(text);
   if (!Number.isFinite(n) || n < 0 || n > 100) {
     return { error: 'A comissão deve ser um percentual de 0 a 100.' };
   }

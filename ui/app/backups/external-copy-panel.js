@@ -112,19 +112,29 @@ async function pickExtFolder() {
   refreshExtPanel();
 }
 
+// "Copiar agora", on this panel and on the dashboard: the pending save, an
+// automatic backup of the whole document (which the host copies to the
+// external folder; asked for by the owner, so never held off by the
+// once-a-minute pacing), then the external status tells how the copy went.
+// "written" runs once the backup is written. Resolves with that status;
+// fails with the host's text.
+async function copyExternalNow(written = () => {}) {
+  await flushSave();
+  await invoke('write_auto_backup', { manual: true });
+  written();
+  const info = await invoke('external_backup_get', {});
+  if (info && info.lastError) {
+    // Announced here; the status check after it must not announce it again.
+    extWarned = info.lastError;
+    toast('Falhou: ' + info.lastError, true);
+  } else {
+    toast('Cópia externa concluída.');
+  }
+  return info;
+}
+
 async function copyExtNow(el) {
-  await withButton(el, async () => {
-    await flushSave();
-    await invoke('write_auto_backup', { manual: true });
-    const info = await invoke('external_backup_get', {});
-    if (info && info.lastError) {
-      // Announced here; the status check below must not announce it again.
-      extWarned = info.lastError;
-      toast('Falhou: ' + info.lastError, true);
-    } else {
-      toast('Cópia externa concluída.');
-    }
-  });
+  await withButton(el, () => copyExternalNow());
   checkExtBackup();
   refreshExtPanel();
 }

@@ -1,8 +1,8 @@
 // The dashboard's attention banners: new version, external copy, missing copy, health check, and "Copiar agora".
-/* global $, db, esc, toast, go, goAnchor, view, invoke, HOST, errText, currentUser, flushSave,
+/* global $, db, esc, toast, go, goAnchor, view, invoke, HOST, errText, currentUser,
    localStorage, bkInfo:writable, lastBackupAt:writable, updateInfo,
    updateBannerHidden:writable, EXT_SNOOZE_KEY, extCopyBanner, extReminderSnoozed, visibleHealthIssues,
-   updateBannerHtml, showUpdates, extWarned:writable, isStoreDamage, rescueDamagedStore, announce */
+   updateBannerHtml, showUpdates, isStoreDamage, rescueDamagedStore, announce, copyExternalNow */
 
 // The health check's answer (a promise), asked once per run of the program.
 let healthCache = null;
@@ -107,26 +107,15 @@ function dashBanners(root, now) {
   dashHealthBanner(root);
 }
 
-// "Copiar agora": the pending save, an automatic backup of the whole
-// document (which the host copies to the external folder; asked for by the
-// owner, so never held off by the once-a-minute pacing), then the external
-// status says how the copy went.
+// "Copiar agora" (copyExternalNow); the status bar shows the copy at once.
 async function dashCopyNow(btn) {
   btn.disabled = true;
   try {
-    await flushSave();
-    await invoke('write_auto_backup', { manual: true });
-    lastBackupAt = Date.now();
-    const info = await invoke('external_backup_get', {});
+    const info = await copyExternalNow(() => {
+      lastBackupAt = Date.now();
+    });
     bkInfo = info || null;
     announce('status-changed');
-    if (info && info.lastError) {
-      // Announced here; the status poll must not announce it a second time.
-      extWarned = info.lastError;
-      toast('Falhou: ' + info.lastError, true);
-    } else {
-      toast('Cópia externa concluída.');
-    }
   } catch (e) {
     forgetHealthCheck();
     if (isStoreDamage(errText(e))) return rescueDamagedStore(errText(e));

@@ -1,5 +1,5 @@
 // Shelf labels: the products chosen and the printed sheet.
-/* global esc, brl, parseIntSafe, NAME_COLLATOR */
+/* global esc, brl, parseIntSafe, byName */
 
 const LABELS_CSS = '.lbl-sheet{display:flex;flex-wrap:wrap;gap:6px}' +
   '.lbl{flex:none;width:180px;border:1px solid #151515;padding:6px 8px;font-family:"IBM Plex Mono",monospace;' +
@@ -12,7 +12,7 @@ const LABELS_CSS = '.lbl-sheet{display:flex;flex-wrap:wrap;gap:6px}' +
 function labelProducts(products, category) {
   return (products || [])
     .filter((p) => p && (!category || p.category === category))
-    .sort((a, b) => NAME_COLLATOR.compare(String(a.name ?? ''), String(b.name ?? '')));
+    .sort(byName);
 }
 
 // Labels per product: at least 1; an unreadable number counts 1.

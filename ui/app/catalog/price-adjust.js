@@ -1,5 +1,5 @@
 // Price adjustment in bulk: the new price of each product in a category.
-/* global pctOf, parseMoney, productCost, isKit */
+/* global pctOf, parseMoney, productCost, isKit, leadingDecimal */
 
 const ADJUST_MODES = [
   ['pct', '% sobre o preço de venda (ex.: 10 = +10%)'],
@@ -11,7 +11,7 @@ const ADJUST_PREVIEW_MAX = 50;
 // The typed value as a number, its first comma read as the point; 0 when
 // unreadable.
 function adjustNumber(text) {
-  const n = parseFloat(String(text ?? '').trim().replace(',', '.'));
+  const n = leadingDecimal(text);
   return Number.isFinite(n) ? n : 0;
 }
 

@@ -1,6 +1,6 @@
 // The cart's lines and totals, discount caps per role and the service charge.
 /* global db, cart, currentUser, findProduct, unitPrice, bundleFree, basePrice, isWholesale, isPromo,
-   parseMoney, pctOf, isRet */
+   parseMoney, pctOf, isRet, leadingDecimal */
 
 // Percent of the subtotal each role may give; the administrator has no cap.
 const DEFAULT_DISCOUNT_LIMITS = { gerente: 20, operador: 5 };
@@ -48,7 +48,7 @@ function discountOf(raw, subtotal) {
   const t = String(raw ?? '').trim();
   let d;
   if (t.endsWith('%')) {
-    const pct = parseFloat(t.slice(0, -1).replace(',', '.'));
+    const pct = leadingDecimal(t.slice(0, -1));
     d = pctOf(subtotal, Number.isFinite(pct) ? Math.min(100, pct) : 0);
   } else {
     d = parseMoney(t);

@@ -1,5 +1,5 @@
 // What the sales screen's own fields (quantity, discount, client) accept, and what they say of a code read into them.
-/* global FULL_CODE_DIGITS, parseMoney, brl */
+/* global FULL_CODE_DIGITS, parseMoney, brl, typedDecimal */
 
 // Whether "text" reads as a barcode rather than a figure: digits only, as
 // many as a full code has.
@@ -18,7 +18,7 @@ function discountProblem(text, subtotal) {
   if (t.endsWith('%')) {
     const n = t.slice(0, -1).trim();
     if (!/^\d+([.,]\d+)?$/.test(n)) return `Desconto inválido: ${t}. ${DISCOUNT_HELP}`;
-    if (Number(n.replace(',', '.')) > 100) return `Desconto acima de 100%: ${t}.`;
+    if (typedDecimal(n) > 100) return `Desconto acima de 100%: ${t}.`;
     return null;
   }
   const money = /^(R\$\s*)?(\d{1,3}(\.\d{3})+(,\d{1,2})?|\d+([.,]\d{1,2})?)$/;

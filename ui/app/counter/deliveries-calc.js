@@ -1,6 +1,6 @@
 // Deliveries: zones and couriers, the address and extras of a new delivery,
 // status steps, the lists of the deliveries screen and the customer notice.
-/* global db, cart, norm, brl, findClient, bizDayStart */
+/* global db, cart, norm, brl, findClient, bizDayStart, byName */
 
 // The next step of each status: where it goes and the button that takes it there.
 const NEXT_STATUS = {
@@ -94,7 +94,7 @@ function todayByCourier(dayStart) {
     g.fees += Number(s.fee) || 0;
     groups.set(name, g);
   }
-  return [...groups.values()].sort((a, b) => a.name.localeCompare(b.name, 'pt-BR'));
+  return [...groups.values()].sort(byName);
 }
 
 // Moves delivery "d" one step on; false when it has no next step.

@@ -1,6 +1,6 @@
 // Cash on delivery: what each courier still has to bring back, and the
 // settlement that records what he brought.
-/* global db, brl, saleCash, cashRefunded */
+/* global db, brl, saleCash, cashRefunded, byName */
 
 // Cash that sale "sale" still owes through its courier, in centavos: the
 // cash paid net of change, less the cash its returns handed back (goods
@@ -30,7 +30,7 @@ function codByCourier() {
     (s.delivery.status === 'entregue' ? g.todo : g.moving).push(s);
     groups.set(name, g);
   }
-  return [...groups.values()].sort((a, b) => a.name.localeCompare(b.name, 'pt-BR'));
+  return [...groups.values()].sort(byName);
 }
 
 // The delivered sales of courier "name" that can be settled, oldest first.

@@ -1,5 +1,5 @@
 // Payment arithmetic: split payments, change, the bill split, card meta and the keypad.
-/* global centsMask, parseMoney, pctText */
+/* global centsMask, parseMoney, pctText, typedDecimal */
 
 const PAY_MAX_INSTALLMENTS = 12;
 // Choices of "Dividir a conta entre"; there is no 11.
@@ -64,7 +64,7 @@ function readInstallments(raw) {
 // Card fee typed in percent, a comma taken as the decimal point; 0 when
 // unreadable or outside 0..100.
 function readFeePct(raw) {
-  const v = Number(String(raw ?? '').trim().replace(',', '.'));
+  const v = typedDecimal(raw);
   return Number.isFinite(v) && v >= 0 && v <= 100 ? v : 0;
 }
 

@@ -1,7 +1,6 @@
 // Product search of the sales screen: the quantity prefix, ranking and name highlights.
-/* global db, norm, esc, Intl, WeakMap */
+/* global db, norm, esc, WeakMap, byName */
 
-const NAME_COLLATOR = new Intl.Collator('pt-BR');
 const QTY_PREFIX = /^\s*(\d{1,3})\s*[*xX×]\s*(.*)$/s;
 const WORD_SPLIT = /[\s\-/.,()]+/;
 
@@ -12,10 +11,6 @@ function parseQuery(text) {
   const m = QTY_PREFIX.exec(s);
   if (!m) return { qty: 1, term: s.trim() };
   return { qty: Math.max(1, Number(m[1])), term: m[2].trim() };
-}
-
-function byName(a, b) {
-  return NAME_COLLATOR.compare(String(a.name ?? ''), String(b.name ?? ''));
 }
 
 // Folded texts of a product for the search, made once per product and

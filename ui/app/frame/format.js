@@ -102,6 +102,19 @@ function fmtBytes(bytes) {
   return `${(Math.round((n / 1048576) * 10) / 10).toFixed(1)} MB`;
 }
 
+// A typed decimal: the trimmed text, its first comma read as the point, as a
+// number; NaN when it is blank or not a number as a whole ("1,5x").
+function typedDecimal(text) {
+  const t = String(text ?? '').trim().replace(',', '.');
+  return t === '' ? NaN : Number(t);
+}
+
+// The number a typed text begins with, its first comma read as the point
+// ("12,5%" gives 12.5); NaN when it begins with none.
+function leadingDecimal(text) {
+  return parseFloat(String(text ?? '').trim().replace(',', '.'));
+}
+
 // Accent-folded lower-case text, for comparisons and search.
 function norm(v) {
   return String(v ?? '').normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();

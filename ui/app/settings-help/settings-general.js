@@ -1,5 +1,5 @@
 // The settings form's rules: reading each typed value and writing it into the shop's settings.
-/* global pixKey, pixText, parseMoney, marginMinOf */
+/* global pixKey, pixText, parseMoney, marginMinOf, typedDecimal */
 
 const SETTINGS_TEXTS = {
   discount: 'Limite de desconto: informe de 0 a 100.',
@@ -11,8 +11,7 @@ const DEFAULT_STORE_NAME = 'Minha Tarvo';
 // A typed decimal number; a comma counts as the decimal point. A blank
 // field is no number (NaN), never 0.
 function settingsDecimal(text) {
-  const t = String(text ?? '').trim().replace(',', '.');
-  return t === '' ? NaN : Number(t);
+  return typedDecimal(text);
 }
 
 // A number as the form shows it, with a decimal comma.
