@@ -80,17 +80,23 @@ Result<Json> load_db_cmd(CommandContext& ctx, const Args& a) {
   return load_db(ctx.db, ctx.auth, {a.opt_text("recentFrom"), a.opt_text("page").value_or("")});
 }
 Result<Json> load_history_cmd(CommandContext& ctx, const Args& a) {
-  return load_history(ctx.db, ctx.auth, {a.text("collection"), a.text("from"), a.text("to"), a.opt_text("page").value_or("")});
+  return load_history(ctx.db, ctx.auth,
+                      {a.text("collection"), a.text("from"), a.text("to"),
+                       a.opt_text("page").value_or("")});
 }
 void after_load_db_cmd(CommandContext& ctx) { after_load_db(ctx.db); }
 Result<Json> save_db_cmd(CommandContext& ctx, const Args& a) {
   return save_db(ctx.db, ctx.auth, a.text("json"));
 }
 Result<Json> save_changes_cmd(CommandContext& ctx, const Args& a) {
-  return save_changes(ctx.db, ctx.auth, {a.text("put"), a.text("layout"), a.flag("whole"), a.opt_text("page").value_or("")});
+  return save_changes(ctx.db, ctx.auth,
+                      {a.text("put"), a.text("layout"), a.flag("whole"),
+                       a.opt_text("page").value_or("")});
 }
 Result<Json> lock_session_cmd(CommandContext& ctx, const Args& a) {
-  return lock_session(ctx.db, ctx.auth, {a.text("put"), a.text("layout"), a.flag("whole"), a.opt_text("page").value_or("")});
+  return lock_session(ctx.db, ctx.auth,
+                      {a.text("put"), a.text("layout"), a.flag("whole"),
+                       a.opt_text("page").value_or("")});
 }
 Result<Json> store_held_cmd(CommandContext& ctx, const Args&) { return store_held(ctx.db, ctx.auth); }
 Result<Json> save_text_cmd(CommandContext& ctx, const Args& a) {
