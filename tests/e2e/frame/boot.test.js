@@ -159,9 +159,11 @@ test('frame', async (t) => {
       const toastText = [...document.querySelectorAll('#toast .toast.err')].map((e) => e.textContent).pop();
       delete db.settings.deep;
       document.querySelector('#foot [data-retry]').click();
-      await new Promise((res) => setTimeout(res, 300));
-      return { ok, retry, toastText, state: saveState, kept: db.categories.includes('mantida') };
+      return { ok, retry, toastText };
     }`);
+    await waitPage(driver, "saveState === 'saved'");
+    r.ok.state = await pageValue(driver, 'saveState');
+    r.ok.kept = await pageValue(driver, "db.categories.includes('mantida')");
     assert.strictEqual(r.ok.ok, false);
     assert.strictEqual(r.ok.retry, true);
     assert.match(r.ok.toastText, /^Falha ao salvar no banco: /);
@@ -191,10 +193,12 @@ test('frame', async (t) => {
   await t.test('a change the host refuses is dropped and the stored document reloaded', async () => {
     const r = await inPage(driver, `async () => {
       db.settings.storeName = 'Outra loja'; save();
-      const ok = await flushSave();
-      await new Promise((res) => setTimeout(res, 300));
-      return { ok, name: db.settings.storeName, toast: [...document.querySelectorAll('#toast .toast.err')].map((e) => e.textContent).pop(), who: currentUser && currentUser.id };
+      return { ok: await flushSave() };
     }`);
+    await waitPage(driver, "db.settings.storeName !== 'Outra loja'");
+    Object.assign(r.ok, await inPage(driver, `async () => ({ name: db.settings.storeName,
+      toast: [...document.querySelectorAll('#toast .toast.err')].map((e) => e.textContent).pop(),
+      who: currentUser && currentUser.id })`).then((v) => v.ok));
     assert.strictEqual(r.ok.ok, false);
     assert.match(r.ok.toast, /^Sem permiss/);
     assert.notStrictEqual(r.ok.name, 'Outra loja');
@@ -205,10 +209,11 @@ test('frame', async (t) => {
     await callCommand(driver, 'logout');
     const r = await inPage(driver, `async () => {
       db.categories.push('depois'); save();
-      const ok = await flushSave();
-      await new Promise((res) => setTimeout(res, 300));
-      return { ok, loginActive, user: currentUser, toast: [...document.querySelectorAll('#toast .toast.err')].map((e) => e.textContent).pop() };
+      return { ok: await flushSave() };
     }`);
+    await waitPage(driver, 'loginActive === true');
+    Object.assign(r.ok, await inPage(driver, `async () => ({ loginActive, user: currentUser,
+      toast: [...document.querySelectorAll('#toast .toast.err')].map((e) => e.textContent).pop() })`).then((v) => v.ok));
     assert.deepStrictEqual({ ...r.ok, toast: /^Sess/.test(r.ok.toast) }, { ok: false, loginActive: true, user: null, toast: true });
   });
 
