@@ -89,8 +89,9 @@ Status write_sidecar(const std::filesystem::path& file, const BackupSidecar& sid
                      bool replace) {
   std::filesystem::path path = sidecar_path(file);
   std::lock_guard<std::mutex> lock(sidecar_mu);
-  std::error_code ec;
-  if (!replace && std::filesystem::exists(path, ec)) return Status::Ok();
+  // What does not read as a sidecar (garbage, an empty file) vouches for
+  // nothing and would be read again at every listing: it is replaced.
+  if (!replace && read_sidecar(file).has_value()) return Status::Ok();
   return write_file_atomically(path, canonical_text(sidecar_json(sidecar)));
 }
 
