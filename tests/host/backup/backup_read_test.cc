@@ -130,6 +130,7 @@ TEST(ListBackups, TwoThousandFilesSomeDamagedSomeWithoutSummaries) {
   f.sign_in("admin");
   constexpr int kFiles = 2000;
   constexpr uint64_t kFirst = 1765000000000;
+  std::filesystem::create_directories(f.auto_dir());
   const std::string damaged[] = {
       R"({"products":[],"sales":[{"id":"a"},)",
       "caf\xe9 {\"sales\":[]}",
