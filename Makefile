@@ -58,14 +58,13 @@ run: bootstrap
 	cmake --build $(RUN_DIR) -j $(JOBS) --target pdv-tarvo
 	scripts/run-app $(RUN_DIR)
 
-# Every suite over the Debug build.
-test: build
-	scripts/run-tests $(BUILD_DIR) "$(TEST_FILTER)"
+# Every suite over the Debug build, then the host tests and the bridge's and
+# backups' real-window tests over the sanitized build; both always run.
+test: build build-asan
+	@status=0; scripts/run-tests $(BUILD_DIR) "$(TEST_FILTER)" || status=1; \
+	scripts/run-sanitized $(ASAN_DIR) "$(TEST_FILTER)" || status=1; exit $$status
 
-# The host tests and the bridge's and backups' real-window tests over the
-# sanitized build. Not part of `make test` yet: the host tests report the
-# panic hook's handler, kept for the life of the process, as a leak, and the
-# bridge's real-window test does not pass under AddressSanitizer.
+# The sanitized part of `make test` alone.
 test-asan: build-asan
 	scripts/run-sanitized $(ASAN_DIR) "$(TEST_FILTER)"
 

@@ -4,6 +4,8 @@
 // save waits before the command thread takes it up. Once with the backups
 // as the program writes them (with their sidecars), once as an older
 // version left them (no sidecar: the summaries are made that one time).
+// Then a folder of 2,000 small backups, some damaged and a third without a
+// summary: the first listing and a later one.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -84,6 +86,25 @@ void write_backups(const std::filesystem::path& backups, const std::string& text
 
 double ms_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+constexpr int kManyFiles = 2000;
+
+// A folder of years of small backups: kManyFiles files of a few sales, a
+// third without a summary beside them (older versions), one in ten damaged.
+void write_many_small_backups(const std::filesystem::path& backups) {
+  std::filesystem::create_directories(backups / kAutoBackupFolder);
+  for (int i = 0; i < kManyFiles; ++i) {
+    uint64_t ts = kNow - static_cast<uint64_t>(i) * 3'600'000;
+    std::filesystem::path file = backups / kAutoBackupFolder / auto_backup_name(ts);
+    std::string text = R"({"products":[],"sales":[{"id":"s1"},{"id":"s2"}],"settings":{}})";
+    if (i % 10 == 3) text.resize(text.size() / 2);
+    if (i % 3 == 0) {
+      (void)write_whole_file(file, text);
+    } else {
+      (void)write_backup_file(file, text);
+    }
+  }
 }
 
 struct Figures {
@@ -190,6 +211,19 @@ int main() {
   row("the same, during the one listing that makes summaries for older files", waited(legacy), 50);
   std::printf("  %-74s %9.1f ms   (once, on a worker; the save alone: %.1f ms)\n",
               "that first listing of 35 backups without summaries", legacy.listing, alone);
+
+  std::filesystem::remove_all(dir / "backups");
+  write_many_small_backups(dir / "backups");
+  Figures many_first = list_while_saving(core, doc);
+  Figures many = list_while_saving(core, doc);
+  if (many_first.listed != kManyFiles || many.listed != kManyFiles) {
+    std::printf("listing gave %zu and %zu of %d entries\n", many_first.listed, many.listed,
+                kManyFiles);
+    return 1;
+  }
+  row("listing 2,000 small backups, the first time (a third get their summaries)",
+      many_first.listing, 2000);
+  row("listing them again", many.listing, 500);
   std::filesystem::remove_all(dir);
   return 0;
 }

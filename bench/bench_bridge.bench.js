@@ -1,7 +1,10 @@
 // Bridge benchmark: the round trip of a small command call, and of a
 // whole-document save of a generated business document of about 5 MB and
 // 50 MB sent as one string, against the page's own JSON.stringify time of
-// the same document, with the longest main-loop block during each save.
+// the same document, with the longest main-loop block during each save:
+// the main thread's processor time between two ticks of a 2 ms timer, and
+// the time between them, which on a loaded machine also holds waits for a
+// processor (measured as well over a time when nothing is sent).
 // The save is the real save_db of a signed-in administrator: the first
 // one stores the whole document, the ones timed after it find it unchanged
 // but one sale, as the page's saves do. "bench_transfer" (PDV_BENCH=1)
@@ -63,7 +66,8 @@ async function main() {
       const r = await inPage(app.driver, `async () => {
         ${MAKE_DOC}
         const doc = makeDoc(${mb}, ${JSON.stringify(admin.ok)});
-        const best = { stringify: Infinity, first: 0, save: Infinity, transfer: Infinity, stall: 0, bytes: 0 };
+        const best = { stringify: Infinity, first: 0, save: Infinity, transfer: Infinity, gap: 0, busy: 0, idle: 0, bytes: 0 };
+        const stalled = (s) => { best.gap = Math.max(best.gap, s.gap); best.busy = Math.max(best.busy, s.busy); };
         let t = performance.now();
         await pdvHost.invoke('save_db', { json: JSON.stringify(doc) });
         best.first = performance.now() - t;
@@ -77,12 +81,16 @@ async function main() {
           t = performance.now();
           await pdvHost.invoke('save_db', { json: text });
           best.save = Math.min(best.save, performance.now() - t);
-          best.stall = Math.max(best.stall, await pdvHost.invoke('bench_stall'));
+          stalled(await pdvHost.invoke('bench_stall'));
           t = performance.now();
           await pdvHost.invoke('bench_transfer', { json: text });
           best.transfer = Math.min(best.transfer, performance.now() - t);
-          best.stall = Math.max(best.stall, await pdvHost.invoke('bench_stall'));
+          stalled(await pdvHost.invoke('bench_stall'));
         }
+        // The same measure over as long a time with nothing sent: what the
+        // machine's load alone makes of the gap.
+        await new Promise((res) => setTimeout(res, best.save + best.transfer));
+        best.idle = (await pdvHost.invoke('bench_stall')).gap;
         return best;
       }`);
       if (r.err) throw new Error(r.err);
@@ -92,7 +100,8 @@ async function main() {
         `first save (stores every row) ${b.first.toFixed(0)} ms; ` +
         `save of one changed sale, transfer + save_db: ${b.save.toFixed(1)} ms = ${(b.save / b.stringify).toFixed(2)}x (goal ${goal}x); ` +
         `transfer alone ${b.transfer.toFixed(1)} ms = ${(b.transfer / b.stringify).toFixed(2)}x; ` +
-        `longest main-loop block ${b.stall.toFixed(1)} ms (goal 50 ms)`);
+        `longest main-loop block ${b.busy.toFixed(1)} ms of processor time (goal 50 ms), ` +
+        `${b.gap.toFixed(1)} ms between two ticks (${b.idle.toFixed(1)} ms with nothing sent)`);
     }
   } finally {
     await app.stop();

@@ -3,10 +3,14 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <mutex>
+#include <string>
 #include <system_error>
 
 #include "json/json.h"
+#include "util/error_text.h"
 #include "util/files.h"
 
 namespace pdv {
@@ -88,13 +92,33 @@ std::string sha256_hex(std::string_view bytes) {
   return hex;
 }
 
-Status write_sidecar(const std::filesystem::path& file, const BackupSidecar& sidecar,
-                     bool replace) {
+namespace {
+
+// write_sidecar; with "flush" false the sidecar is not flushed to the disk.
+Status store_sidecar(const std::filesystem::path& file, const BackupSidecar& sidecar,
+                     bool replace, bool flush) {
   std::filesystem::path path = sidecar_path(file);
   std::lock_guard<std::mutex> lock(sidecar_mu);
-  std::error_code ec;
-  if (!replace && std::filesystem::exists(path, ec)) return Status::Ok();
-  return write_file_atomically(path, canonical_text(sidecar_json(sidecar)));
+  // What does not read as a sidecar (garbage, an empty file) vouches for
+  // nothing and would be read again at every listing: it is replaced.
+  if (!replace && read_sidecar(file).has_value()) return Status::Ok();
+  std::string text = canonical_text(sidecar_json(sidecar));
+  if (flush) return write_file_atomically(path, text);
+  std::filesystem::path tmp = path;
+  tmp += ".tmp";
+  Status written = write_whole_file(tmp, text);
+  if (written.ok() && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    written = Error::Internal(os_error_text(errno));
+  }
+  if (!written.ok()) ::unlink(tmp.c_str());
+  return written;
+}
+
+}  // namespace
+
+Status write_sidecar(const std::filesystem::path& file, const BackupSidecar& sidecar,
+                     bool replace) {
+  return store_sidecar(file, sidecar, replace, true);
 }
 
 Status write_backup_file(const std::filesystem::path& file, std::string_view text) {
@@ -137,7 +161,10 @@ std::optional<BackupSidecar> listed_sidecar(const std::filesystem::path& file) {
   if (kept && kept->sha256 && !same_size) return fresh;
   // An unsealed summary (edited, or of an earlier version) is replaced by
   // the one the file holds, sealed, so the file is read once.
-  Status stored = write_sidecar(file, fresh, kept.has_value());
+  // A summary without a checksum is made again from its file when lost, so
+  // it is not flushed to the disk: the first listing of years of older
+  // backups would wait for one flush per file.
+  Status stored = store_sidecar(file, fresh, kept.has_value(), fresh.sha256.has_value());
   (void)stored;
   return fresh;
 }

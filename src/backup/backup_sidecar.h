@@ -50,8 +50,8 @@ Status write_backup_file(const std::filesystem::path& file, std::string_view tex
 std::optional<BackupSidecar> read_sidecar(const std::filesystem::path& file);
 
 // Writes "sidecar", sealed, for "file" through a temporary file and a
-// rename; with "replace" false an existing sidecar is left as it is. One
-// writer at a time in this process.
+// rename; with "replace" false an existing sidecar is left as it is,
+// unless it does not read as one. One writer at a time in this process.
 // REQUIRES: "sidecar" is sealed or its summary was taken from the file.
 Status write_sidecar(const std::filesystem::path& file, const BackupSidecar& sidecar,
                      bool replace);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
 #include "lib/data_folder_lock.h"
@@ -216,13 +217,27 @@ void Shell::log(const std::string& line) const {
   std::fflush(stderr);
 }
 
+namespace {
+
+// The processor time the calling thread has used, in microseconds.
+int64_t thread_cpu_us() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+}  // namespace
+
 void Shell::start_stall_meter() {
   last_tick_us_ = g_get_monotonic_time();
+  last_tick_cpu_us_ = thread_cpu_us();
   g_timeout_add(2, [](gpointer self) -> gboolean {
     auto* shell = static_cast<Shell*>(self);
     int64_t now = g_get_monotonic_time();
-    note_main_loop_gap(now - shell->last_tick_us_);
+    int64_t cpu = thread_cpu_us();
+    note_main_loop_gap(now - shell->last_tick_us_, cpu - shell->last_tick_cpu_us_);
     shell->last_tick_us_ = now;
+    shell->last_tick_cpu_us_ = cpu;
     return G_SOURCE_CONTINUE;
   }, this);
 }

@@ -120,6 +120,7 @@ class Shell {
   // Answers the benchmark's commands (PDV_BENCH=1 only).
   Dispatcher bench_;
   int64_t last_tick_us_ = 0;
+  int64_t last_tick_cpu_us_ = 0;
 
   friend class ShellWindow;
 };

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <exception>
+#include <mutex>
 
 #include "telemetry/error_log.h"
 #include "telemetry/error_report_queue.h"
@@ -15,14 +17,25 @@
 namespace pdv {
 namespace {
 
-// What the hook needs, computed once at install. Never freed: the signal
-// path reads it without a lock, and a replaced one may still be in use.
+// What the hook needs, computed once at install. Kept for the life of the
+// process: the signal path reads it without a lock, and a replaced one may
+// still be in use.
 struct HookState {
   std::filesystem::path log;
   std::filesystem::path data_dir;
   std::string logs_dir_c;
   std::string rotated_c;
 };
+
+// Every state installed so far, one per log file. Never destroyed, not even
+// at exit, when another thread may still be stopping through the hook; a
+// deque keeps each element where it was made.
+std::deque<HookState>& installed_states() {
+  static auto* states = new std::deque<HookState>();
+  return *states;
+}
+
+std::mutex installed_mu;
 
 std::atomic<const HookState*> g_state{nullptr};
 // The thread id running the hook, 0 while none does.
@@ -178,9 +191,19 @@ void install_signal_handlers() {
 }  // namespace
 
 void install_panic_hook(const std::filesystem::path& error_log) {
-  auto* state =
-      new HookState{error_log, error_log.parent_path().parent_path(),
-                    error_log.parent_path().string(), rotated_error_log_path(error_log).string()};
+  const HookState* state = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(installed_mu);
+    std::deque<HookState>& states = installed_states();
+    for (const HookState& s : states) {
+      if (s.log == error_log) state = &s;
+    }
+    if (state == nullptr) {
+      state = &states.emplace_back(HookState{error_log, error_log.parent_path().parent_path(),
+                                             error_log.parent_path().string(),
+                                             rotated_error_log_path(error_log).string()});
+    }
+  }
   g_state.store(state);
   std::set_terminate(on_terminate);
   install_signal_handlers();

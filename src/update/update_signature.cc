@@ -17,6 +17,8 @@ constexpr char kOtherKey[] =
     "o pacote foi assinado com outra chave; nada foi instalado.";
 
 std::optional<std::vector<uint8_t>> from_base64(std::string_view text) {
+  // An empty vector has no buffer to hand to the decoder.
+  if (text.empty()) return std::vector<uint8_t>();
   std::vector<uint8_t> out(text.size());
   size_t len = 0;
   if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), " \r\n", &len, nullptr,

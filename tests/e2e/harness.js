@@ -83,11 +83,26 @@ function launch(program, args, dataHome, env) {
 // time limit (time-limit.js) so that the failure names what was awaited.
 const STATE_WAIT_MS = 120000;
 
+// Under scripts/run-sanitized: the folder where the sanitizers' reports go.
+// UndefinedBehaviorSanitizer, linked beside AddressSanitizer, writes its
+// reports to stderr whatever its log_path says, so a program's output that
+// holds one is written there too when the program ends: the run then fails
+// even when the test passed.
+const SANITIZER_REPORTS = process.env.PDV_SANITIZER_REPORTS || '';
+const SANITIZER_REPORT = /: runtime error: |ERROR: (Address|Leak|UndefinedBehavior)Sanitizer/;
+
 // Collects a child's stderr and lets a test wait for a line.
 function watchOutput(child, label) {
   const out = { text: '' };
   const waiters = [];
   if (RUN_LOG) fs.appendFileSync(RUN_LOG, `== ${label} (pid ${child.pid}) started\n`);
+  if (SANITIZER_REPORTS) {
+    child.on('close', () => {
+      if (SANITIZER_REPORT.test(out.text)) {
+        fs.writeFileSync(path.join(SANITIZER_REPORTS, `report-output-${label}.${child.pid}`), out.text);
+      }
+    });
+  }
   const onData = (chunk) => {
     out.text += chunk.toString();
     if (RUN_LOG) fs.appendFileSync(RUN_LOG, chunk);

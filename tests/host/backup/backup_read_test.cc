@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "backup/backup_access.h"
+#include "backup/backup_files.h"
 #include "backup/backup_fixture.h"
 #include "backup/backup_sidecar.h"
 #include "backup/backup_summary.h"
@@ -189,6 +192,105 @@ TEST(ListBackups, TheExternalCopiesAreListedAndReadToo) {
     ASSERT_FALSE(refused.ok()) << name;
     EXPECT_EQ("nome de arquivo inválido.", refused.error().text()) << name;
   }
+}
+
+// The folders of a shop after years: 2,000 backups, most small and sound,
+// some damaged, some of older versions without a summary beside them or
+// with one that is garbage or was edited, and things that are no backups.
+TEST(ListBackups, TwoThousandFilesSomeDamagedSomeWithoutSummaries) {
+  BackupFixture f;
+  f.sign_in("admin");
+  constexpr int kFiles = 2000;
+  constexpr uint64_t kFirst = 1765000000000;
+  std::filesystem::create_directories(f.auto_dir());
+  const std::string damaged[] = {
+      R"({"products":[],"sales":[{"id":"a"},)",
+      "caf\xe9 {\"sales\":[]}",
+      "",
+      R"({"sales":[)" + std::string(200000, '['),
+      std::string("\0\x01\xff", 3) + std::string(5000, '\xfe'),
+      R"({"sales":{"a":1}})",
+      R"({"sales":["\)",
+  };
+  struct Want {
+    std::optional<uint64_t> sales;
+    std::filesystem::path file;
+    // Whether the listing leaves a sealed summary beside it.
+    bool summarized = true;
+  };
+  std::map<std::string, Want> want;
+  for (int i = 0; i < kFiles; ++i) {
+    uint64_t ts = kFirst + static_cast<uint64_t>(i) * 60000;
+    bool automatic = i % 4 != 0;
+    std::filesystem::path file = automatic ? f.auto_dir() / auto_backup_name(ts)
+                                           : f.backups() / manual_backup_name(ts);
+    std::string name = (automatic ? "auto/" : "") + file.filename().string();
+    if (i % 10 == 3) {
+      BackupFixture::put_file(file, damaged[(i / 10) % std::size(damaged)]);
+      want[name] = {std::nullopt, file};
+      continue;
+    }
+    uint64_t sales = i % 5;
+    std::string text = R"({"products":[],"sales":[)";
+    for (uint64_t s = 0; s < sales; ++s) text += (s ? ",{\"id\":\"s" : "{\"id\":\"s") + std::to_string(s) + "\"}";
+    text += "]}";
+    if (i % 10 == 7) {
+      // Changed after its checksum was taken: listed, refused on restore.
+      ASSERT_OK(write_backup_file(file, text));
+      BackupFixture::put_file(file, text.substr(0, text.size() - 1));
+      want[name] = {std::nullopt, file, false};
+      continue;
+    }
+    if (i % 3 == 0) {
+      BackupFixture::put_file(file, text);
+    } else {
+      ASSERT_OK(write_backup_file(file, text));
+    }
+    if (i % 7 == 0) BackupFixture::put_file(sidecar_path(file), "lixo");
+    if (i % 11 == 0) {
+      BackupFixture::put_file(sidecar_path(file),
+                              canonical_text(Json{{"at", 1}, {"bytes", text.size()}, {"sales", 999}}));
+    }
+    want[name] = {sales, file};
+  }
+  std::filesystem::create_directories(f.backups() / "pasta.json");
+  std::filesystem::create_symlink(f.backups() / "sumiu.json", f.backups() / "quebrado.json");
+  BackupFixture::put_file(f.backups() / "banco-ilegivel-1.db", "SQLite");
+
+  for (int round = 1; round <= 2; ++round) {
+    Result<Json> got = list_backups(f.app, f.db, f.auth);
+    ASSERT_OK(got) << "round " << round;
+    ASSERT_EQ(static_cast<size_t>(kFiles), got.value().size()) << "round " << round;
+    uint64_t newer = UINT64_MAX;
+    for (const Json& entry : got.value()) {
+      std::string name = entry["name"].get<std::string>();
+      auto w = want.find(name);
+      ASSERT_NE(want.end(), w) << name;
+      uint64_t at = entry["at"].get<uint64_t>();
+      EXPECT_LT(at, newer) << name << ": newest first";
+      newer = at;
+      if (w->second.sales) {
+        EXPECT_EQ(Json(*w->second.sales), entry["sales"]) << name << " round " << round;
+      } else {
+        EXPECT_TRUE(entry["sales"].is_null()) << name;
+      }
+    }
+  }
+  // The summaries the first listing made are kept, sealed: a later one
+  // reads no backup again.
+  for (const auto& [name, w] : want) {
+    if (!w.summarized) continue;
+    std::optional<BackupSidecar> kept = read_sidecar(w.file);
+    ASSERT_TRUE(kept.has_value()) << name;
+    EXPECT_TRUE(kept->sealed) << name;
+  }
+  // What a restore of a damaged one says.
+  Result<Json> changed = read_backup(f.app, f.db, f.auth, "auto/" + auto_backup_name(kFirst + 7 * 60000));
+  ASSERT_FALSE(changed.ok());
+  EXPECT_TRUE(changed.error().text().starts_with("O backup auto/auto-")) << changed.error().text();
+  Result<Json> latin1 = read_backup(f.app, f.db, f.auth, "auto/" + auto_backup_name(kFirst + 13 * 60000));
+  ASSERT_FALSE(latin1.ok());
+  EXPECT_EQ(kNotUtf8Text, latin1.error().text());
 }
 
 TEST(RootArrayLength, CountsOnlyTheRootMembersList) {
