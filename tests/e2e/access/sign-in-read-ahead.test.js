@@ -59,7 +59,7 @@ test('the PIN typed while the stored rows are read ahead reaches the dashboard',
   // The page holds the recent part, and the store answers for the rest.
   assert.ok(await pageValue(driver, 'db.sales.length') > 0);
   const older = await inPage(driver, `async () => {
-    const recs = await invoke('load_history', { collection: 'sales', from: '0', to: '1' });
+    const recs = await invoke('load_history', { collection: 'sales', from: '0', to: '1', page: PAGE_TOKEN });
     return recs.length;
   }`);
   assert.deepStrictEqual(older, { ok: 1 });
