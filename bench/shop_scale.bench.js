@@ -272,6 +272,9 @@ async function catalogRows(driver) {
     const f = document.querySelector('#prod_filter');
     const keys = [];
     for (const ch of 'cerveja 400') keys.push(await timed(async () => typeKey(f, ch)));
+    // A person's pause (a click to the next screen) ends her run of keys:
+    // the filter's last digits are no start of the reads that follow.
+    await new Promise((r) => setTimeout(r, 300));
     const stock = await timed(async () => go('stock'));
     const inv = {};
     const all = db.products;

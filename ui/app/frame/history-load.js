@@ -1,6 +1,6 @@
 // The long histories of a big store: the sign-in loads their recent part;
 // the older part comes in slices when a screen or a copy needs it.
-   /* global invoke, db, savedState, prependStored, saveInFlight, changeSetOut, setTimeout,
+/* global invoke, db, savedState, prependStored, saveInFlight, changeSetOut, setTimeout,
    clearTimeout, errText, console, reportError, isSaveRefusal, persistNow, saveDirty, recoverAfterDenied,
    view, currentUser, document, readStoredDb, PAGE_TOKEN, announce */
 
