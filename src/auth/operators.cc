@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "store/json_row.h"
 #include "store/operator_counts.h"
 #include "store/sqlite.h"
 #include "store/stored_settings.h"
@@ -30,12 +31,7 @@ Result<std::optional<Json>> stored_record(Connection& conn, const std::string& t
   if (!stmt.ok()) return stmt.error();
   Status bound = stmt.value().bind_text(1, id);
   if (!bound.ok()) return bound.error();
-  Result<bool> row = stmt.value().step();
-  if (!row.ok()) return row.error();
-  if (!row.value()) return std::optional<Json>();
-  Result<Json> record = parse_json(stmt.value().column_text(0));
-  if (!record.ok()) return std::optional<Json>();
-  return std::optional<Json>(std::move(record).value());
+  return json_of_first_row(stmt.value());
 }
 
 Result<bool> can_setup_first_pin(Connection& conn, const std::string& id) {
