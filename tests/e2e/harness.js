@@ -173,9 +173,26 @@ async function endAll(pids, graceMs) {
 // that asked, naming the request, instead of holding the run.
 const REQUEST_GRACE_MS = 90000;
 
+const FINDS = new Set(['findElement', 'findElements', 'findChildElement', 'findChildElements']);
+const LOST_FIND = /^Could not (parse|retrieve) element info/;
+
 function limitRequests(driver, output) {
   const executor = driver.getExecutor();
   const send = executor.execute.bind(executor);
+  // WebKitWebDriver at times loses the page's answer to a find ("Could not
+  // parse element info": the answer came back empty). A find changes
+  // nothing, so it is asked again, and the run says so.
+  const sendFind = async (command) => {
+    for (let attempt = 1; ; attempt++) {
+      try {
+        return await send(command);
+      } catch (e) {
+        if (attempt >= 3 || !FINDS.has(command.getName()) || !LOST_FIND.test(e.message)) throw e;
+        process.stderr.write(`harness: WebKitWebDriver lost the answer to "${command.getName()}" ` +
+          `(${e.message}); asked again\n`);
+      }
+    }
+  };
   let scriptMs = 30000;
   executor.execute = (command) => {
     const params = command.getParameters() || {};
@@ -186,7 +203,7 @@ function limitRequests(driver, output) {
       timer = setTimeout(() => reject(new Error(`WebKitWebDriver did not answer "${command.getName()}" in ` +
         `${ms / 1000} s; the program's output:\n${output.text.slice(-4000)}`)), ms);
     });
-    return Promise.race([send(command), overdue]).finally(() => clearTimeout(timer));
+    return Promise.race([sendFind(command), overdue]).finally(() => clearTimeout(timer));
   };
 }
 
