@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const { PNG } = require('pngjs');
-const { startApp, callCommand, inPage, screenshot } = require('../harness');
+const { startApp, callCommand, inPage, screenshot, STATE_WAIT_MS } = require('../harness');
 
 test('page bridge', async (t) => {
   const app = await startApp({ env: { PDV_BENCH: '1' } });
@@ -173,12 +173,19 @@ test('page bridge', async (t) => {
   await t.test('events reach the listeners of the window', async () => {
     const r = await inPage(driver, `async () => {
       const got = [];
+      // Events come in the order they were sent: once "pong" is in, a
+      // "ping" sent before it would be in too.
+      const heard = (name) => new Promise((res) => { pdvHost.listen(name, res); });
       const unlisten = await pdvHost.listen('ping', (e) => got.push(e));
+      const first = heard('pong');
       await pdvHost.emit('ping', { n: 1, t: 'ção' });
-      await new Promise((res) => setTimeout(res, 200));
+      await pdvHost.emit('pong', {});
+      await first;
       await unlisten();
+      const second = heard('pong2');
       await pdvHost.emit('ping', { n: 2 });
-      await new Promise((res) => setTimeout(res, 200));
+      await pdvHost.emit('pong2', {});
+      await second;
       return got;
     }`);
     assert.deepStrictEqual(r, { ok: [{ event: 'ping', payload: { n: 1, t: 'ção' } }] });
@@ -196,7 +203,8 @@ test('page bridge', async (t) => {
     const size = await driver.executeScript('return [innerWidth, innerHeight]');
     assert.deepStrictEqual(size, [1280, 800]);
     await driver.manage().window().setRect({ width: 400, height: 300 });
-    await driver.sleep(300);
+    // The window answers the request by keeping its least size.
+    await driver.wait(() => driver.executeScript('return innerWidth < 1280 || innerHeight < 800'), STATE_WAIT_MS);
     const small = await driver.executeScript('return [innerWidth, innerHeight]');
     assert.ok(small[0] >= 960 && small[1] >= 600, JSON.stringify(small));
   });
