@@ -6,6 +6,7 @@
 #include "store/db_state.h"
 #include "store/document.h"
 #include "store/operator_counts.h"
+#include "store/stored_users.h"
 #include "store/user_secrets.h"
 #include "util/pin_hash.h"
 
@@ -48,19 +49,8 @@ Status insert_admin(Connection& conn, const SessionUser& admin, const std::strin
   Result<int64_t> users = count_users(conn);
   if (!users.ok()) return users.error();
   if (users.value() > 0) return Error::Denied("Já existe um operador cadastrado.");
-  Result<int64_t> pos = conn.query_int64("SELECT COALESCE(MAX(pos) + 1, 0) FROM users");
-  if (!pos.ok()) return pos.error();
-  Result<Statement> ins =
-      conn.prepare("INSERT INTO users (id, pos, data, name, role) VALUES (?1, ?2, ?3, ?4, ?5)");
-  if (!ins.ok()) return ins.error();
   Json record{{"id", admin.id}, {"name", admin.name}, {"role", admin.role}};
-  Statement& s = ins.value();
-  Status done = s.bind_text(1, admin.id);
-  if (done.ok()) done = s.bind_int64(2, pos.value());
-  if (done.ok()) done = s.bind_text(3, canonical_text(record));
-  if (done.ok()) done = s.bind_text(4, admin.name);
-  if (done.ok()) done = s.bind_text(5, admin.role);
-  if (done.ok()) done = s.run();
+  Status done = append_user(conn, admin.id, canonical_text(record), admin.name, admin.role);
   if (!done.ok()) return done;
   return store_pin_hash(conn, admin.id, hash);
 }

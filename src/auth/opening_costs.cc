@@ -7,6 +7,7 @@
 #include "auth/operators.h"
 #include "json/json_strict_equal.h"
 #include "store/sqlite.h"
+#include "store/stored_record.h"
 
 namespace pdv {
 namespace {
@@ -43,15 +44,6 @@ bool is_kit(const Json& p) {
          kit->is_array() && !kit->empty();
 }
 
-// Whether the stock move "id" is stored already.
-Result<bool> move_stored(Connection& conn, const std::string& id) {
-  Result<Statement> stmt = conn.prepare("SELECT 1 FROM stock_moves WHERE id = ?1");
-  if (!stmt.ok()) return stmt.error();
-  Status bound = stmt.value().bind_text(1, id);
-  if (!bound.ok()) return bound.error();
-  return stmt.value().step();
-}
-
 struct Move {
   std::string product_id;
   double qty;
@@ -68,7 +60,7 @@ Result<std::vector<Move>> new_opening_moves(Connection& conn, const Json& docume
     auto id = m.find("id");
     auto product = m.find("productId");
     if (id == m.end() || !id->is_string() || product == m.end() || !product->is_string()) continue;
-    Result<bool> stored = move_stored(conn, id->get<std::string>());
+    Result<bool> stored = record_stored(conn, "stock_moves", id->get<std::string>());
     if (!stored.ok()) return stored.error();
     if (stored.value()) continue;
     moves.push_back({product->get<std::string>(), number_of(m, "qty")});

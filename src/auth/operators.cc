@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "store/json_row.h"
 #include "store/operator_counts.h"
-#include "store/sqlite.h"
+#include "store/stored_record.h"
 #include "store/stored_settings.h"
+#include "store/stored_users.h"
 #include "store/user_secrets.h"
 #include "util/pin_hash.h"
 
@@ -25,15 +25,6 @@ Result<std::optional<Json>> user_by_id(Connection& conn, const std::string& id) 
   return stored_record(conn, "users", id);
 }
 
-Result<std::optional<Json>> stored_record(Connection& conn, const std::string& table,
-                                          const std::string& id) {
-  Result<Statement> stmt = conn.prepare("SELECT data FROM " + table + " WHERE id = ?1");
-  if (!stmt.ok()) return stmt.error();
-  Status bound = stmt.value().bind_text(1, id);
-  if (!bound.ok()) return bound.error();
-  return json_of_first_row(stmt.value());
-}
-
 Result<bool> can_setup_first_pin(Connection& conn, const std::string& id) {
   Result<std::optional<Json>> record = user_by_id(conn, id);
   if (!record.ok()) return record.error();
@@ -50,17 +41,9 @@ Result<Json> read_login_info(Connection& conn) {
   Result<std::vector<std::string>> ids = user_ids_with_pin(conn);
   if (!ids.ok()) return ids.error();
   std::set<std::string> with_pin(ids.value().begin(), ids.value().end());
-  std::vector<std::string> rows;
-  {
-    Result<Statement> stmt = conn.prepare("SELECT data FROM users ORDER BY pos");
-    if (!stmt.ok()) return stmt.error();
-    for (;;) {
-      Result<bool> row = stmt.value().step();
-      if (!row.ok()) return row.error();
-      if (!row.value()) break;
-      rows.push_back(stmt.value().column_text(0));
-    }
-  }
+  Result<std::vector<std::string>> stored = stored_user_texts(conn);
+  if (!stored.ok()) return stored.error();
+  const std::vector<std::string>& rows = stored.value();
   Json users = Json::array();
   for (const std::string& data : rows) {
     Result<Json> parsed = parse_json(data);

@@ -14,11 +14,6 @@ namespace pdv {
 
 class Connection;
 
-// The parsed "data" of the row "id" of the collection table "table"; none
-// without a row or when it does not parse.
-Result<std::optional<Json>> stored_record(Connection& conn, const std::string& table,
-                                          const std::string& id);
-
 // The parsed record of "id"; none without a row or when it does not parse.
 Result<std::optional<Json>> user_by_id(Connection& conn, const std::string& id);
 

@@ -12,6 +12,7 @@
 #include "backup/ext_backup_state.h"
 #include "backup/ext_backup_status.h"
 #include "platform/platform.h"
+#include "store/business_rows.h"
 #include "store/database.h"
 #include "store/db_checks.h"
 #include "store/db_state.h"
@@ -67,9 +68,7 @@ std::string integrity_text(Db& db) {
 // Whether the shop holds the data automatic backups are written for; a
 // database that cannot be asked shows as the integrity problem instead.
 bool holds_business_data(Db& db) {
-  Result<int64_t> rows = db.with([](Connection& c) {
-    return c.query_int64("SELECT (SELECT COUNT(*) FROM products) + (SELECT COUNT(*) FROM sales)");
-  });
+  Result<int64_t> rows = db.with([](Connection& c) { return count_products_and_sales(c); });
   return rows.ok() && rows.value() > 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "store/db_checks.h"
 #include "store/sqlite.h"
+#include "store/text_column.h"
 
 namespace pdv {
 namespace {
@@ -26,16 +27,8 @@ bool unused_page_line(std::string_view line) {
 }
 
 Result<std::vector<std::string>> index_names(Connection& conn) {
-  Result<Statement> stmt =
-      conn.prepare("SELECT name FROM sqlite_schema WHERE type = 'index' AND rootpage > 0");
-  if (!stmt.ok()) return stmt.error();
-  std::vector<std::string> names;
-  for (;;) {
-    Result<bool> row = stmt.value().step();
-    if (!row.ok()) return row.error();
-    if (!row.value()) return names;
-    names.push_back(stmt.value().column_text(0));
-  }
+  return first_column_texts(conn,
+                            "SELECT name FROM sqlite_schema WHERE type = 'index' AND rootpage > 0");
 }
 
 // Points every index of "names" at a new, empty tree and refills it from

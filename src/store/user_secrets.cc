@@ -3,6 +3,7 @@
 #include "store/db_state.h"
 #include "store/document.h"
 #include "store/sqlite.h"
+#include "store/text_column.h"
 
 namespace pdv {
 namespace {
@@ -56,15 +57,7 @@ Result<std::vector<std::pair<std::string, std::string>>> user_rows(Connection& c
 }
 
 Result<std::vector<std::string>> user_ids_with_pin(Connection& conn) {
-  Result<Statement> stmt = conn.prepare("SELECT id FROM user_secrets");
-  if (!stmt.ok()) return stmt.error();
-  std::vector<std::string> ids;
-  for (;;) {
-    Result<bool> row = stmt.value().step();
-    if (!row.ok()) return row.error();
-    if (!row.value()) return ids;
-    ids.push_back(stmt.value().column_text(0));
-  }
+  return first_column_texts(conn, "SELECT id FROM user_secrets");
 }
 
 Result<std::optional<std::string>> db_recovery_key_hash(Db& db) {

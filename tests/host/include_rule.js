@@ -1,7 +1,8 @@
 // Checks every include of the host against the rule for dependencies in
 // doc/layout.md: a folder of src/ includes from itself and from the folders
 // its row names, and from what those may include; only store/ includes
-// sqlite3.h. Prints each include that breaks the rule and fails on any.
+// sqlite3.h, writes SQL or asks the database. Prints each line that breaks
+// the rule and fails on any.
 // Usage: node tests/host/include_rule.js [repository root]
 'use strict';
 
@@ -57,6 +58,23 @@ function sourceFiles(dir) {
   return out;
 }
 
+// A statement's opening words in a string literal, a call of SQLite's own
+// interface, or a Connection asked to run a statement: what only store/ does.
+const SQL_TEXT = /\b(?:SELECT|INSERT\s+(?:OR\s+\w+\s+)?INTO|REPLACE\s+INTO|UPDATE\s+\w+\s+SET|DELETE\s+FROM|(?:CREATE|DROP|ALTER)\s+(?:TABLE|INDEX|TRIGGER|VIEW)|PRAGMA|VACUUM|ATTACH\s+DATABASE)\b/;
+const STRING_LITERAL = /"(?:[^"\\\n]|\\.)*"/g;
+const DATABASE_CALL = /\bsqlite3_\w+|(?:\.|->)\s*(?:prepare|query_int64|exec)\s*\(/;
+
+// Why "line" of a file outside store/ breaks the rule for SQL, or null.
+function sqlFault(line) {
+  const blanked = line.replace(STRING_LITERAL, (lit) => `"${' '.repeat(lit.length - 2)}"`);
+  const comment = blanked.indexOf('//');
+  const code = comment < 0 ? line : line.slice(0, comment);
+  if (/^\s*#\s*include\s+[<"]sqlite3\.h[>"]/.test(code)) return 'only store/ includes sqlite3.h';
+  if ((code.match(STRING_LITERAL) || []).some((s) => SQL_TEXT.test(s))) return 'only store/ writes SQL';
+  if (DATABASE_CALL.test(code.replace(STRING_LITERAL, '""'))) return 'only store/ asks the database';
+  return null;
+}
+
 function check() {
   const direct = readRule(fs.readFileSync(path.join(root, 'doc', 'layout.md'), 'utf8'));
   const allowed = allowedSets(direct);
@@ -76,9 +94,8 @@ function check() {
         if (quoted && folders.includes(quoted[1]) && !allowed.get(folder).has(quoted[1])) {
           faults.push(`${rel}:${i + 1}: ${folder}/ may not include from ${quoted[1]}/`);
         }
-        if (/^\s*#\s*include\s+[<"]sqlite3\.h[>"]/.test(line) && folder !== 'store') {
-          faults.push(`${rel}:${i + 1}: only store/ includes sqlite3.h`);
-        }
+        const sql = folder === 'store' ? null : sqlFault(line);
+        if (sql) faults.push(`${rel}:${i + 1}: ${sql}`);
       });
     }
   }

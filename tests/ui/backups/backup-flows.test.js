@@ -9,7 +9,8 @@ const FILES = ['ui/app/frame/format.js', 'ui/app/frame/host-bridge.js', 'ui/app/
   'ui/app/backups/backup-check.js',
   'ui/app/backups/backup-dialogs-html.js', 'ui/app/backups/load-failure.js', 'ui/app/backups/recover-from-backup.js',
   'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js',
-  'ui/app/frame/history-load.js', 'ui/app/backups/backup-export.js', 'ui/app/backups/backup-import.js'];
+  'ui/app/frame/history-load.js', 'ui/app/backups/backup-export.js', 'ui/app/frame/file-pick.js',
+  'ui/app/backups/backup-import.js'];
 const GOOD = JSON.stringify({ products: [{ id: 'p9', name: 'Vinho' }], sales: [], settings: { storeName: 'B' } });
 const NO_SALES = JSON.stringify({ products: [] });
 // Objects made in the page's realm, comparable with this one's.

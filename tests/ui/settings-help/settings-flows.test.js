@@ -9,7 +9,7 @@ const { loadScripts } = require('../load.js');
 // command to a function giving its value (a throw is its refusal).
 function flows({ answers = {}, settings = {}, confirm = true } = {}) {
   const rec = { calls: [], toasts: [], ended: 0, login: 0, imported: [] };
-  const ctx = loadScripts(['ui/app/frame/host-bridge.js', 'ui/app/backups/backup-check.js', 'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js', 'ui/app/frame/history-load.js', 'ui/app/backups/backup-export.js', 'ui/app/backups/backup-section.js', 'ui/app/settings-help/settings-printer.js'], {
+  const ctx = loadScripts(['ui/app/frame/host-bridge.js', 'ui/app/backups/backup-check.js', 'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js', 'ui/app/frame/history-load.js', 'ui/app/backups/backup-export.js', 'ui/app/frame/file-pick.js', 'ui/app/backups/backup-section.js', 'ui/app/settings-help/settings-printer.js'], {
     db: { settings, products: [{ id: 'p1' }], sales: [] },
     window: { pdvHost: { invoke: async (name, args) => {
       rec.calls.push(name);

@@ -1,7 +1,8 @@
 // First access on a new or emptied store: the latest backups of this computer first, else a new shop.
 /* global $, toast, confirmBox, invoke, HOST, signInLayer, renderLogin, refreshLoginInfo, createFirstAdmin,
    restoreCandidate, restoreQuestion, backupEntries, backupSalesText, backupPlace, fmtDate, fmtBytes, esc, errText,
-   entryChecked, pickedBackup, restoreNotes, FUTURE_BACKUP_NOTE, console */
+   entryChecked, pickedBackup, restoreNotes, FUTURE_BACKUP_NOTE, console,
+   pickHostFile */
 
 // Backups the first access offers at most, newest first.
 const FIRST_ACCESS_OFFERS = 5;
@@ -82,12 +83,7 @@ function renderFirstAccessForm() {
 }
 
 async function firstRunRestore() {
-  let picked;
-  try {
-    picked = pickedBackup(await invoke('pick_backup_file', {}));
-  } catch (e) {
-    return toast(String(e), true);
-  }
+  const picked = pickedBackup(await pickHostFile('pick_backup_file'));
   if (!picked) return;
   return firstRunRestoreText(picked.text, picked.checked);
 }

@@ -1,7 +1,8 @@
 // Importing a backup on a working computer: it becomes the document and goes through the ordinary save.
 /* global $, invoke, db:writable, cart:writable, emptyCart, withDefaults, save, flushSave,
    go, toast, errText, openModal, closeModal, confirmBox, parseBackup, backupEntries,
-   importDialogHtml, doExport, safetyCopy, pickedBackup, restoreNotes, backupPinNote, withReason, console, announce */
+   importDialogHtml, doExport, safetyCopy, pickedBackup, restoreNotes, backupPinNote, withReason, console, announce,
+   pickHostFile */
 
 const IMPORT_CONFIRM = 'Importar este backup substitui todos os dados atuais. Continuar?';
 const NOT_A_BACKUP = 'Esse arquivo não é um backup válido do Quenvar.';
@@ -40,12 +41,7 @@ function entryChecked(entries, name) {
 }
 
 async function importFromPickedFile() {
-  let picked;
-  try {
-    picked = pickedBackup(await invoke('pick_backup_file', {}));
-  } catch (e) {
-    return toast(errText(e), true);
-  }
+  const picked = pickedBackup(await pickHostFile('pick_backup_file'));
   if (!picked) return;
   const data = parseBackup(picked.text);
   closeModal();

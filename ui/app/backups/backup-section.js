@@ -1,7 +1,8 @@
 // The settings screen's backup section: export, import, the browser-mode file field and "Apagar tudo".
 /* global invoke, db:writable, cart:writable, emptyCart, emptyDb, save, saveTimer:writable,
    saveDirty:writable, clearTimeout, endSession, renderLogin, go, toast, errText, confirmBox,
-   backupButtonsHtml, BACKUP_ACTIONS, parseBackup, applyImportedBackup, IMPORT_CONFIRM, safetyCopy */
+   backupButtonsHtml, BACKUP_ACTIONS, parseBackup, applyImportedBackup, IMPORT_CONFIRM, safetyCopy,
+   chosenFile, readChosenFile */
 
 function backupSectionHtml(isAdmin) {
   return '<h2 id="sec_backup">Backup dos dados</h2><div class="card set-card">' +
@@ -43,16 +44,13 @@ async function eraseAll() {
 
 // The hidden file field: a backup chosen outside the program.
 async function onBackupFileChange(el) {
-  const file = el.files && el.files[0];
-  el.value = '';
+  const file = chosenFile(el, { again: true });
   if (!file) return;
-  let data = null;
-  try {
-    data = parseBackup(await file.text());
-  } catch (e) {
-    data = null;
-  }
-  if (!data) return toast('Arquivo de backup inválido.', true);
+  const invalid = 'Arquivo de backup inválido.';
+  const text = await readChosenFile(file, { asText: true, failed: () => invalid });
+  if (text === null) return;
+  const data = parseBackup(text);
+  if (!data) return toast(invalid, true);
   if (!(await confirmBox(IMPORT_CONFIRM, 'Importar'))) return;
   await applyImportedBackup(data);
 }

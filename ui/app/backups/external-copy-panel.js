@@ -1,7 +1,7 @@
 // The settings screen's external and cloud backup folder panel.
 /* global $, esc, db, invoke, fmtDate, toast, errText, confirmBox, openModal, closeModal, titleX, flushSave,
    samePath, backupCountsText, documentCounts, backupKb, checkExtBackup, extWarned:writable, isStoreDamage,
-   rescueDamagedStore, CHECKED_BACKUP_NOTE, UNCHECKED_BACKUP_NOTE, console */
+   rescueDamagedStore, CHECKED_BACKUP_NOTE, UNCHECKED_BACKUP_NOTE, console, pickHostFile */
 
 function extSectionHtml() {
   return '<h2 id="sec_ext">Cópia de segurança externa</h2><div class="card set-card">' +
@@ -102,12 +102,7 @@ async function useCloud(el) {
 }
 
 async function pickExtFolder() {
-  try {
-    const chosen = await invoke('external_backup_pick', {});
-    if (chosen) toast('Pasta de cópia externa configurada.');
-  } catch (e) {
-    toast(errText(e), true);
-  }
+  if (await pickHostFile('external_backup_pick')) toast('Pasta de cópia externa configurada.');
   checkExtBackup();
   refreshExtPanel();
 }

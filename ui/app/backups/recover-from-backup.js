@@ -1,7 +1,7 @@
 // The load-failure screen's backup view: a backup from this computer or from a file replaces the unreadable store.
 /* global invoke, errText, toast, lockedModal, lockedConfirm, drawLoadFailure, recoverStore, readHostBackup,
    parseBackup, backupEntries, emergencyFirst, loadFailureBackupsHtml, NOT_A_BACKUP, entryChecked, pickedBackup,
-   restoreNotes, withReason, console */
+   restoreNotes, withReason, console, pickHostFile */
 
 const UNREADABLE_BACKUP = 'Backup inválido ou ilegível.';
 
@@ -30,13 +30,7 @@ async function restoreListedBackup(name, checked) {
 }
 
 async function restorePickedBackup() {
-  let picked;
-  try {
-    picked = pickedBackup(await invoke('pick_backup_file', {}));
-  } catch (e) {
-    console.error('pick_backup_file', errText(e));
-    return toast(withReason(NOT_A_BACKUP, errText(e)), true);
-  }
+  const picked = pickedBackup(await pickHostFile('pick_backup_file', (why) => withReason(NOT_A_BACKUP, why)));
   if (!picked) return;
   const data = parseBackup(picked.text);
   if (!data) return toast(NOT_A_BACKUP, true);

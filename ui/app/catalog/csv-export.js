@@ -1,6 +1,6 @@
 // Exported lists: CSV text (";" between cells, CR LF between rows), saved by
 // the host into the exports folder, or downloaded outside the program.
-/* global invoke, db, toast, fmtDate, findClient, methodName, document, Blob, URL, console */
+/* global invoke, db, toast, fmtDate, findClient, methodName, document, Blob, URL, setTimeout, console */
 
 // A text a spreadsheet would read as a formula (=, +, - or @ first) gets an
 // apostrophe in front; numbers, money included, keep their sign. A text
@@ -39,15 +39,18 @@ function csvReais(cents) {
   return `${c < 0 ? '-' : ''}${Math.floor(abs / 100)}.${String(abs % 100).padStart(2, '0')}`;
 }
 
-function downloadText(name, text) {
-  const url = URL.createObjectURL(new Blob([text], { type: 'text/csv' }));
+// Offers "text" as a download named "name" through a temporary link of
+// type "type", whose address is released "releaseMs" later (at once unless told).
+function downloadText(name, text, { type = 'text/csv', releaseMs = 0 } = {}) {
+  const url = URL.createObjectURL(new Blob([text], { type }));
   const a = document.createElement('a');
   a.href = url;
   a.download = name;
   document.body.appendChild(a);
   a.click();
   a.remove();
-  URL.revokeObjectURL(url);
+  if (releaseMs > 0) setTimeout(() => URL.revokeObjectURL(url), releaseMs);
+  else URL.revokeObjectURL(url);
 }
 
 async function saveText(name, content) {

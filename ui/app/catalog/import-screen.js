@@ -1,6 +1,6 @@
 // The "Importar produtos" screen: choose or paste a sheet, check it, import it, undo the last import.
-/* global document, URL, Blob, setTimeout, HOST, saveText, db, $, esc, fmtDate, toast, confirmBox, onAction, save, audit, go, view, CsvImport,
-   importPreviewHtml, importLastHtml, applyImport, importUndoBlock, revertImport */
+/* global HOST, saveText, downloadText, db, $, esc, fmtDate, toast, confirmBox, onAction, save, audit, go, view, CsvImport,
+   importPreviewHtml, importLastHtml, applyImport, importUndoBlock, revertImport, chosenFile, readChosenFile */
 
 // What the screen keeps while the page lives: the chosen file's rows and
 // name, the stock option, and the last checked result.
@@ -18,23 +18,27 @@ function importIntroHtml() {
     '<div><button type="button" class="btn primary" data-action="check">Conferir</button></div>';
 }
 
+// The rows of a sheet's bytes: a workbook by its name or its "PK" start, else delimited text.
+function importSheetRows(name, bytes) {
+  const isXlsx = /\.xlsx$/i.test(name) || (bytes[0] === 0x50 && bytes[1] === 0x4b);
+  return isXlsx ? CsvImport.readXlsx(bytes) : CsvImport.parseDelimited(CsvImport.decodeText(bytes));
+}
+
 // Reads a chosen file into rows; a failure forgets them and says why.
 async function importReadFile(file) {
   importState.rows = null;
   importState.name = '';
   importState.result = null;
-  try {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const isXlsx = /\.xlsx$/i.test(file.name) || (bytes[0] === 0x50 && bytes[1] === 0x4b);
-    importState.rows = isXlsx ? await CsvImport.readXlsx(bytes) : CsvImport.parseDelimited(CsvImport.decodeText(bytes));
-    importState.name = file.name;
-    $('#imp_text').value = '';
-    importCheck();
-  } catch (e) {
-    importState.rows = null;
+  const rows = await readChosenFile(file, { failed: (why) => 'Não consegui ler o arquivo: ' + why,
+    decode: (bytes) => importSheetRows(file.name, bytes) });
+  if (!rows) {
     $('#imp_preview').innerHTML = '';
-    toast('Não consegui ler o arquivo: ' + ((e && e.message) || String(e)), true);
+    return;
   }
+  importState.rows = rows;
+  importState.name = file.name;
+  $('#imp_text').value = '';
+  importCheck();
 }
 
 // Checks the chosen file or the pasted rows and shows the preview.
@@ -98,14 +102,7 @@ function importTemplate() {
     saveText('modelo-produtos.csv', CsvImport.templateCsv());
     return;
   }
-  const url = URL.createObjectURL(new Blob([CsvImport.templateCsv()], { type: 'text/csv;charset=utf-8' }));
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = 'modelo-produtos.csv';
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 2000);
+  downloadText('modelo-produtos.csv', CsvImport.templateCsv(), { type: 'text/csv;charset=utf-8', releaseMs: 2000 });
 }
 
 // Draws the import screen into "main".
@@ -132,7 +129,7 @@ function renderImport(main) {
     undoImport: undoLastImport,
   });
   $('#imp_file').addEventListener('change', (ev) => {
-    const f = ev.target.files && ev.target.files[0];
+    const f = chosenFile(ev.target);
     if (f) importReadFile(f);
   });
   $('#imp_text').addEventListener('input', () => { importState.rows = null; importState.name = ''; });

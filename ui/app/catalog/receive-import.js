@@ -1,8 +1,8 @@
 // The purchase invoice's review dialog and picking its XML file.
 /* global $, esc, brl, fmtDate, toast, openModal, closeModal, titleX, confirmBox, save, audit, go, inputMoney,
    parseMoney, isKit, findProduct, productPickHtml, billDueText, matchNfeItem, nfeSupplierOf,
-   nfePriorImport, parseNfe, applyNfe, nfeLinesProblem, NFE_NEW_PRODUCT, FileReader, document,
-   marginAlert, marginDialog, nfeDecode, Uint8Array */
+   nfePriorImport, parseNfe, applyNfe, nfeLinesProblem, NFE_NEW_PRODUCT, readChosenFile,
+   chooseFile, marginAlert, marginDialog, nfeDecode */
 
 const NFE_MAX_BYTES = 5 * 1024 * 1024;
 const NFE_QTY_FORMAT = new Intl.NumberFormat('pt-BR', { maximumFractionDigits: 4 });
@@ -124,27 +124,21 @@ function openNfeImport(inv) {
   };
 }
 
-// Reads file "file" and opens its review; refusals and failures as error toasts.
-function openNfeFile(file) {
+// Reads file "file" and opens its review; refusals and failures as error
+// toasts (one too big for a note at once, before any reading).
+async function openNfeFile(file) {
   if (!file) return;
-  if (file.size > NFE_MAX_BYTES) return toast('Arquivo grande demais para uma nota (limite 5 MB).', true);
-  const reader = new FileReader();
-  reader.onload = () => {
-    const read = nfeDecode(new Uint8Array(reader.result));
-    if (read.error) return toast(read.error, true);
-    const inv = parseNfe(read.text);
-    if (inv.error) return toast(inv.error, true);
-    return openNfeImport(inv);
-  };
-  reader.onerror = () => toast('Não foi possível ler o arquivo.', true);
-  reader.readAsArrayBuffer(file);
+  const bytes = await readChosenFile(file, { maxBytes: NFE_MAX_BYTES,
+    tooBig: 'Arquivo grande demais para uma nota (limite 5 MB).', failed: () => 'Não foi possível ler o arquivo.' });
+  if (!bytes) return;
+  const read = nfeDecode(bytes);
+  if (read.error) return toast(read.error, true);
+  const inv = parseNfe(read.text);
+  if (inv.error) return toast(inv.error, true);
+  return openNfeImport(inv);
 }
 
 // Lets the user pick the invoice's XML file and opens its review.
 function pickNfeFile() {
-  const input = document.createElement('input');
-  input.type = 'file';
-  input.accept = '.xml,text/xml,application/xml';
-  input.onchange = () => openNfeFile(input.files && input.files[0]);
-  input.click();
+  chooseFile('.xml,text/xml,application/xml', openNfeFile);
 }
