@@ -88,6 +88,11 @@ async function settled(driver) {
   await waitPage(driver, "!saveDirty && !saveInFlight && saveState !== 'saving'");
 }
 
+// Resolves once the page has drawn two more frames: what it shows is painted.
+async function painted(driver) {
+  await inPage(driver, 'async () => { await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); }');
+}
+
 async function navKeys(driver) {
   return pageValue(driver, "[...document.querySelectorAll('#nav [data-view]')].map((b) => b.dataset.view)");
 }
@@ -203,4 +208,4 @@ async function signInRecentOnly(driver, userId, heldMs, total) {
 }
 
 module.exports = { ADMIN_PIN, HELD_UNTIL_RELEASED, delayAnswers, signInRecentOnly, resizeWindow, setPageClock, menuPick, setDate, click, typeInto, dropToasts, storedDoc, payCart, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
-  menuLabels, By, until };
+  menuLabels, By, until, painted };

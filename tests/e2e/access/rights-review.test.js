@@ -110,7 +110,8 @@ async function runCase(driver, c) {
     clearToasts();
     ${c.act}
     const ok = await flushSave();
-    await new Promise((res) => setTimeout(res, 50));
+    // A refusal is told in an error toast.
+    while (!ok && !document.querySelector('#toast .toast.err')) await new Promise((res) => setTimeout(res, 20));
     const errs = [...document.querySelectorAll('#toast .toast.err')].map((e) => e.textContent);
     return ok ? true : errs.join(' | ');
   }`);
@@ -139,7 +140,10 @@ async function costLeaks(driver) {
     const out = [];
     for (const key of Object.keys(VIEWS).filter((k) => can(k))) {
       go(key);
-      await new Promise((res) => setTimeout(res, 30));
+      // The host answers the screen's own calls before this later one; one
+      // more turn of the event loop lets in what they draw.
+      await invoke('session_user', {});
+      await new Promise((res) => setTimeout(res, 0));
       const main = document.querySelector('#main');
       const word = /custo|margem|lucro/i;
       const heads = [...main.querySelectorAll('th')].map((th) => th.innerText).filter((x) => word.test(x));
@@ -170,7 +174,8 @@ async function dialogLeaks(driver) {
     for (const [name, act] of cases) {
       clearToasts();
       await act();
-      await new Promise((res) => setTimeout(res, 50));
+      await invoke('session_user', {});
+      await new Promise((res) => setTimeout(res, 0));
       const shown = [...document.querySelectorAll('#toast .toast')].map((e) => e.textContent);
       if (modalOpen()) shown.push(document.querySelector('#modal').innerText);
       const hit = shown.find((x) => /custo|margem|lucro/i.test(x));

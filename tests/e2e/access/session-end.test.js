@@ -19,6 +19,18 @@ async function clickBackdrop(driver) {
   await driver.actions().move({ x: 4, y: 4, origin: Origin.VIEWPORT }).click().perform();
 }
 
+// Presses Shift and waits until the page has seen it: what came before it
+// (a key, a click) has been handled by then.
+async function laterKeySeen(driver) {
+  await driver.executeScript(`window.__shiftSeen = 0;
+    if (!window.__shiftWatched) {
+      window.__shiftWatched = true;
+      document.addEventListener('keyup', (e) => { if (e.key === 'Shift') window.__shiftSeen++; }, true);
+    }`);
+  await driver.actions().keyDown(Key.SHIFT).keyUp(Key.SHIFT).perform();
+  await waitPage(driver, 'window.__shiftSeen > 0');
+}
+
 async function keyDialogShown(driver) {
   return pageValue(driver, "!!document.querySelector('#modal:not(.hidden) .rk-box')");
 }
@@ -28,7 +40,7 @@ async function keyDialogShown(driver) {
 async function onlyConcluirCloses(driver, button) {
   for (const [label, act] of [['Escape', pressEscape], ['backdrop', clickBackdrop]]) {
     await act(driver);
-    await driver.sleep(150);
+    await laterKeySeen(driver);
     assert.ok(await keyDialogShown(driver), label);
   }
   assert.strictEqual(await pageValue(driver, `document.querySelector(${JSON.stringify(button)}).disabled`), true);
@@ -36,7 +48,7 @@ async function onlyConcluirCloses(driver, button) {
   assert.ok(await keyDialogShown(driver), 'disabled button');
   await click(driver, '#rk_ok');
   await pressEscape(driver);
-  await driver.sleep(150);
+  await laterKeySeen(driver);
   assert.ok(await keyDialogShown(driver), 'Escape with the box ticked');
   await click(driver, button);
   await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");

@@ -43,14 +43,14 @@ test('the PIN typed while the stored rows are read ahead reaches the dashboard',
   app = await startApp({ dataHome: seeding.dataHome, env: { PDV_TEST_HOLD_READ_AHEAD_MS: String(HELD_MS) } });
   const { driver, output } = app;
   await waitPage(driver, "!!document.querySelector('#login_user')");
-  await output.waitFor(/read-ahead held/, 30000);
+  await output.waitFor(/read-ahead held/);
   await driver.executeScript("document.querySelector('#login_user').value = arguments[0];", admin.id);
   const field = await driver.findElement(By.css('#login_pin'));
   await field.sendKeys(ADMIN_PIN);
   await driver.findElement(By.css('.login-box [data-action="enter"]')).click();
   assert.doesNotMatch(output.text, /stored rows read ahead/, 'the PIN went in while the rows were still held');
 
-  await waitPage(driver, "(typeof currentUser !== 'undefined' && !!currentUser && view === 'dash') || !!document.querySelector('#modal .lf-error')", 60000);
+  await waitPage(driver, "(typeof currentUser !== 'undefined' && !!currentUser && view === 'dash') || !!document.querySelector('#modal .lf-error')");
   await screenshot(driver, 'sign-in-read-ahead');
   assert.strictEqual(await pageValue(driver, "!!document.querySelector('#modal .lf-error')"), false,
     'a busy store is no store that cannot be opened');

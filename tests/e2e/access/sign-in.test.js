@@ -6,7 +6,7 @@ const assert = require('node:assert');
 const { execFileSync } = require('child_process');
 const path = require('path');
 const { startApp, callCommand, storedDocument, inPage, screenshot } = require('../harness');
-const { waitPage, pageValue, settled, navKeys, By, click } = require('../frame-helpers');
+const { waitPage, pageValue, settled, navKeys, By, click, painted } = require('../frame-helpers');
 
 const PIN = '135790';
 
@@ -61,7 +61,8 @@ test('first access, the recovery key once, and the key after a restart', async (
   t.after(() => app.stop());
   const { driver } = app;
   await waitPage(driver, "!!document.querySelector('#fu_store') && document.fonts.status === 'loaded'");
-  await driver.sleep(300);
+  // Two frames later the screen is painted in its fonts.
+  await painted(driver);
   await screenshot(driver, 'first-access-1280x800');
 
   const refusals = [

@@ -94,7 +94,7 @@ test('"Apagar tudo" while the older sales have not come: the host writes the cop
   await waitPage(driver, "!!document.querySelector('#modal [data-ok]')");
   await driver.findElement(By.css('#modal [data-ok]')).click();
   const told = await waitPage(driver, "[...document.querySelectorAll('#toast .toast')].map((e) => e.textContent)" +
-    ".find((x) => x.startsWith('Dados apagados. Cópia guardada em: '))", 30000);
+    ".find((x) => x.startsWith('Dados apagados. Cópia guardada em: '))");
   const copy = JSON.parse(fs.readFileSync(told.slice('Dados apagados. Cópia guardada em: '.length), 'utf8'));
   assert.strictEqual(copy.sales.length, SALES, 'the copy holds the older sales the page never held');
 });

@@ -23,13 +23,16 @@ const tableRows = (driver, cls) => pageValue(driver,
   text(`[...document.querySelectorAll('.${cls} tbody tr')].map((r) => [...r.cells].map((c) => c.textContent).join(';')).join('|')`));
 
 // Redraws the dashboard and waits until its external-status request has
-// been answered, so a banner that is coming has come.
+// been answered, so a banner that is coming has come: the host answers the
+// page's own request before this later one of the same kind, and the page's
+// wait for the health check was there before this one; one more turn of the
+// event loop lets in what their answers draw.
 async function redrawAndWait(driver) {
   const r = await inPage(driver, `async () => {
     go('dash');
     try { await invoke('external_backup_get', {}); } catch (e) { /* operators are refused */ }
     await healthIssues();
-    await new Promise((r) => setTimeout(r, 50));
+    await new Promise((r) => setTimeout(r, 0));
   }`);
   assert.ok('ok' in r, JSON.stringify(r));
 }

@@ -4,7 +4,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { inPage, screenshot } = require('../harness');
+const { inPage, screenshot, STATE_WAIT_MS } = require('../harness');
 const { startSignedIn, resizeWindow, waitPage, settled } = require('../frame-helpers');
 
 // A big shop's day and month: R$ 3.930.282,00 sold today with its service
@@ -87,7 +87,7 @@ test('seven-digit figures fit their cards', async (t) => {
     for (const [view, want] of SCREENS) {
       await t.test(`${view} at ${size.width}×${size.height}`, async () => {
         await inPage(driver, `async () => { go(${JSON.stringify(view)}); }`);
-        await waitPage(driver, `view === ${JSON.stringify(view)} && !!document.querySelector('#main .stat .value')`, 20000);
+        await waitPage(driver, `view === ${JSON.stringify(view)} && !!document.querySelector('#main .stat .value')`, STATE_WAIT_MS);
         const got = await figureProblems(driver);
         assert.deepStrictEqual(got.bad, [], JSON.stringify(got.texts));
         assert.strictEqual(got.pageWide, false, 'the page never scrolls sideways');

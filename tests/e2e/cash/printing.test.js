@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const net = require('net');
-const { startApp, callCommand, storedDocument, inPage } = require('../harness');
+const { startApp, callCommand, storedDocument, inPage, STATE_WAIT_MS } = require('../harness');
 const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled } = require('../frame-helpers');
 const { readEscpos, commandWords, textLines } = require('./escpos-reader');
 const { startPrivateCups } = require('./private-cups');
@@ -169,6 +169,17 @@ async function printOutcome(driver, ms) {
 }
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
+// Polls "check" (a test-side question to the scheduler or its files) until it holds.
+async function schedulerShows(check, what) {
+  for (const end = Date.now() + STATE_WAIT_MS; !check();) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+// Whether a job of "queue" after its first "before" ones has started to come out.
+const printingFrom = (cups, queue, before) => cups.jobs(queue).slice(before).some((j) => j.length > 0);
+
 // A long receipt used to be cancelled half printed after 5 s of printing,
 // and a job taken by a scheduler that then stopped came out later on its own.
 test('printing at paper speed, and a scheduler that stops under a job', async (t) => {
@@ -198,7 +209,7 @@ test('printing at paper speed, and a scheduler that stops under a job', async (t
     await usePrinter('Gaveta');
     const audits = await pageValue(driver, "db.auditLog.filter((e) => e.action === 'Abriu a gaveta sem venda').length");
     await startPrint(driver, 'openDrawer("manual")');
-    await sleep(1000);
+    await schedulerShows(() => cups.pending('Gaveta').length > 0, 'the pulse at the scheduler');
     cups.schedulerDown();
     const done = await printOutcome(driver, 30000);
     assert.strictEqual(done.ok, false);
@@ -207,7 +218,7 @@ test('printing at paper speed, and a scheduler that stops under a job', async (t
     assert.strictEqual(await pageValue(driver,
       "db.auditLog.filter((e) => e.action === 'Abriu a gaveta sem venda').length"), audits + 1);
     cups.schedulerUp();
-    // Past the restarted job's connection time: it was cancelled first.
+    // Past the restarted job's connection time (3 s on this printer): it was cancelled first.
     await sleep(4000);
     assert.deepStrictEqual(cups.pending('Gaveta'), []);
     assert.ok(cups.jobs('Gaveta').every((j) => j.length === 0), 'no pulse printed');
@@ -221,7 +232,7 @@ test('printing at paper speed, and a scheduler that stops under a job', async (t
     cups.addSlow('Sumindo', 600, 300);
     await usePrinter('Sumindo');
     await startPrint(driver, `printThermal(escposSale(${JSON.stringify(longSale(40))}))`);
-    await sleep(1500);
+    await schedulerShows(() => printingFrom(cups, 'Sumindo', 0), 'the receipt coming out');
     cups.remove('Sumindo');
     const done = await printOutcome(driver, 20000);
     assert.deepStrictEqual(done.toasts, ['Falha na impressão: A impressora “Sumindo” foi removida do sistema de ' +
@@ -236,7 +247,7 @@ test('printing at paper speed, and a scheduler that stops under a job', async (t
     const want = await pageValue(driver, `encodeCp850(escposSale(${JSON.stringify(sale)}))`);
     const before = cups.jobs('Lenta').length;
     await startPrint(driver, `printThermal(escposSale(${JSON.stringify(sale)}))`);
-    await sleep(1200);
+    await schedulerShows(() => printingFrom(cups, 'Lenta', before), 'the receipt coming out');
     cups.schedulerDown();
     const down = Date.now();
     const done = await printOutcome(driver, 20000);

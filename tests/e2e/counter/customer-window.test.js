@@ -7,7 +7,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
-const { callCommand, screenshot } = require('../harness');
+const { callCommand, screenshot, STATE_WAIT_MS } = require('../harness');
 const { startSignedIn, waitPage, pageValue, By } = require('../frame-helpers');
 
 const PRODUCTS = [
@@ -48,7 +48,7 @@ async function otherWindow(driver, main) {
 
 // Waits in the customer window "handle" until its screen says "want"
 // (a regular expression); returns the text; back in "main" afterwards.
-async function customerSays(driver, handle, main, want, ms = 4000) {
+async function customerSays(driver, handle, main, want, ms = STATE_WAIT_MS) {
   await driver.switchTo().window(handle);
   let last = '';
   try {
@@ -184,7 +184,7 @@ test('customer window', async (t) => {
     await driver.switchTo().window(customer);
     await screenshot(driver, 'customer-thanks-1000x700');
     await driver.switchTo().window(main);
-    await customerSays(driver, customer, main, /Bem-vindo!/, 14000);
+    await customerSays(driver, customer, main, /Bem-vindo!/);
     assert.ok(Date.now() - started >= 7000, `${Date.now() - started} ms`);
   });
 
@@ -192,6 +192,7 @@ test('customer window', async (t) => {
     const before = app.output.text.length;
     await driver.navigate().refresh();
     await waitPage(driver, "typeof view !== 'undefined' && view === 'dash'");
+    // The customer page waits 15 s without a message before it closes.
     await driver.sleep(9000);
     assert.ok(!app.output.text.slice(before).includes('window destroyed customer'), 'closed too early');
     await app.output.waitFor(/window destroyed customer/);

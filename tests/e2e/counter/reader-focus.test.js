@@ -8,7 +8,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
-const { inPage, sendKeysAtOnce } = require('../harness');
+const { inPage, sendKeysAtOnce, STATE_WAIT_MS } = require('../harness');
 const { waitPage, pageValue, startSignedIn, storedDoc, delayAnswers, By } = require('../frame-helpers');
 
 const LATA = '7891234567895';
@@ -89,7 +89,7 @@ const receiptOpen = "!!document.querySelector('#modal .receipt-view .rc')";
 // Waits until the cart holds "want" ([id, qty] pairs).
 async function cartIs(driver, want, what) {
   const expr = `JSON.stringify(cart.items.map((i) => [i.id, i.qty])) === ${JSON.stringify(JSON.stringify(want))}`;
-  await waitPage(driver, expr, 3000).catch(() => {});
+  await waitPage(driver, expr, STATE_WAIT_MS).catch(() => {});
   assert.deepStrictEqual(await cartItems(driver), want, what);
 }
 
@@ -216,7 +216,7 @@ test('codes read at a busy counter all reach the sale', async (t) => {
       await act();
       await readCode(driver, LATA);
       latas += 1;
-      await waitPage(driver, `qtyOf('lata') === ${latas}`, 3000).catch(() => {});
+      await waitPage(driver, `qtyOf('lata') === ${latas}`, STATE_WAIT_MS).catch(() => {});
       assert.strictEqual(await pageValue(driver, "qtyOf('lata')"), latas, what);
       assert.strictEqual(await focused(driver), 'q', what);
     }
@@ -259,7 +259,7 @@ test('codes read at a busy counter all reach the sale', async (t) => {
       assert.strictEqual(await focused(driver), 'q', what);
       await readCode(driver, LATA);
       latas += 1;
-      await waitPage(driver, `qtyOf('lata') === ${latas}`, 3000).catch(() => {});
+      await waitPage(driver, `qtyOf('lata') === ${latas}`, STATE_WAIT_MS).catch(() => {});
       assert.strictEqual(await pageValue(driver, "qtyOf('lata')"), latas, what);
     }
     // The receipt of this sale closed with Esc, then the next read.

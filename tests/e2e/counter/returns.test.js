@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage, callCommand, screenshot } = require('../harness');
-const { ADMIN_PIN, startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By } = require('../frame-helpers');
+const { ADMIN_PIN, startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By, painted } = require('../frame-helpers');
 
 const MANAGER_PIN = '975310';
 const OP_PIN = '135790';
@@ -142,8 +142,9 @@ test('returns, exchanges and cancellations', async (t) => {
     await click('#modal [data-ok]');
     assert.deepStrictEqual(await lastToast(), ['Informe o motivo da devolução.', true]);
     await type('#ret_reason', 'Garrafa com defeito');
-    // Let the view paint the last keys before the picture.
-    await driver.sleep(200);
+    // The last keys are in the field; two frames later they are painted.
+    await waitPage(driver, "document.querySelector('#ret_reason').value === 'Garrafa com defeito'");
+    await painted(driver);
     await screenshot(driver, 'returns-dialog');
     await click('#modal [data-ok]');
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");

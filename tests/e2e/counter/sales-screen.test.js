@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { startApp, inPage, screenshot } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, resizeWindow, By } = require('../frame-helpers');
+const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, resizeWindow, By, painted } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 
@@ -216,7 +216,11 @@ test('sales screen', async (t) => {
     await resizeWindow(driver, { width: 960, height: 600 });
     await inPage(driver, "async () => { cart.items = [{ id: 'p1', qty: 2 }, { id: 'p3', qty: 12 }]; clearToasts(); go('pdv'); }");
     await driver.findElement(By.css('#q')).sendKeys('cerveja');
-    await driver.sleep(200);
+    // The results of the whole word are drawn, and painted two frames later.
+    await waitPage(driver, "pdvQuery === 'cerveja' && document.querySelectorAll('#pdv_results .pdv-res').length > 0 && " +
+      "Object.assign(document.createElement('div'), { innerHTML: resultsView().html }).innerHTML === " +
+      "document.querySelector('#pdv_results').innerHTML");
+    await painted(driver);
     await screenshot(driver, 'pos-960x600');
     const pay = await pageValue(driver, "document.querySelector('[data-action=\"pay\"]').getBoundingClientRect().width");
     assert.ok(pay > 200, `pay button ${pay}px wide`);

@@ -41,17 +41,23 @@ async function seedShop(driver, adminId) {
 const cartItems = (driver) => pageValue(driver, 'cart.items.map((i) => [i.id, i.qty])');
 const errors = (driver) => pageValue(driver,
   "[...document.querySelectorAll('#toast .toast.err')].map((e) => e.textContent)");
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A barcode reader: real key events into the focused search field, 3 to 8
 // ms apart, then Enter.
+// Returns once the page has seen the Enter let go: the code it ends has
+// been handled by then.
 async function scan(driver, code) {
   // A refused code stays selected in the field, and the next one replaces it.
-  await driver.executeScript("const q = document.querySelector('#q'); if (document.activeElement !== q) q.focus();");
+  const ends = await driver.executeScript(`const q = document.querySelector('#q'); if (document.activeElement !== q) q.focus();
+    if (!window.__enterUps) {
+      window.__enterUps = { n: 0 };
+      document.addEventListener('keyup', (e) => { if (e.key === 'Enter') window.__enterUps.n++; }, true);
+    }
+    return window.__enterUps.n;`);
   let a = driver.actions();
   [...code].forEach((ch, i) => { a = a.keyDown(ch).keyUp(ch).pause(3 + (i % 6)); });
   await a.keyDown(Key.ENTER).keyUp(Key.ENTER).perform();
-  await pause(50);
+  await waitPage(driver, `window.__enterUps.n > ${ends}`);
 }
 
 async function openView(driver, key, ready) {

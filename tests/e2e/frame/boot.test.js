@@ -96,15 +96,19 @@ test('frame', async (t) => {
       let settledByBackdrop = false;
       confirmBox('Outra?').then(() => { settledByBackdrop = true; });
       document.querySelector('#modal').dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
-      await new Promise((res) => setTimeout(res, 50));
-      return { shown, firstRan, focused, yes: await yes, no: await no, settledByBackdrop,
-        hidden: document.querySelector('#modal').classList.contains('hidden') };
+      const hidden = document.querySelector('#modal').classList.contains('hidden');
+      // A later box, answered: the one the backdrop closed had its turn to settle first.
+      const later = confirmBox('Depois?');
+      document.querySelector('#modal [data-close]').click();
+      await later;
+      return { shown, firstRan, focused, yes: await yes, no: await no, settledByBackdrop, hidden };
     }`);
     assert.deepStrictEqual(r.ok, {
       shown: [['um', 'toast'], ['<b>dois</b>', 'toast err'], ['três', 'toast']],
       firstRan: false, focused: 's1', yes: true, no: false, settledByBackdrop: false, hidden: true,
     });
-    await driver.sleep(3400);
+    // The toasts go by themselves, on the page's own timer.
+    await waitPage(driver, "document.querySelectorAll('#toast .toast').length === 0");
     assert.strictEqual(await pageValue(driver, "document.querySelectorAll('#toast .toast').length"), 0);
   });
 
@@ -122,7 +126,9 @@ test('frame', async (t) => {
       const para = document.querySelector('#modal p').textContent;
       closeModal();
       toast(evil);
-      await new Promise((res) => setTimeout(res, 100));
+      // An image of the same address fails to load: one made from the toast's
+      // text would have failed, and run its handler, by then.
+      await new Promise((res) => { const probe = new Image(); probe.onerror = res; probe.onload = res; probe.src = 'x'; });
       return { title, closers, para, foot: document.querySelector('#foot b').textContent,
         imgs: document.querySelectorAll('img').length, pwned: !!window.__pwned };
     }`);
@@ -137,7 +143,7 @@ test('frame', async (t) => {
       window.footSave = (s) => { states.push(s); orig(s); };
       for (let i = 0; i < 10; i++) { db.categories.push('c' + i); save(); await new Promise((res) => setTimeout(res, 30)); }
       const before = states.length;
-      await new Promise((res) => setTimeout(res, 400));
+      while (states.length < 2) await new Promise((res) => setTimeout(res, 20));
       db.brands.push('Marca'); save();
       const flushed = await flushSave();
       window.footSave = orig;

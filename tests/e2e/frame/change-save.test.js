@@ -9,7 +9,7 @@ const assert = require('node:assert');
 const { Key, By } = require('selenium-webdriver');
 const { spawnSync } = require('child_process');
 const path = require('path');
-const { startApp, inPage, callCommand, storedDocument } = require('../harness');
+const { startApp, inPage, callCommand, storedDocument, STATE_WAIT_MS } = require('../harness');
 const { seedAdmin, signIn, ADMIN_PIN, waitPage, settled, payCart, delayAnswers, signInRecentOnly, HELD_UNTIL_RELEASED,
   setDate } = require('../frame-helpers');
 
@@ -180,11 +180,11 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
     await driver.executeScript("go('declaracao')");
     await waitPage(driver, "!!document.querySelector('[data-history-wait]')");
     await delayAnswers(driver, 'load_history', 0);
-    await waitPage(driver, "!!document.querySelector('#main .decl-screen') && !document.querySelector('[data-history-wait]')", 120000);
+    await waitPage(driver, "!!document.querySelector('#main .decl-screen') && !document.querySelector('[data-history-wait]')", STATE_WAIT_MS);
     const yearStart = await driver.executeScript('return new Date(new Date().getFullYear(), 0, 1).getTime()');
     assert.strictEqual(await driver.executeScript('return historyHolds(arguments[0], ["sales", "stockMoves"])', yearStart), true);
     // The clients' screen asked for every older sale, drawn or not.
-    await waitPage(driver, "historyHolds(-Infinity, ['sales'])", 120000);
+    await waitPage(driver, "historyHolds(-Infinity, ['sales'])", STATE_WAIT_MS);
     assert.strictEqual(await driver.executeScript('return db.sales.length'), SALES + 1);
     assert.deepStrictEqual(await driver.executeScript('return [db.sales[0].number, db.sales[arguments[0]].number]', SALES),
       [1, SALES + 1]);

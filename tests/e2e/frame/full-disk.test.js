@@ -27,8 +27,9 @@ test('a sale on a full disk', async (t) => {
     assert.doesNotMatch(receipt, /Venda concluída/);
     assert.match(await pageValue(driver, "[...document.querySelectorAll('#toast .toast.err')].map((e) => e.textContent).join()"),
       /Falha ao salvar no banco: o disco está cheio \(SQLite 13\)/);
-    // Past the toasts and a retry or two, the status bar still says it.
-    await driver.sleep(7000);
+    // Past the toasts and a retry, the status bar still says it.
+    const failures = await pageValue(driver, 'saveFailures');
+    await waitPage(driver, `saveFailures > ${failures} && !saveInFlight && document.querySelectorAll('#toast .toast').length === 0`);
     const foot = await pageValue(driver, "document.querySelector('#foot [data-retry]').textContent");
     assert.match(foot, /Falha ao salvar · 1 alteração não gravada/);
   });
@@ -41,6 +42,7 @@ test('a sale on a full disk', async (t) => {
     assert.match(asked, /Fechar e perder 1 alteração/);
     const focused = await pageValue(driver, 'document.activeElement.dataset.action');
     assert.strictEqual(focused, 'retryClose', 'the default keeps the data');
+    // The host's time limit for the page's answer is 5 s: the window must outlast it.
     await driver.sleep(6000);
     assert.doesNotMatch(app.output.text, /window destroyed main/);
     assert.match(app.output.text, /close kept main/);

@@ -5,7 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { startApp, screenshot } = require('../harness');
-const { pageValue, waitPage } = require('../frame-helpers');
+const { pageValue, painted, waitPage } = require('../frame-helpers');
 
 test('pt-BR on a C locale desktop', async (t) => {
   const app = await startApp({ env: { LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8', LANGUAGE: '' } });
@@ -30,7 +30,8 @@ test('pt-BR on a C locale desktop', async (t) => {
       box.innerHTML = '<input type="date" value="2026-11-16"> <input type="month" value="2026-03">';
       document.documentElement.appendChild(box);`);
     await waitPage(driver, "!!document.getElementById('locale_probe') && document.getElementById('locale_probe').getBoundingClientRect().width > 0");
-    await new Promise((r) => setTimeout(r, 300));
+    // Two frames later the fields are painted.
+    await painted(driver);
     // Looked at by hand: "16/11/2026" and the month in Portuguese.
     await screenshot(driver, 'locale-date-fields-C-UTF-8');
     await driver.executeScript("document.getElementById('locale_probe').remove();");

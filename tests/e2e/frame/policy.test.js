@@ -28,11 +28,14 @@ test('security policy and navigation', async (t) => {
   await t.test('an inline script does not run', async () => {
     const r = await inPage(driver, `async () => {
       const seen = [];
-      document.addEventListener('securitypolicyviolation', (e) => seen.push(e.violatedDirective));
+      const reported = new Promise((res) => document.addEventListener('securitypolicyviolation', (e) => {
+        seen.push(e.violatedDirective);
+        res();
+      }));
       const s = document.createElement('script');
       s.textContent = 'window.__inline = 1';
       document.body.appendChild(s);
-      await new Promise((res) => setTimeout(res, 150));
+      await reported;
       return [window.__inline === undefined, seen];
     }`);
     assert.deepStrictEqual(r, { ok: [true, ['script-src-elem']] });
@@ -42,7 +45,13 @@ test('security policy and navigation', async (t) => {
     const r = await inPage(driver, `async () => {
       const base = ${JSON.stringify(outside.base)};
       const seen = [];
-      document.addEventListener('securitypolicyviolation', (e) => seen.push(e.violatedDirective));
+      const wanted = ['connect-src', 'img-src', 'script-src-elem', 'style-src-elem'];
+      let allSeen;
+      const reported = new Promise((res) => { allSeen = res; });
+      document.addEventListener('securitypolicyviolation', (e) => {
+        seen.push(e.violatedDirective);
+        if (wanted.every((d) => seen.includes(d))) allSeen();
+      });
       const fetched = await fetch(base + '/f').then(() => 'loaded', () => 'blocked');
       const s = document.createElement('script');
       s.src = base + '/s.js';
@@ -53,7 +62,7 @@ test('security policy and navigation', async (t) => {
       document.head.appendChild(l);
       const i = new Image();
       i.src = base + '/i.png';
-      await new Promise((res) => setTimeout(res, 400));
+      await reported;
       return [fetched, window.__outside === undefined, seen.sort()];
     }`);
     assert.deepStrictEqual(r.ok.slice(0, 2), ['blocked', true]);
@@ -67,7 +76,7 @@ test('security policy and navigation', async (t) => {
     const opened = await driver.executeScript(`return window.open(${JSON.stringify(outside.base + '/w')}) === null`);
     assert.strictEqual(opened, true);
     await driver.executeScript(`location.href = ${JSON.stringify(outside.base + '/n')}`);
-    await driver.sleep(500);
+    await app.output.waitFor(/navigation refused http:\/\/127\.0\.0\.1:\d+\/n/);
     assert.match(await driver.executeScript('return location.href'), /^pdv:\/\/app\//);
     assert.deepStrictEqual(outside.hits, []);
     assert.match(app.output.text, /navigation refused http:\/\/127\.0\.0\.1/);

@@ -9,7 +9,7 @@ const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const http = require('http');
 const path = require('path');
-const { inPage } = require('../harness');
+const { inPage, STATE_WAIT_MS } = require('../harness');
 const { waitPage, pageValue, startSignedIn, storedDoc, click, By, settled } = require('../frame-helpers');
 const { sqlite } = require('../small-disk');
 const { xKeys, keyGaps } = require('../x-keys');
@@ -48,7 +48,7 @@ const valueOf = (driver, css) => pageValue(driver, `document.querySelector(${JSO
 
 async function cartIs(driver, want, what) {
   const expr = `JSON.stringify(cart.items.map((i) => [i.id, i.qty])) === ${JSON.stringify(JSON.stringify(want))}`;
-  await waitPage(driver, expr, 4000).catch(() => {});
+  await waitPage(driver, expr, STATE_WAIT_MS).catch(() => {});
   assert.deepStrictEqual(await cartItems(driver), want, what);
 }
 
@@ -80,7 +80,7 @@ function paceTest(t, name, fn) {
 // got them at the pace sent, as the page's own rule judges the run.
 async function sendRun(driver, text, end, gap) {
   await xKeys(driver, text, end, gap);
-  await waitPage(driver, `window.keyStamps.length >= ${text.length + end.length}`, 8000);
+  await waitPage(driver, `window.keyStamps.length >= ${text.length + end.length}`, STATE_WAIT_MS);
   if (await pageValue(driver, 'readPaced(window.keyStamps)') !== (gap <= READER_MS)) {
     throw new OffPace(gap, await keyGaps(driver));
   }
@@ -96,7 +96,7 @@ const type = (driver, text, end, gap) => sendRun(driver, text, end, gap);
 async function errorsAre(driver, want, what) {
   const expr = `JSON.stringify([...document.querySelectorAll('#toast .toast.err')].map((e) => e.textContent)) === ${
     JSON.stringify(JSON.stringify(want))}`;
-  await waitPage(driver, expr, 4000).catch(() => {});
+  await waitPage(driver, expr, STATE_WAIT_MS).catch(() => {});
   assert.deepStrictEqual(await errors(driver), want, what);
 }
 
@@ -186,7 +186,7 @@ test('reads and people\'s keys with real X events', async (t) => {
     await driver.actions().sendKeys(Key.F8).perform();
     await waitPage(driver, "document.activeElement === document.querySelector('#modal #hs_nick')");
     await read(driver, GELO, [' ', 'Enter']);
-    await waitPage(driver, "document.querySelectorAll('#toast .toast.err').length > 0", 4000).catch(() => {});
+    await waitPage(driver, "document.querySelectorAll('#toast .toast.err').length > 0", STATE_WAIT_MS).catch(() => {});
     const [said] = await errors(driver);
     assert.match(said || '', new RegExp(`^Nome[^:]*: ${GELO} parece um código de barras\\. O campo não mudou\\. ` +
       'O produto entra na venda quando esta janela fechar\\.$'));
@@ -208,7 +208,7 @@ test('reads and people\'s keys with real X events', async (t) => {
       // The discount, typed the same way, is the person's too.
       await click(driver, '#pdv_discount');
       await type(driver, '15', [' ', 'Enter'], gap);
-      await waitPage(driver, "cart.discountRaw === '15'", 4000).catch(() => {});
+      await waitPage(driver, "cart.discountRaw === '15'", STATE_WAIT_MS).catch(() => {});
       assert.strictEqual(await pageValue(driver, 'cart.discountRaw'), '15', `${gap} ms discount`);
     }
   });
@@ -297,7 +297,7 @@ test('reads and people\'s keys with real X events', async (t) => {
     assert.strictEqual(await pageValue(driver, "document.activeElement.dataset.id || ''"), 'lata');
     // The count then typed by the person is lata's.
     await type(driver, '12', ['Enter'], 150);
-    await waitPage(driver, "!!(db.inventory.counts || {}).lata", 4000).catch(() => {});
+    await waitPage(driver, "!!(db.inventory.counts || {}).lata", STATE_WAIT_MS).catch(() => {});
     await inPage(driver, 'async () => flushSave()');
     const counts = (await storedDoc(driver)).inventory.counts || {};
     assert.deepStrictEqual(Object.keys(counts), ['lata']);
@@ -373,7 +373,7 @@ test('reads and people\'s keys with real X events', async (t) => {
     // A code that is no product is refused with the same text and adds nothing.
     await click(driver, '#dl_address');
     await read(driver, '7890000000017');
-    await waitPage(driver, "document.querySelectorAll('#toast .toast.err').length >= 2", 4000).catch(() => {});
+    await waitPage(driver, "document.querySelectorAll('#toast .toast.err').length >= 2", STATE_WAIT_MS).catch(() => {});
     assert.deepStrictEqual(await errors(driver), ['Endereço de entrega (rua e número): 7890000000017 parece um código de ' +
       'barras. O campo não mudou. O produto foi para a venda.', 'Produto não encontrado.']);
     await cartIs(driver, [['lata', 5]], 'nothing else joins the sale');
@@ -434,7 +434,7 @@ test('reads and people\'s keys with real X events', async (t) => {
     await dropToasts(driver);
     await driver.executeScript('document.activeElement.blur();');
     await read(driver, GELO);
-    await waitPage(driver, 'printedLabels.length === 2', 4000).catch(() => {});
+    await waitPage(driver, 'printedLabels.length === 2', STATE_WAIT_MS).catch(() => {});
     assert.deepStrictEqual(await pageValue(driver, 'printedLabels'),
       [['Cerveja Lata 350ml', 'Cerveja Lata 350ml'], ['Gelo 5kg', 'Gelo 5kg']]);
     assert.deepStrictEqual(await errors(driver), []);
@@ -452,7 +452,7 @@ test('reads and people\'s keys with real X events', async (t) => {
     await inPage(driver, 'async () => { go("tables"); }');
     await waitPage(driver, "view === 'tables' && String((document.querySelector('[data-table=\"2\"]') || {}).textContent).includes('Em atendimento no PDV')");
     await read(driver, GELO, ['Tab', 'Enter']);
-    await waitPage(driver, "view === 'pdv'", 4000).catch(() => {});
+    await waitPage(driver, "view === 'pdv'", STATE_WAIT_MS).catch(() => {});
     await cartIs(driver, [['lata', 1], ['gelo', 1]], 'the read joins the table\'s cart');
     assert.strictEqual(await pageValue(driver, 'cart.table'), 2);
     await driver.actions().sendKeys(Key.F8).perform();

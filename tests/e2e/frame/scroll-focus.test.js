@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage } = require('../harness');
-const { By, click, pageValue, startSignedIn, waitPage } = require('../frame-helpers');
+const { By, click, pageValue, painted, startSignedIn, waitPage } = require('../frame-helpers');
 
 async function altKey(driver, letter) {
   await driver.actions().keyDown(Key.ALT).sendKeys(letter).keyUp(Key.ALT).perform();
@@ -58,9 +58,9 @@ test('a screen opens at its top, and at its section once that is drawn', async (
     await scrollDown(driver);
     await open();
     await waitPage(driver, `view === ${JSON.stringify(view)}`);
-    await driver.sleep(300);
-    assert.ok(await pageValue(driver, "document.querySelector('#main').scrollHeight > document.querySelector('#main').clientHeight + 200"),
-      `${label}: the screen is long enough to tell`);
+    const longEnough = "document.querySelector('#main').scrollHeight > document.querySelector('#main').clientHeight + 200";
+    await waitPage(driver, longEnough).catch(() => {});
+    assert.ok(await pageValue(driver, longEnough), `${label}: the screen is long enough to tell`);
     assert.strictEqual(await pageValue(driver, "document.querySelector('#main').scrollTop"), 0, label);
   }
 
@@ -74,8 +74,11 @@ test('a screen opens at its top, and at its section once that is drawn', async (
   await keyTo(driver, 'a:backup');
   await driver.actions().sendKeys(Key.ENTER).perform();
   await waitPage(driver, "view === 'settings' && !!document.querySelector('#sec_ext')");
-  // Long after the host has answered the section's calls.
-  await driver.sleep(2500);
+  // Once the host has answered the calls of the sections above and of this
+  // one, and the page has drawn their answers.
+  await waitPage(driver, "document.querySelector('#rk_status').textContent !== '' && " +
+    "document.querySelector('#ext_status').textContent !== '' && document.querySelector('#ext_cloud').childElementCount > 0");
+  await painted(driver);
   const offset = await pageValue(driver,
     "document.querySelector('#sec_ext').getBoundingClientRect().top - document.querySelector('#main').getBoundingClientRect().top");
   assert.ok(Math.abs(offset) <= 2, `sec_ext is ${offset} px from the top`);

@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { execFileSync } = require('child_process');
 const net = require('net');
-const { SHOP_PROGRAM, startPlain, startApp, callCommand } = require('../harness');
+const { SHOP_PROGRAM, startPlain, startApp, callCommand, STATE_WAIT_MS } = require('../harness');
 
 const SWITCHES = { env: { PDV_TEST_MODE: '1', PDV_BENCH: '1' }, args: ['--automation'] };
 
@@ -19,7 +19,7 @@ function busNameOwned() {
   return /boolean true/.test(out);
 }
 
-async function until(check, what, ms = 10000) {
+async function until(check, what, ms = STATE_WAIT_MS) {
   for (const end = Date.now() + ms; !check();) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 100));

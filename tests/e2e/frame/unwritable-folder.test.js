@@ -70,9 +70,9 @@ test('a data folder without the right to write is named, and no erase is offered
 
   const { driver } = app;
   await waitPage(driver, "!!document.querySelector('#modal .lf-error')");
-  // The page asked the host before this call, and is answered first.
+  // The page asked the host before this call, and is answered first: what
+  // it draws from that answer is on screen once this one is back.
   assert.deepStrictEqual(await callCommand(driver, 'store_state'), { ok: 'unreachable' });
-  await driver.sleep(200);
   const offered = await driver.executeScript(
     "return [...document.querySelectorAll('#modal [data-action]')].map((b) => b.dataset.action + ':' + b.textContent);");
   assert.deepStrictEqual(offered, ['retry:Tentar novamente']);

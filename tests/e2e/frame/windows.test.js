@@ -3,7 +3,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { startApp, inPage } = require('../harness');
+const { startApp, inPage, STATE_WAIT_MS } = require('../harness');
 
 // Opens the customer window (a test-mode operation) and returns the
 // driver's handles of both windows.
@@ -65,7 +65,8 @@ test('customer window grants and the main window rule', async (t) => {
     await inPage(driver, 'async () => pdvHost.emitTo("customer", "customer-state", { seq: 1, state: "idle" })');
     await inPage(driver, 'async () => pdvHost.emit("customer-state", { seq: 2, state: "cart" })');
     await driver.switchTo().window((await driver.getAllWindowHandles()).find((h) => h !== main));
-    await driver.sleep(200);
+    await driver.wait(async () => (await driver.executeScript('return window.__got.length')) >= 2, STATE_WAIT_MS,
+      'waiting for both events in the customer window');
     const got = await driver.executeScript('return window.__got');
     assert.deepStrictEqual(got, [{ seq: 1, state: 'idle' }, { seq: 2, state: 'cart' }]);
   });
@@ -104,6 +105,7 @@ test('close request', async (t) => {
     await inPage(app.driver, 'async () => { await pdvHost.window.onCloseRequested(async () => false); }');
     await inPage(app.driver, 'async () => { pdvHost.window.close(); }');
     await app.output.waitFor(/close kept main/);
+    // The host's time limit for a hook is 5 s: the window must outlast it.
     await app.driver.sleep(6000);
     assert.doesNotMatch(app.output.text, /window destroyed main/);
     assert.strictEqual(await app.driver.executeScript('return 1 + 1;'), 2);

@@ -5,10 +5,10 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { startApp, callCommand, inPage } = require('../harness');
+const { startApp, callCommand, inPage, STATE_WAIT_MS } = require('../harness');
 
 async function logLines(file, count) {
-  for (let i = 0; i < 100; i++) {
+  for (const end = Date.now() + STATE_WAIT_MS; Date.now() < end;) {
     const text = fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '';
     const lines = text.split('\n').filter((l) => l !== '');
     if (lines.length >= count) return lines;
@@ -23,11 +23,16 @@ test('page failures land in the error log', async (t) => {
   const log = path.join(app.dataHome, 'com.tarvo.pdv', 'logs', 'erros.log');
 
   await inPage(app.driver, `async () => {
+    // Each failure is sent by the page's own listener, which runs before
+    // this later one: the next failure comes after it.
+    const seen = (type) => new Promise((r) => window.addEventListener(type, r, { once: true }));
     function falhaNomeada() { throw new Error('falha de teste'); }
+    const thrown = seen('error');
     setTimeout(falhaNomeada, 0);
-    await new Promise((r) => setTimeout(r, 50));
+    await thrown;
+    const rejected = seen('unhandledrejection');
     Promise.reject(new Error('promessa rejeitada'));
-    await new Promise((r) => setTimeout(r, 50));
+    await rejected;
     reportError('teste', 'a' + '\\u{1F37A}'.repeat(2500));
   }`);
   const lines = await logLines(log, 3);

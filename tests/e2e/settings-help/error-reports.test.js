@@ -50,8 +50,10 @@ test('a report keeps the function names of the page and no user name', async (t)
   await inPage(driver, `async () => {
     async function conferirGaveta() { throw new Error('gaveta travada'); }
     async function fecharCaixaDoDia() { await conferirGaveta(); }
+    // The page's own listener has sent it once this later one runs.
+    const rejected = new Promise((r) => window.addEventListener('unhandledrejection', r, { once: true }));
     fecharCaixaDoDia();
-    await new Promise((r) => setTimeout(r, 100));
+    await rejected;
     return true;
   }`);
   // A host failure text naming the data folder, as the save bridge reports it.

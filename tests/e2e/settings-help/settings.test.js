@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { startApp, inPage, callCommand, screenshot } = require('../harness');
+const { startApp, inPage, callCommand, screenshot, STATE_WAIT_MS } = require('../harness');
 const { parsePix } = require('pix-utils');
 const { fakePrintServer } = require('../cash/fake-print-server');
 const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, seedOperator, navKeys, By,
@@ -436,7 +436,9 @@ test('external backup panel', async (t) => {
     // The first sale's automatic backup, then a second sale inside the same
     // minute, which the automatic backups leave for later.
     await sell('s1');
-    for (let i = 0; i < 50 && holding(autoDir, ['s1']) === 0; i++) await new Promise((r) => setTimeout(r, 100));
+    for (const end = Date.now() + STATE_WAIT_MS; Date.now() < end && holding(autoDir, ['s1']) === 0;) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
     assert.strictEqual(holding(autoDir, ['s1']), 1);
     await sell('s2');
     await click(driver, '[data-action="extCopy"]');

@@ -10,7 +10,7 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const os = require('os');
-const { PROGRAM, startApp, startPlain, callCommand, inPage, screenshot } = require('../harness');
+const { PROGRAM, startApp, startPlain, callCommand, inPage, screenshot, STATE_WAIT_MS } = require('../harness');
 const { resizeWindow, ADMIN_PIN, seedAdmin, seedOperator, signIn, waitPage, pageValue, By } = require('../frame-helpers');
 
 // An Ed25519 key in minisign's forms (key id "keyid-01" / "keyid-02").
@@ -202,7 +202,7 @@ function runningFrom(file) {
   });
 }
 
-async function until(check, what, ms = 60000) {
+async function until(check, what, ms = STATE_WAIT_MS) {
   for (const end = Date.now() + ms; !check();) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 200));
