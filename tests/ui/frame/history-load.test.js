@@ -8,7 +8,8 @@ const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 const { afterSave } = require('./stored-after-save.js');
 
 const FILES = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/host-bridge.js',
-  'ui/app/frame/place-list.js', 'ui/app/frame/save-changes.js', 'ui/app/frame/save-bridge.js', 'ui/app/frame/history-load.js',
+  'ui/app/frame/place-list.js', 'ui/app/frame/met-texts.js',
+  'ui/app/frame/save-changes.js', 'ui/app/frame/save-bridge.js', 'ui/app/frame/history-load.js',
   'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js', 'ui/app/backups/backup-export.js'];
 const DAY = 86400000;
 const STALE = 'Os dados foram alterados em outra janela ou cópia do programa depois que esta tela os carregou.';

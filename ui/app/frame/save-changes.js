@@ -1,5 +1,5 @@
 // What the host stores of the document, and the records that changed since: a save sends only those.
-/* global db, setTimeout, clearTimeout, save, mergeValue, PlaceList */
+/* global db, setTimeout, clearTimeout, save, mergeValue, PlaceList, MetTexts */
 
 // Lists whose records the page may change in place: each record's text is
 // compared at every save. The long histories are compared by id and
@@ -96,14 +96,14 @@ function prependStored(name, recs) {
     trackStored(null);
     return;
   }
+  // Once older records come, the keys met go in a table with room for
+  // the whole list.
+  if (st.seen instanceof Set) st.seen = metTextsOf(st.seen, st.base + st.keys.length);
   const keys = new Array(c);
   for (let i = 0; i < c; i++) {
     const key = saveKey(recs[i], base + i);
     keys[i] = key;
-    if (st.unique && st.seen) {
-      if (st.seen.has(key)) st.unique = false;
-      st.seen.add(key);
-    }
+    if (st.unique && st.seen && st.seen.add(key)) st.unique = false;
   }
   st.keys.prepend(keys);
   st.hashes.prependEmpty(c);
@@ -111,6 +111,12 @@ function prependStored(name, recs) {
   if (base === 0) st.seen = null;
   // Every place moved: the sweep starts its pass again.
   sweepRestart();
+}
+
+function metTextsOf(keys, n) {
+  const met = new MetTexts(n);
+  for (const k of keys) met.add(k);
+  return met;
 }
 
 // Takes "state" (of storedStateOf) as what the host now stores; with no
