@@ -96,9 +96,9 @@ function prependStored(name, recs) {
     trackStored(null);
     return;
   }
-  // Once older records come, the keys met go in a table with room for
-  // the whole list.
-  if (st.seen instanceof Set) st.seen = metTextsOf(st.seen, st.base + st.keys.length);
+  // Once older records come, the keys met go where adding them never
+  // re-files them all.
+  if (st.seen instanceof Set) st.seen = new MetTexts(st.seen);
   const keys = new Array(c);
   for (let i = 0; i < c; i++) {
     const key = saveKey(recs[i], base + i);
@@ -111,12 +111,6 @@ function prependStored(name, recs) {
   if (base === 0) st.seen = null;
   // Every place moved: the sweep starts its pass again.
   sweepRestart();
-}
-
-function metTextsOf(keys, n) {
-  const met = new MetTexts(n);
-  for (const k of keys) met.add(k);
-  return met;
 }
 
 // Takes "state" (of storedStateOf) as what the host now stores; with no
