@@ -12,8 +12,12 @@
 // the recent history. The register is drawn from it; a year's report asks
 // for its year of the older part, and the clients screen, whose figures
 // reach back over every sale, for the rest, at the end.
+// Last, the store is opened again and the PIN typed as soon as the list
+// shows, while the host still reads the stored rows ahead.
 // TEN_YEAR_SALES sets another number of sales (the moves and sessions
-// follow in proportion), for a quick run.
+// follow in proportion), for a quick run. TEN_YEAR_TIMED names page
+// functions (comma-separated) whose longest call while the older history
+// comes in is printed, to find what holds the page.
 'use strict';
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -98,6 +102,67 @@ function webMemory(home) {
   return total;
 }
 
+// From the dashboard: how long until "Caixa" is drawn, in the page.
+function cashDrawnMs(driver) {
+  return driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const t0 = performance.now();
+    go('cash');
+    const timer = setInterval(() => {
+      if (!document.querySelector('#main .cash-screen')) return;
+      clearInterval(timer);
+      done(performance.now() - t0);
+    }, 5);`);
+}
+
+// Wraps the page functions named in TEN_YEAR_TIMED to note their longest
+// call; "report" prints them.
+const TIMED = (process.env.TEN_YEAR_TIMED || '').split(',').filter(Boolean);
+function timeFunctions(driver) {
+  return driver.executeScript(`
+    window.__longest = {};
+    for (const name of arguments[0]) {
+      const f = globalThis[name];
+      if (typeof f !== 'function') continue;
+      globalThis[name] = function () {
+        const t = performance.now();
+        try {
+          return f.apply(this, arguments);
+        } finally {
+          window.__longest[name] = Math.max(window.__longest[name] || 0, performance.now() - t);
+        }
+      };
+    }`, TIMED);
+}
+
+async function reportFunctions(driver) {
+  if (!TIMED.length) return;
+  const got = await driver.executeScript('return window.__longest');
+  for (const name of TIMED) console.log(`  longest call of ${name}: ${(got[name] || 0).toFixed(1)} ms`);
+}
+
+// The store in "home" opened again, the PIN typed as soon as the sign-in
+// list shows: the sign-in to "Caixa" drawn, while the host reads ahead.
+async function earlySignIn(home, admin) {
+  const app = await startApp({ dataHome: home });
+  try {
+    const { driver } = app;
+    await driver.manage().setTimeouts({ script: 600000 });
+    await waitPage(driver, "!!document.querySelector('#login_user')", 60000);
+    const ahead = /stored rows read ahead/.test(app.output.text);
+    const t0 = Date.now();
+    await signIn(driver, admin.id, ADMIN_PIN).catch(async () => {
+      await waitPage(driver, "typeof currentUser !== 'undefined' && !!currentUser && view === 'dash'", 600000);
+    });
+    const signInMs = Date.now() - t0;
+    const cashMs = await cashDrawnMs(driver);
+    const when = ahead ? 'the rows already read ahead' : 'during the read-ahead';
+    row(`early sign-in to "Caixa" drawn (${when})`, signInMs + cashMs, 1000);
+  } finally {
+    await app.stop();
+  }
+}
+
 async function main() {
   const home = freshDataHome();
   const made = pdvCmd(home, [{ cmd: 'bootstrap_admin', args: { name: 'Ana', pin: ADMIN_PIN } }]);
@@ -127,15 +192,7 @@ async function main() {
     const goal = SALES > 100000 ? 3000 : 1200;
     row(`sign-in to dashboard drawn, ${SALES.toLocaleString('en')} sales`, signInMs, goal);
     // The day starts at the register: it reads no older history.
-    const cashMs = await driver.executeAsyncScript(`
-      const done = arguments[arguments.length - 1];
-      const t0 = performance.now();
-      go('cash');
-      const timer = setInterval(() => {
-        if (!document.querySelector('#main .cash-screen')) return;
-        clearInterval(timer);
-        done(performance.now() - t0);
-      }, 5);`);
+    const cashMs = await cashDrawnMs(driver);
     row('sign-in to "Caixa" drawn (the dashboard first)', signInMs + cashMs, 1000);
     await driver.sleep(2000);
     // The goal is set for the ten-year store: below it, twice the document
@@ -242,6 +299,7 @@ async function main() {
           done({ ms: t - t0, late, sales: db.sales.length });
         }
       }, 20);`);
+    await timeFunctions(driver);
     const year = await watch("rep.from = businessDate(Date.now() - 364 * 86400000); rep.to = businessDate(); go('reports')",
       "!!document.querySelector('#main .reports-screen')", "!!document.querySelector('[data-history-wait]')");
     row('a year\'s report drawn, its older sales asked for', year.ms, 2000);
@@ -249,12 +307,14 @@ async function main() {
       '!historyWhole()');
     console.log(`${'whole history in, asked for with the clients screen drawn (no goal)'.padEnd(74)} ${older.ms.toFixed(1).padStart(9)} ms`);
     row('longest page block while the older history comes in', Math.max(year.late, older.late), 50);
+    await reportFunctions(driver);
     if (older.sales !== SALES + 1) throw new Error(`the page holds ${older.sales} sales`);
     await driver.sleep(2000);
     console.log(`${'web process memory with the whole history (no goal)'.padEnd(74)} ${(webMemory(home) / 1048576).toFixed(1).padStart(9)} MiB`);
   } finally {
     await app.stop();
   }
+  await earlySignIn(home, admin);
 }
 
 // Ends once the rows are out: a handle the driver's client leaves open

@@ -45,7 +45,7 @@ const seedScript = (adminId) => `async () => {
     }
     const total = items.reduce((t, it) => t + it.qty * it.price, 0);
     doc.sales.push({ id: 's' + i, number: i + 1, at, sessionId: sid, items, subtotal: total, discount: 0, fee: 0,
-      total, change: 0, clientId: '', userId: adminId, payments: [{ method: 'dinheiro', amount: total }] });
+      total, change: 0, clientId: i === 5 ? 'c1' : '', userId: adminId, payments: [{ method: 'dinheiro', amount: total }] });
   }
   doc.sessions.push({ id: 'open', openedAt: now - 3600000, openedBy: adminId, opening: 10000, moves: [] });
   doc.counters.sale = ${SALES};
@@ -232,6 +232,26 @@ test('the saves of a 30,000-sale store carry only what changed and store what th
     await settled(driver);
     const stored = storedDocument(await callCommand(driver, 'load_db'));
     assert.strictEqual(stored.sales[12].note, 'mudada sem marca');
+  });
+
+  // Bruna's one purchase is among the oldest sales.
+  await t.test('the clients screen drawn while the older sales are held back shows their last purchase once they are in', async () => {
+    await settled(driver);
+    await signInRecentOnly(driver, admin.id, HELD_UNTIL_RELEASED, SALES);
+    await driver.executeScript("go('clients')");
+    await waitPage(driver, "view === 'clients' && !!document.querySelector('#main .clients-screen [data-history-wait]')");
+    const lastBought = `return [...document.querySelectorAll('#main .crm-tbl tbody tr')]
+      .find((tr) => tr.textContent.includes('Bruna Lima')).children[2].textContent`;
+    assert.strictEqual(await driver.executeScript(lastBought), '…', 'not known while her sale is held back');
+    await delayAnswers(driver, 'load_history', 0);
+    await waitPage(driver, "historyHolds(-Infinity, ['sales']) && view === 'clients' && !document.querySelector('[data-history-wait]')",
+      120000);
+    const day = await driver.executeScript("return fmtDay(db.sales.find((s) => s.id === 's5').at)");
+    assert.match(day, /^\d\d\/\d\d\/\d{4}$/);
+    assert.strictEqual(await driver.executeScript(lastBought), day);
+    // The page holds the whole store again, as the restart below compares.
+    await driver.executeScript('wholeHistory().catch(() => {})');
+    await waitPage(driver, 'historyWhole()', 120000);
   });
 
   await t.test('after a restart the store holds the page document, record by record', async () => {

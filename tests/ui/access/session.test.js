@@ -5,7 +5,8 @@ const assert = require('node:assert/strict');
 const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 
 const FILES = ['ui/app/frame/format.js', 'ui/app/frame/lookups.js', 'ui/app/frame/views.js', 'ui/app/access/permissions.js',
-  'ui/app/counter/cart-state.js', 'ui/app/frame/host-bridge.js', 'ui/app/frame/save-changes.js',
+  'ui/app/counter/cart-state.js', 'ui/app/frame/host-bridge.js', 'ui/app/frame/place-list.js', 'ui/app/frame/met-texts.js',
+  'ui/app/frame/save-changes.js',
   'ui/app/frame/save-merge.js', 'ui/app/frame/save-bridge.js', 'ui/app/frame/history-load.js', 'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js',
   'ui/app/frame/signed-in.js', 'ui/app/access/audit-log.js', 'ui/app/access/session.js',
   'ui/app/counter/held-sales.js', 'ui/app/counter/cart-calc.js'];

@@ -8,6 +8,7 @@ const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 const { afterSave } = require('./stored-after-save.js');
 
 const FILES = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/host-bridge.js',
+  'ui/app/frame/place-list.js', 'ui/app/frame/met-texts.js',
   'ui/app/frame/save-changes.js', 'ui/app/frame/save-bridge.js', 'ui/app/frame/history-load.js',
   'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js', 'ui/app/backups/backup-export.js'];
 const DAY = 86400000;
@@ -16,7 +17,8 @@ const STALE = 'Os dados foram alterados em outra janela ou cópia do programa de
 // A store of "old" sales and moves a year back and "recent" ones this week,
 // answering as the host does: a load from "recentFrom" leaves out the
 // records before the first one at or after it, and says how many.
-function bigStore(clock, { old = 20000, recent = 5, extra = {} } = {}) {
+// "edit(doc)" may change the document before it is stored.
+function bigStore(clock, { old = 20000, recent = 5, extra = {}, edit = null } = {}) {
   const now = clock.now();
   const doc = { products: [{ id: 'p1', name: 'Cerveja', price: 500, stock: 100 }], sales: [], stockMoves: [],
     sessions: [], users: [{ id: 'u1', name: 'Ana', role: 'admin' }], settings: { storeName: 'Adega' },
@@ -26,6 +28,7 @@ function bigStore(clock, { old = 20000, recent = 5, extra = {} } = {}) {
     doc.sales.push({ id: 's' + i, number: i + 1, at, total: 500, items: [{ productId: 'p1', qty: 1, price: 500 }] });
     doc.stockMoves.push({ id: 'm' + i, productId: 'p1', qty: -1, at, type: 'venda', saleId: 's' + i });
   }
+  if (edit) edit(doc);
   const st = { text: JSON.stringify(doc), rev: 1, pageRev: null, sliceGate: null, saves: [] };
   st.handlers = {
     load_db: (args) => {
@@ -153,6 +156,25 @@ test('the older part comes in slices into the same lists once asked for; the sto
   assert.equal(stored.sales[10].canceled, true);
   sameList(ctx.run('db.sales'), stored.sales);
   sameList(ctx.run('db.stockMoves'), stored.stockMoves);
+});
+
+test('an id repeated across the cut or between two slices makes the next save whole once it comes in', async () => {
+  const cases = [
+    ['an older sale with a recent sale\'s id', (d) => { d.sales[100].id = 's20002'; }, true],
+    ['two older sales a whole run of slices apart', (d) => { d.sales[0].id = 's19500'; }, true],
+    ['an older stock move with a recent one\'s id', (d) => { d.stockMoves[7].id = 'm20004'; }, true],
+    ['every id once', null, false],
+  ];
+  for (const [tag, edit, whole] of cases) {
+    const { ctx, clock, store } = await signedIn({ edit });
+    assert.equal(ctx.run('saveNeedsWhole()'), false, `${tag}: the recent part alone repeats nothing`);
+    ctx.run('wholeHistory().catch(() => {})');
+    for (let i = 0; i < 40 && !ctx.run('historyWhole()'); i++) await clock.tick(100);
+    assert.equal(ctx.run('historyWhole()'), true, tag);
+    ctx.run("db.settings.storeName = 'Adega 2'; save()");
+    assert.equal(await ctx.flushSave(), true, tag);
+    assert.equal(store.saves[0].whole, whole, `${tag}: sent whole`);
+  }
 });
 
 test('a slice asked again while the first answer is late goes in once', async () => {

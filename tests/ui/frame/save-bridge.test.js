@@ -6,8 +6,10 @@ const assert = require('node:assert/strict');
 const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 const { afterSave } = require('./stored-after-save.js');
 
-const BRIDGE = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/host-bridge.js', 'ui/app/frame/save-changes.js',
-  'ui/app/frame/save-bridge.js', 'ui/app/frame/history-load.js', 'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js'];
+const BRIDGE = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/host-bridge.js',
+  'ui/app/frame/place-list.js', 'ui/app/frame/met-texts.js',
+  'ui/app/frame/save-changes.js', 'ui/app/frame/save-bridge.js',
+  'ui/app/frame/history-load.js', 'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js'];
 
 // The bridge with its neighbours stubbed; "seen" records what they were asked.
 function bridge(handlers = {}, { browser = false, storage = null } = {}) {

@@ -8,6 +8,7 @@ const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 const { afterSave } = require('./stored-after-save.js');
 
 const FILES = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/host-bridge.js',
+  'ui/app/frame/place-list.js', 'ui/app/frame/met-texts.js',
   'ui/app/frame/save-changes.js', 'ui/app/frame/save-bridge.js', 'ui/app/frame/history-load.js',
   'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js'];
 const OUT_OF_STEP = 'Alterações fora de ordem (sales): a lista guardada tem 4 registros.';

@@ -363,7 +363,12 @@ function historyShown() {
     el.textContent = historyWaitText();
     return;
   }
-  if (historyWhole() && currentUser && (el || view === 'dash')) announce('history-in');
+  // In a task of its own: the one that put the last slice in has had its
+  // share of the page's thread.
+  if (!historyWhole() || !currentUser || !(el || view === 'dash')) return;
+  setTimeout(() => {
+    if (currentUser) announce('history-in');
+  }, 0);
 }
 
 function historyWaitText() {

@@ -1,5 +1,5 @@
 // What the host stores of the document, and the records that changed since: a save sends only those.
-/* global db, setTimeout, clearTimeout, save, mergeValue */
+/* global db, setTimeout, clearTimeout, save, mergeValue, PlaceList, MetTexts */
 
 // Lists whose records the page may change in place: each record's text is
 // compared at every save. The long histories are compared by id and
@@ -14,7 +14,9 @@ const SAVE_REVERSED = new Set(['auditLog']);
 // known: what the host stores, as far as the page knows it. doc: the
 // document it came from (a document put in its place is sent whole).
 // lists: per list, `keys` by stored place, `texts` (compared lists) by key,
-// `hashes` (histories) by key for the sweep. meta: root member texts.
+// `hashes` (histories) by place for the sweep; keys and hashes are
+// PlaceLists, which take an older slice at their head without a copy.
+// meta: root member texts.
 let savedState = null;
 // Records of the histories changed in place since their last send.
 let changedRecords = new Set();
@@ -59,7 +61,8 @@ function listState(name, list, base = 0) {
   }
   // The keys met are kept while older records may still come, to tell
   // whether one of them repeats a key.
-  return { keys, texts, hashes: texts ? null : [], unique, list, walkAll: false, base, seen: base > 0 ? seen : null };
+  return { keys: new PlaceList(keys), texts, hashes: texts ? null : new PlaceList(), unique, list, walkAll: false, base,
+    seen: base > 0 ? seen : null };
 }
 
 function metaTexts(doc) {
@@ -93,17 +96,17 @@ function prependStored(name, recs) {
     trackStored(null);
     return;
   }
+  // Once older records come, the keys met go where adding them never
+  // re-files them all.
+  if (st.seen instanceof Set) st.seen = new MetTexts(st.seen);
   const keys = new Array(c);
   for (let i = 0; i < c; i++) {
     const key = saveKey(recs[i], base + i);
     keys[i] = key;
-    if (st.unique && st.seen) {
-      if (st.seen.has(key)) st.unique = false;
-      st.seen.add(key);
-    }
+    if (st.unique && st.seen && st.seen.add(key)) st.unique = false;
   }
-  st.keys = keys.concat(st.keys);
-  st.hashes = new Array(c).concat(st.hashes);
+  st.keys.prepend(keys);
+  st.hashes.prependEmpty(c);
   st.base = base;
   if (base === 0) st.seen = null;
   // Every place moved: the sweep starts its pass again.
@@ -161,7 +164,7 @@ function listChanges(name, list, st, marked, swept) {
     const rec = list[i];
     const pos = reversed ? n - 1 - i : i;
     const key = saveKey(rec, base + i);
-    if (keys[pos] !== key) {
+    if (keys.get(pos) !== key) {
       puts.push({ i, pos, key, text: JSON.stringify(rec) });
       if (pos < m) movedBelow = true;
       continue;
@@ -192,7 +195,7 @@ function listChanges(name, list, st, marked, swept) {
 function appendedOnly(name, list, st) {
   if (st.texts || SAVE_REVERSED.has(name) || st.walkAll || st.list !== list) return false;
   const m = st.keys.length;
-  return list.length >= m && (m === 0 || saveKey(list[m - 1], (st.base || 0) + m - 1) === st.keys[m - 1]);
+  return list.length >= m && (m === 0 || saveKey(list[m - 1], (st.base || 0) + m - 1) === st.keys.get(m - 1));
 }
 
 function appendChanges(list, st, marked, swept) {
@@ -200,11 +203,11 @@ function appendChanges(list, st, marked, swept) {
   const m = keys.length;
   const base = st.base || 0;
   const puts = [];
-  const put = (i) => puts.push({ i, pos: i, key: keys[i], text: JSON.stringify(list[i]) });
+  const put = (i) => puts.push({ i, pos: i, key: keys.get(i), text: JSON.stringify(list[i]) });
   const again = new Set(marked || []);
   if (swept) for (const k of swept) again.add(keys.lastIndexOf(k));
   for (const i of [...again].sort((a, b) => a - b)) {
-    if (i >= 0 && i < m && saveKey(list[i], base + i) === keys[i]) put(i);
+    if (i >= 0 && i < m && saveKey(list[i], base + i) === keys.get(i)) put(i);
   }
   for (let i = m; i < list.length; i++) {
     puts.push({ i, pos: i, key: saveKey(list[i], base + i), text: JSON.stringify(list[i]) });
@@ -289,15 +292,15 @@ function collectChanges() {
 
 function commitList(st, ch) {
   for (const p of ch.puts) {
-    st.keys[p.pos] = p.key;
+    st.keys.set(p.pos, p.key);
     if (st.texts) st.texts.set(p.key, p.text);
-    else st.hashes[p.pos] = textHash(p.text);
+    else st.hashes.set(p.pos, textHash(p.text));
   }
   for (const k of ch.dels) if (st.texts) st.texts.delete(k);
-  st.keys.length = ch.n;
+  st.keys.setLength(ch.n);
   if (ch.list) st.list = ch.list;
   if (ch.walked) st.walkAll = false;
-  if (st.hashes && st.hashes.length > ch.n) st.hashes.length = ch.n;
+  if (st.hashes && st.hashes.length > ch.n) st.hashes.setLength(ch.n);
 }
 
 // The sweep: in small slices while the page is idle, each record of the
@@ -351,18 +354,19 @@ function sweepSlice(until) {
     }
     const pos = sweepAt.pos++;
     const i = SAVE_REVERSED.has(name) ? n - 1 - pos : pos;
-    const key = st.keys[pos];
+    const key = st.keys.get(pos);
     if (saveKey(list[i], (st.base || 0) + i) !== key) {
       // Moved or put in place of another: the next save walks the list.
       st.walkAll = true;
     } else {
       const h = textHash(JSON.stringify(list[i]));
-      if (st.hashes[pos] === undefined) {
-        st.hashes[pos] = h;
-      } else if (st.hashes[pos] !== h) {
+      const was = st.hashes.get(pos);
+      if (was === undefined) {
+        st.hashes.set(pos, h);
+      } else if (was !== h) {
         // Found once: the send it asks for carries it, and a failed send
         // hands it back (keep).
-        st.hashes[pos] = h;
+        st.hashes.set(pos, h);
         (sweepFound[name] = sweepFound[name] || new Set()).add(key);
         found = true;
       }

@@ -1,5 +1,5 @@
 // The screen table: key, label, render function name, shown in the nav row.
-/* global esc, globalThis, historyWhole, historyWaitText, historyParts, historyPartHeld, view */
+/* global esc, globalThis, historyWhole, historyWaitText, historyParts, historyPartHeld, view, setTimeout */
 
 // Entries name their render function.
 const VIEWS = {
@@ -75,18 +75,23 @@ function renderView(key, main) {
   const waits = parts.filter((p) => !p.later);
   if (!waits.every(historyPartHeld)) {
     main.innerHTML = `<section class="card"><p class="muted" data-history-wait>${esc(historyWaitText())}</p></section>`;
-    historyParts(waits).then(() => {
-      if (view === key && main.querySelector('[data-history-wait]')) renderView(key, main);
-    }, () => {});
+    redrawOnceIn(waits, key, main);
     return;
   }
   globalThis[VIEWS[key].render](main);
   const later = parts.filter((p) => p.later && !historyPartHeld(p));
   if (!later.length) return;
   historyLaterNote(main);
-  historyParts(later).then(() => {
+  redrawOnceIn(later, key, main);
+}
+
+// Draws screen "key" again once the history "parts" are in, if it still
+// waits for them: in a task of its own, not in the one that put the last
+// slice in, so that neither holds the page for both.
+function redrawOnceIn(parts, key, main) {
+  historyParts(parts).then(() => setTimeout(() => {
     if (view === key && main.querySelector('[data-history-wait]')) renderView(key, main);
-  }, () => {});
+  }, 0), () => {});
 }
 
 // The note of a screen drawn before the older history it completes its
