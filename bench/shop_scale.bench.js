@@ -209,60 +209,100 @@ async function firstReadRows(driver) {
 // through the page's event loop, so a search run at each digit (or timers
 // firing between them) would show as the difference. They carry a reader's
 // stamps, 8 ms apart, as real keys do: stamps taken when the page got round
-// to each key would make any late key look like a person's.
+// to each key would make any late key look like a person's. A last figure
+// has one key of the read come late to the page, as on a busy PC.
 async function readerKeyRows(driver) {
   const r = await page(driver, `
     const out = {};
-    // A yield to the event loop without the clamp of nested timers.
+    // A yield to the event loop without the clamp of nested timers: a
+    // message to the page's own window, which stays in the page. A
+    // MessageChannel's message goes out to WebKit's network process and
+    // back: 3-30 ms a yield on a loaded machine, with no key and with 100
+    // products as with 50,000, which no key of a reader waits for.
+    const tickData = 'bench-tick-' + Math.random();
+    let tickDone = null;
+    const onTick = (ev) => {
+      if (ev.data !== tickData || !tickDone) return;
+      const res = tickDone;
+      tickDone = null;
+      res();
+    };
+    window.addEventListener('message', onTick);
     const tick = () => new Promise((res) => {
-      const c = new MessageChannel();
-      c.port1.onmessage = () => res();
-      c.port2.postMessage(0);
+      tickDone = res;
+      window.postMessage(tickData, '*');
     });
+    // Waits out the frame: a frame() promise resumes inside the frame's
+    // callbacks, before its painting, and a first key typed then would pay
+    // for painting the frame it changed.
+    const settled = async () => {
+      await frame();
+      await tick();
+    };
+    // Types the code's keys into "q" stamped from "t0", each let through
+    // the event loop, the key at "late" (if any) 80 ms late to the page.
+    const typeRead = async (q, code, t0, late = -1) => {
+      for (const [i, ch] of [...code].entries()) {
+        if (i === late) await new Promise((res) => setTimeout(res, 80));
+        typeKey(q, ch, t0 + i * 8);
+        await tick();
+      }
+    };
     for (const n of [20000, 50000]) {
       const q = await counterAt(n);
       const drawn = (id) => waitFor(() => cart.items.some((it) => it.id === id)).then(() => void document.body.offsetHeight);
       const fromFirst = [];
       const fromEnter = [];
       const yields = [];
+      const heldUp = [];
       for (let round = 0; round < 12; round++) {
         const p = db.products[(round * 7919 + 13) % n];
         cart.items = [];
         drawCart();
-        await frame();
+        await settled();
         // The same yields without keys: what the event loop alone costs.
         const y0 = performance.now();
         for (let i = 0; i < p.barcode.length; i++) await tick();
         yields.push(performance.now() - y0);
-        await frame();
+        await settled();
         const t0 = performance.now();
-        const code = [...p.barcode];
-        for (const [i, ch] of code.entries()) {
-          typeKey(q, ch, t0 + i * 8);
-          await tick();
-        }
+        await typeRead(q, p.barcode, t0);
         const t1 = performance.now();
-        key(q, 'Enter', 'keydown', t0 + code.length * 8);
+        key(q, 'Enter', 'keydown', t0 + p.barcode.length * 8);
         await drawn(p.id);
         const t2 = performance.now();
         fromFirst.push(t2 - t0);
         fromEnter.push(t2 - t1);
+        // Another read, whose 7th key a busy PC holds up 80 ms, its stamp
+        // on time: the page sees the keys pause in the middle of the read.
+        const late = db.products[(round * 7919 + 29) % n];
+        cart.items = [];
+        drawCart();
+        await settled();
+        const l0 = performance.now();
+        await typeRead(q, late.barcode, l0, 6);
+        key(q, 'Enter', 'keydown', l0 + late.barcode.length * 8);
+        await drawn(late.id);
+        heldUp.push(performance.now() - l0 - 80);
         await frame();
       }
-      out[n] = { first: stats(fromFirst).median, enter: stats(fromEnter).median, yields: stats(yields).median };
+      out[n] = { first: stats(fromFirst).median, enter: stats(fromEnter).median, yields: stats(yields).median,
+        heldUp: stats(heldUp).median };
     }
+    window.removeEventListener('message', onTick);
     cart.items = [];
     return out;
   `);
   for (const n of ['20000', '50000']) {
-    const { first, enter, yields } = r[n];
+    const { first, enter, yields, heldUp } = r[n];
     const label = Number(n).toLocaleString('en');
-    // On a loaded machine the event loop's own delays fill the first figure.
+    // What the yields alone cost, beside the figures that hold them.
     console.log(`${`the read's yields to the event loop without its keys, ${label} products (median, no goal)`.padEnd(74)} ` +
       `${yields.toFixed(1).padStart(9)} ms`);
     row(`sales screen: first key of a read to the line drawn, ${label} products (median)`, first, 50);
     row(`sales screen: Enter of a read to the line drawn, ${label} products (median)`, enter, 50);
     row(`sales screen: first key / Enter to the line, ${label} products`, first / Math.max(enter, 1), 1.5, 'x');
+    row(`sales screen: a read's 7th key 80 ms late, first key to line less 80 ms, ${label} (median)`, heldUp, 50);
   }
 }
 

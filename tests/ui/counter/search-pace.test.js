@@ -6,8 +6,9 @@ const assert = require('node:assert/strict');
 const { loadScripts } = require('../load.js');
 
 // A pacer over a fake clock and timer; each run takes "runMs" of the clock.
+// The read rule says a read is coming while "env.coming" holds.
 function pacer(runMs) {
-  const env = { clock: 0, timer: null, runs: 0 };
+  const env = { clock: 0, timer: null, runs: 0, coming: false };
   const ctx = loadScripts(['ui/app/frame/read-rule.js', 'ui/app/counter/search-pace.js'], {
     setTimeout: (fn, ms) => { env.timer = { fn, at: env.clock + ms }; return env.timer; },
     clearTimeout: (t) => { if (env.timer === t) env.timer = null; },
@@ -15,7 +16,7 @@ function pacer(runMs) {
   const p = ctx.scanPacer(() => {
     env.runs += 1;
     env.clock += runMs;
-  });
+  }, () => env.coming);
   const steps = {
     key: (at, digits, first) => {
       env.clock = Math.max(env.clock, at);
@@ -30,8 +31,11 @@ function pacer(runMs) {
     },
     flush: () => p.flush(),
     drop: () => p.drop(),
+    coming: (on) => {
+      env.coming = on;
+    },
   };
-  return { env, steps };
+  return { env, steps, ctx };
 }
 
 const burst = (from, n) => Array.from({ length: n }, (_, i) => ['key', from + i * 5, true]);
@@ -75,6 +79,44 @@ test('ScanPacer: runs per step for letters, typed digits and a reader\'s bursts'
       steps[step](...args);
       return env.runs;
     });
+    assert.deepEqual(got, want, label);
+  }
+});
+
+// A busy PC can hold a read's next keys up past the search's pause while
+// their stamps stay a reader's: the page then sees a pause in the middle
+// of the read, and the catalogue must not be searched for its first digits.
+// Each case: its steps, then the runs after every step, as [runs, steps]
+// groups.
+test('ScanPacer: a pause in the middle of a read waits on until the read ends, for a bounded time', () => {
+  const { ctx } = pacer(0);
+  const waits = Math.ceil(ctx.READ_END_WAIT_MS / ctx.SEARCH_PAUSE_MS);
+  const pauses = (n) => Array.from({ length: n }, () => ['pause']);
+  const cases = [
+    ['a read held up, then ended by its Enter, searches nothing',
+      [[0, [['coming', true], ...burst(0, 6), ['pause'], ['pause'], ...burst(30, 7), ['coming', false], ['drop'], ['pause']]]]],
+    ['the text is searched once the read is over',
+      [[0, [['coming', true], ...burst(0, 4), ['pause'], ['coming', false]]], [1, [['pause']]]]],
+    ['a read that never ends is searched once the wait is over',
+      [[0, [['coming', true], ...burst(0, 4), ...pauses(waits)]], [1, [['pause'], ['pause']]]]],
+    ['each key of the read starts the wait again',
+      [[0, [['coming', true], ...burst(0, 3), ...pauses(waits - 1), ['key', 15, true], ...pauses(waits)]], [1, [['pause']]]]],
+    ['flush runs what waits, read or not',
+      [[0, [['coming', true], ...burst(0, 3), ['pause']]], [1, [['flush'], ['pause']]]]],
+    ['a person\'s letters run at once while a read may be coming',
+      [[0, [['coming', true]]], [1, [['key', 0, false]]], [2, [['key', 5, false]]]]],
+  ];
+  for (const [label, groups] of cases) {
+    const { env, steps } = pacer(0);
+    const got = [];
+    const want = [];
+    for (const [runs, seq] of groups) {
+      for (const [step, ...args] of seq) {
+        steps[step](...args);
+        got.push(env.runs);
+        want.push(runs);
+      }
+    }
     assert.deepEqual(got, want, label);
   }
 });

@@ -3,7 +3,7 @@
    csv, saveText, printReceipt, catList, invScope, invScopeLabel, invStart, invSetCount,
    invCountOf, invCountedIn, invRowMatches, invMatcher, invLocate, findProduct, pageRows, PAGE_ROWS, invCsvRows,
    invSheetHtml, invReview, signedQty, stockStatHtml, scanPacer, shelfUnits, tabsHeldUnits, Date,
-   setReadTaker, lastKeyAt */
+   setReadTaker, lastKeyAt, readUnderWay */
 
 // Search text kept while the page lives.
 let invSearch = '';
@@ -202,7 +202,7 @@ async function cancelInventory(main) {
 function bindInventoryCount(root, main) {
   const pace = scanPacer(() => {
     if (root.isConnected) invFilterRows(root);
-  });
+  }, readUnderWay);
   setReadTaker((code, field) => invTakeRead(root, pace, code, field), root);
   onAction(root, 'click', {
     print: () => printReceipt(invSheetHtml(db.inventory, db.settings.storeName || '', Date.now())),

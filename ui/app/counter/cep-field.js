@@ -1,5 +1,5 @@
 // Postal-code fields: the mask, the host's look-up and the typing behaviour.
-/* global invoke, errText, digitsOf, scanPacer, lastKeyAt, readUnderWay, setTimeout */
+/* global invoke, errText, digitsOf, scanPacer, lastKeyAt, readUnderWay, READ_END_WAIT_MS, setTimeout */
 
 // Digits of the last look-up of each field, so the same code is not asked twice.
 const cepAsked = new WeakMap();
@@ -44,14 +44,10 @@ function cepKeysPause(field) {
   return paused;
 }
 
-// Longest wait for a read under way to end (a reader always ends its read
-// at once; a busy page may take this long to get its last keys).
-const CEP_READ_WAIT_MS = 1500;
-
 // Resolves once no barcode read is under way: a page that a busy PC held
 // up can see the keys pause before the rest of a read has come in.
 async function cepReadOver() {
-  for (let waited = 0; readUnderWay() && waited < CEP_READ_WAIT_MS; waited += 50) {
+  for (let waited = 0; readUnderWay() && waited < READ_END_WAIT_MS; waited += 50) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }

@@ -6,7 +6,7 @@
    deliveryBoxHtml, heldPanelHtml, fillDeliveryFromClient, openPayment, resumeHeld, bindDeliveryBox, showReceipt,
    scanPacer, prepareSearch, setTimeout, onCartFieldKey, applyQtyField, applyDiscountField,
    applyFocusedCartField, cartFieldFocused, focusSearch, modalOpen, typingInto, historyUntil, historyWhole,
-   view, modalKeptOpen, closeReceipt, setReadTaker, takeCounterRead, lastKeyAt */
+   view, modalKeptOpen, closeReceipt, setReadTaker, takeCounterRead, lastKeyAt, readUnderWay */
 
 // The result list of the search field, drawn as its keys come; a barcode
 // reader's keys are drawn once they pause.
@@ -246,7 +246,7 @@ function bindPDV(root) {
   root.addEventListener('keydown', onCartFieldKey);
   const q = $('#q', root);
   if (pdvSearchPace) pdvSearchPace.drop();
-  pdvSearchPace = scanPacer(drawResults);
+  pdvSearchPace = scanPacer(drawResults, readUnderWay);
   q.addEventListener('input', (ev) => {
     pdvQuery = q.value;
     pdvSel = 0;

@@ -1,5 +1,5 @@
 // Search work put off while a field's keys come at a barcode reader's pace.
-/* global READ_GAP_MS, READ_HICCUP_MS, setTimeout, clearTimeout */
+/* global READ_GAP_MS, READ_HICCUP_MS, READ_END_WAIT_MS, setTimeout, clearTimeout */
 
 // How long the keys of a text of digits must pause before it is searched.
 const SEARCH_PAUSE_MS = 60;
@@ -17,19 +17,30 @@ const SEARCH_PAUSE_MS = 60;
 // a person typing sees each key's result from the third key on, and the
 // first two a moment later. Both stamps come from the keys, so the time a
 // busy page takes to handle them does not change the verdict.
+// A pause that the page sees while "readComing()" says a barcode read is
+// still coming in is a busy PC holding up the read's next keys, not the
+// end of its text: the run waits on, up to READ_END_WAIT_MS, so the
+// catalogue is not searched for the first digits of a code in the middle
+// of its read.
 // flush() runs now what was put off; drop() forgets it, and the next key
 // starts a new text.
-function scanPacer(run) {
+function scanPacer(run, readComing = () => false) {
   let lastAt = -Infinity;
   // The gap before the last key; a text's first key counts as a reader's.
   let lastGap = Infinity;
   let timer = null;
+  let waited = 0;
   const stop = () => {
     if (timer !== null) clearTimeout(timer);
     timer = null;
   };
   const fire = () => {
     timer = null;
+    if (readComing() && waited < READ_END_WAIT_MS) {
+      waited += SEARCH_PAUSE_MS;
+      timer = setTimeout(fire, SEARCH_PAUSE_MS);
+      return;
+    }
     run();
   };
   return {
@@ -40,6 +51,7 @@ function scanPacer(run) {
       stop();
       lastAt = at;
       lastGap = gap;
+      waited = 0;
       if (burst) timer = setTimeout(fire, SEARCH_PAUSE_MS);
       else run();
     },

@@ -11,6 +11,10 @@ const READ_GAP_MS = 25;
 // picked up and aimed first.
 const READ_HICCUP_MS = 250;
 
+// Longest wait for a read under way to end: a reader always ends its read
+// at once, and a busy page may take this long to get its last keys.
+const READ_END_WAIT_MS = 1500;
+
 // Fewest characters before the end key that can make a read.
 const READ_MIN_CHARS = 2;
 
