@@ -48,7 +48,7 @@ function receiveShowTotal(root) {
 
 function receiveFinish(root, lines) {
   const opt = { supplierId: $('#rc_supplier', root).value, bill: $('#rc_bill', root).value === '1', due: $('#rc_due', root).value };
-  audit(applyReceive(lines, opt));
+  audit(applyReceive(db, lines, opt));
   save();
   closeModal();
   go('stock');

@@ -70,7 +70,7 @@ function saveStockEntry(form, p) {
     return toast('Informe a quantidade.', true);
   }
   const alert = entryMarginAlert(p, e.cost);
-  const done = applyStockEntry(p, e);
+  const done = applyStockEntry(db, p, e);
   audit(done.audit);
   save();
   closeModal();
