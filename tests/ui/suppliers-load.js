@@ -9,11 +9,9 @@ const SUPPLIER_FILES = [
   'ui/app/cash/bills-calc.js',
 ];
 
-// A context whose db holds "doc" (suppliers, payables).
-function loadSuppliers(doc = {}) {
-  const ctx = loadScripts(SUPPLIER_FILES, { Intl });
-  ctx.db = { suppliers: [], payables: [], sessions: [], ...doc };
-  return ctx;
+// A context with the suppliers' and bills' logic; its functions take their lists.
+function loadSuppliers() {
+  return loadScripts(SUPPLIER_FILES, { Intl });
 }
 
 module.exports = { loadSuppliers };

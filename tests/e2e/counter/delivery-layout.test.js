@@ -91,7 +91,7 @@ test('the delivery box on the shop\'s screens', async (t) => {
     const q2 = await driver.findElement(By.css('#q'));
     await q2.sendKeys('999*7891000000017', Key.ENTER);
     await waitPage(driver, 'cart.items.length === 2');
-    const total = await pageValue(driver, 'cartCalc().total');
+    const total = await pageValue(driver, 'cartCalc(cart, db.settings, currentUser).total');
     assert.strictEqual(total, 999 * 9999999 + 1500);
     const shown = await pageValue(driver, "document.querySelector('.pdv-totals .sum-row.total b').textContent.replace(/\\u00a0/g, ' ')");
     assert.strictEqual(shown, 'R$ 99.900.005,01');

@@ -216,8 +216,8 @@ test('codes read at a busy counter all reach the sale', async (t) => {
       await act();
       await readCode(driver, LATA);
       latas += 1;
-      await waitPage(driver, `qtyOf('lata') === ${latas}`, STATE_WAIT_MS).catch(() => {});
-      assert.strictEqual(await pageValue(driver, "qtyOf('lata')"), latas, what);
+      await waitPage(driver, `qtyOf(cart, 'lata') === ${latas}`, STATE_WAIT_MS).catch(() => {});
+      assert.strictEqual(await pageValue(driver, "qtyOf(cart, 'lata')"), latas, what);
       assert.strictEqual(await focused(driver), 'q', what);
     }
     await cartIs(driver, [['gelo', 2], ['lata', latas]], 'after the actions');
@@ -259,8 +259,8 @@ test('codes read at a busy counter all reach the sale', async (t) => {
       assert.strictEqual(await focused(driver), 'q', what);
       await readCode(driver, LATA);
       latas += 1;
-      await waitPage(driver, `qtyOf('lata') === ${latas}`, STATE_WAIT_MS).catch(() => {});
-      assert.strictEqual(await pageValue(driver, "qtyOf('lata')"), latas, what);
+      await waitPage(driver, `qtyOf(cart, 'lata') === ${latas}`, STATE_WAIT_MS).catch(() => {});
+      assert.strictEqual(await pageValue(driver, "qtyOf(cart, 'lata')"), latas, what);
     }
     // The receipt of this sale closed with Esc, then the next read.
     await payExact(driver);

@@ -73,7 +73,7 @@ test('refused and allowed sales at the counter', async (t) => {
   await t.test('"2,3%" on R$ 15,00 for a 2,3 % limit is stored', async () => {
     await ringUpIce(driver);
     await typeDiscount(driver, '2,3%');
-    await waitPage(driver, `cartCalc().discount === ${capOf(ICE.price, LIMIT_TENTHS)}`);
+    await waitPage(driver, `cartCalc(cart, db.settings, currentUser).discount === ${capOf(ICE.price, LIMIT_TENTHS)}`);
     await payCart(driver);
     assert.strictEqual(await pageValue(driver, "document.querySelector('#modal h2').firstChild.textContent"),
       'Venda concluída ✓');
@@ -139,7 +139,7 @@ test('refused and allowed sales at the counter', async (t) => {
       "/O restante continua gravado normalmente/.test(document.querySelector('#modal').innerText) && document.querySelector('#modal').innerText");
     assert.match(said, /Desconto acima do limite/);
     assert.match(said, /guardada como a comanda "Venda recusada"/);
-    assert.deepStrictEqual(await pageValue(driver, '[cart.items, cart.discountRaw, cartCalc().total]'),
+    assert.deepStrictEqual(await pageValue(driver, '[cart.items, cart.discountRaw, cartCalc(cart, db.settings, currentUser).total]'),
       [[{ id: ICE.id, qty: 1 }], '', ICE.price], 'the next cart stays as it is');
     await driver.findElement(By.css('#modal [data-ok]')).click();
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");

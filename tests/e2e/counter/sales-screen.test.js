@@ -115,7 +115,7 @@ test('sales screen', async (t) => {
     const totals = await pageValue(driver, "[...document.querySelectorAll('#pdv_totals .sum-row')].map((r) => r.textContent.replace(/\u00a0/g, ' '))");
     assert.deepStrictEqual(totals, ['Subtotal · 35 itensR$ 220,20', 'TotalR$ 220,20']);
     await driver.findElement(By.css('#pdv_service')).click();
-    const calc = await pageValue(driver, 'cartCalc()');
+    const calc = await pageValue(driver, 'cartCalc(cart, db.settings, currentUser)');
     assert.deepStrictEqual([calc.subtotal, calc.service, calc.total], [22020, 2202, 24222]);
     assert.deepStrictEqual(
       await pageValue(driver, "[...document.querySelectorAll('#pdv_totals .sum-row')].map((r) => r.textContent.replace(/\u00a0/g, ' '))"),
@@ -146,7 +146,7 @@ test('sales screen', async (t) => {
     await retype(driver, field, '6,45');
     assert.strictEqual(await pageValue(driver, "!!document.querySelector('.pdv-over')"), false);
     assert.strictEqual(await pageValue(driver, "document.querySelector('[data-action=\"pay\"]').disabled"), false);
-    assert.strictEqual(await pageValue(driver, 'cartCalc().total'), 12900 - 645);
+    assert.strictEqual(await pageValue(driver, 'cartCalc(cart, db.settings, currentUser).total'), 12900 - 645);
   });
 
   await t.test('with the cash register closed nothing is added', async () => {

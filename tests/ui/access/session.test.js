@@ -135,7 +135,7 @@ test('tablesCount floors, caps at 60 and refuses nonsense', () => {
   const ctx = page();
   for (const [v, want] of [[75, 60], [0, 0], [-2, 0], ['abc', 0], [4.9, 4], ['8', 8]]) {
     ctx.run(`db.settings.tablesCount = ${JSON.stringify(v)}`);
-    assert.equal(ctx.tablesCount(), want, String(v));
+    assert.equal(ctx.tablesCount(ctx.run('db.settings')), want, String(v));
   }
 });
 

@@ -76,15 +76,16 @@ test('PayBill: from the drawer a bleed of the open session, otherwise no move', 
 });
 
 test('Suppliers: the name is required, bills name their supplier, open bills keep it', () => {
-  const c = loadSuppliers({ suppliers: [{ id: 's1', name: 'Distribuidora Sol', phone: '', doc: '' }] });
+  const suppliers = [{ id: 's1', name: 'Distribuidora Sol', phone: '', doc: '' }];
+  const c = loadSuppliers();
   assert.deepEqual({ ...c.supplierValues({ name: '  ', phone: '(11) 99999-8888' }) }, { error: 'Informe o nome.' });
   assert.deepEqual({ ...c.supplierValues({ name: ' Gelo Bom ', phone: '(', doc: '12.345.678/0001-95' }) },
     { name: 'Gelo Bom', phone: '', doc: '12.345.678/0001-95' });
-  assert.equal(c.findSupplier('s1').name, 'Distribuidora Sol');
-  assert.equal(c.findSupplier(''), undefined);
-  assert.equal(c.billSupplierName({ supplierId: 's1' }), 'Distribuidora Sol');
-  assert.equal(c.billSupplierName({ supplierId: '' }), 'sem fornecedor');
-  assert.equal(c.billSupplierName({ supplierId: 'gone' }), 'sem fornecedor');
+  assert.equal(c.findSupplier(suppliers, 's1').name, 'Distribuidora Sol');
+  assert.equal(c.findSupplier(suppliers, ''), undefined);
+  assert.equal(c.billSupplierName(suppliers, { supplierId: 's1' }), 'Distribuidora Sol');
+  assert.equal(c.billSupplierName(suppliers, { supplierId: '' }), 'sem fornecedor');
+  assert.equal(c.billSupplierName(suppliers, { supplierId: 'gone' }), 'sem fornecedor');
   const paidOnly = [bill('a', TODAY, 1, 5, { supplierId: 's1' })];
   assert.equal(c.supplierDeleteProblem('s1', paidOnly), null);
   assert.equal(c.supplierDeleteProblem('s1', [...paidOnly, bill('b', TODAY, 1, null, { supplierId: 's1' })]),

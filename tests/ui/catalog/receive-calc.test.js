@@ -24,7 +24,7 @@ test('one purchase line: stock, weighted average, lot, move and value', () => {
   for (const [label, base, qty, cost, lot, note, stock, avg, last, mCost, mNote, value] of cases) {
     const doc = R.use({ products: [{ id: 'p', name: 'Cerveja', lot: 'OLD', expiry: '', ...base }] });
     const p = doc.products[0];
-    assert.equal(R.receiveRow(p, qty, cost, lot, '2027-01-31', 'f1', note), value, `${label}: valor`);
+    assert.equal(R.receiveRow(doc, p, qty, cost, lot, '2027-01-31', 'f1', note), value, `${label}: valor`);
     assert.equal(p.stock, stock, `${label}: estoque`);
     assert.equal(p.cost, avg, `${label}: custo`);
     assert.equal(p.lastCost, last, `${label}: último custo`);
@@ -47,16 +47,16 @@ test('the typed receipt: lines kept, total and its bill', () => {
   assert.equal(R.receiveTotal(rows), 600, 'total on screen counts rows with product, quantity and cost');
   const lines = R.receiveLines(rows);
   assert.deepEqual(plain(lines.map((l) => [l.p.id, l.qty, l.cost])), [['a', 3, 200], ['b', 2, 0]]);
-  const audit = R.applyReceive(lines, { supplierId: 'f1', bill: true, due: '2027-01-05' });
+  const audit = R.applyReceive(doc, lines, { supplierId: 'f1', bill: true, due: '2027-01-05' });
   assert.equal(audit.replace(/\u00a0/g, ' '), 'Recebimento de compra: 2 item(ns), R$ 16,00');
   assert.deepEqual(plain(doc.payables.map(({ id, ...b }) => b)),
     [{ supplierId: 'f1', description: 'Compra (recebimento) — 2 item(ns)', amount: 1600, due: '2027-01-05', paidAt: null }]);
   assert.deepEqual([doc.products[0].stock, doc.products[1].stock], [3, 4]);
 
-  R.use({ products: [{ id: 'a', name: 'A', stock: 0, cost: 100 }] });
-  R.applyReceive(R.receiveLines([{ productId: 'a', qty: '1', cost: 0 }]), { supplierId: '', bill: false, due: '' });
+  const one = R.use({ products: [{ id: 'a', name: 'A', stock: 0, cost: 100 }] });
+  R.applyReceive(one, R.receiveLines([{ productId: 'a', qty: '1', cost: 0 }]), { supplierId: '', bill: false, due: '' });
   assert.equal(R.db.payables.length, 0, 'without "Sim" no bill');
-  R.applyReceive(R.receiveLines([{ productId: 'a', qty: '1', cost: 0 }]), { supplierId: '', bill: true, due: '' });
+  R.applyReceive(one, R.receiveLines([{ productId: 'a', qty: '1', cost: 0 }]), { supplierId: '', bill: true, due: '' });
   assert.equal(R.db.payables[0].due, R.isoDay(new Date()), 'an emptied due date falls today');
 });
 
@@ -88,7 +88,7 @@ test('an invoice creates its supplier and new products, learns matches and recor
   });
   const lines = [{ choice: 'v', qty: '10', cost: 1200 }, { choice: 'new', qty: '2', cost: 2000, price: 3500 },
     { choice: 'new', qty: '1', cost: 300, price: 500 }, { choice: 'deleted', qty: '1', cost: 100 }];
-  const done = R.applyNfe(inv, lines, false, now);
+  const done = R.applyNfe(doc, inv, lines, false, now);
   assert.equal(done.toast, 'Nota importada: 3 item(ns), 2 produto(s) novo(s).');
   assert.equal(done.audit.replace(/\u00a0/g, ' '), 'Importou a NF-e 123 de Dist. Sul: 3 item(ns), 2 produto(s) novo(s), R$ 160,00');
   assert.equal(doc.suppliers.length, 1);
@@ -111,15 +111,15 @@ test('an invoice creates its supplier and new products, learns matches and recor
   doc.suppliers[0].doc = '00.000.000/0001-91';
   const next = item({ cProd: 'G1', ean: '', name: 'GIN NAC. 1L' });
   assert.equal(R.matchNfeItem(next, '00000000000191'), gin);
-  R.applyNfe(invoice({ items: [next] }), [{ choice: gin.id, qty: '1', cost: 0 }], false, now);
+  R.applyNfe(doc, invoice({ items: [next] }), [{ choice: gin.id, qty: '1', cost: 0 }], false, now);
   assert.equal(doc.suppliers.length, 1, 'the supplier is found by its document digits');
 });
 
 test('an invoice without a document adds a supplier each time and learns nothing', () => {
   const doc = R.use({ products: [{ id: 'a', name: 'A', stock: 0, cost: 0 }] });
   const inv = invoice({ supplier: { doc: '', name: '', fantasia: 'Fantasia' }, items: [item({})] });
-  R.applyNfe(inv, [{ choice: 'a', qty: '1', cost: 100 }], false);
-  R.applyNfe(inv, [{ choice: 'a', qty: '1', cost: 100 }], false);
+  R.applyNfe(doc, inv, [{ choice: 'a', qty: '1', cost: 100 }], false);
+  R.applyNfe(doc, inv, [{ choice: 'a', qty: '1', cost: 100 }], false);
   assert.deepEqual(doc.suppliers.map((s) => s.name), ['Fantasia', 'Fantasia']);
   assert.equal(doc.nfeMap, undefined);
 });
@@ -128,7 +128,7 @@ test('bills of an import: one per installment, else one of the total in 7 days',
   const now = new Date(2026, 11, 15, 10).getTime();
   const bills = (over, lines) => {
     const doc = R.use({ products: [{ id: 'a', name: 'A', stock: 0, cost: 0 }], suppliers: [{ id: 's', name: 'Sul', doc: '00000000000191' }] });
-    R.applyNfe(invoice({ items: [item({})], ...over }), lines || [{ choice: 'a', qty: '3', cost: 250 }], true, now);
+    R.applyNfe(doc, invoice({ items: [item({})], ...over }), lines || [{ choice: 'a', qty: '3', cost: 250 }], true, now);
     return plain(doc.payables.map(({ id, paidAt, ...b }) => ({ ...b, paid: paidAt })));
   };
   const dups = [{ n: '001', due: '2027-01-10', amount: 5000 }, { n: '002', due: '2027-02-10', amount: 5000 },

@@ -17,7 +17,7 @@ const sale = (daysAgo, items, extra = {}) =>
 function linesOf(doc, params = {}) {
   R.use(doc);
   Object.assign(R.restockParams, params);
-  const rows = R.restockRows(NOW);
+  const rows = R.restockRows(R.db, NOW);
   return Object.fromEntries(rows.map((l) => [l.product.id, {
     perDay: Math.round(l.perDay * 1000) / 1000, stock: l.stock, min: l.min, box: l.box,
     suggested: l.suggested, qty: l.qty, coverage: l.coverage, reason: l.reason, supplierId: l.supplierId,
@@ -56,10 +56,10 @@ test('the window and the days change the target; a parameter change drops typed 
   assert.strictEqual(linesOf(doc).p.suggested, 45); // 90 in 30 days, 15 days to cover
   assert.strictEqual(linesOf(doc, { window: 60, days: 30 }).p.suggested, 90); // 180 in 60 days
   R.restockParams.qty.p = 7;
-  assert.strictEqual(R.restockRows(NOW)[0].qty, 7);
+  assert.strictEqual(R.restockRows(R.db, NOW)[0].qty, 7);
   R.restockSetParam('days', 30);
   assert.deepStrictEqual(plain(Object.keys(R.restockParams.qty)), []);
-  assert.strictEqual(R.restockRows(NOW)[0].qty, 90);
+  assert.strictEqual(R.restockRows(R.db, NOW)[0].qty, 90);
 });
 
 test('what counts as sold: kits, doses, returns, cancellations and old sales', () => {
@@ -100,7 +100,7 @@ test('turnover counts the same units sold as the suggestions over the same days'
   for (const days of [30, 60]) {
     R.use({ products, sales });
     Object.assign(R.restockParams, { window: days });
-    const suggested = Object.fromEntries(R.restockRows(NOW).map((l) => [l.product.id, l.perDay * days]));
+    const suggested = Object.fromEntries(R.restockRows(R.db, NOW).map((l) => [l.product.id, l.perDay * days]));
     const turnover = R.turnoverFigures(R.db, days, NOW);
     const sold = Object.fromEntries(turnover.rows.map((r) => [r.product.id, r.sold]));
     for (const [id, units] of Object.entries(suggested)) {
@@ -157,13 +157,13 @@ test('groups: suppliers by name, the one without last; lines by urgency, coverag
     ({ productId, type: 'entrada', supplierId: 'z', at: 1 })).concat([{ productId: 'other', type: 'entrada', supplierId: 'b', at: 1 }]);
   const sales = [sale(1, [['cov5', 60], ['cov1', 60], ['below', 60]])];
   R.use({ products, suppliers, stockMoves, sales });
-  const groups = R.restockGroups(R.restockRows(NOW));
+  const groups = R.restockGroups(R.restockRows(R.db, NOW));
   assert.deepStrictEqual(plain(groups.map((g) => [g.supplierId, g.lines.map((l) => l.product.id)])), [
     ['b', ['other']],
     ['z', ['zero', 'below', 'nos1', 'nos2', 'cov1', 'cov5']],
     ['', ['loose']],
   ]);
-  assert.deepStrictEqual({ ...R.restockTotals(R.restockRows(NOW), groups) }, { items: 8, suppliers: 2, cost: 0 });
+  assert.deepStrictEqual({ ...R.restockTotals(R.restockRows(R.db, NOW), groups) }, { items: 8, suppliers: 2, cost: 0 });
 });
 
 test('a typed 0 keeps the line but leaves it out of the order, the count and the CSV', () => {
@@ -177,7 +177,7 @@ test('a typed 0 keeps the line but leaves it out of the order, the count and the
   R.use({ products, suppliers, stockMoves, sales: [sale(1, [['c', 60]])] });
   R.restockParams.qty.x = R.restockQtyOf('0');
   R.restockParams.qty.g = R.restockQtyOf('7.9');
-  const lines = R.restockRows(NOW);
+  const lines = R.restockRows(R.db, NOW);
   const [g] = R.restockGroups(lines);
   assert.deepStrictEqual(plain(g.lines.map((l) => [l.product.id, l.qty])), [['g', 7], ['x', 0], ['c', 24]]);
   assert.deepStrictEqual({ ...R.restockTotals(lines, [g]) }, { items: 2, suppliers: 1, cost: 7 * 4990 + 24 * 250 });
@@ -198,7 +198,7 @@ test('a typed 0 keeps the line but leaves it out of the order, the count and the
 test('an order without a supplier; a quantity that is not whole boxes shows no boxes', () => {
   R.use({ products: [{ id: 'c', name: 'Cerveja', stock: 0, minStock: 5, packSize: 6 }] });
   R.restockParams.qty.c = 8;
-  const [g] = R.restockGroups(R.restockRows(NOW));
+  const [g] = R.restockGroups(R.restockRows(R.db, NOW));
   const when = new Date(2026, 0, 2, 18, 30).getTime();
   assert.strictEqual(R.restockOrderText(g, when), 'Pedido — Adega Teste\n02/01/2026, 18:30\n\n• 8 un — Cerveja\n\nTotal: 1 item(ns)');
   assert.ok(R.restockEscpos(g, when).includes('\x1b!\x00Sem fornecedor\n'));

@@ -22,7 +22,7 @@ test('an entry with a cost averages it in; stock below zero counts as none', () 
   for (const [label, base, e, stock, cost, lastCost, moveCost, bill] of cases) {
     const doc = S.use({ products: [{ id: 'p', name: 'Cerveja', ...base }] });
     const p = doc.products[0];
-    const done = S.applyStockEntry(p, entry(e));
+    const done = S.applyStockEntry(doc, p, entry(e));
     assert.equal(p.stock, stock, `${label}: estoque`);
     assert.equal(p.cost, cost, `${label}: custo`);
     assert.equal(p.lastCost, lastCost, `${label}: último custo`);
@@ -36,7 +36,7 @@ test('an entry with a cost averages it in; stock below zero counts as none', () 
 test('an entry writes its move, lot, expiry, supplier and bill', () => {
   const doc = S.use({ products: [{ id: 'p', name: 'Vinho', stock: 2, cost: 1000, lot: 'OLD', expiry: '2026-01-01' }] });
   const p = doc.products[0];
-  S.applyStockEntry(p, entry({ qty: 6, cost: 1200, lot: 'L9', expiry: '2027-03-01', supplierId: 'f1', bill: true,
+  S.applyStockEntry(doc, p, entry({ qty: 6, cost: 1200, lot: 'L9', expiry: '2027-03-01', supplierId: 'f1', bill: true,
     due: '2026-12-22' }));
   assert.deepEqual(plain(doc.stockMoves.map(moveOf)), [{ productId: 'p', qty: 6, type: 'entrada', cost: 1200,
     note: 'Lote L9', supplierId: 'f1' }]);
@@ -47,7 +47,7 @@ test('an entry writes its move, lot, expiry, supplier and bill', () => {
     due: '2026-12-22', paidAt: null });
 
   // Blank lot and expiry keep the product's; no supplier is stored as "".
-  S.applyStockEntry(p, entry({ qty: 1 }));
+  S.applyStockEntry(doc, p, entry({ qty: 1 }));
   assert.deepEqual([p.lot, p.expiry, p.stock], ['L9', '2027-03-01', 9]);
   assert.deepEqual(plain(moveOf(doc.stockMoves[1])), { productId: 'p', qty: 1, type: 'entrada', cost: 1150, note: '',
     supplierId: '' });
@@ -60,7 +60,7 @@ test('an entry into a kit goes to its components and keeps their costs', () => {
     { id: 'k', name: 'Combo', isKit: true, kit: [{ id: 'a', qty: 1 }, { id: 'b', qty: 4 }], price: 6000 },
   ] });
   const [a, b, k] = doc.products;
-  S.applyStockEntry(k, entry({ qty: 2, cost: 4500, supplierId: 'f', bill: true }));
+  S.applyStockEntry(doc, k, entry({ qty: 2, cost: 4500, supplierId: 'f', bill: true }));
   assert.deepEqual([a.stock, b.stock, k.stock, k.cost], [3, 8, undefined, undefined]);
   assert.deepEqual(plain(doc.stockMoves.map(moveOf)), [
     { productId: 'a', qty: 2, type: 'entrada', cost: 3000, note: '', supplierId: 'f' },
@@ -143,7 +143,7 @@ function movesDoc() {
 
 test('the moves filter: type, product, period; newest first', () => {
   const doc = movesDoc();
-  const ids = (f, max = 300) => S.filterMoves(doc.stockMoves, { type: 'todos', product: '', from: '', to: '', ...f }, max)
+  const ids = (f, max = 300) => S.filterMoves(doc.products, doc.stockMoves, { type: 'todos', product: '', from: '', to: '', ...f }, max)
     .map((m) => m.id).join(',');
   const cases = [
     [{}, '4,3,2,1,5'],
@@ -160,8 +160,8 @@ test('the moves filter: type, product, period; newest first', () => {
   ];
   for (const [f, want] of cases) assert.equal(ids(f), want, JSON.stringify(f));
   assert.equal(ids({}, 2), '4,3');
-  assert.equal(S.supplierName('f'), 'Distribuidora');
-  assert.equal(S.supplierName(''), '');
+  assert.equal(S.supplierName(doc.suppliers, 'f'), 'Distribuidora');
+  assert.equal(S.supplierName(doc.suppliers, ''), '');
 });
 
 test('the moves cards add the units entered and lost', () => {

@@ -15,6 +15,12 @@ function cartOf(price, qty, { role = 'admin', settings = {}, cart = {} } = {}) {
   return P;
 }
 
+// The totals of that cart, worked out over its settings and its operator.
+function calcOf(price, qty, opts = {}) {
+  const P = cartOf(price, qty, opts);
+  return P.cartCalc(P.cart, opts.settings || {}, { id: 'u1', role: opts.role || 'admin' });
+}
+
 test('CartCalc: the discount text as money or percent, clamped to the subtotal', () => {
   const cases = [
     // [raw, subtotal, discount]
@@ -31,7 +37,7 @@ test('CartCalc: the discount text as money or percent, clamped to the subtotal',
     ['-3,00', 3333, 0],
   ];
   for (const [raw, subtotal, want] of cases) {
-    const c = cartOf(subtotal, 1, { cart: { discountRaw: raw } }).cartCalc();
+    const c = calcOf(subtotal, 1, { cart: { discountRaw: raw } });
     assert.equal(c.subtotal, subtotal, raw);
     assert.equal(c.discount, want, raw);
     assert.equal(c.total, subtotal - want, raw);
@@ -52,7 +58,7 @@ test('CartCalc: the discount cap of the signed-in role', () => {
   ];
   for (const [role, limits, raw, pct, max, over] of cases) {
     const settings = limits ? { discountLimits: limits } : {};
-    const c = cartOf(10000, 1, { role, settings, cart: { discountRaw: raw } }).cartCalc();
+    const c = calcOf(10000, 1, { role, settings, cart: { discountRaw: raw } });
     assert.deepEqual([c.limitPct, c.maxDiscount, c.overLimit], [pct, max, over], `${role} ${raw}`);
   }
 });
@@ -67,7 +73,7 @@ test('CartCalc: a percentage at the limit is within the cap, to the centavo', ()
   ];
   for (const [limit, subtotal, raw, discount, max, over] of cases) {
     const settings = { discountLimits: { operador: limit } };
-    const c = cartOf(subtotal, 1, { role: 'operador', settings, cart: { discountRaw: raw } }).cartCalc();
+    const c = calcOf(subtotal, 1, { role: 'operador', settings, cart: { discountRaw: raw } });
     assert.deepEqual([c.discount, c.maxDiscount, c.overLimit], [discount, max, over], `${limit} ${subtotal} ${raw}`);
   }
 });
@@ -81,8 +87,8 @@ test('DiscountLimits: a stored value outside 0..100 or not a number falls back',
     ['x', { gerente: 20, operador: 5 }],
   ];
   for (const [stored, want] of cases) {
-    const P = cartOf(100, 1, { settings: { discountLimits: stored } });
-    assert.deepEqual(plain(P.discountLimits()), want, JSON.stringify(stored));
+    const P = cartOf(100, 1);
+    assert.deepEqual(plain(P.discountLimits({ discountLimits: stored })), want, JSON.stringify(stored));
   }
 });
 
@@ -99,7 +105,7 @@ test('CartCalc: the service charge follows the cart, else the default; the fee i
     [{}, { delivery: true, feeRaw: '-5,00' }, 0, 0, 0, 1000],
   ];
   for (const [settings, cart, service, pct, fee, total] of cases) {
-    const c = cartOf(1000, 1, { settings, cart }).cartCalc();
+    const c = calcOf(1000, 1, { settings, cart });
     assert.deepEqual([c.service, c.servicePct, c.fee, c.total], [service, pct, fee, total], JSON.stringify(cart));
   }
 });
@@ -114,7 +120,7 @@ test('CartCalc: lines carry wholesale, promotion and free units', () => {
   const P = loadPos(doc);
   P.cart.items = [{ id: 'w', qty: 6 }, { id: 'b', qty: 7 }, { id: 'x', qty: 1 }];
   doc.products.pop();
-  const c = P.cartCalc();
+  const c = P.cartCalc(P.cart, doc.settings, { id: 'u1', role: 'admin' });
   const lines = c.lines.map((l) => [l.id, l.price, l.listPrice, l.free, l.total, l.wholesale, l.promo]);
   assert.deepEqual(plain(lines), [
     ['w', 250, 250, 0, 1500, true, false],
@@ -145,20 +151,19 @@ test('CartCalc: the list price is the price without promotion', () => {
   for (const [id, qty, price, listPrice, promo] of cases) {
     const P = loadPos(doc);
     P.cart.items = [{ id, qty }];
-    const l = P.cartCalc().lines[0];
+    const l = P.cartCalc(P.cart, doc.settings, { id: 'u1', role: 'admin' }).lines[0];
     assert.deepEqual([l.price, l.listPrice, l.promo], [price, listPrice, promo], `${id} × ${qty}`);
   }
 });
 
 test('LastSale skips cancelled sales and returns', () => {
   const P = cartOf(100, 1);
-  P.db.sales = [
+  const sales = [
     { id: 'a', at: 10 }, { id: 'b', at: 30, canceled: true }, { id: 'c', at: 40, ret: { saleId: 'a' } },
     { id: 'd', at: 20 },
   ];
-  assert.equal(P.lastSale().id, 'd');
-  P.db.sales = [{ id: 'b', at: 30, canceled: true }];
-  assert.equal(P.lastSale(), null);
+  assert.equal(P.lastSale(sales).id, 'd');
+  assert.equal(P.lastSale([{ id: 'b', at: 30, canceled: true }]), null);
 });
 
 test('ClientLabel shows the phone when there is one', () => {
@@ -190,7 +195,7 @@ test('CartCalc: a discount at the subtotal, the free sale, within and beyond the
     const tag = `${role} ${JSON.stringify(limits)} ${raw}`;
     assert.equal(rules.discountProblem(raw, 5000), refusal, tag);
     const settings = limits ? { discountLimits: limits } : {};
-    const c = cartOf(5000, 1, { role, settings, cart: { discountRaw: raw } }).cartCalc();
+    const c = calcOf(5000, 1, { role, settings, cart: { discountRaw: raw } });
     assert.deepEqual([c.discount, c.total, c.overLimit], [discount, total, over], tag);
     if (total === 0) assert.equal(rules.payFigures(c.total, [], 0, 'dinheiro').canFinish, true, tag);
   }

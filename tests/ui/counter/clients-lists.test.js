@@ -12,8 +12,7 @@ const plain = (v) => JSON.parse(JSON.stringify(v));
 const C0 = loadClients();
 
 test('clientStats counts kept sales only', () => {
-  const C = loadClients({
-    sales: [
+  const sales = [
       { clientId: 'a', at: at(2026, 11, 1), total: 5000 },
       { clientId: 'a', at: at(2026, 11, 20), total: 3300, service: 300 },
       { clientId: 'a', at: at(2026, 12, 1), total: 9000, canceled: true },
@@ -21,9 +20,8 @@ test('clientStats counts kept sales only', () => {
       { clientId: 'b', at: at(2026, 10, 1), total: 700, canceled: true },
       { clientId: '', at: at(2026, 12, 3), total: 100 },
       { clientId: 'c', at: at(2026, 12, 4), total: 2000, items: [{ qty: 2, returned: 1 }] },
-    ],
-  });
-  const s = plain(C.clientStats());
+  ];
+  const s = plain(C0.clientStats(sales));
   assert.deepEqual(s, {
     a: { last: at(2026, 11, 20), n: 2, total: 8000 },
     c: { last: at(2026, 12, 4), n: 1, total: 2000 },
@@ -33,17 +31,14 @@ test('clientStats counts kept sales only', () => {
 test('lostClients: threshold in whole days, biggest spenders first', () => {
   const clients = [{ id: 'a', name: 'Ana' }, { id: 'b', name: 'Bia' }, { id: 'c', name: 'Caio' },
     { id: 'd', name: 'Duda' }, { id: 'e', name: 'Edu' }];
-  const C = loadClients({
-    clients,
-    sales: [
-      { clientId: 'a', at: at(2026, 11, 15, 23), total: 1000 },
-      { clientId: 'b', at: at(2026, 11, 16, 1), total: 9000 },
-      { clientId: 'c', at: at(2026, 9, 1), total: 5000 },
-      { clientId: 'd', at: at(2026, 9, 1), total: 8000, canceled: true },
-      { clientId: 'e', at: at(2026, 12, 14), total: 100 },
-    ],
-  });
-  const stats = C.clientStats();
+  const sales = [
+    { clientId: 'a', at: at(2026, 11, 15, 23), total: 1000 },
+    { clientId: 'b', at: at(2026, 11, 16, 1), total: 9000 },
+    { clientId: 'c', at: at(2026, 9, 1), total: 5000 },
+    { clientId: 'd', at: at(2026, 9, 1), total: 8000, canceled: true },
+    { clientId: 'e', at: at(2026, 12, 14), total: 100 },
+  ];
+  const stats = C0.clientStats(sales);
   const cases = [
     [30, ['c', 'a'], [105, 30]],
     [29, ['b', 'c', 'a'], [29, 105, 30]],
@@ -51,7 +46,7 @@ test('lostClients: threshold in whole days, biggest spenders first', () => {
     [15, ['b', 'c', 'a'], [29, 105, 30]],
   ];
   for (const [days, ids, agos] of cases) {
-    const list = C.lostClients(stats, days, NOW);
+    const list = C0.lostClients(clients, stats, days, NOW);
     assert.deepEqual(plain(list.map((x) => x.client.id)), ids, `${days} days`);
     assert.deepEqual(plain(list.map((x) => x.ago)), agos, `${days} days`);
   }
@@ -75,25 +70,23 @@ test('daysToBirthday', () => {
   for (const [birth, now, days] of cases) assert.equal(C0.daysToBirthday(birth, now), days, `${birth} at ${new Date(now)}`);
 });
 test('birthdayClients: the three windows, nearest first', () => {
-  const C = loadClients({
-    clients: [
-      { id: 'm', name: 'Mês', birth: '1990-01-15' },
-      { id: 't', name: 'Hoje', birth: '1990-12-15' },
-      { id: 'w', name: 'Semana', birth: '1980-12-22' },
-      { id: 'x', name: 'Fora', birth: '1980-01-16' },
-      { id: 'n', name: 'Sem data', birth: '' },
-      { id: 'y', name: 'Ontem', birth: '1980-12-14' },
-    ],
-  });
+  const clients = [
+    { id: 'm', name: 'Mês', birth: '1990-01-15' },
+    { id: 't', name: 'Hoje', birth: '1990-12-15' },
+    { id: 'w', name: 'Semana', birth: '1980-12-22' },
+    { id: 'x', name: 'Fora', birth: '1980-01-16' },
+    { id: 'n', name: 'Sem data', birth: '' },
+    { id: 'y', name: 'Ontem', birth: '1980-12-14' },
+  ];
   const cases = [
     ['today', [['t', 0]]],
     ['week', [['t', 0], ['w', 7]]],
     ['month', [['t', 0], ['w', 7], ['m', 31]]],
   ];
   for (const [when, want] of cases) {
-    assert.deepEqual(plain(C.birthdayClients(when, NOW).map((x) => [x.client.id, x.days])), want, when);
+    assert.deepEqual(plain(C0.birthdayClients(clients, when, NOW).map((x) => [x.client.id, x.days])), want, when);
   }
-  assert.equal(C.birthdayCount(NOW), 5);
+  assert.equal(C0.birthdayCount(clients, NOW), 5);
 });
 
 test('dayStart, fmtDay and firstName', () => {

@@ -25,7 +25,7 @@ test('the address gets the district unless its words are already in it', () => {
   ];
   for (const [address, district, want] of cases) {
     Object.assign(D.cart, { address, district });
-    assert.equal(D.deliveryAddress(), want, `${address} + ${district}`);
+    assert.equal(D.deliveryAddress(D.cart), want, `${address} + ${district}`);
   }
 });
 
@@ -44,20 +44,20 @@ test('a district finds its zone by name or by words, never by a piece of a word'
     ['Moema', null],
   ];
   for (const [district, want] of cases) {
-    const z = D.zoneForDistrict(district);
+    const z = D.zoneForDistrict(D.db, district);
     assert.equal(z ? z.id : null, want, district);
   }
-  assert.equal(loadDeliveries().zoneForDistrict('Centro'), null, 'no zones at all');
+  assert.equal(loadDeliveries().zoneForDistrict({}, 'Centro'), null, 'no zones at all');
 });
 
 test('the delivery extras carry only what is set, with names copied', () => {
   const D = loadDeliveries({ deliveryZones: ZONES, deliverers: [{ id: 'd1', name: 'Rafa' }] });
-  assert.deepEqual(plain(D.deliveryExtras()), {});
+  assert.deepEqual(plain(D.deliveryExtras(D.db, D.cart)), {});
   Object.assign(D.cart, { zoneId: 'z3', delivererId: 'd1', dphone: ' (11) 98888-7777 ', cod: true });
-  assert.deepEqual(plain(D.deliveryExtras()),
+  assert.deepEqual(plain(D.deliveryExtras(D.db, D.cart)),
     { zoneId: 'z3', zone: 'Centro', delivererId: 'd1', deliverer: 'Rafa', phone: '(11) 98888-7777', cod: true });
   Object.assign(D.cart, { zoneId: 'gone', delivererId: 'gone', dphone: '', cod: false });
-  assert.deepEqual(plain(D.deliveryExtras()), {}, 'a zone or courier removed since is left out');
+  assert.deepEqual(plain(D.deliveryExtras(D.db, D.cart)), {}, 'a zone or courier removed since is left out');
 });
 
 test('a delivery moves pendente → em rota → entregue and no further', () => {
@@ -72,9 +72,9 @@ test('a delivery moves pendente → em rota → entregue and no further', () => 
   assert.equal(D.advanceDelivery(d), false);
   assert.equal(d.status, 'entregue');
 
-  D.setDeliveryCourier(d, 'd1');
+  D.setDeliveryCourier(D.db, d, 'd1');
   assert.deepEqual(plain(d), { address: 'Rua A', status: 'entregue', delivererId: 'd1', deliverer: 'Rafa' });
-  D.setDeliveryCourier(d, '');
+  D.setDeliveryCourier(D.db, d, '');
   assert.deepEqual(plain(d), { address: 'Rua A', status: 'entregue' });
 });
 
@@ -87,8 +87,8 @@ test('the deliveries list leaves out canceled sales and, when open only, deliver
     { id: 'e', at: 5, delivery: null },
   ];
   const D = loadDeliveries({ sales });
-  assert.deepEqual(D.deliverySales(false).map((s) => s.id), ['b', 'c']);
-  assert.deepEqual(D.deliverySales(true).map((s) => s.id), ['b', 'c', 'a']);
+  assert.deepEqual(D.deliverySales(D.db.sales, false).map((s) => s.id), ['b', 'c']);
+  assert.deepEqual(D.deliverySales(D.db.sales, true).map((s) => s.id), ['b', 'c', 'a']);
 });
 
 test('today per courier counts the deliveries of the business day and sums their fees', () => {
@@ -104,26 +104,26 @@ test('today per courier counts the deliveries of the business day and sums their
   const D = loadDeliveries({ sales });
   // At 00:33 the night's deliveries still belong to the day that began at 06:00.
   for (const now of [at(16, 0, 33), at(15, 6), at(16, 5, 59)]) {
-    assert.deepEqual(plain(D.todayByCourier(D.bizDayStart(now))),
+    assert.deepEqual(plain(D.todayByCourier(D.db.sales, D.bizDayStart(now))),
       [{ name: 'Rafa', count: 2, fees: 1200 }, { name: 'Sem entregador', count: 1, fees: 0 }], String(new Date(now)));
   }
-  assert.deepEqual(plain(D.todayByCourier(D.bizDayStart(at(16, 9)))), [{ name: 'Rafa', count: 1, fees: 300 }]);
+  assert.deepEqual(plain(D.todayByCourier(D.db.sales, D.bizDayStart(at(16, 9)))), [{ name: 'Rafa', count: 1, fees: 300 }]);
 });
 
 test('the notice follows the status, with the first name and the courier', () => {
   const D = loadDeliveries({ clients: [{ id: 'c1', name: 'Maria da Silva', phone: '(11) 97777-6666' }] });
   const sale = { number: 12, total: 8000, clientId: 'c1', delivery: { status: 'pendente' } };
-  assert.equal(D.deliveryMessage(sale).replace(/\u00a0/g, ' '),
+  assert.equal(D.deliveryMessage(sale, D.db.settings).replace(/\u00a0/g, ' '),
     'Olá, Maria! Recebemos seu pedido #12 na Adega Teste e já estamos separando. Total: R$ 80,00.');
   sale.delivery = { status: 'em rota', deliverer: 'Rafa' };
-  assert.equal(D.deliveryMessage(sale).replace(/\u00a0/g, ' '),
+  assert.equal(D.deliveryMessage(sale, D.db.settings).replace(/\u00a0/g, ' '),
     'Olá, Maria! Seu pedido #12 da Adega Teste saiu para entrega com Rafa. Total: R$ 80,00. Já já chega aí!');
   sale.delivery = { status: 'em rota' };
   sale.clientId = '';
-  assert.equal(D.deliveryMessage(sale).replace(/\u00a0/g, ' '),
+  assert.equal(D.deliveryMessage(sale, D.db.settings).replace(/\u00a0/g, ' '),
     'Olá! Seu pedido #12 da Adega Teste saiu para entrega. Total: R$ 80,00. Já já chega aí!');
   sale.delivery = { status: 'entregue' };
-  assert.equal(D.deliveryMessage(sale), 'Olá! Seu pedido #12 da Adega Teste foi entregue. Obrigado e bom proveito!');
+  assert.equal(D.deliveryMessage(sale, D.db.settings), 'Olá! Seu pedido #12 da Adega Teste foi entregue. Obrigado e bom proveito!');
 
   assert.equal(D.deliveryPhone({ clientId: 'c1', delivery: { phone: '' } }), '(11) 97777-6666');
   assert.equal(D.deliveryPhone({ clientId: 'c1', delivery: { phone: '11 95555-4444' } }), '11 95555-4444');

@@ -48,9 +48,9 @@ test('HeldOwed: the tab with its own discount, delivery fee and service charge',
     const P = shop({ held: [{ id: 'h', table: 1, at: NOW, items: [{ id: 'c', qty: 3 }, { id: 'g', qty: 1 }], ...fields }] });
     Object.assign(P.db.settings, settings);
     const tag = JSON.stringify([fields, settings]);
-    assert.equal(P.heldOwed(P.db.heldSales[0]), owed, tag);
-    assert.equal(P.tableCard(1, NOW).total, owed, tag);
-    assert.equal(P.tablesSummary().amount, owed, tag);
+    assert.equal(P.heldOwed(P.db.heldSales[0], P.db.settings), owed, tag);
+    assert.equal(P.tableCard(P.db, P.cart, P.currentUser, 1, NOW).total, owed, tag);
+    assert.equal(P.tablesSummary(P.db, P.cart, P.currentUser).amount, owed, tag);
   }
 });
 
@@ -100,21 +100,21 @@ test('The table map: a reduced count keeps held tables visible', () => {
     { id: 'hx', at: NOW, nick: 'Balcão', items: [{ id: 'a', qty: 1 }] },
   ];
   const P = shop({ tables: 4, held });
-  assert.equal(P.tablesTop(), 8);
-  assert.deepEqual(plain(P.tablesSummary()), { occupied: 2, top: 8, amount: 2600, loose: 1 });
-  assert.deepEqual(plain(P.tableCard(8, NOW)),
+  assert.equal(P.tablesTop(P.db, P.cart), 8);
+  assert.deepEqual(plain(P.tablesSummary(P.db, P.cart, P.currentUser)), { occupied: 2, top: 8, amount: 2600, loose: 1 });
+  assert.deepEqual(plain(P.tableCard(P.db, P.cart, P.currentUser, 8, NOW)),
     { n: 8, kind: 'held', total: 2500, units: 3, nick: 'Aniversário', age: '45 min', cls: 'warn' });
-  assert.deepEqual(plain(P.tableCard(2, NOW)),
+  assert.deepEqual(plain(P.tableCard(P.db, P.cart, P.currentUser, 2, NOW)),
     { n: 2, kind: 'held', total: 100, units: 1, nick: '', age: '2 h 10 min', cls: 'bad' });
-  assert.deepEqual(plain(P.tableCard(3, NOW)), { n: 3, kind: 'free' });
+  assert.deepEqual(plain(P.tableCard(P.db, P.cart, P.currentUser, 3, NOW)), { n: 3, kind: 'free' });
 
   // Table 3 opened at the counter with two beers rung up.
   P.cart.table = 3;
   P.cart.items = [{ id: 'c', qty: 2 }];
-  assert.deepEqual(plain(P.tableCard(3, NOW)), { n: 3, kind: 'counter', total: 2000 });
-  assert.deepEqual(plain(P.tablesSummary()), { occupied: 3, top: 8, amount: 4600, loose: 1 });
+  assert.deepEqual(plain(P.tableCard(P.db, P.cart, P.currentUser, 3, NOW)), { n: 3, kind: 'counter', total: 2000 });
+  assert.deepEqual(plain(P.tablesSummary(P.db, P.cart, P.currentUser)), { occupied: 3, top: 8, amount: 4600, loose: 1 });
   P.cart.table = 11;
-  assert.equal(P.tablesTop(), 11, 'a counter table beyond the count is shown too');
+  assert.equal(P.tablesTop(P.db, P.cart), 11, 'a counter table beyond the count is shown too');
 });
 
 test('TransferTargets: free tables up to the larger of the count and the table itself', () => {
@@ -129,6 +129,6 @@ test('TransferTargets: free tables up to the larger of the count and the table i
   for (const [count, from, atCounter, want] of cases) {
     const P = shop({ tables: count, held: plain(held) });
     P.cart.table = atCounter;
-    assert.deepEqual(plain(P.transferTargets(from)), want, `count ${count} from ${from} counter ${atCounter}`);
+    assert.deepEqual(plain(P.transferTargets(P.db, P.cart, from)), want, `count ${count} from ${from} counter ${atCounter}`);
   }
 });

@@ -78,15 +78,15 @@ test('Resuming never cuts a line: a shortfall is told, the units stay on the bil
     P.db.settings.allowNegativeStock = negative;
     await P.resumeHeld('h1');
     const tag = `stock ${stock}, negative ${negative}`;
-    assert.equal(P.qtyOf('c'), 3, tag);
-    assert.equal(P.qtyOf('g'), 1, tag);
+    assert.equal(P.qtyOf(cartOf(P), 'c'), 3, tag);
+    assert.equal(P.qtyOf(cartOf(P), 'g'), 1, tag);
     const errors = P.rec.toasts.filter(([, isErr]) => isErr).map(([msg]) => msg);
     assert.deepEqual(errors, err ? [err] : [], tag);
     // Pressing "+" on the short line is refused without cutting it.
     P.addToCart('c', 1);
-    assert.equal(P.qtyOf('c'), stock >= 4 || negative ? 4 : 3, `${tag}: one more`);
+    assert.equal(P.qtyOf(cartOf(P), 'c'), stock >= 4 || negative ? 4 : 3, `${tag}: one more`);
     P.setQty('c', 2);
-    assert.equal(P.qtyOf('c'), 2, `${tag}: fewer is always allowed`);
+    assert.equal(P.qtyOf(cartOf(P), 'c'), 2, `${tag}: fewer is always allowed`);
   }
 });
 

@@ -53,11 +53,11 @@ test('HeldStock: the counter sells only what waiting tabs do not hold', () => {
     const P = shop(plain(held));
     P.cart.heldId = served;
     const want = ruleFree(P.db.products, held, served);
-    for (const p of P.db.products) assert.equal(P.saleAvail(p), want[p.id], `${label}: ${p.id}`);
+    for (const p of P.db.products) assert.equal(P.saleAvail(p, P.db.heldSales, P.cart), want[p.id], `${label}: ${p.id}`);
     // Beers the stock still has go in; one more is refused with what is left.
     const free = Math.max(0, want.c);
     P.addToCart('c', free + 1);
-    assert.equal(P.qtyOf('c'), free, `${label}: beers sold`);
+    assert.equal(P.qtyOf(P.cart, 'c'), free, `${label}: beers sold`);
     assert.deepEqual(plain(P.rec.toasts.at(-1)), [`Estoque insuficiente de "Cerveja" (disponível: ${want.c}).`, true],
       label);
   }
@@ -66,7 +66,7 @@ test('HeldStock: the counter sells only what waiting tabs do not hold', () => {
 test('HeldStock: a tab of 5 beers with 2 in stock comes back whole, and the counter cannot sell its beers', async () => {
   const P = shop([tab('t1', [{ id: 'c', qty: 5 }, { id: 'd', qty: 4 }], { table: 3, nick: 'João' })], { c: 2, d: 1 });
   P.addToCart('c', 1);
-  assert.equal(P.qtyOf('c'), 0, 'the tab holds more beers than the stock has');
+  assert.equal(P.qtyOf(P.cart, 'c'), 0, 'the tab holds more beers than the stock has');
   P.cart.items = [];
   await P.resumeHeld('t1');
   assert.deepEqual(plain(P.cart.items), [{ id: 'c', qty: 5 }, { id: 'd', qty: 4 }], 'no unit dropped');
@@ -82,7 +82,7 @@ test('HeldTabs: a tab taken up stays stored until it is paid or held again', asy
   await P.resumeHeld('t1');
   assert.deepEqual(stored(), [['t1', [{ id: 'c', qty: 2 }], true, 4]], 'resumed: in service');
   assert.equal(P.heldOfTable(4), undefined, 'the table is served at the counter');
-  assert.deepEqual(P.heldWaiting(), [], 'not in the panel while served');
+  assert.deepEqual(P.heldWaiting(P.db.heldSales, vm.runInContext('cart', P)), [], 'not in the panel while served');
 
   P.addToCart('g', 1);
   P.keepTabStored();
@@ -100,7 +100,7 @@ test('HeldTabs: a tab taken up stays stored until it is paid or held again', asy
   vm.runInContext('cart = emptyCart()', P);
   assert.deepEqual(stored(), [['t1', [{ id: 'c', qty: 2 }, { id: 'g', qty: 1 }], true, 4]]);
   assert.equal(P.heldOfTable(4).id, 't1', 'after the restart it waits again');
-  assert.deepEqual(P.heldWaiting().map((h) => h.id), ['t1']);
+  assert.deepEqual(P.heldWaiting(P.db.heldSales, vm.runInContext('cart', P)).map((h) => h.id), ['t1']);
 
   await P.resumeHeld('t1');
   P.closeServedTab();

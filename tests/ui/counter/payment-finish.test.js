@@ -29,7 +29,7 @@ function shop(products, extra = {}) {
 // The dialog state for the cart as it stands: "listed" payments and
 // "pending" centavos in the field of method "m".
 function state(P, m, pending, listed = [], typed = {}) {
-  const calc = P.cartCalc();
+  const calc = P.cartCalc(P.cart, P.db.settings, P.currentUser);
   const credit = P.cartCredit(calc.total);
   return {
     calc, credit, payments: [...P.initialPayments(credit), ...listed], m: METHODS[m], pending,
@@ -62,7 +62,7 @@ test('PaymentBlock: the checks before the dialog opens, in order', () => {
     if (docChanges.user) P.currentUser = { id: 'op', role: docChanges.user };
     if (docChanges.closed) P.db.sessions[0].closedAt = 5;
     Object.assign(P.cart, { items: [{ id: 'b', qty: 2 }] }, cartChanges);
-    assert.deepEqual(plain(P.paymentBlock(P.cartCalc())), want, JSON.stringify(cartChanges));
+    assert.deepEqual(plain(P.paymentBlock(P.cartCalc(P.cart, P.db.settings, P.currentUser))), want, JSON.stringify(cartChanges));
   }
 });
 

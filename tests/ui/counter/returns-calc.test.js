@@ -27,7 +27,7 @@ test('ReturnAmount: the paid price, the discount shared out in proportion', () =
   ];
   for (const [changes, qty, want] of cases) {
     const P = loadReturns();
-    assert.equal(P.returnAmount(beerSale(changes), qty), want, JSON.stringify([changes, qty]));
+    assert.equal(P.returnAmount([], beerSale(changes), qty), want, JSON.stringify([changes, qty]));
   }
 });
 
@@ -57,8 +57,8 @@ test('ReturnAmount: the returns of a sale add up to what its goods were paid, ne
     const P = loadReturns(doc);
     const amounts = [];
     steps.forEach((qty, k) => {
-      const amount = P.returnAmount(sale, qty);
-      assert.ok(amount <= P.refundRoom(sale).dinheiro, `${name}: return ${k + 1} fits what the cash took in`);
+      const amount = P.returnAmount(doc.sales, sale, qty);
+      assert.ok(amount <= P.refundRoom(doc.sales, sale).dinheiro, `${name}: return ${k + 1} fits what the cash took in`);
       amounts.push(amount);
       const lines = Object.entries(qty).map(([i, n]) => ({ i: Number(i), qty: n }));
       doc.sales.push({ ...returnOf(sale, lines, [{ method: 'dinheiro', amount: -amount }], -amount), id: `r${k}` });
@@ -71,7 +71,7 @@ test('ReturnAmount: the returns of a sale add up to what its goods were paid, ne
   const sale = beerSale(tenOff);
   doc.sales = [sale];
   const P = loadReturns(doc);
-  assert.equal(P.returnAmount(sale, { 0: 1 }), 667, 'a return that leaves units keeps the proportional price');
+  assert.equal(P.returnAmount(doc.sales, sale, { 0: 1 }), 667, 'a return that leaves units keeps the proportional price');
 });
 
 test('RetDiscount: what the return did not refund of the sale discount', () => {
@@ -87,12 +87,12 @@ test('ReturnRows: lines with units left; the exchange leaves free lines out', ()
   const sale = beerSale();
   doc.sales = [sale, returnOf(sale, [{ i: 0, qty: 2 }], [], -1800), returnOf({ id: 'other' }, [{ i: 0, qty: 1 }], [], -1)];
   const P = loadReturns(doc);
-  assert.deepEqual(plain(P.returnedByLine(sale)), { 0: 2 });
-  assert.deepEqual(plain(P.returnRows(sale, false).map((r) => [r.i, r.left])), [[0, 1], [1, 1]]);
-  assert.deepEqual(plain(P.returnRows(sale, true).map((r) => [r.i, r.left])), [[0, 1]]);
+  assert.deepEqual(plain(P.returnedByLine(doc.sales, sale)), { 0: 2 });
+  assert.deepEqual(plain(P.returnRows(doc.sales, sale, false).map((r) => [r.i, r.left])), [[0, 1], [1, 1]]);
+  assert.deepEqual(plain(P.returnRows(doc.sales, sale, true).map((r) => [r.i, r.left])), [[0, 1]]);
   doc.sales.push(returnOf(sale, [{ i: 0, qty: 1 }, { i: 1, qty: 1 }], [], -900));
-  assert.deepEqual(plain(P.returnRows(sale, false)), []);
-  assert.equal(P.cancelBlock(sale), 'Esta venda teve itens devolvidos e não pode mais ser cancelada inteira.');
+  assert.deepEqual(plain(P.returnRows(doc.sales, sale, false)), []);
+  assert.equal(P.cancelBlock(doc.sales, sale), 'Esta venda teve itens devolvidos e não pode mais ser cancelada inteira.');
 });
 
 test('ReadReturnQty: a whole number clamped to the units left', () => {
@@ -109,13 +109,13 @@ test('RefundRoom: cash net of change, less earlier refunds; methods by most room
   });
   doc.sales = [sale];
   const P = loadReturns(doc);
-  assert.deepEqual(plain(P.refundRoom(sale)), { dinheiro: 4000, credito: 2000 });
-  assert.deepEqual(plain(P.refundMethods(P.refundRoom(sale))), ['dinheiro', 'credito']);
+  assert.deepEqual(plain(P.refundRoom(doc.sales, sale)), { dinheiro: 4000, credito: 2000 });
+  assert.deepEqual(plain(P.refundMethods(P.refundRoom(doc.sales, sale))), ['dinheiro', 'credito']);
   doc.sales.push(returnOf(sale, [{ i: 0, qty: 3 }], [{ method: 'dinheiro', amount: -3000 }], -3000));
-  assert.deepEqual(plain(P.refundRoom(sale)), { dinheiro: 1000, credito: 2000 });
-  assert.deepEqual(plain(P.refundMethods(P.refundRoom(sale))), ['credito', 'dinheiro']);
+  assert.deepEqual(plain(P.refundRoom(doc.sales, sale)), { dinheiro: 1000, credito: 2000 });
+  assert.deepEqual(plain(P.refundMethods(P.refundRoom(doc.sales, sale))), ['credito', 'dinheiro']);
   doc.sales.push(returnOf(sale, [{ i: 1, qty: 1 }], [{ method: 'dinheiro', amount: -1000 }], -1000));
-  assert.deepEqual(plain(P.refundMethods(P.refundRoom(sale))), ['credito']);
+  assert.deepEqual(plain(P.refundMethods(P.refundRoom(doc.sales, sale))), ['credito']);
 });
 
 test('RefundRoom: what exchange credit paid goes back in cash, never as credit', () => {
@@ -127,11 +127,11 @@ test('RefundRoom: what exchange credit paid goes back in cash, never as credit',
   const source = beerSale({ id: 'a' });
   doc.sales = [paidWithCredit, source, returnOf(source, [{ i: 0, qty: 1 }], [credit(-900)], -900)];
   const P = loadReturns(doc);
-  assert.deepEqual(plain(P.refundRoom(paidWithCredit)), { dinheiro: 2000 });
-  assert.deepEqual(plain(P.refundMethods(P.refundRoom(paidWithCredit))), ['dinheiro']);
-  assert.deepEqual(plain(P.refundRoom(source)), { dinheiro: 1800 }, 'credit already given is not paid again');
+  assert.deepEqual(plain(P.refundRoom(doc.sales, paidWithCredit)), { dinheiro: 2000 });
+  assert.deepEqual(plain(P.refundMethods(P.refundRoom(doc.sales, paidWithCredit))), ['dinheiro']);
+  assert.deepEqual(plain(P.refundRoom(doc.sales, source)), { dinheiro: 1800 }, 'credit already given is not paid again');
   doc.sales.push({ ...returnOf(paidWithCredit, [{ i: 0, qty: 1 }], [cash(-1200)], -1200), id: 'r2' });
-  assert.deepEqual(plain(P.refundRoom(paidWithCredit)), { dinheiro: 800 });
+  assert.deepEqual(plain(P.refundRoom(doc.sales, paidWithCredit)), { dinheiro: 800 });
 });
 
 test('CancelRefund: the cash of a sale of a drawer that is no longer open', () => {
@@ -162,5 +162,5 @@ test('CancelBlock: canceled sales and return records cannot be cancelled', () =>
     [beerSale({ ret: { of: 'x', lines: [] } }), 'Uma devolução não pode ser cancelada.'],
     [beerSale(), ''],
   ];
-  for (const [sale, want] of cases) assert.equal(P.cancelBlock(sale), want, JSON.stringify(sale));
+  for (const [sale, want] of cases) assert.equal(P.cancelBlock([], sale), want, JSON.stringify(sale));
 });

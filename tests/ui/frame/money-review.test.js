@@ -125,12 +125,13 @@ test('cash on delivery owed by the courier is the cash of the sale, and settles 
 });
 
 test('a return with a shared-out discount rounds the half centavo upward', () => {
-  const ctx = load(dayDoc());
+  const doc = dayDoc();
+  const ctx = load(doc);
   // 4 x 2,50 with 0,70 off: one unit back is 250 x 930 / 1000 = 232.5.
   const s = { items: [{ productId: 'p', name: 'Água', qty: 4, price: 250, cost: 100 }],
     subtotal: 1000, discount: 70, total: 930 };
   const cases = [[{ 0: 1 }, 233], [{ 0: 2 }, 465], [{ 0: 4 }, 930]];
-  for (const [qty, want] of cases) assert.equal(ctx.returnAmount(s, qty), want, JSON.stringify(qty));
+  for (const [qty, want] of cases) assert.equal(ctx.returnAmount(doc.sales, s, qty), want, JSON.stringify(qty));
 });
 
 test('cancelling a sale of a closed drawer refunds only cash that reached a drawer', () => {

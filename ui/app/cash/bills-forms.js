@@ -7,7 +7,7 @@
 function payableFormHtml() {
   return titleX('Nova conta a pagar') + '<form id="bill_form" autocomplete="off" novalidate>' +
     '<label>Descrição<input id="b_desc" placeholder="Aluguel, boleto, fatura…"></label>' +
-    `<label>Fornecedor<select id="b_supplier">${supplierOptionsHtml()}</select></label>` +
+    `<label>Fornecedor<select id="b_supplier">${supplierOptionsHtml(db.suppliers)}</select></label>` +
     '<label>Valor (R$)<input id="b_amount" data-money inputmode="numeric" placeholder="0,00"></label>' +
     `<label>Vencimento<input id="b_due" type="date" value="${esc(today())}"></label>` +
     '<div class="modal-actions"><button type="button" class="btn" data-close="1">Cancelar</button>' +

@@ -8,7 +8,7 @@ function billRowHtml(p, todayKey) {
   const end = p.paidAt ? `<td class="muted">pago ${esc(fmtDate(p.paidAt))}</td>`
     : `<td class="actions"><button type="button" class="btn small primary" data-action="pay" data-id="${esc(p.id)}">Pagar</button>` +
       `<button type="button" class="btn small danger" data-action="delBill" data-id="${esc(p.id)}">Excluir</button></td>`;
-  return `<tr data-bill="${esc(p.id)}"><td>${esc(p.description)}<div class="muted">${esc(billSupplierName(p))}</div></td>` +
+  return `<tr data-bill="${esc(p.id)}"><td>${esc(p.description)}<div class="muted">${esc(billSupplierName(db.suppliers, p))}</div></td>` +
     `<td>${esc(billDueText(p.due))}${late}</td><td class="num">${esc(brl(p.amount))}</td>${end}</tr>`;
 }
 

@@ -1,14 +1,14 @@
 // The supplier register: look-up, the record from the dialog, and when one may go.
-/* global db, esc, digitsOf */
+/* global esc, digitsOf */
 
-// The supplier with id "id", or undefined.
-function findSupplier(id) {
-  return id ? (db.suppliers || []).find((s) => s.id === id) : undefined;
+// The supplier with id "id" in "suppliers" (the document's list), or undefined.
+function findSupplier(suppliers, id) {
+  return id ? (suppliers || []).find((s) => s.id === id) : undefined;
 }
 
-// Name of the bill's supplier, or "sem fornecedor" when none or unknown.
-function billSupplierName(p) {
-  const s = findSupplier(p.supplierId);
+// Name of bill "p"'s supplier in "suppliers", or "sem fornecedor" when none or unknown.
+function billSupplierName(suppliers, p) {
+  const s = findSupplier(suppliers, p.supplierId);
   return s ? s.name : 'sem fornecedor';
 }
 
@@ -27,8 +27,8 @@ function supplierDeleteProblem(id, payables) {
   return (payables || []).some((p) => !p.paidAt && p.supplierId === id) ? 'Fornecedor com contas em aberto.' : null;
 }
 
-// The options of a supplier field: none, then every supplier.
-function supplierOptionsHtml() {
-  return '<option value="">—</option>' + (db.suppliers || []).map((s) =>
+// The options of a supplier field: none, then every supplier of "suppliers".
+function supplierOptionsHtml(suppliers) {
+  return '<option value="">—</option>' + (suppliers || []).map((s) =>
     `<option value="${esc(s.id)}">${esc(s.name)}</option>`).join('');
 }

@@ -1,5 +1,5 @@
 // The purchase invoice's review dialog and picking its XML file.
-/* global $, esc, brl, fmtDate, toast, openModal, closeModal, titleX, confirmBox, save, audit, go, inputMoney,
+/* global db, $, esc, brl, fmtDate, toast, openModal, closeModal, titleX, confirmBox, save, audit, go, inputMoney,
    parseMoney, isKit, findProduct, productPickHtml, billDueText, matchNfeItem, nfeSupplierOf,
    nfePriorImport, parseNfe, applyNfe, nfeLinesProblem, NFE_NEW_PRODUCT, readChosenFile,
    chooseFile, marginAlert, marginDialog, nfeDecode */
@@ -90,7 +90,7 @@ function nfeMarginItems(inv, lines) {
 }
 
 function nfeFinish(inv, lines, bills) {
-  const done = applyNfe(inv, lines, bills);
+  const done = applyNfe(db, inv, lines, bills);
   audit(done.audit);
   save();
   closeModal();

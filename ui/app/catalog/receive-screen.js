@@ -1,5 +1,5 @@
 // The purchase receiving screen: goods typed line by line, or read from the supplier's invoice XML.
-/* global $, esc, brl, productPickHtml, toast, closeModal, save, audit, go, onAction, parseMoney, isKit,
+/* global $, db, esc, brl, productPickHtml, toast, closeModal, save, audit, go, onAction, parseMoney, isKit,
    supplierOptionsHtml, dueAfter, receiveTotal, receiveLines, applyReceive, pickNfeFile, RECEIVE_DUE_DAYS,
    marginAlert, marginDialog, setReadTaker, readRefusal, productByCode */
 
@@ -18,7 +18,7 @@ function receiveRowHtml() {
 
 function receiveFieldsHtml() {
   return '<div class="form-grid rc-fields">' +
-    `<label for="rc_supplier">Fornecedor<select id="rc_supplier">${supplierOptionsHtml()}</select></label>` +
+    `<label for="rc_supplier">Fornecedor<select id="rc_supplier">${supplierOptionsHtml(db.suppliers)}</select></label>` +
     '<label for="rc_bill">Gerar conta a pagar?<select id="rc_bill"><option value="0">Não</option>' +
     '<option value="1">Sim</option></select></label>' +
     `<label for="rc_due">Vencimento<input id="rc_due" type="date" value="${esc(dueAfter(Date.now(), RECEIVE_DUE_DAYS))}"></label></div>`;
@@ -48,7 +48,7 @@ function receiveShowTotal(root) {
 
 function receiveFinish(root, lines) {
   const opt = { supplierId: $('#rc_supplier', root).value, bill: $('#rc_bill', root).value === '1', due: $('#rc_due', root).value };
-  audit(applyReceive(lines, opt));
+  audit(applyReceive(db, lines, opt));
   save();
   closeModal();
   go('stock');

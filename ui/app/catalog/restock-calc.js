@@ -1,5 +1,5 @@
 // Purchase suggestions: units sold per product, what to buy to cover the chosen days and the minimum, grouped by supplier.
-/* global db, DAY_MS, findSupplier, isKit, soldUnitsOfSales, bottleOfDose, packSizeOf,
+/* global DAY_MS, findSupplier, isKit, soldUnitsOfSales, bottleOfDose, packSizeOf,
    productCost, salesBetween, NAME_COLLATOR */
 
 // Choices of the screen's head.
@@ -18,18 +18,18 @@ function restockSetParam(key, value) {
   restockParams.qty = {};
 }
 
-// Units sold per product id over the "window" days up to "now"; returns
-// lower the counts through their negative quantities.
-function restockUnitsSold(window, now) {
-  return soldUnitsOfSales(salesBetween(db.sales, now - window * DAY_MS, now));
+// Units sold per product id in "sales" over the "window" days up to "now";
+// returns lower the counts through their negative quantities.
+function restockUnitsSold(sales, window, now) {
+  return soldUnitsOfSales(salesBetween(sales, now - window * DAY_MS, now));
 }
 
-// Per product id the id of the supplier of its latest "entrada" move whose
-// supplier still exists.
-function lastSupplierByProduct() {
+// Per product id the id of the supplier of its latest "entrada" move of
+// document "doc" whose supplier still exists.
+function lastSupplierByProduct(doc) {
   const latest = new Map();
-  for (const m of db.stockMoves || []) {
-    if (!m || m.type !== 'entrada' || !m.supplierId || !findSupplier(m.supplierId)) continue;
+  for (const m of doc.stockMoves || []) {
+    if (!m || m.type !== 'entrada' || !m.supplierId || !findSupplier(doc.suppliers, m.supplierId)) continue;
     const had = latest.get(m.productId);
     if (!had || (Number(m.at) || 0) >= had.at) latest.set(m.productId, { at: Number(m.at) || 0, id: m.supplierId });
   }
@@ -48,8 +48,9 @@ function restockReason(stock, min) {
 }
 
 // The suggestion line of product "p" with "sold" units over the window, or
-// null when nothing needs buying.
-function restockLine(p, sold, suppliers) {
+// null when nothing needs buying; "suppliers" maps product ids to the ids of
+// "supplierList".
+function restockLine(p, sold, suppliers, supplierList) {
   const { days, window } = restockParams;
   const perDay = sold / window;
   const stock = Number(p.stock) || 0;
@@ -68,19 +69,19 @@ function restockLine(p, sold, suppliers) {
     coverage: perDay > 0 ? Math.floor(stock / perDay) : null,
     reason: restockReason(stock, min),
     supplierId,
-    supplier: supplierId ? findSupplier(supplierId) : null,
+    supplier: supplierId ? findSupplier(supplierList, supplierId) : null,
   };
 }
 
-// The suggestion lines, in catalogue order, for the products that are
-// neither kits nor sold by the dose.
-function restockRows(now = Date.now()) {
-  const sold = restockUnitsSold(restockParams.window, now);
-  const suppliers = lastSupplierByProduct();
+// The suggestion lines of document "doc", in catalogue order, for the
+// products that are neither kits nor sold by the dose.
+function restockRows(doc, now = Date.now()) {
+  const sold = restockUnitsSold(doc.sales, restockParams.window, now);
+  const suppliers = lastSupplierByProduct(doc);
   const lines = [];
-  for (const p of db.products || []) {
+  for (const p of doc.products || []) {
     if (!p || isKit(p) || bottleOfDose(p)) continue;
-    const line = restockLine(p, sold.get(p.id) || 0, suppliers);
+    const line = restockLine(p, sold.get(p.id) || 0, suppliers, doc.suppliers);
     if (line) lines.push(line);
   }
   return lines;

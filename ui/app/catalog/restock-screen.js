@@ -1,5 +1,5 @@
 // The "Sugestão de compra" screen: what to buy per supplier, with the quantities open to change.
-/* global esc, brl, fmtNum, csv, saveText, toast, copyText, printThermal, onAction, cashStatHtml,
+/* global db, esc, brl, fmtNum, csv, saveText, toast, copyText, printThermal, onAction, cashStatHtml,
    restockParams, restockSetParam, restockRows, restockGroups, restockTotals, restockToBuy, restockLineCost,
    restockQtyOf, restockOrderText, restockEscpos, restockCsvRows, restockSendDialog, RESTOCK_WINDOWS,
    RESTOCK_COVER_DAYS, renderView, DAY_MS */
@@ -112,7 +112,7 @@ function restockHistoryParts() {
 
 // Draws the purchase suggestions into "main".
 function renderRestock(main) {
-  const lines = restockRows();
+  const lines = restockRows(db);
   const groups = restockGroups(lines);
   const canCsv = restockToBuy(lines).length > 0;
   main.innerHTML = `<section class="restock-screen">${restockHeadHtml(canCsv)}${restockBodyHtml(lines, groups)}</section>`;

@@ -1,5 +1,5 @@
 // Stock entries, single counts and losses, and the texts of stock moves.
-/* global db, uid, isKit, productCost, applyStockDelta, parseIntSafe, roundDiv, isoDay, norm,
+/* global uid, isKit, productCost, applyStockDelta, parseIntSafe, roundDiv, isoDay, norm,
    localMidnight, sortByName, firstSorted, STOCK_MOVE_TYPES, shelfUnits, tabsHeldUnits */
 
 // Label of a move type; an unknown or missing type reads "Entrada".
@@ -23,8 +23,9 @@ function packSizeOf(p) {
   return n > 1 ? n : 1;
 }
 
-function supplierName(id) {
-  const s = id ? (db.suppliers || []).find((x) => x.id === id) : null;
+// The name of supplier "id" in "suppliers", or '' when none or unknown.
+function supplierName(suppliers, id) {
+  const s = id ? (suppliers || []).find((x) => x.id === id) : null;
   return s ? s.name : '';
 }
 
@@ -56,12 +57,12 @@ function entryQty(p, unitsRaw, boxesRaw) {
   return units > 0 ? units : parseIntSafe(boxesRaw) * packSizeOf(p);
 }
 
-// The moves that "fn" appended to the journal.
-function movesWritten(fn) {
-  if (!Array.isArray(db.stockMoves)) db.stockMoves = [];
-  const before = db.stockMoves.length;
+// The moves that "fn" appended to the journal of document "doc".
+function movesWritten(doc, fn) {
+  if (!Array.isArray(doc.stockMoves)) doc.stockMoves = [];
+  const before = doc.stockMoves.length;
   fn();
-  return db.stockMoves.slice(before);
+  return doc.stockMoves.slice(before);
 }
 
 // New stock and average cost of an entry with a cost above 0: stock below
@@ -73,11 +74,12 @@ function entryAverage(p, qty, cost) {
 
 // Applies entry "e" {qty ≥ 1, cost (0 = none), lot, expiry, supplierId,
 // bill, due} to "p": stock, cost, lot and expiry, the move and, with "bill",
-// a bill to pay. Returns the audit and toast texts. The caller saves.
-function applyStockEntry(p, e) {
+// a bill to pay in document "doc". Returns the audit and toast texts. The
+// caller saves.
+function applyStockEntry(doc, p, e) {
   const withCost = e.cost > 0 && !isKit(p);
   const avg = withCost ? entryAverage(p, e.qty, e.cost) : null;
-  const moves = movesWritten(() => applyStockDelta(p, e.qty, { type: 'entrada', note: e.lot ? `Lote ${e.lot}` : '' }));
+  const moves = movesWritten(doc, () => applyStockDelta(p, e.qty, { type: 'entrada', note: e.lot ? `Lote ${e.lot}` : '' }));
   if (avg) {
     p.stock = avg.stock;
     p.cost = avg.cost;
@@ -89,14 +91,14 @@ function applyStockEntry(p, e) {
     if (withCost) m.cost = e.cost;
     m.supplierId = e.supplierId || '';
   }
-  if (e.bill) addEntryBill(p, e);
+  if (e.bill) addEntryBill(doc, p, e);
   return { audit: `Entrada de ${e.qty} un. de ${p.name}`, toast: `+${e.qty} un. de ${p.name}` };
 }
 
-function addEntryBill(p, e) {
-  if (!Array.isArray(db.payables)) db.payables = [];
+function addEntryBill(doc, p, e) {
+  if (!Array.isArray(doc.payables)) doc.payables = [];
   const unit = e.cost > 0 ? e.cost : productCost(p);
-  db.payables.push({
+  doc.payables.push({
     id: uid(),
     supplierId: e.supplierId || '',
     description: `Compra: ${e.qty} un. de ${p.name}`,
@@ -132,12 +134,13 @@ function dayStartOf(date) {
   return m ? localMidnight(new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3])).getTime()) : null;
 }
 
-// Whether move "m" passes filter "f" {type, product, from, to}.
-function moveMatches(m, f) {
+// Whether move "m" of a product of "products" passes filter "f" {type,
+// product, from, to}.
+function moveMatches(products, m, f) {
   if (f.type && f.type !== 'todos' && (m.type || 'entrada') !== f.type) return false;
   const text = norm(String(f.product ?? '').trim());
   if (text) {
-    const p = (db.products || []).find((x) => x.id === m.productId);
+    const p = (products || []).find((x) => x.id === m.productId);
     if (!p || !norm(p.name).includes(text)) return false;
   }
   const at = Number(m.at) || 0;
@@ -148,9 +151,10 @@ function moveMatches(m, f) {
   return true;
 }
 
-// The moves listed under filter "f": newest first, at most "max".
-function filterMoves(moves, f, max) {
-  return newestMoves((moves || []).filter((m) => moveMatches(m, f)), Infinity).slice(0, max);
+// The moves of the products of "products" listed under filter "f": newest
+// first, at most "max".
+function filterMoves(products, moves, f, max) {
+  return newestMoves((moves || []).filter((m) => moveMatches(products, m, f)), Infinity).slice(0, max);
 }
 
 // Cards of the moves list: rows, units entered, units lost.

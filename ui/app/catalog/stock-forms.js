@@ -1,5 +1,5 @@
 // The stock dialogs of one product: entry (with an optional bill), count and loss.
-/* global $, esc, supplierOptionsHtml, toast, openModal, closeModal, titleX, save, audit, go, view, canAct, isKit,
+/* global $, db, esc, supplierOptionsHtml, toast, openModal, closeModal, titleX, save, audit, go, view, canAct, isKit,
    inputMoney, parseMoney, packSizeOf, entryQty, dueAfter, applyStockEntry,
    applyStockCount, applyStockLoss, Date, marginAlert, marginToast, tabsHeldUnits */
 
@@ -38,7 +38,7 @@ function entryFieldsHtml(p) {
     (pack > 1 ? stockFieldHtml('se_boxes', 'Ou em caixas', ' type="number" min="1" step="1" placeholder="nº de caixas"') : '') +
     stockFieldHtml('se_lot', 'Lote', ` value="${esc(p.lot || '')}" data-max="40"`) +
     stockFieldHtml('se_expiry', 'Validade', ` type="date" value="${esc(p.expiry || '')}"`) +
-    `<label for="se_supplier">Fornecedor<select id="se_supplier">${supplierOptionsHtml()}</select></label>` +
+    `<label for="se_supplier">Fornecedor<select id="se_supplier">${supplierOptionsHtml(db.suppliers)}</select></label>` +
     '<label for="se_bill">Gerar conta a pagar?<select id="se_bill"><option value="0">Não</option>' +
     '<option value="1">Sim</option></select></label>' +
     stockFieldHtml('se_due', 'Vencimento', ` type="date" value="${esc(dueAfter(Date.now(), ENTRY_DUE_DAYS))}"`);
@@ -70,7 +70,7 @@ function saveStockEntry(form, p) {
     return toast('Informe a quantidade.', true);
   }
   const alert = entryMarginAlert(p, e.cost);
-  const done = applyStockEntry(p, e);
+  const done = applyStockEntry(db, p, e);
   audit(done.audit);
   save();
   closeModal();

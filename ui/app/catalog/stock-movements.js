@@ -54,12 +54,12 @@ function movementsHistoryParts() {
 function heldMatchesReach(moves, f, max) {
   const list = moves || [];
   let n = 0;
-  for (let i = list.length - 1; i >= 0 && n < max; i--) if (moveMatches(list[i], f)) n++;
+  for (let i = list.length - 1; i >= 0 && n < max; i--) if (moveMatches(db.products, list[i], f)) n++;
   return n >= max;
 }
 
 function renderMovements(main) {
-  const list = filterMoves(db.stockMoves, moveFilter, MOVES_MAX);
+  const list = filterMoves(db.products, db.stockMoves, moveFilter, MOVES_MAX);
   main.innerHTML = `<section class="movements-screen">${movementsHeadHtml()}${movementsCardsHtml(moveTotals(list))}` +
     `${movesTableHtml(list, true)}</section>`;
   const root = main.firstElementChild;

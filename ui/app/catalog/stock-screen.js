@@ -95,7 +95,7 @@ function moveRowHtml(m, withCost, withSupplier) {
   return `<tr><td>${esc(fmtDate(m.at))}</td><td>${esc(p ? p.name : '—')}</td><td>${esc(moveLabel(m.type))}</td>` +
     `<td class="num ${moveQtyClass(m.qty)}">${esc(signedQty(Number(m.qty) || 0))}</td>` +
     (withCost ? `<td class="num">${cost ? esc(brl(cost)) : '—'}</td>` : '') +
-    (withSupplier ? `<td>${esc(supplierName(m.supplierId))}</td>` : '') +
+    (withSupplier ? `<td>${esc(supplierName(db.suppliers, m.supplierId))}</td>` : '') +
     `<td>${esc(m.note || '')}</td></tr>`;
 }
 

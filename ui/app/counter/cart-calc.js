@@ -1,5 +1,5 @@
 // The cart's lines and totals, discount caps per role and the service charge.
-/* global db, cart, currentUser, findProduct, unitPrice, bundleFree, basePrice, isWholesale, isPromo,
+/* global findProduct, unitPrice, bundleFree, basePrice, isWholesale, isPromo,
    parseMoney, pctOf, isRet, leadingDecimal */
 
 // Percent of the subtotal each role may give; the administrator has no cap.
@@ -10,9 +10,10 @@ function limitOk(v) {
   return typeof v === 'number' && Number.isFinite(v) && v >= 0 && v <= 100;
 }
 
-// The stored caps, each replaced by its default when not a number in 0..100.
-function discountLimits() {
-  const s = db && db.settings && db.settings.discountLimits;
+// The caps stored in "settings", each replaced by its default when not a
+// number in 0..100.
+function discountLimits(settings) {
+  const s = settings && settings.discountLimits;
   const stored = s && typeof s === 'object' ? s : {};
   const out = {};
   for (const role of Object.keys(DEFAULT_DISCOUNT_LIMITS)) {
@@ -21,25 +22,27 @@ function discountLimits() {
   return out;
 }
 
-// The signed-in operator's cap in percent; null for the administrator. A
-// role the program does not know gets the operador's default.
-function discountLimitPct() {
-  const role = currentUser ? currentUser.role : '';
+// The cap in percent of operator "user" under "settings"; null for the
+// administrator. A role the program does not know gets the operador's default.
+function discountLimitPct(user, settings) {
+  const role = user ? user.role : '';
   if (role === 'admin') return null;
-  const limits = discountLimits();
+  const limits = discountLimits(settings);
   if (role === 'gerente' || role === 'operador') return limits[role];
   return DEFAULT_DISCOUNT_LIMITS.operador;
 }
 
-function servicePctSetting() {
-  const v = Number(db && db.settings ? db.settings.servicePct : undefined);
+// The service charge in percent of "settings", else the default.
+function servicePctSetting(settings) {
+  const v = Number(settings ? settings.servicePct : undefined);
   return v > 0 && v <= 30 ? v : SERVICE_PCT_DEFAULT;
 }
 
-// The choice of cart "c" (or of a held sale) when made, else the shop's default.
-function serviceOn(c = cart) {
+// The choice of cart "c" (or of a held sale) when made, else the shop's
+// default in "settings".
+function serviceOn(c, settings) {
   if (c.service !== null && c.service !== undefined) return !!c.service;
-  return !!(db && db.settings && db.settings.serviceDefault);
+  return !!(settings && settings.serviceDefault);
 }
 
 // Centavos of the discount field over "subtotal": money, or a number and
@@ -71,25 +74,26 @@ function cartLine(item, p) {
 }
 
 // Discount, delivery fee, service and total over "subtotal" for the fields
-// of cart "c" or of a held sale, which keeps the same ones.
-function chargesOf(c, subtotal) {
+// of cart "c" or of a held sale, which keeps the same ones, under "settings".
+function chargesOf(c, subtotal, settings) {
   const discount = discountOf(c.discountRaw, subtotal);
   const fee = c.delivery ? Math.max(0, parseMoney(c.feeRaw)) : 0;
-  const servicePct = serviceOn(c) ? servicePctSetting() : 0;
+  const servicePct = serviceOn(c, settings) ? servicePctSetting(settings) : 0;
   const service = pctOf(subtotal - discount, servicePct);
   return { discount, fee, service, servicePct, total: subtotal - discount + fee + service };
 }
 
-// The cart's lines and totals; the one place they are worked out.
-function cartCalc() {
+// The lines and totals of cart "c" under the shop's "settings", with the
+// discount cap of operator "user"; the one place they are worked out.
+function cartCalc(c, settings, user) {
   const lines = [];
-  for (const item of cart.items) {
+  for (const item of c.items) {
     const p = findProduct(item.id);
     if (p) lines.push(cartLine(item, p));
   }
   const subtotal = lines.reduce((t, l) => t + l.total, 0);
-  const { discount, fee, service, servicePct, total } = chargesOf(cart, subtotal);
-  const limitPct = discountLimitPct();
+  const { discount, fee, service, servicePct, total } = chargesOf(c, subtotal, settings);
+  const limitPct = discountLimitPct(user, settings);
   const maxDiscount = limitPct === null ? subtotal : pctOf(subtotal, limitPct);
   return {
     lines, subtotal, discount, fee, service, servicePct, total,
@@ -97,16 +101,16 @@ function cartCalc() {
   };
 }
 
-// Units of product "id" in the cart.
-function qtyOf(id) {
-  const item = cart.items.find((i) => i.id === id);
+// Units of product "id" in cart "c".
+function qtyOf(c, id) {
+  const item = c.items.find((i) => i.id === id);
   return item ? item.qty : 0;
 }
 
-// The latest sale that was neither canceled nor a return, or null.
-function lastSale() {
+// The latest sale of "sales" that was neither canceled nor a return, or null.
+function lastSale(sales) {
   let best = null;
-  for (const s of (db && db.sales) || []) {
+  for (const s of sales || []) {
     if (!s || s.canceled === true || isRet(s)) continue;
     if (!best || (Number(s.at) || 0) > (Number(best.at) || 0)) best = s;
   }

@@ -1,5 +1,5 @@
 // The sales screen's own fields (a line's quantity, the discount, the client) applied, and codes read into them.
-/* global $, cart, toast, document, qtyOf, setQty, addToCart, drawCart, parseIntSafe, cartCalc, findClient,
+/* global db, currentUser, $, cart, toast, document, qtyOf, setQty, addToCart, drawCart, parseIntSafe, cartCalc, findClient,
    clientLabel, productByCode, cartFieldVerdict, readRefusalText, readRefusal, readsKind, modalOpen,
    modalKeptOpen, closeReceipt, view, MutationObserver */
 
@@ -35,7 +35,7 @@ function readAtCounter(code) {
 
 // The text that field "el" holds in the cart, which a refusal puts back.
 function cartFieldValue(el, kind) {
-  if (kind === 'qty') return String(qtyOf(el.dataset.qty));
+  if (kind === 'qty') return String(qtyOf(cart, el.dataset.qty));
   if (kind === 'discount') return cart.discountRaw;
   const c = cart.clientId ? findClient(cart.clientId) : null;
   return c ? clientLabel(c) : '';
@@ -46,7 +46,7 @@ function cartFieldValue(el, kind) {
 // code goes to the sale. A discount no shop gives is refused the same way.
 function cartFieldAccepts(el) {
   const kind = cartFieldKind(el);
-  const v = cartFieldVerdict(kind, el.value, cartCalc().subtotal);
+  const v = cartFieldVerdict(kind, el.value, cartCalc(cart, db.settings, currentUser).subtotal);
   if (v.ok) return true;
   el.value = cartFieldValue(el, kind);
   if (v.refuse) {
@@ -54,7 +54,7 @@ function cartFieldAccepts(el) {
     if (document.activeElement === el) el.select();
     return false;
   }
-  toast(readRefusalText(kind, v.read, qtyOf(el.dataset.qty)), true);
+  toast(readRefusalText(kind, v.read, qtyOf(cart, el.dataset.qty)), true);
   focusSearch();
   readAtCounter(v.read);
   return false;
@@ -90,7 +90,7 @@ function takeCounterRead(code, field) {
   const waits = modalOpen() && !$('#modal .receipt-view');
   if (kind) {
     field.value = cartFieldValue(field, kind);
-    toast(readRefusalText(kind, code, qtyOf(field.dataset.qty)), true);
+    toast(readRefusalText(kind, code, qtyOf(cart, field.dataset.qty)), true);
   } else if (field && readsKind(field) !== 'search') {
     toast(`${readRefusal(code, field)} ${waits ? 'O produto entra na venda quando esta janela fechar.'
       : 'O produto foi para a venda.'}`, true);
@@ -125,7 +125,7 @@ function applyFocusedCartField() {
   const el = document.activeElement;
   if (!el || !el.closest || !el.closest('.pdv-screen')) return;
   if (el.dataset.qty) {
-    if (String(el.value).trim() !== String(qtyOf(el.dataset.qty))) applyQtyField(el);
+    if (String(el.value).trim() !== String(qtyOf(cart, el.dataset.qty))) applyQtyField(el);
   } else if (el.id === 'pdv_discount' && el.value.trim() !== cart.discountRaw) {
     applyDiscountField(el);
   }

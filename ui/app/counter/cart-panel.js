@@ -1,5 +1,5 @@
 // The sales screen's cart lines and totals panel.
-/* global $, db, cart, esc, brl, cartCalc, servicePctSetting, document, lastSale, drawResults, lastAdded, FLASH_MS, Date,
+/* global currentUser, $, db, cart, esc, brl, cartCalc, servicePctSetting, document, lastSale, drawResults, lastAdded, FLASH_MS, Date,
    drawCartLines, keepTabStored, heldWaiting, saleAvail,
    negativeStockAllowed */
 
@@ -7,7 +7,7 @@
 // ran short keeps them, and the line says so.
 function lineShortHtml(l) {
   if (negativeStockAllowed()) return '';
-  const short = l.qty - Math.max(0, saleAvail(l.p));
+  const short = l.qty - Math.max(0, saleAvail(l.p, db.heldSales, cart));
   return short > 0 ? ` <span class="badge bad">${esc(`faltam ${short} no estoque`)}</span>` : '';
 }
 
@@ -88,8 +88,8 @@ function totalsButtonsHtml(calc) {
   return '<div class="pdv-actions">' +
     `<button type="button" class="btn primary big" data-action="pay"${dis(none || calc.overLimit)}>Finalizar venda (F4)</button>` +
     `<button type="button" class="btn" data-action="suspend"${dis(none)}>Suspender (F8)</button>` +
-    `<button type="button" class="btn" data-action="held">${esc(`Comandas (${heldWaiting().length}) (F9)`)}</button>` +
-    `<button type="button" class="btn" data-action="lastSale"${dis(!lastSale())} ` +
+    `<button type="button" class="btn" data-action="held">${esc(`Comandas (${heldWaiting(db.heldSales, cart).length}) (F9)`)}</button>` +
+    `<button type="button" class="btn" data-action="lastSale"${dis(!lastSale(db.sales))} ` +
     'title="Comprovante da última venda: imprimir de novo ou enviar por WhatsApp">Última venda (F7)</button>' +
     `<button type="button" class="btn" data-action="clear"${dis(none)}>Limpar</button></div>`;
 }
@@ -98,7 +98,7 @@ function totalsHtml(calc) {
   const units = calc.lines.reduce((t, l) => t + l.qty, 0);
   const table = cart.table
     ? `<div class="pdv-table"><b>${esc(`Mesa ${cart.table}`)}</b> ${esc(cart.nick)}</div>` : '';
-  const svcPct = calc.servicePct || servicePctSetting();
+  const svcPct = calc.servicePct || servicePctSetting(db.settings);
   return table +
     sumRow(`Subtotal · ${units} ${units === 1 ? 'item' : 'itens'}`, brl(calc.subtotal)) +
     discountHtml(calc) +
@@ -117,7 +117,7 @@ function drawCart() {
   const lines = $('#pdv_lines');
   const totals = $('#pdv_totals');
   if (!lines || !totals) return;
-  const calc = cartCalc();
+  const calc = cartCalc(cart, db.settings, currentUser);
   const focused = document.activeElement && totals.contains(document.activeElement)
     ? document.activeElement.id : '';
   drawCartLines(lines, calc);

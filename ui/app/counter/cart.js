@@ -18,7 +18,7 @@ function addToCart(id, units) {
     return;
   }
   lastAdded = { id, at: Date.now() };
-  setQty(id, qtyOf(id) + units);
+  setQty(id, qtyOf(cart, id) + units);
 }
 
 function negativeStockAllowed() {
@@ -56,8 +56,8 @@ async function offerOpenPackage(p, bottle, qty) {
 function setQty(id, qty) {
   const p = findProduct(id);
   if (!p) return;
-  const had = qtyOf(id);
-  const avail = saleAvail(p);
+  const had = qtyOf(cart, id);
+  const avail = saleAvail(p, db.heldSales, cart);
   if (qty > had && qty > avail && !negativeStockAllowed()) {
     const bottle = bottleOfDose(p);
     if (bottle && (Number(bottle.stock) || 0) > 0 && !offerPending()) {

@@ -99,7 +99,7 @@ function clientsBodyHtml(stats, lost, birthdays, now) {
   // Who stopped buying is known once every older sale is in.
   if (crm.tab === 'lost' && !clientSalesHeld()) return '';
   if (crm.tab === 'lost') return lostClientsHtml(lost);
-  if (crm.tab === 'birthday') return birthdayClientsHtml(birthdays, birthdayCount(now));
+  if (crm.tab === 'birthday') return birthdayClientsHtml(birthdays, birthdayCount(db.clients, now));
   return allClientsHtml(stats);
 }
 
@@ -141,9 +141,9 @@ function clientsHistoryParts() {
 
 function renderClients(main) {
   const now = Date.now();
-  const stats = clientStats();
-  const lost = lostClients(stats, crm.days, now);
-  const birthdays = birthdayClients(crm.when, now);
+  const stats = clientStats(db.sales);
+  const lost = lostClients(db.clients, stats, crm.days, now);
+  const birthdays = birthdayClients(db.clients, crm.when, now);
   const counts = { all: db.clients.length, lost: clientSalesHeld() ? lost.length : '…', birthday: birthdays.length };
   main.innerHTML = `<section class="clients-screen">${clientsHeadHtml()}${clientsTabsHtml(counts)}` +
     `${clientsBodyHtml(stats, lost, birthdays, now)}</section>`;

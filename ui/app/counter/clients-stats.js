@@ -1,5 +1,5 @@
 // Client figures from the sales, and the lost-customer and birthday lists.
-/* global db, saleNet, isRet, localMidnight, DAY_MS */
+/* global saleNet, isRet, localMidnight, DAY_MS */
 
 const BIRTHDAY_WINDOW = { today: 0, week: 7, month: 31 };
 const SHORT_DAY = new Intl.DateTimeFormat('pt-BR', { day: '2-digit', month: '2-digit', year: 'numeric' });
@@ -25,11 +25,11 @@ function daysBetween(from, to) {
   return Math.round((dayStart(to) - dayStart(from)) / DAY_MS);
 }
 
-// Client id -> {last, n, total} over the kept sales (not canceled, not
-// returns) that name a client.
-function clientStats() {
+// Client id -> {last, n, total} over the kept sales of "sales" (not
+// canceled, not returns) that name a client.
+function clientStats(sales) {
   const out = {};
-  for (const s of db.sales || []) {
+  for (const s of sales || []) {
     if (!s || s.canceled || isRet(s) || !s.clientId) continue;
     const f = out[s.clientId] || (out[s.clientId] = { last: 0, n: 0, total: 0 });
     f.last = Math.max(f.last, Number(s.at) || 0);
@@ -54,11 +54,11 @@ function daysToBirthday(birth, now) {
   return Math.round((next - start) / DAY_MS);
 }
 
-// Clients who bought and have not come back for "days" days or more, the
-// biggest spenders first: [{client, stats, ago}].
-function lostClients(stats, days, now) {
+// Clients of "clients" who bought and have not come back for "days" days or
+// more, the biggest spenders first: [{client, stats, ago}].
+function lostClients(clients, stats, days, now) {
   const out = [];
-  for (const c of db.clients || []) {
+  for (const c of clients || []) {
     const f = stats[c.id];
     if (!f) continue;
     const ago = daysBetween(f.last, now);
@@ -67,19 +67,19 @@ function lostClients(stats, days, now) {
   return out.sort((a, b) => b.stats.total - a.stats.total);
 }
 
-// Clients whose next birthday falls within the window "when" ("today",
-// "week", "month"), nearest first: [{client, days}].
-function birthdayClients(when, now) {
+// Clients of "clients" whose next birthday falls within the window "when"
+// ("today", "week", "month"), nearest first: [{client, days}].
+function birthdayClients(clients, when, now) {
   const max = BIRTHDAY_WINDOW[when] ?? BIRTHDAY_WINDOW.week;
   const out = [];
-  for (const c of db.clients || []) {
+  for (const c of clients || []) {
     const d = daysToBirthday(c.birth, now);
     if (d !== null && d <= max) out.push({ client: c, days: d });
   }
   return out.sort((a, b) => a.days - b.days);
 }
 
-// Clients with a readable birthday.
-function birthdayCount(now) {
-  return (db.clients || []).filter((c) => daysToBirthday(c.birth, now) !== null).length;
+// Clients of "clients" with a readable birthday.
+function birthdayCount(clients, now) {
+  return (clients || []).filter((c) => daysToBirthday(c.birth, now) !== null).length;
 }

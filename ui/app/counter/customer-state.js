@@ -1,5 +1,5 @@
 // The customer-facing state: what the customer window may see of the sale.
-/* global db, cart, cartCalc, customerPay, customerThanks */
+/* global currentUser, db, cart, cartCalc, customerPay, customerThanks */
 
 // How long an unchanged state waits before it is sent again (a sign of life).
 const CUSTOMER_REPEAT_MS = 2500;
@@ -20,7 +20,7 @@ function customerStateAt(now, pixShown) {
     if (t && now < t.until) return { store, state: 'done', total: t.total, change: t.change };
     return { store, state: 'idle' };
   }
-  const c = cartCalc();
+  const c = cartCalc(cart, db.settings, currentUser);
   const out = {
     store, state: 'cart', items: customerItems(c.lines),
     subtotal: c.subtotal, discount: c.discount, fee: c.fee, service: c.service, total: c.total,

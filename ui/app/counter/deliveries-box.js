@@ -1,6 +1,6 @@
 // The delivery box of the sales screen: postal code, zone and fee, address,
 // chat phone, courier and cash on delivery, all kept in the cart.
-/* global $, cart, esc, brl, inputMoney, digitsOf, maskCep, maskPhone, cepAuto, cepRemember, findClient, zones,
+/* global $, db, cart, esc, brl, inputMoney, digitsOf, maskCep, maskPhone, cepAuto, cepRemember, findClient, zones,
    deliverers, zoneForDistrict, drawCart */
 
 // The last hint worth keeping across redraws, for the code and address it
@@ -25,15 +25,15 @@ function optionsHtml(list, chosen, label) {
 }
 
 function zoneSelectHtml() {
-  if (zones().length === 0) return '';
+  if (zones(db).length === 0) return '';
   return '<label>Bairro (a taxa entra sozinha)<select id="dl_zone">' +
-    optionsHtml(zones(), cart.zoneId, (z) => `${z.name} — ${brl(z.fee)}`) + '</select></label>';
+    optionsHtml(zones(db), cart.zoneId, (z) => `${z.name} — ${brl(z.fee)}`) + '</select></label>';
 }
 
 function courierSelectHtml() {
-  if (deliverers().length === 0) return '';
+  if (deliverers(db).length === 0) return '';
   return '<label>Entregador (pode escolher depois)<select id="dl_courier">' +
-    optionsHtml(deliverers(), cart.delivererId, (c) => c.name) + '</select></label>';
+    optionsHtml(deliverers(db), cart.delivererId, (c) => c.name) + '</select></label>';
 }
 
 // The postal code has no length cap: maskCep keeps 8 digits, and a cap
@@ -116,14 +116,14 @@ function onCepFound(r, say, ask) {
     }
   }
   const zoneFree = cart.zoneId === ask.zoneId && cart.feeRaw === ask.feeRaw;
-  const z = zoneFree ? zoneForDistrict(cart.district) : null;
+  const z = zoneFree ? zoneForDistrict(db, cart.district) : null;
   if (z) applyZone(z, false);
   else if (zoneFree && cart.zoneId) applyZone(null, true);
   fillNote(ask.digits, z);
   const place = [r.city, r.uf].filter(Boolean).join('/');
   let text = [cart.district, place].filter(Boolean).join(' · ');
   if (z) text += ' · taxa do bairro aplicada';
-  else if (zoneFree && zones().length > 0 && cart.district) text += ' · bairro sem taxa cadastrada: digite a taxa';
+  else if (zoneFree && zones(db).length > 0 && cart.district) text += ' · bairro sem taxa cadastrada: digite a taxa';
   say(text, false);
   keepHint(text);
 }
@@ -146,7 +146,7 @@ function fillDeliveryFromClient() {
     cart.address = String(c.address).trim();
     cart.district = String(c.district ?? '').trim();
     cart.cep = maskCep(c.cep);
-    const z = zoneForDistrict(cart.district);
+    const z = zoneForDistrict(db, cart.district);
     if (z) {
       cart.zoneId = z.id;
       cart.feeRaw = inputMoney(z.fee);
@@ -184,7 +184,7 @@ const DELIVERY_INPUTS = {
 
 const DELIVERY_CHANGES = {
   dl_zone: (el) => {
-    const z = zones().find((x) => x.id === el.value);
+    const z = zones(db).find((x) => x.id === el.value);
     if (z) applyZone(z, false);
     else cart.zoneId = '';
   },

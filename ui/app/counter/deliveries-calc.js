@@ -1,6 +1,6 @@
 // Deliveries: zones and couriers, the address and extras of a new delivery,
 // status steps, the lists of the deliveries screen and the customer notice.
-/* global db, cart, norm, brl, findClient, bizDayStart, byName */
+/* global norm, brl, findClient, bizDayStart, byName */
 
 // The next step of each status: where it goes and the button that takes it there.
 const NEXT_STATUS = {
@@ -8,13 +8,13 @@ const NEXT_STATUS = {
   'em rota': { to: 'entregue', label: 'Marcar entregue' },
 };
 
-// The shop's delivery zones and couriers; empty lists when absent.
-function zones() {
-  return Array.isArray(db.deliveryZones) ? db.deliveryZones : [];
+// The delivery zones and couriers of document "doc"; empty lists when absent.
+function zones(doc) {
+  return Array.isArray(doc.deliveryZones) ? doc.deliveryZones : [];
 }
 
-function deliverers() {
-  return Array.isArray(db.deliverers) ? db.deliverers : [];
+function deliverers(doc) {
+  return Array.isArray(doc.deliverers) ? doc.deliverers : [];
 }
 
 // The words of "text" for matching: runs of a-z and 0-9 once folded.
@@ -27,14 +27,14 @@ function allIn(words, pool) {
   return words.length > 0 && words.every((w) => set.has(w));
 }
 
-// The zone that district "district" falls in, or null: same folded name,
-// every word of the zone's name in the district, or every word of the
-// district in the zone's name.
-function zoneForDistrict(district) {
+// The zone of document "doc" that district "district" falls in, or null:
+// same folded name, every word of the zone's name in the district, or every
+// word of the district in the zone's name.
+function zoneForDistrict(doc, district) {
   const d = matchWords(district);
   if (d.length === 0) return null;
   const folded = norm(district).trim();
-  return zones().find((z) => {
+  return zones(doc).find((z) => {
     const n = matchWords(z.name);
     return (n.length > 0 && norm(z.name).trim() === folded) || allIn(n, d) || allIn(d, n);
   }) || null;
@@ -57,36 +57,38 @@ function deliveryZoneShown(d) {
   return zone && !allIn(matchWords(zone), matchWords(d.address)) ? zone : '';
 }
 
-function deliveryAddress() {
-  return addressWithDistrict(cart.address, cart.district);
+// The delivery address of cart "c".
+function deliveryAddress(c) {
+  return addressWithDistrict(c.address, c.district);
 }
 
-// The optional fields of the cart's delivery, each only when it has a value.
-function deliveryExtras() {
+// The optional fields of the delivery of cart "c", each only when it has a
+// value, with the zone's and courier's names from document "doc".
+function deliveryExtras(doc, c) {
   const out = {};
-  const z = cart.zoneId ? zones().find((x) => x.id === cart.zoneId) : null;
+  const z = c.zoneId ? zones(doc).find((x) => x.id === c.zoneId) : null;
   if (z) Object.assign(out, { zoneId: z.id, zone: z.name });
-  const c = cart.delivererId ? deliverers().find((x) => x.id === cart.delivererId) : null;
-  if (c) Object.assign(out, { delivererId: c.id, deliverer: c.name });
-  const phone = String(cart.dphone ?? '').trim();
+  const who = c.delivererId ? deliverers(doc).find((x) => x.id === c.delivererId) : null;
+  if (who) Object.assign(out, { delivererId: who.id, deliverer: who.name });
+  const phone = String(c.dphone ?? '').trim();
   if (phone) out.phone = phone;
-  if (cart.cod) out.cod = true;
+  if (c.cod) out.cod = true;
   return out;
 }
 
-// The sales on the deliveries screen, newest first; "all" false leaves out
-// the delivered ones.
-function deliverySales(all) {
-  return (db.sales || [])
+// The sales of "sales" on the deliveries screen, newest first; "all" false
+// leaves out the delivered ones.
+function deliverySales(sales, all) {
+  return (sales || [])
     .filter((s) => s && s.delivery && !s.canceled && (all || s.delivery.status !== 'entregue'))
     .sort((a, b) => (Number(b.at) || 0) - (Number(a.at) || 0));
 }
 
-// Deliveries of the business day starting at "dayStart" (bizDayStart) per
-// courier name: [{name, count, fees}].
-function todayByCourier(dayStart) {
+// Deliveries among "sales" of the business day starting at "dayStart"
+// (bizDayStart) per courier name: [{name, count, fees}].
+function todayByCourier(sales, dayStart) {
   const groups = new Map();
-  for (const s of deliverySales(true)) {
+  for (const s of deliverySales(sales, true)) {
     if (bizDayStart(Number(s.at) || 0) !== dayStart) continue;
     const name = s.delivery.deliverer || 'Sem entregador';
     const g = groups.get(name) || { name, count: 0, fees: 0 };
@@ -105,10 +107,10 @@ function advanceDelivery(d) {
   return true;
 }
 
-// Gives delivery "d" courier "id" with its name copied; an unknown or empty
-// id removes the courier.
-function setDeliveryCourier(d, id) {
-  const c = deliverers().find((x) => x.id === id);
+// Gives delivery "d" courier "id" of document "doc" with its name copied; an
+// unknown or empty id removes the courier.
+function setDeliveryCourier(doc, d, id) {
+  const c = deliverers(doc).find((x) => x.id === id);
   if (c) {
     d.delivererId = c.id;
     d.deliverer = c.name;
@@ -126,12 +128,13 @@ function deliveryPhone(sale) {
   return c ? String(c.phone ?? '').trim() : '';
 }
 
-// The notice for the customer of "sale", after its delivery's status.
-function deliveryMessage(sale) {
+// The notice for the customer of "sale", after its delivery's status, in
+// the name of the shop of "settings".
+function deliveryMessage(sale, settings) {
   const c = sale.clientId ? findClient(sale.clientId) : null;
   const first = c ? String(c.name ?? '').trim().split(/\s+/)[0] : '';
   const hi = first ? `Olá, ${first}!` : 'Olá!';
-  const store = (db.settings && db.settings.storeName) || '';
+  const store = (settings && settings.storeName) || '';
   const d = sale.delivery || {};
   const total = brl(sale.total);
   if (d.status === 'entregue') {

@@ -8,7 +8,7 @@
 function codOwed(sale) {
   const d = sale && sale.delivery;
   if (!d || !d.cod || d.settled || sale.canceled) return 0;
-  return Math.max(0, saleCash(sale) - cashRefunded(sale));
+  return Math.max(0, saleCash(sale) - cashRefunded(db.sales, sale));
 }
 
 function codTotal(list) {

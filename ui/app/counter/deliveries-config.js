@@ -20,9 +20,9 @@ function deliveryConfigHtml() {
   return titleX('Bairros e entregadores') +
     '<p>Na venda com entrega, escolher o bairro já preenche a taxa (você ainda pode mudar o valor). ' +
     'O entregador pode ser escolhido na venda ou depois, na tela Entregas.</p>' +
-    `<h3>Bairros e taxas</h3><div id="cf_zones">${zones().map(zoneRowHtml).join('')}</div>` +
+    `<h3>Bairros e taxas</h3><div id="cf_zones">${zones(db).map(zoneRowHtml).join('')}</div>` +
     '<button type="button" class="btn small" data-add="zone">+ Bairro</button>' +
-    `<h3>Entregadores</h3><div id="cf_couriers">${deliverers().map(courierRowHtml).join('')}</div>` +
+    `<h3>Entregadores</h3><div id="cf_couriers">${deliverers(db).map(courierRowHtml).join('')}</div>` +
     '<button type="button" class="btn small" data-add="courier">+ Entregador</button>' +
     '<div class="modal-actions"><button type="button" class="btn" data-close="1">Cancelar</button>' +
     '<button type="button" class="btn primary" id="cf_save">Salvar</button></div>';

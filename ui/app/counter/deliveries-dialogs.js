@@ -1,6 +1,6 @@
 // Dialogs of the deliveries screen: settling a courier's cash, the delivery
 // slip and the notice to the customer.
-/* global markChanged, $, esc, brl, toast, openModal, closeModal, titleX, inputMoney, parseMoney, markBad, audit, save,
+/* global markChanged, $, db, esc, brl, toast, openModal, closeModal, titleX, inputMoney, parseMoney, markBad, audit, save,
    currentUser, codOwed, codToSettle, settleDeliveries, settleAuditText, settleDiffText, renderView,
    romaneioHtml, escposRomaneio, printThermal, printReceipt, waPhoneOk, openWhatsApp, deliveryPhone,
    deliveryMessage, Date */
@@ -87,7 +87,7 @@ function showRomaneio(sale) {
 function notifyDelivery(sale, main) {
   const phone = deliveryPhone(sale);
   if (waPhoneOk(phone)) {
-    openWhatsApp(phone, deliveryMessage(sale));
+    openWhatsApp(phone, deliveryMessage(sale, db.settings));
     return;
   }
   const m = openModal(titleX('Avisar o cliente') +
@@ -105,7 +105,7 @@ function notifyDelivery(sale, main) {
       toast('Digite DDD + número, por exemplo (11) 99999-8888.', true);
       return;
     }
-    if (!(await openWhatsApp(value, deliveryMessage(sale)))) return;
+    if (!(await openWhatsApp(value, deliveryMessage(sale, db.settings)))) return;
     sale.delivery.phone = value;
     markChanged(sale);
     save();

@@ -37,7 +37,7 @@ function codCashHtml() {
 }
 
 function todayHtml() {
-  const groups = deliverers().length > 0 ? todayByCourier(bizDayStart(Date.now())) : [];
+  const groups = deliverers(db).length > 0 ? todayByCourier(db.sales, bizDayStart(Date.now())) : [];
   if (groups.length === 0) return '';
   const rows = groups.map((g) => `<tr><td>${esc(g.name)}</td><td class="num">${esc(g.count)}</td>` +
     `<td class="num">${esc(brl(g.fees))}</td></tr>`);
@@ -55,7 +55,7 @@ function codBadgeHtml(s) {
 
 function courierCellHtml(s) {
   const d = s.delivery;
-  const list = deliverers();
+  const list = deliverers(db);
   if (d.status === 'entregue' || list.length === 0) return esc(d.deliverer || '—');
   const known = list.some((c) => c.id === d.delivererId);
   const gone = d.delivererId && !known ? [{ id: d.delivererId, name: d.deliverer || '' }] : [];
@@ -88,7 +88,7 @@ function deliveryRowHtml(s, now) {
 }
 
 function deliveryListHtml() {
-  const list = deliverySales(dlvFilter === 'all');
+  const list = deliverySales(db.sales, dlvFilter === 'all');
   if (list.length === 0) return '<p class="empty">Nenhuma entrega.</p>';
   const now = Date.now();
   return dlvTableHtml('dlv-list', '<th>#</th><th>Hora</th><th>Cliente</th><th>Endereço</th><th>Entregador</th>' +
@@ -125,7 +125,7 @@ function bindDeliveries(root, main) {
     } else if (el.dataset.courier) {
       const s = deliverySale(el.dataset.courier);
       if (!s) return;
-      setDeliveryCourier(s.delivery, el.value);
+      setDeliveryCourier(db, s.delivery, el.value);
       markChanged(s);
       save();
     } else {

@@ -1,26 +1,26 @@
 // Held sales and tables worked out: totals at today's prices, ages, previews and the table map.
-/* global db, cart, findProduct, cartLine, cartCalc, chargesOf, fmtDate, tablesCount, heldOfTable,
-   heldSalesUnits, stockFree */
+/* global findProduct, cartLine, cartCalc, chargesOf, fmtDate, tablesCount, heldOnTable, heldSalesUnits, stockFree */
 
 const HELD_WARN_MIN = 30;
 const HELD_BAD_MIN = 120;
 const HELD_PREVIEW_LINES = 3;
 
-// Held sales waiting for their customer: all but the tab being served at
-// the counter, which the cart shows.
-function heldWaiting() {
-  return db.heldSales.filter((h) => !cart.heldId || h.id !== cart.heldId);
+// The held sales of "heldSales" waiting for their customer: all but the tab
+// being served at the counter, which cart "c" shows.
+function heldWaiting(heldSales, c) {
+  return heldSales.filter((h) => !c.heldId || h.id !== c.heldId);
 }
 
 // Units the waiting held sales hold, by product id (a kit's in its
 // components): drinks served on a tab are owed whatever is sold meanwhile.
-function heldReserved() {
-  return heldSalesUnits(heldWaiting(), 'waiting');
+function heldReserved(heldSales, c) {
+  return heldSalesUnits(heldWaiting(heldSales, c), 'waiting');
 }
 
-// Units of "p" the counter may sell: the stock less what waiting tabs hold.
-function saleAvail(p) {
-  return stockFree(p, heldReserved());
+// Units of "p" the counter may sell: the stock less what the tabs of
+// "heldSales" waiting beside cart "c" hold.
+function saleAvail(p, heldSales, c) {
+  return stockFree(p, heldReserved(heldSales, c));
 }
 
 function heldUnits(h) {
@@ -37,9 +37,9 @@ function heldTotal(h) {
 }
 
 // What the tab owes: its lines at today's prices with its own discount,
-// delivery fee and service charge, as the cart will charge it.
-function heldOwed(h) {
-  return chargesOf(h, heldTotal(h)).total;
+// delivery fee and service charge, as the cart will charge it under "settings".
+function heldOwed(h, settings) {
+  return chargesOf(h, heldTotal(h), settings).total;
 }
 
 // Whole minutes from "at" to "now", never below 0.
@@ -84,55 +84,58 @@ function heldPreview(h) {
   return shown.join(', ') + (rest > 0 ? ` +${rest}` : '');
 }
 
-// Held sales, the oldest first.
-function heldByAge() {
-  return heldWaiting().sort((a, b) => (Number(a.at) || 0) - (Number(b.at) || 0));
+// The waiting held sales of "heldSales" beside cart "c", the oldest first.
+function heldByAge(heldSales, c) {
+  return heldWaiting(heldSales, c).sort((a, b) => (Number(a.at) || 0) - (Number(b.at) || 0));
 }
 
-// The table rung up at the counter and not held, or 0.
-function counterTable() {
-  return cart.table && !heldOfTable(cart.table) ? cart.table : 0;
+// The table of cart "c" rung up at the counter and not held in "heldSales", or 0.
+function counterTable(heldSales, c) {
+  return c.table && !heldOnTable(heldSales, c, c.table) ? c.table : 0;
 }
 
-// The highest table to show: a table held (or at the counter) beyond a
-// reduced count stays on the map.
-function tablesTop() {
-  let top = tablesCount();
-  for (const h of heldWaiting()) if (h.table > top) top = h.table;
-  return Math.max(top, counterTable());
+// The highest table to show of document "doc" beside cart "c": a table held
+// (or at the counter) beyond a reduced count stays on the map.
+function tablesTop(doc, c) {
+  let top = tablesCount(doc.settings);
+  for (const h of heldWaiting(doc.heldSales, c)) if (h.table > top) top = h.table;
+  return Math.max(top, counterTable(doc.heldSales, c));
 }
 
-// {occupied, top, amount, loose}: the summary line's figures.
-function tablesSummary() {
-  const waiting = heldWaiting();
+// {occupied, top, amount, loose}: the summary line's figures of document
+// "doc" beside cart "c" rung up by operator "user".
+function tablesSummary(doc, c, user) {
+  const waiting = heldWaiting(doc.heldSales, c);
   const onTables = waiting.filter((h) => h.table);
-  const atCounter = counterTable();
-  const amount = onTables.reduce((t, h) => t + heldOwed(h), 0) + (atCounter ? cartCalc().total : 0);
+  const atCounter = counterTable(doc.heldSales, c);
+  const amount = onTables.reduce((t, h) => t + heldOwed(h, doc.settings), 0) +
+    (atCounter ? cartCalc(c, doc.settings, user).total : 0);
   return {
     occupied: onTables.length + (atCounter ? 1 : 0),
-    top: tablesTop(),
+    top: tablesTop(doc, c),
     amount,
     loose: waiting.length - onTables.length,
   };
 }
 
-// One card of the map: kind "counter", "free" or "held".
-function tableCard(n, now) {
-  if (n === counterTable()) return { n, kind: 'counter', total: cartCalc().total };
-  const h = heldOfTable(n);
+// One card of the map of document "doc" beside cart "c" rung up by operator
+// "user": kind "counter", "free" or "held".
+function tableCard(doc, c, user, n, now) {
+  if (n === counterTable(doc.heldSales, c)) return { n, kind: 'counter', total: cartCalc(c, doc.settings, user).total };
+  const h = heldOnTable(doc.heldSales, c, n);
   if (!h) return { n, kind: 'free' };
   const minutes = heldMinutes(h.at, now);
   return {
-    n, kind: 'held', total: heldOwed(h), units: heldUnits(h), nick: h.nick || '',
+    n, kind: 'held', total: heldOwed(h, doc.settings), units: heldUnits(h), nick: h.nick || '',
     age: tableAgeText(h.at, now), cls: heldAgeClass(minutes),
   };
 }
 
-// Tables a held sale on table "n" may move to: free of held sales and not
-// in service at the counter.
-function transferTargets(n) {
+// Tables of document "doc" a held sale on table "n" may move to: free of
+// held sales and not in service at the counter in cart "c".
+function transferTargets(doc, c, n) {
   const out = [];
-  const last = Math.max(tablesCount(), n);
-  for (let k = 1; k <= last; k++) if (!heldOfTable(k) && k !== cart.table) out.push(k);
+  const last = Math.max(tablesCount(doc.settings), n);
+  for (let k = 1; k <= last; k++) if (!heldOnTable(doc.heldSales, c, k) && k !== c.table) out.push(k);
   return out;
 }

@@ -1,5 +1,5 @@
 // The held-sales panel beside the cart on the sales screen.
-/* global db, esc, brl, heldByAge, heldOwed, heldPreview, heldMinutes, heldAgeClass, heldAgeText, Date */
+/* global cart, db, esc, brl, heldByAge, heldOwed, heldPreview, heldMinutes, heldAgeClass, heldAgeText, Date */
 
 function heldOperatorName(h) {
   const u = h.userId ? db.users.find((x) => x.id === h.userId) : null;
@@ -20,7 +20,7 @@ function heldItemHtml(h, now) {
   return `<div class="held-item${cls ? ' ' + esc(cls) : ''}" data-held="${id}">` +
     `<div class="held-top"><b class="held-label">${esc(h.label)}</b>` +
     (h.delivery ? ' <span class="badge">entrega</span>' : '') +
-    `<span class="held-total">${esc(brl(heldOwed(h)))}</span></div>` +
+    `<span class="held-total">${esc(brl(heldOwed(h, db.settings)))}</span></div>` +
     `<div class="held-preview">${esc(heldPreview(h))}</div>` +
     heldMetaHtml(h, now) +
     '<div class="held-btns">' +
@@ -32,7 +32,7 @@ function heldItemHtml(h, now) {
 // The panel's markup: the head with "Fechar", then the held sales oldest first.
 function heldPanelHtml() {
   const now = Date.now();
-  const list = heldByAge();
+  const list = heldByAge(db.heldSales, cart);
   const body = list.length ? list.map((h) => heldItemHtml(h, now)).join('')
     : '<p class="empty">Nenhuma comanda em espera.</p>';
   return '<div class="held-head"><h3>Comandas</h3>' +

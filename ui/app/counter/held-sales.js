@@ -2,16 +2,22 @@
 /* global db, cart:writable, emptyCart, resetCartLines, currentUser, uid, audit, save, findClient, toast, esc, openModal,
    closeModal, confirmBox, go, serviceOn, view, redrawPDV, findProduct, saleAvail, negativeStockAllowed, setTimeout */
 
-// Tables configured: floored, capped at 60; 0 = no tables.
-function tablesCount() {
-  const n = Math.floor(Number(db.settings.tablesCount));
+// Tables configured in "settings": floored, capped at 60; 0 = no tables.
+function tablesCount(settings) {
+  const n = Math.floor(Number(settings.tablesCount));
   return Number.isFinite(n) && n > 0 ? Math.min(n, 60) : 0;
+}
+
+// The held sale of "heldSales" waiting on table "n"; the tab served at the
+// counter is cart "c"'s.
+function heldOnTable(heldSales, c, n) {
+  return heldSales.find((h) => h.table === n && (!c.heldId || h.id !== c.heldId));
 }
 
 // The held sale waiting on table "n"; the tab served at the counter is the
 // cart's.
 function heldOfTable(n) {
-  return db.heldSales.find((h) => h.table === n && (!cart.heldId || h.id !== cart.heldId));
+  return heldOnTable(db.heldSales, cart, n);
 }
 
 function tableLabel(n, nick) {
@@ -34,7 +40,7 @@ function heldRecordOf(c, id, table, userId) {
     discountRaw: c.discountRaw, clientId: c.clientId, delivery: !!c.delivery,
     cep: c.cep || '', address: c.address, feeRaw: c.feeRaw, zoneId: c.zoneId,
     delivererId: c.delivererId, dphone: c.dphone, district: c.district,
-    service: serviceOn(c), cod: !!c.cod,
+    service: serviceOn(c, db.settings), cod: !!c.cod,
   };
   if (table) held.table = table;
   return held;
@@ -124,7 +130,7 @@ function closeServedTab() {
 }
 
 function suspendDialogHtml() {
-  const n = tablesCount();
+  const n = tablesCount(db.settings);
   const free = [];
   for (let t = 1; t <= n; t++) if (!heldOfTable(t) || t === cart.table) free.push(t);
   if (cart.table && !free.includes(cart.table)) free.push(cart.table);
@@ -193,7 +199,7 @@ function tabShortfall() {
   const out = [];
   for (const i of cart.items) {
     const p = findProduct(i.id);
-    const short = p ? i.qty - Math.max(0, saleAvail(p)) : 0;
+    const short = p ? i.qty - Math.max(0, saleAvail(p, db.heldSales, cart)) : 0;
     if (short > 0) out.push(`${short}× ${p.name}`);
   }
   return out;

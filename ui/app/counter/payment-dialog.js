@@ -1,5 +1,5 @@
 // The payment dialog: its state, drawing, the amount field, keypad and buttons.
-/* global $, cart, toast, openModal, closeModal, onAction, cartCalc, drawCart, payMethods, parseMoney,
+/* global db, currentUser, $, cart, toast, openModal, closeModal, onAction, cartCalc, drawCart, payMethods, parseMoney,
    parseIntSafe, paymentBlock, cartCredit, initialPayments, payFigures, proposedAmount, paymentsSum,
    paymentEntry, keypadText, quickAddText, paymentHtml, moneyFieldText, feeFieldText, pixPanelHtml,
    copyPixCode, setCustomerPay, finishSale, brl, applyFocusedCartField, sameCharge,
@@ -15,7 +15,7 @@ let payState = null;
 // being typed in counts: F4 may come before its change event.
 function openPayment() {
   applyFocusedCartField();
-  const calc = cartCalc();
+  const calc = cartCalc(cart, db.settings, currentUser);
   const block = paymentBlock(calc);
   if (block) {
     if (block.drop) {
@@ -129,7 +129,7 @@ function addPartialPayment() {
 // The cart now against the one the dialog shows. When they differ the
 // dialog is drawn again with the new figures and nothing is stored.
 function cartStillShown() {
-  const fresh = cartCalc();
+  const fresh = cartCalc(cart, db.settings, currentUser);
   if (sameCharge(payState.calc, fresh)) return true;
   const credit = cartCredit(fresh.total);
   payState.calc = fresh;

@@ -44,7 +44,7 @@ function paymentCopy(p) {
 // address and adds zone, courier, phone and cash on delivery when present.
 function saleDelivery() {
   if (!cart.delivery) return null;
-  return { address: deliveryAddress(), status: 'pendente', ...deliveryExtras() };
+  return { address: deliveryAddress(cart), status: 'pendente', ...deliveryExtras(db, cart) };
 }
 
 // The signed-in operator's record when the document has it.

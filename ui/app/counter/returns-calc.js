@@ -1,16 +1,16 @@
 // Returns and cancellations in figures: units left per line, refund room, amounts and the return record.
-/* global db, netByMethod, saleSellerId, saleCommissionPct, roundDiv */
+/* global netByMethod, saleSellerId, saleCommissionPct, roundDiv */
 
-// The return records of sale "sale", in document order.
-function saleReturns(sale) {
+// The return records of sale "sale" among "sales" (the document's), in document order.
+function saleReturns(sales, sale) {
   const id = sale && sale.id;
-  return ((db && db.sales) || []).filter((s) => s && s.ret && s.ret.of === id);
+  return (sales || []).filter((s) => s && s.ret && s.ret.of === id);
 }
 
 // Line index -> units already returned, over every return record of "sale".
-function returnedByLine(sale) {
+function returnedByLine(sales, sale) {
   const out = {};
-  for (const r of saleReturns(sale)) {
+  for (const r of saleReturns(sales, sale)) {
     for (const l of r.ret.lines || []) {
       const units = Number(l && l.qty) || 0;
       if (units > 0) out[l.i] = (out[l.i] || 0) + units;
@@ -21,8 +21,8 @@ function returnedByLine(sale) {
 
 // The lines of "sale" that still have units to give back: {i, line, left};
 // "paidOnly" leaves out the free lines, which earn no credit.
-function returnRows(sale, paidOnly) {
-  const done = returnedByLine(sale);
+function returnRows(sales, sale, paidOnly) {
+  const done = returnedByLine(sales, sale);
   const rows = [];
   (sale.items || []).forEach((line, i) => {
     const left = (Number(line.qty) || 0) - (done[i] || 0);
@@ -41,9 +41,9 @@ function readReturnQty(raw, max) {
 // What each method can still give back: what the sale took in it (change
 // off the cash) plus the negative payments of its earlier returns. Exchange
 // credit is no money to hand back: what it paid goes back in cash.
-function refundRoom(sale) {
+function refundRoom(sales, sale) {
   const room = netByMethod(sale);
-  for (const r of saleReturns(sale)) {
+  for (const r of saleReturns(sales, sale)) {
     for (const p of r.payments || []) room[p.method] = (room[p.method] || 0) + (Number(p.amount) || 0);
   }
   if ('troca' in room) {
@@ -78,18 +78,18 @@ function paidShare(sale, qty) {
 
 // What is still to be refunded for the goods of "sale": their paid price
 // less what its returns gave back, never below 0.
-function refundLeft(sale) {
+function refundLeft(sales, sale) {
   const every = {};
   (sale.items || []).forEach((line, i) => {
     every[i] = Number(line.qty) || 0;
   });
-  const given = saleReturns(sale).reduce((t, r) => t - (Number(r.total) || 0), 0);
+  const given = saleReturns(sales, sale).reduce((t, r) => t - (Number(r.total) || 0), 0);
   return Math.max(0, paidShare(sale, every) - given);
 }
 
 // True when, after "qty", no paid unit of "sale" is left to return.
-function takesLastUnits(sale, qty) {
-  const done = returnedByLine(sale);
+function takesLastUnits(sales, sale, qty) {
+  const done = returnedByLine(sales, sale);
   return (sale.items || []).every((line, i) => !((Number(line.price) || 0) > 0) ||
     (Number(line.qty) || 0) - (done[i] || 0) - (Number(qty && qty[i]) || 0) <= 0);
 }
@@ -98,9 +98,9 @@ function takesLastUnits(sale, qty) {
 // to refund; the return that takes the last paid units gets exactly what is
 // left, so the returns of a sale add up to what its goods were paid.
 // Service and delivery fee are never refunded.
-function returnAmount(sale, qty) {
-  const left = refundLeft(sale);
-  if (hasUnits(qty) && takesLastUnits(sale, qty)) return left;
+function returnAmount(sales, sale, qty) {
+  const left = refundLeft(sales, sale);
+  if (hasUnits(qty) && takesLastUnits(sales, sale, qty)) return left;
   return Math.min(paidShare(sale, qty), left);
 }
 
@@ -125,9 +125,9 @@ function saleCredit(sale) {
 }
 
 // Cash handed back by the returns of "sale".
-function cashRefunded(sale) {
+function cashRefunded(sales, sale) {
   let out = 0;
-  for (const r of saleReturns(sale)) {
+  for (const r of saleReturns(sales, sale)) {
     for (const p of r.payments || []) if (p.method === 'dinheiro') out -= Number(p.amount) || 0;
   }
   return out;
@@ -147,8 +147,8 @@ function cancelRefund(sale, openId) {
 // The lines of "qty" (line index -> units) as {i, qty} in ascending line
 // order, or null when a line asks for more units than it has left: the
 // amount was worked out for what was asked, so nothing is trimmed.
-function returnLines(sale, qty) {
-  const done = returnedByLine(sale);
+function returnLines(sales, sale, qty) {
+  const done = returnedByLine(sales, sale);
   const lines = [];
   let over = false;
   (sale.items || []).forEach((line, i) => {
@@ -199,9 +199,9 @@ function returnRecord(sale, lines, o) {
 }
 
 // Why "sale" cannot be cancelled ('' when it can).
-function cancelBlock(sale) {
+function cancelBlock(sales, sale) {
   if (!sale || sale.canceled) return 'Esta venda já foi cancelada.';
   if (sale.ret) return 'Uma devolução não pode ser cancelada.';
-  if (saleReturns(sale).length > 0) return 'Esta venda teve itens devolvidos e não pode mais ser cancelada inteira.';
+  if (saleReturns(sales, sale).length > 0) return 'Esta venda teve itens devolvidos e não pode mais ser cancelada inteira.';
   return '';
 }

@@ -1,5 +1,5 @@
 // The cancel dialog: the whole sale undone, with its reason.
-/* global $, esc, brl, toast, openModal, closeModal, titleX, fmtDate, currentUser, canAct, openSession,
+/* global $, db, esc, brl, toast, openModal, closeModal, titleX, fmtDate, currentUser, canAct, openSession,
    saleCredit, cancelBlock, cancelRefundNow, cancelSale, netByMethod, methodName */
 
 // Why the signed-in operator cannot cancel "sale" now ('' when they can).
@@ -8,7 +8,7 @@ function cancelDialogBlock(sale) {
   if (!currentUser || (currentUser.role !== 'admin' && !canAct('cancelar'))) {
     return 'O administrador não liberou o cancelamento de vendas para o seu perfil.';
   }
-  const block = cancelBlock(sale);
+  const block = cancelBlock(db.sales, sale);
   if (block) return block;
   const refund = cancelRefundNow(sale);
   if (refund > 0 && !openSession()) {

@@ -1,5 +1,5 @@
 // The return dialog: items of a sale back to stock or to loss, with the money refunded in a chosen method.
-/* global $, esc, brl, toast, openModal, closeModal, titleX, fmtDate, methodName, openSession, canReturn,
+/* global $, db, esc, brl, toast, openModal, closeModal, titleX, fmtDate, methodName, openSession, canReturn,
    returnRows, refundRoom, refundMethods, returnAmount, hasUnits, registerReturn, returnTableHtml,
    returnDestHtml, returnReasonHtml, typedReturnQty, returnToStock, returnReasonOf, saleCredit */
 
@@ -8,7 +8,7 @@ function returnBlock(sale) {
   if (!canReturn()) return 'Só gerente ou administrador faz devolução.';
   if (!sale || sale.canceled || sale.ret) return 'Esta venda não aceita devolução.';
   if (!openSession()) return 'Abra o caixa para registrar a devolução.';
-  if (returnRows(sale, false).length === 0) return 'Todos os itens desta venda já foram devolvidos.';
+  if (returnRows(db.sales, sale, false).length === 0) return 'Todos os itens desta venda já foram devolvidos.';
   return '';
 }
 
@@ -42,14 +42,14 @@ function refundHintText(sale, amount, method, room) {
 function returnItemDialog(sale, done) {
   const block = returnBlock(sale);
   if (block) return toast(block, true);
-  const rows = returnRows(sale, false);
-  const room = refundRoom(sale);
+  const rows = returnRows(db.sales, sale, false);
+  const room = refundRoom(db.sales, sale);
   const methods = refundMethods(room);
   const m = openModal(returnDialogHtml(sale, rows, methods));
   const method = () => $('#ret_method', m).value || 'dinheiro';
   const figures = () => {
     const qty = typedReturnQty(m);
-    return { qty, amount: returnAmount(sale, qty) };
+    return { qty, amount: returnAmount(db.sales, sale, qty) };
   };
   const refresh = () => {
     const f = figures();

@@ -1,5 +1,5 @@
 // The exchange dialog: returned items become a credit for new goods rung up on the sales screen.
-/* global $, esc, brl, toast, openModal, closeModal, titleX, fmtDate, openSession, canReturn, cart, go,
+/* global $, db, esc, brl, toast, openModal, closeModal, titleX, fmtDate, openSession, canReturn, cart, go,
    returnRows, returnAmount, hasUnits, returnTableHtml, returnDestHtml, returnReasonHtml, typedReturnQty,
    returnToStock, returnReasonOf */
 
@@ -11,7 +11,7 @@ function exchangeBlock(sale) {
   if (cart.exchange) {
     return 'Já existe uma troca em andamento na tela de venda. Conclua ou cancele essa primeiro.';
   }
-  if (returnRows(sale, true).length === 0) return 'Não há itens desta venda para trocar.';
+  if (returnRows(db.sales, sale, true).length === 0) return 'Não há itens desta venda para trocar.';
   return '';
 }
 
@@ -31,10 +31,10 @@ function exchangeDialogHtml(sale, rows) {
 function exchangeDialog(sale) {
   const block = exchangeBlock(sale);
   if (block) return toast(block, true);
-  const m = openModal(exchangeDialogHtml(sale, returnRows(sale, true)));
+  const m = openModal(exchangeDialogHtml(sale, returnRows(db.sales, sale, true)));
   const refresh = () => {
     const qty = typedReturnQty(m);
-    $('#ret_sum', m).textContent = hasUnits(qty) ? `Crédito da troca: ${brl(returnAmount(sale, qty))}` :
+    $('#ret_sum', m).textContent = hasUnits(qty) ? `Crédito da troca: ${brl(returnAmount(db.sales, sale, qty))}` :
       'Informe a quantidade de pelo menos um item.';
   };
   const confirm = () => {
@@ -42,7 +42,7 @@ function exchangeDialog(sale) {
     const reason = returnReasonOf(m);
     if (!hasUnits(qty)) return toast('Informe a quantidade de pelo menos um item.', true);
     if (reason.length < 3) return toast('Informe o motivo da troca.', true);
-    const credit = returnAmount(sale, qty);
+    const credit = returnAmount(db.sales, sale, qty);
     if (!(credit > 0)) return toast('Esses itens não geram crédito.', true);
     cart.exchange = { saleId: sale.id, number: sale.number, qty, toStock: returnToStock(m), reason, credit };
     closeModal();

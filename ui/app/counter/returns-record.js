@@ -30,7 +30,7 @@ function registerReturn(sale, qty, o) {
     toast('Esta venda não aceita devolução.', true);
     return false;
   }
-  const lines = returnLines(sale, qty);
+  const lines = returnLines(db.sales, sale, qty);
   if (!lines) {
     toast('Quantidade maior do que resta para devolver nesta venda.', true);
     return false;
@@ -40,7 +40,7 @@ function registerReturn(sale, qty, o) {
     return false;
   }
   const picked = Object.fromEntries(lines.map((l) => [l.i, l.qty]));
-  const amount = Number.isSafeInteger(o.amount) && o.amount >= 0 ? o.amount : returnAmount(sale, picked);
+  const amount = Number.isSafeInteger(o.amount) && o.amount >= 0 ? o.amount : returnAmount(db.sales, sale, picked);
   const rec = returnRecord(sale, lines, {
     id: uid(), number: nextSaleNumber(), at: Date.now(), sessionId: session.id, amount,
     reason: String(o.reason ?? '').trim(), toStock: !!o.toStock, method: o.method || 'dinheiro',

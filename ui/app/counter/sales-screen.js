@@ -61,8 +61,8 @@ function renderPDV(main) {
   drawCart();
   // A shop closed longer than the sign-in reaches back: its last sale is in
   // the older history, and the button is drawn again once it is in.
-  if (!lastSale() && !historyWhole()) {
-    historyUntil(() => lastSale() !== null).then(() => {
+  if (!lastSale(db.sales) && !historyWhole()) {
+    historyUntil(() => lastSale(db.sales) !== null).then(() => {
       if (view === 'pdv' && $('.pdv-screen')) drawCart();
     }, () => {});
   }
@@ -288,7 +288,7 @@ function routeCounterKey(ev) {
 }
 
 function openLastSale() {
-  const s = lastSale();
+  const s = lastSale(db.sales);
   if (!s) {
     toast('Ainda não há venda para reabrir.');
     return;

@@ -1,5 +1,5 @@
 // The sales screen's pop-up list of search results.
-/* global $, db, esc, brl, isKit, saleAvail, stockClass, unitPrice, bundleFree, promoActive,
+/* global cart, $, db, esc, brl, isKit, saleAvail, stockClass, unitPrice, bundleFree, promoActive,
    categoryPromoFor, promoKind, highlightName, searchTop, parseQuery, qtyOf, pdvQuery, pdvSel:writable,
    pdvResults:writable, lastAdded, Date */
 
@@ -17,7 +17,7 @@ function freshlyAdded(id) {
 
 // What the counter may sell: the stock less what waiting tabs hold.
 function stockText(p) {
-  const n = saleAvail(p);
+  const n = saleAvail(p, db.heldSales, cart);
   const min = Number(p.minStock) || 0;
   if (n <= 0) return 'Sem estoque';
   if (min > 0 && n <= min) return `Baixo: ${n}`;
@@ -65,8 +65,8 @@ function resultBadges(p, inCart) {
 // being the markup of its name, the only part that changes with the text
 // typed while the product stays in its place.
 function resultCardParts(p, i, term, digits) {
-  const inCart = qtyOf(p.id);
-  const blocked = saleAvail(p) <= 0 && !(db.settings && db.settings.allowNegativeStock === true);
+  const inCart = qtyOf(cart, p.id);
+  const blocked = saleAvail(p, db.heldSales, cart) <= 0 && !(db.settings && db.settings.allowNegativeStock === true);
   const cls = ['pdv-res', stockClass(p), i === pdvSel ? 'sel' : '', freshlyAdded(p.id) ? 'flash' : '',
     blocked ? 'blocked' : ''].filter(Boolean).join(' ');
   const name = term.length >= 2 ? highlightName(p.name, term) : esc(p.name);

@@ -39,10 +39,10 @@ function tableCardHtml(c) {
 }
 
 function tablesMapHtml() {
-  const s = tablesSummary();
+  const s = tablesSummary(db, cart, currentUser);
   const now = Date.now();
   const cards = [];
-  for (let n = 1; n <= s.top; n++) cards.push(tableCardHtml(tableCard(n, now)));
+  for (let n = 1; n <= s.top; n++) cards.push(tableCardHtml(tableCard(db, cart, currentUser, n, now)));
   return '<div class="page-head"><h1>Mesas</h1>' +
     `<span class="tables-summary muted">${esc(tablesSummaryText(s))}</span></div>` +
     `<div class="tables-map">${cards.join('')}</div>`;
@@ -50,7 +50,7 @@ function tablesMapHtml() {
 
 // Draws the tables screen into "main" and binds it.
 function renderTables(main) {
-  const none = tablesCount() === 0 && !heldWaiting().some((h) => h.table) && !cart.table;
+  const none = tablesCount(db.settings) === 0 && !heldWaiting(db.heldSales, cart).some((h) => h.table) && !cart.table;
   main.innerHTML = `<div class="tables-screen">${none ? tablesNoneHtml() : tablesMapHtml()}</div>`;
   // A code read here is a product sold at the counter, as the tables are.
   setReadTaker((code) => {
@@ -91,13 +91,13 @@ function onTableClick(n) {
 }
 
 function tableDialogHtml(n, h) {
-  const targets = transferTargets(n);
+  const targets = transferTargets(db, cart, n);
   const move = targets.length
     ? '<label>Transferir para<select id="tb_move"><option value="">Escolha a mesa</option>' +
       targets.map((k) => `<option value="${esc(k)}">${esc(`Mesa ${k}`)}</option>`).join('') + '</select></label>'
     : '';
   return titleX(tableLabel(n, h.nick)) +
-    `<p>${esc(`${heldUnits(h)} item(ns) · ${brl(heldOwed(h))}. Retome para lançar mais itens ou fechar a conta.`)}</p>` +
+    `<p>${esc(`${heldUnits(h)} item(ns) · ${brl(heldOwed(h, db.settings))}. Retome para lançar mais itens ou fechar a conta.`)}</p>` +
     '<div class="table-dialog">' +
     '<button type="button" class="btn primary" data-action="resume">Retomar (lançar itens / fechar a conta)</button>' +
     move +
@@ -125,7 +125,7 @@ function tableActions(n) {
 function transferTable(n, k) {
   const h = heldOfTable(n);
   if (!h) return;
-  if (!transferTargets(n).includes(k)) {
+  if (!transferTargets(db, cart, n).includes(k)) {
     toast(`A mesa ${k} não está mais livre. Escolha outra.`, true);
     tableActions(n);
     return;

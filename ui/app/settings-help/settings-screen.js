@@ -51,8 +51,8 @@ function shopFieldsHtml(s) {
   return setText('s_min_margin', 'Margem mínima desejada (%)', margin === '' ? '' : settingsNumberText(margin),
     ` placeholder="${esc('padrão ' + settingsMarginMin(s))}" inputmode="decimal"`) +
     setText('s_goal', 'Meta de faturamento do dia (R$)', goal, ' data-money placeholder="vazio = sem meta"') +
-    setText('s_tables', 'Mesas (quantidade; 0 = sem mesas)', tablesCount(), ' inputmode="numeric"') +
-    setText('s_svc_pct', 'Taxa de serviço (%)', settingsNumberText(servicePctSetting()), ' inputmode="decimal"') +
+    setText('s_tables', 'Mesas (quantidade; 0 = sem mesas)', tablesCount(db.settings), ' inputmode="numeric"') +
+    setText('s_svc_pct', 'Taxa de serviço (%)', settingsNumberText(servicePctSetting(db.settings)), ' inputmode="decimal"') +
     '<div class="full set-checks">' +
     setCheck('s_neg', 'Permitir vender com estoque zerado/negativo', s.allowNegativeStock === true) +
     setCheck('s_svc_def', 'Já vir marcada em toda venda', s.serviceDefault === true) +
@@ -62,7 +62,7 @@ function shopFieldsHtml(s) {
 }
 
 function adminFieldsHtml() {
-  const lim = discountLimits();
+  const lim = discountLimits(db.settings);
   return '<p class="full set-sub">Desconto máximo por venda (% do subtotal). Administrador não tem limite.</p>' +
     setText('s_disc_g', 'Gerente', settingsNumberText(lim.gerente), ' inputmode="decimal"') +
     setText('s_disc_o', 'Operador', settingsNumberText(lim.operador), ' inputmode="decimal"') +

@@ -1,5 +1,5 @@
 // The top menu's entries and the rule that decides which of them show.
-/* global can, tablesCount */
+/* global db, can, tablesCount */
 
 // Each item: [label, action, hint, permission]; "-" is a separator.
 const SEP = ['-'];
@@ -42,7 +42,7 @@ const MENU_KEYS = ['v', 'c', 'e', 'f', 'r', 's', 'j'];
 
 function menuItemAllowed(item) {
   const action = item[1];
-  if (action === 'v:tables' && tablesCount() === 0) return false;
+  if (action === 'v:tables' && tablesCount(db.settings) === 0) return false;
   const perm = item[3] || (action.startsWith('v:') ? action.slice(2) : '');
   return perm ? can(perm) : true;
 }
