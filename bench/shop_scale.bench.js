@@ -522,7 +522,7 @@ async function stockSalesRows(driver, stored) {
         figures.push(await timed(async () => turnoverFigures(db, 90, Date.now())));
         turnoverDays = 90;
         screen.push(await timed(async () => go('turnover')));
-        rows.push(await timed(async () => restockRows(Date.now())));
+        rows.push(await timed(async () => restockRows(db, Date.now())));
         restockSetParam('window', 90);
         lists.push(await timed(async () => go('restock')));
       }
