@@ -34,6 +34,39 @@ function loadScripts(files, globals = {}) {
   return Object.assign(ctx, exported);
 }
 
+// What the page's file "f" declares and borrows, kept between runs in
+// node_modules/.cache by the file's size and time: reading every file's
+// scope anew would take each test file seconds.
+const CACHE = path.join(ROOT, 'node_modules', '.cache', 'page-scopes.json');
+let cache = null;
+let cacheChanged = false;
+function scopeOf(f) {
+  if (!cache) {
+    try {
+      cache = JSON.parse(fs.readFileSync(CACHE, 'utf8'));
+    } catch (e) {
+      cache = {};
+    }
+  }
+  const st = fs.statSync(path.join(ROOT, f));
+  const stamp = `${st.size}:${st.mtimeMs}`;
+  if (!cache[f] || cache[f].stamp !== stamp) {
+    const { declared, borrowed } = fileScope(fs.readFileSync(path.join(ROOT, f), 'utf8'));
+    cache[f] = { stamp, declared, borrowed };
+    cacheChanged = true;
+  }
+  return cache[f];
+}
+
+function keepCache() {
+  if (!cacheChanged) return;
+  const tmp = `${CACHE}.${process.pid}`;
+  fs.mkdirSync(path.dirname(CACHE), { recursive: true });
+  fs.writeFileSync(tmp, JSON.stringify(cache));
+  fs.renameSync(tmp, CACHE);
+  cacheChanged = false;
+}
+
 // The page's scripts in the page's order (paths under the root): the joined
 // sources of ui/CMakeLists.txt, then the scripts the page loads beside them;
 // each with the names it declares and borrows, read as the join reads them.
@@ -43,7 +76,8 @@ function pageMap() {
   const cmake = fs.readFileSync(path.join(ROOT, 'ui', 'CMakeLists.txt'), 'utf8');
   const beside = /set\(PDV_PAGE_SCRIPTS ([^)]*)\)/.exec(cmake)[1].trim().split(/\s+/);
   const files = [...joinedSources().map((f) => `ui/app/${f}`), ...beside.map((f) => `ui/${f}`)];
-  const scopes = new Map(files.map((f) => [f, fileScope(fs.readFileSync(path.join(ROOT, f), 'utf8'))]));
+  const scopes = new Map(files.map((f) => [f, scopeOf(f)]));
+  keepCache();
   const owner = new Map();
   for (const [f, s] of scopes) for (const name of s.declared) owner.set(name, f);
   page = { files, scopes, owner };
@@ -53,8 +87,8 @@ function pageMap() {
 // The files "tested", with the files that declare the names they borrow,
 // and what those borrow in turn, in the page's order; a name in "given" (a
 // stand-in, or a name the tested paths never reach) is not followed.
-// Throws when a file to load declares a given name: it would hide the
-// stand-in.
+// Throws when a file loaded for what it declares also declares a given
+// name: it would hide the stand-in (a file under test may replace one).
 function withDependencies(tested, given) {
   const { files, scopes, owner } = pageMap();
   const chosen = new Set(tested);
@@ -68,7 +102,7 @@ function withDependencies(tested, given) {
       queue.push(from);
     }
   }
-  for (const f of chosen) {
+  for (const f of [...chosen].filter((c) => !tested.includes(c))) {
     const hidden = (scopes.get(f) ? scopes.get(f).declared : []).filter((n) => given.has(n));
     if (hidden.length > 0) throw new Error(`${f} declara ${hidden.join(', ')}, que o teste substitui`);
   }
