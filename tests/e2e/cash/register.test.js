@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { inPage, callCommand, screenshot } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, signIn, settled, startSignedIn, seedOperator, By, click, typeInto,
+const { ADMIN_PIN, waitPage, pageValue, signIn, settled, startSignedIn, seedOperator, click, typeInto,
   dropToasts: clearToasts } = require('../frame-helpers');
 
 const OP_PIN = '135790';

@@ -11,7 +11,7 @@ const http = require('http');
 const { Key } = require('selenium-webdriver');
 const { fakeOpener, startApp, inPage, callCommand, screenshot } = require('../harness');
 
-const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, seedOperator, signIn, settled, By, storedDoc: stored, payCart } = require('../frame-helpers');
+const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, seedOperator, signIn, By, storedDoc: stored, payCart } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 const PRODUCTS = [
