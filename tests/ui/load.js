@@ -19,6 +19,10 @@ const ANNOUNCING = ['ui/app/frame/announce.js', 'ui/app/shell/announcements.js']
 // so tests can reach them as ctx.name.
 function loadScripts(files, globals = {}) {
   const ctx = vm.createContext({ console, ...globals });
+  // The page's global object is its window, and it has an address (blank,
+  // as a print frame's), unless the test gives them.
+  if (!('window' in globals)) ctx.window = ctx;
+  if (!('location' in globals)) ctx.location = { href: '' };
   const names = [];
   let joined = '"use strict";\n';
   for (const f of [ANNOUNCING[0], ...files, ANNOUNCING[1]]) {
