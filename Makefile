@@ -83,9 +83,9 @@ test-e2e: build
 	PDV_BUILD_DIR=$(BUILD_DIR) dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
 		scripts/run-e2e $(E2E_TESTS)
 
-# ESLint over the page scripts, the build scripts and the front-end tests.
+# ESLint over the page scripts, the build scripts, the tests and the benchmarks.
 lint: bootstrap
-	node_modules/.bin/eslint ui/app ui/*.js scripts tests/ui
+	node_modules/.bin/eslint ui/app ui/*.js scripts tests bench
 
 # Benchmarks measure an optimised build of their own.
 BENCH_DIR ?= build-release

@@ -108,4 +108,4 @@ function main() {
 
 if (require.main === module) main();
 
-module.exports = { borrowings, cycles };
+module.exports = { borrowings, cycles, joinedSources };

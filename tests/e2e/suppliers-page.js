@@ -1,14 +1,11 @@
 // Page helpers shared by the suppliers and finance end-to-end tests: clicks,
-// typing, toasts, screen text and the document the host stored.
+// typing, screen text and the document the host stored.
 'use strict';
 const { inPage } = require('./harness');
 const { waitPage, pageValue, click, typeInto, dropToasts, storedDoc } = require('./frame-helpers');
 
 // A page expression's text with the currency format's no-break spaces as plain ones.
 const plain = (expr) => `(${expr}).replace(/\\u00a0/g, ' ')`;
-
-const lastToast = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent.replace(/\\u00a0/g, ' '), e.classList.contains('err')]).pop() || null");
 
 // Stat cards of the screen as "label value" joined by "|"; a red card ends in "!".
 const statCards = (driver) => pageValue(driver, plain("[...document.querySelectorAll('#main .stat')]" +
@@ -29,4 +26,4 @@ async function openView(driver, key, css) {
   await waitPage(driver, `view === '${key}' && !!document.querySelector('${css}')`);
 }
 
-module.exports = { plain, lastToast, statCards, click, typeInto, dropToasts, setField, storedDoc, openView };
+module.exports = { plain, statCards, click, typeInto, dropToasts, setField, storedDoc, openView };

@@ -1,26 +1,17 @@
 // The cash register's logic over the real shared helpers, for Node tests.
 'use strict';
-const { loadScripts } = require('./load.js');
+const { loadTested } = require('./load.js');
 
-const CASH_FILES = [
-  'ui/app/frame/format.js',
-  'ui/app/frame/money.js',
-  'ui/app/frame/cents-math.js',
-  'ui/app/counter/payment-methods.js',
-  'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
-  'ui/app/cash/sales-by-day.js',
-  'ui/app/frame/status-badges.js',
-  'ui/app/catalog/csv-export.js',
-  'ui/app/cash/register-session.js',
-  'ui/app/cash/closings.js',
-  'ui/app/cash/register-report.js',
-];
+// The files under test; the loader adds what they borrow, as the page has it.
+const CASH_FILES = ['ui/app/frame/money.js', 'ui/app/cash/closings.js', 'ui/app/cash/register-report.js'];
+// Names on paths these tests never take, or set on the context afterwards.
+const UNREACHED = ['db', 'invoke', 'toast', 'findClient'];
 
 const NB = '\u00a0';
 
 // A context whose db holds "doc" (sessions, sales, receipts, users).
 function loadCash(doc = {}) {
-  const ctx = loadScripts(CASH_FILES, { Intl });
+  const ctx = loadTested(CASH_FILES, { Intl }, { unreached: UNREACHED });
   ctx.db = { sales: [], receipts: [], users: [], sessions: [], settings: { storeName: 'Adega' }, ...doc };
   return ctx;
 }

@@ -1,21 +1,15 @@
 // The clients code loaded on its own over the real shared helpers, with
 // toasts recorded and the host's chat command answered by the test.
 'use strict';
-const { loadScripts } = require('./load.js');
+const { loadTested } = require('./load.js');
 
+// The files under test; the loader adds what they borrow, as the page has it.
 const CLIENT_FILES = [
-  'ui/app/frame/format.js',
-  'ui/app/frame/masks.js',
-  'ui/app/frame/status-badges.js',
-  'ui/app/counter/payment-methods.js',
-  'ui/app/frame/host-bridge.js',
-  'ui/app/frame/read-rule.js',
-  'ui/app/counter/search-pace.js',
-  'ui/app/counter/chat-link.js',
-  'ui/app/counter/cep-field.js',
-  'ui/app/counter/clients-stats.js',
-  'ui/app/counter/clients-messages.js',
-  'ui/app/counter/clients-form.js',
+  'ui/app/counter/clients-messages.js', 'ui/app/counter/clients-form.js',
+];
+// Names on paths these tests never take, or set on the context afterwards.
+const UNREACHED = [
+  'pctOf', 'ui/app/frame/ui-kit.js', 'maskedOk', 'save', 'view', 'renderView',
 ];
 
 // A context whose db holds "clients", "sales" and "settings". rec.toasts
@@ -31,7 +25,7 @@ function loadClients({ clients = [], sales = [], settings = {}, host, keyAt = ()
       return host(name, args);
     },
   };
-  const ctx = loadScripts(CLIENT_FILES, {
+  const ctx = loadTested(CLIENT_FILES, {
     window: { pdvHost },
     db: { clients, sales, settings },
     toast: (msg, isErr) => rec.toasts.push([msg, !!isErr]),
@@ -39,7 +33,7 @@ function loadClients({ clients = [], sales = [], settings = {}, host, keyAt = ()
     readUnderWay: () => false,
     setTimeout,
     clearTimeout,
-  });
+  }, { unreached: UNREACHED });
   ctx.rec = rec;
   return ctx;
 }

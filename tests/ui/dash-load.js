@@ -1,27 +1,16 @@
 // The dashboard's figures and texts over the real shared helpers, for Node
 // tests, with a document built from local times of one fixed day.
 'use strict';
-const { loadScripts } = require('./load.js');
+const { loadTested } = require('./load.js');
 
+// The files under test; the loader adds what they borrow, as the page has it.
 const DASH_FILES = [
-  'ui/app/frame/format.js',
-  'ui/app/frame/money.js',
-  'ui/app/frame/masks.js',
-  'ui/app/frame/lookups.js',
-  'ui/app/frame/views.js',
-  'ui/app/access/permissions.js',
-  'ui/app/frame/status-badges.js',
-  'ui/app/frame/cents-math.js',
-  'ui/app/counter/payment-methods.js',
-  'ui/app/catalog/kits-stock.js',
-  'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
-  'ui/app/cash/sales-by-day.js',
-  'ui/app/cash/bills-calc.js',
-  'ui/app/frame/history-load.js',
-  'ui/app/cash/dashboard-figures.js',
-  'ui/app/cash/dashboard-summary.js',
-  'ui/app/cash/dashboard-attention.js',
-  'ui/app/cash/dashboard-screen.js',
+  'ui/app/frame/money.js', 'ui/app/cash/dashboard-attention.js', 'ui/app/cash/dashboard-screen.js',
+];
+// Names on paths these tests never take, or set on the context afterwards.
+const UNREACHED = [
+  'ui/app/frame/save-bridge.js', 'currentUser', 'ui/app/frame/host-bridge.js', 'savedState', 'prependStored',
+  'isSaveRefusal', 'reportError', 'onAction', 'go', 'dayWhatsApp', 'dashBannerActions', 'dashBanners',
 ];
 
 // Epoch ms of a local time on December 2026 (month day "d", "h":"m").
@@ -39,7 +28,7 @@ function emptyDoc() {
 
 // A context whose db is "doc" with "user" signed in.
 function loadDash(doc = emptyDoc(), user = { id: 'u1', name: 'Ana', role: 'admin' }) {
-  const ctx = loadScripts(DASH_FILES, { Intl });
+  const ctx = loadTested(DASH_FILES, { Intl }, { unreached: UNREACHED });
   ctx.db = doc;
   ctx.currentUser = user;
   return ctx;

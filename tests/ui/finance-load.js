@@ -1,25 +1,20 @@
 // The finance screens' logic over the real shared helpers, for Node tests.
 'use strict';
-const { loadScripts } = require('./load.js');
+const { loadTested } = require('./load.js');
 
+// The files under test; the loader adds what they borrow, as the page has it.
 const FINANCE_FILES = [
-  'ui/app/frame/format.js',
-  'ui/app/frame/money.js',
-  'ui/app/frame/cents-math.js',
-  'ui/app/counter/payment-methods.js',
-  'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
-  'ui/app/cash/sales-by-day.js',
-  'ui/app/catalog/csv-export.js',
-  'ui/app/cash/bills-calc.js',
-  'ui/app/cash/closings.js',
-  'ui/app/cash/finance-dre.js',
-  'ui/app/cash/finance-flow.js',
+  'ui/app/frame/money.js', 'ui/app/cash/closings.js', 'ui/app/cash/finance-dre.js', 'ui/app/cash/finance-flow.js',
   'ui/app/cash/finance-mei.js',
+];
+// Names on paths these tests never take, or set on the context afterwards.
+const UNREACHED = [
+  'db', 'invoke', 'toast', 'findClient', 'fmtElapsed',
 ];
 
 // A context whose db holds "doc" (sales, payables, receipts, stockMoves, settings).
 function loadFinance(doc = {}) {
-  const ctx = loadScripts(FINANCE_FILES, { Intl });
+  const ctx = loadTested(FINANCE_FILES, { Intl }, { unreached: UNREACHED });
   ctx.db = { sales: [], payables: [], receipts: [], stockMoves: [], sessions: [], users: [],
     settings: { storeName: 'Adega' }, ...doc };
   return ctx;

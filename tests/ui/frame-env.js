@@ -96,6 +96,8 @@ function loadFrame(files, { host = null, clock = fakeClock(), globals = {} } = {
     console: con,
     // The catalogue indexes' change mark, which the save bridge sets.
     productsChanged: () => {},
+    // A page with no screen drawn.
+    document: { querySelector: () => null },
     ...globals,
   });
   ctx.clock = clock;

@@ -3,22 +3,15 @@
 'use strict';
 const { Duplex } = require('stream');
 const zlib = require('zlib');
-const { loadScripts } = require('./load.js');
+const { loadTested } = require('./load.js');
 
+// The files under test; the loader adds what they borrow, as the page has it.
 const IMPORT_FILES = [
-  'ui/app/frame/format.js',
-  'ui/app/frame/money.js',
-  'ui/app/frame/masks.js',
-  'ui/app/frame/lookups.js',
-  'ui/app/frame/views.js',
-  'ui/app/frame/cents-math.js',
-  'ui/app/catalog/kits-stock.js',
-  'ui/app/catalog/products-barcode.js',
-  'ui/app/catalog/import-text.js',
-  'ui/app/catalog/import-xlsx.js',
-  'ui/app/catalog/csv-export.js',
-  'ui/app/catalog/import-build.js',
-  'ui/app/catalog/import-apply.js',
+  'ui/app/frame/views.js', 'ui/app/catalog/import-build.js', 'ui/app/catalog/import-apply.js',
+];
+// Names on paths these tests never take, or set on the context afterwards.
+const UNREACHED = [
+  'ui/app/frame/history-load.js', 'invoke', 'toast', 'methodName',
 ];
 
 // The web view's DecompressionStream. Node 18 has no "deflate-raw" (added in
@@ -41,9 +34,9 @@ function rawInflateCapable() {
 
 // A context over the document "doc"; I.use(doc) swaps the document.
 function loadImport(doc = {}) {
-  const ctx = loadScripts(IMPORT_FILES, {
+  const ctx = loadTested(IMPORT_FILES, {
     db: null, TextDecoder, DecompressionStream: rawInflateCapable(), Blob,
-  });
+  }, { unreached: UNREACHED });
   ctx.use = (d) => {
     ctx.db = { products: [], stockMoves: [], sales: [], settings: {}, counters: { sale: 0, barcode: 0 }, ...d };
     return ctx.db;

@@ -16,9 +16,9 @@ const { checkGlobalLists } = require('../../scripts/global-lists.js');
 // The scripts the page loads as files of their own, beside the joined ones.
 const PAGE_SCRIPTS = ['qr.js', 'pix.js', 'helpsearch.js', 'ajuda.js'].map((f) => path.join(ROOT, 'ui', f));
 
-test('ui/app, the served scripts, the UI tests and the build scripts lint clean', async () => {
+test('ui/app, the served scripts, the tests, the benchmarks and the build scripts lint clean', async () => {
   const eslint = new ESLint({ cwd: ROOT });
-  const results = await eslint.lintFiles(['ui/app/**/*.js', 'ui/*.js', 'tests/ui/**/*.js', 'scripts/*.js']);
+  const results = await eslint.lintFiles(['ui/app/**/*.js', 'ui/*.js', 'tests/**/*.js', 'bench/*.js', 'scripts/*.js']);
   const problems = results.flatMap((r) => r.messages.map((m) => `${r.filePath}:${m.line} ${m.message}`));
   assert.deepEqual(problems, []);
 });

@@ -1,19 +1,13 @@
 // The payment logic and the sale finishing loaded over the real sales-screen
 // helpers, with toasts, audit, saving, the receipt and the drawer recorded.
 'use strict';
-const { loadScripts } = require('./load.js');
+const { loadTested } = require('./load.js');
 const { emptyDoc, POS_FILES } = require('./pos-load.js');
 
-const PAY_FILES = [
-  ...POS_FILES,
-  'ui/app/counter/payment-math.js',
-  'ui/app/counter/payment-open.js',
-  'ui/app/counter/payment-sale.js',
-  'ui/app/counter/payment-customer.js',
-  'ui/app/counter/payment-finish.js',
-  'ui/app/counter/sale-refusal.js',
-  'ui/app/counter/deliveries-calc.js',
-];
+// The files under test; the loader adds what they borrow, as the page has it.
+const PAY_FILES = [...POS_FILES, 'ui/app/counter/payment-finish.js'];
+// Names on paths these tests never take, or set on the context afterwards.
+const UNREACHED = ['db', 'currentUser', 'ui/app/frame/ui-kit.js', 'go', 'registerReturn', 'showReceipt'];
 
 // Functions of other parts the payment calls; each goes to its stand-in in
 // ctx.fns when the test sets one, else to the real one when loaded.
@@ -28,7 +22,7 @@ function loadPay(doc = emptyDoc(), user = { id: 'u1', name: 'Ana', role: 'admin'
   const rec = { toasts: [], audits: [], saves: 0, flushes: 0, receipts: [], drawer: [], named: [], closed: 0,
     places: [] };
   const fns = {};
-  const ctx = loadScripts(PAY_FILES, {
+  const ctx = loadTested(PAY_FILES, {
     pctText: (n) => String(n).replace('.', ','),
     toast: (msg, isErr) => rec.toasts.push([msg, !!isErr]),
     audit: (a) => rec.audits.push(a),
@@ -43,7 +37,7 @@ function loadPay(doc = emptyDoc(), user = { id: 'u1', name: 'Ana', role: 'admin'
     dbLocked: false,
     pad4: (n) => String(n).padStart(4, '0'),
     openDrawer: (why) => { rec.drawer.push(why); return Promise.resolve(true); },
-  });
+  }, { unreached: UNREACHED });
   for (const name of STAND_INS) {
     const real = ctx[name];
     ctx[name] = (...args) => {

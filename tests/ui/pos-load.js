@@ -1,26 +1,14 @@
 // The sales screen's logic loaded on its own, over the real shared helpers,
 // with the screen and dialog calls recorded instead of drawn.
 'use strict';
-const { loadScripts } = require('./load.js');
+const { loadTested } = require('./load.js');
 
+// The files under test; the loader adds what they borrow, as the page has it.
 const POS_FILES = [
-  'ui/app/frame/format.js',
-  'ui/app/frame/money.js',
-  'ui/app/frame/masks.js',
-  'ui/app/frame/cents-math.js',
-  'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
-  'ui/app/cash/sales-by-day.js',
-  'ui/app/counter/payment-methods.js',
-  'ui/app/counter/pricing.js',
-  'ui/app/catalog/kits-stock.js',
-  'ui/app/frame/lookups.js',
-  'ui/app/counter/cart-state.js',
-  'ui/app/counter/cart-calc.js',
-  'ui/app/frame/name-order.js', 'ui/app/counter/search.js',
-  'ui/app/counter/cart.js',
-  'ui/app/counter/held-calc.js',
-  'ui/app/counter/held-sales.js',
+  'ui/app/cash/sales-by-day.js', 'ui/app/counter/search.js', 'ui/app/counter/held-sales.js',
 ];
+// Names on paths these tests never take, or set on the context afterwards.
+const UNREACHED = ['db', 'currentUser', 'ui/app/frame/ui-kit.js', 'redrawPDV', 'pctText'];
 
 function emptyDoc() {
   return {
@@ -35,7 +23,7 @@ function emptyDoc() {
 // confirmBox gives (a promise that never settles when undefined).
 function loadPos(doc = emptyDoc(), user = { id: 'u1', role: 'admin' }, more = []) {
   const rec = { toasts: [], asked: [], audits: [], draws: 0, answer: undefined, modal: false, screens: [], saves: 0 };
-  const ctx = loadScripts([...POS_FILES, ...more], {
+  const ctx = loadTested([...POS_FILES, ...more], {
     toast: (msg, isErr) => rec.toasts.push([msg, !!isErr]),
     confirmBox: (msg, ok) => {
       rec.asked.push([msg, ok]);
@@ -52,7 +40,7 @@ function loadPos(doc = emptyDoc(), user = { id: 'u1', role: 'admin' }, more = []
     closeModal: () => { rec.modal = false; },
     go: (v) => rec.screens.push(v),
     view: '',
-  });
+  }, { unreached: UNREACHED });
   ctx.db = doc;
   ctx.currentUser = user;
   ctx.rec = rec;

@@ -1,21 +1,19 @@
 // The receipt markup and chat text loaded over the real shared helpers.
 'use strict';
-const { loadScripts } = require('./load.js');
+const { loadTested } = require('./load.js');
 
+// The files under test; the loader adds what they borrow, as the page has it.
 const RECEIPT_FILES = [
-  'ui/app/frame/format.js',
-  'ui/app/frame/cents-math.js',
-  'ui/app/counter/payment-methods.js',
-  'ui/app/frame/lookups.js',
-  'ui/app/counter/returns-calc.js',
-  'ui/app/cash/thermal-print.js',
-  'ui/app/frame/name-order.js', 'ui/app/counter/deliveries-calc.js',
-  'ui/app/cash/paper-style.js', 'ui/app/counter/receipt-html.js',
-  'ui/app/counter/receipt-text.js',
+  'ui/app/counter/receipt-html.js', 'ui/app/counter/receipt-text.js',
+];
+// Names on paths these tests never take, or set on the context afterwards.
+const UNREACHED = [
+  'db', 'netByMethod', 'bizDayStart', 'blindClose', 'ui/app/cash/register-session.js', 'invoke', 'errText', 'toast',
+  'audit', 'cart',
 ];
 
 function loadReceipts(doc = {}) {
-  const ctx = loadScripts(RECEIPT_FILES, { pctText: (n) => String(n).replace('.', ','), Intl, URL });
+  const ctx = loadTested(RECEIPT_FILES, { pctText: (n) => String(n).replace('.', ','), Intl, URL }, { unreached: UNREACHED });
   ctx.db = { settings: { storeName: 'Adega Teste' }, clients: [], sales: [], ...doc };
   return ctx;
 }

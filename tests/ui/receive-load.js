@@ -1,21 +1,15 @@
 // The receiving and invoice logic over the real shared and stock helpers, for Node tests.
 'use strict';
-const { loadScripts } = require('./load.js');
+const { loadScripts, loadTested } = require('./load.js');
 
+// The files under test; the loader adds what they borrow, as the page has it.
 const RECEIVE_FILES = [
-  'ui/app/frame/format.js',
-  'ui/app/frame/masks.js',
-  'ui/app/frame/lookups.js',
-  'ui/app/frame/views.js',
-  'ui/app/frame/cents-math.js',
-  'ui/app/catalog/kits-stock.js',
-  'ui/app/frame/name-order.js', 'ui/app/counter/search.js',
-  'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
-  'ui/app/cash/sales-by-day.js',
-  'ui/app/catalog/stock-calc.js',
-  'ui/app/cash/suppliers-calc.js',
-  'ui/app/catalog/receive-nfe.js',
+  'ui/app/frame/views.js', 'ui/app/cash/sales-by-day.js', 'ui/app/cash/suppliers-calc.js',
   'ui/app/catalog/receive-calc.js',
+];
+// Names on paths these tests never take, or set on the context afterwards.
+const UNREACHED = [
+  'ui/app/frame/history-load.js', 'methodKind', 'genBarcode',
 ];
 
 // The barcode check the invoice reads, from its own file (which also holds
@@ -24,7 +18,7 @@ const { gtinValid } = loadScripts(['ui/app/frame/lookups.js', 'ui/app/catalog/pr
 
 // A context over a document the test fills; R.use(doc) swaps it.
 function loadReceive(globals = {}) {
-  const ctx = loadScripts(RECEIVE_FILES, { db: null, Intl, gtinValid, ...globals });
+  const ctx = loadTested(RECEIVE_FILES, { db: null, Intl, gtinValid, ...globals }, { unreached: UNREACHED });
   ctx.use = (d) => {
     ctx.db = { products: [], stockMoves: [], suppliers: [], payables: [], settings: {}, counters: {}, ...d };
     return ctx.db;

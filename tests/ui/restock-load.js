@@ -1,36 +1,24 @@
 // The purchase-suggestion logic loaded on its own over the real shared
 // helpers, with a document the test fills.
 'use strict';
-const { loadScripts } = require('./load.js');
+const { loadTested } = require('./load.js');
 
+// The files under test; the loader adds what they borrow, as the page has it.
 const RESTOCK_FILES = [
-  'ui/app/frame/format.js',
-  'ui/app/frame/masks.js',
-  'ui/app/frame/status-badges.js',
-  'ui/app/frame/lookups.js',
-  'ui/app/frame/cents-math.js',
-  'ui/app/catalog/kits-stock.js',
-  'ui/app/frame/name-order.js', 'ui/app/counter/search.js',
-  'ui/app/frame/dates.js', 'ui/app/cash/business-day.js',
-  'ui/app/cash/sales-by-day.js',
-  'ui/app/cash/bills-calc.js',
-  'ui/app/frame/history-load.js',
-  'ui/app/cash/dashboard-figures.js',
-  'ui/app/cash/reports-figures.js',
-  'ui/app/catalog/csv-export.js',
-  'ui/app/cash/thermal-print.js',
-  'ui/app/catalog/stock-calc.js',
-  'ui/app/cash/suppliers-calc.js',
-  'ui/app/catalog/turnover.js',
-  'ui/app/catalog/restock-calc.js',
-  'ui/app/catalog/restock-order.js',
+  'ui/app/cash/reports-figures.js', 'ui/app/catalog/turnover.js', 'ui/app/catalog/restock-order.js',
+];
+// Names on paths these tests never take, or set on the context afterwards.
+const UNREACHED = [
+  'ui/app/counter/payment-methods.js', 'ui/app/frame/save-bridge.js', 'ui/app/frame/host-bridge.js', 'savedState',
+  'prependStored', 'isSaveRefusal', 'reportError', 'currentUser', 'view', 'blindClose', 'toast', 'retGross',
+  'deliveryZoneShown', 'ui/app/cash/register-session.js', 'audit',
 ];
 
 // A context over the document "doc" (products, sales, stockMoves,
 // suppliers, settings); R.use(doc) swaps the document and resets the
 // screen's parameters.
 function loadRestock(doc = {}) {
-  const ctx = loadScripts(RESTOCK_FILES, { db: null });
+  const ctx = loadTested(RESTOCK_FILES, { db: null }, { unreached: UNREACHED });
   ctx.use = (d) => {
     ctx.db = { products: [], sales: [], stockMoves: [], suppliers: [], settings: { storeName: 'Adega Teste' }, ...d };
     Object.assign(ctx.restockParams, { days: 15, window: 30, qty: {} });

@@ -2,18 +2,15 @@
 // stock files, with toasts, audit and saving recorded.
 'use strict';
 const vm = require('vm');
-const { loadScripts } = require('./load.js');
+const { loadTested } = require('./load.js');
 const { emptyDoc, POS_FILES } = require('./pos-load.js');
 
-const RETURNS_FILES = [
-  ...POS_FILES,
-  'ui/app/frame/views.js',
-  'ui/app/access/permissions.js',
-  'ui/app/cash/register-session.js',
-  'ui/app/counter/payment-math.js',
-  'ui/app/counter/payment-sale.js',
-  'ui/app/counter/returns-calc.js',
-  'ui/app/counter/returns-record.js',
+// The files under test; the loader adds what they borrow, as the page has it.
+const RETURNS_FILES = [...POS_FILES, 'ui/app/counter/returns-record.js'];
+// Names on paths these tests never take, or set on the context afterwards.
+const UNREACHED = [
+  'db', 'currentUser', 'ui/app/frame/ui-kit.js', 'drawCart', 'redrawPDV', 'go', 'ui/app/frame/history-load.js',
+  'pctText', 'deliveryAddress', 'deliveryExtras',
 ];
 
 const NOW = 1765800000000;
@@ -36,13 +33,13 @@ function beerSale(extra = {}) {
 function loadReturns(doc = emptyDoc(), user = { id: 'u1', name: 'Ana', role: 'admin' }) {
   let seq = 0;
   const rec = { toasts: [], audits: [], saves: 0, flushes: 0 };
-  const ctx = loadScripts(RETURNS_FILES, {
+  const ctx = loadTested(RETURNS_FILES, {
     toast: (msg, isErr) => rec.toasts.push([msg, !!isErr]),
     audit: (a) => rec.audits.push(a),
     save: () => { rec.saves++; },
     flushSave: () => { rec.flushes++; return Promise.resolve(true); },
     markChanged: () => {},
-  });
+  }, { unreached: UNREACHED });
   ctx.uid = () => `id${++seq}`;
   vm.runInContext(`Date.now = () => ${NOW};`, ctx);
   ctx.db = doc;

@@ -1,17 +1,19 @@
 // The suppliers' and bills' logic over the real shared helpers, for Node tests.
 'use strict';
-const { loadScripts } = require('./load.js');
+const { loadTested } = require('./load.js');
 
+// The files under test; the loader adds what they borrow, as the page has it.
 const SUPPLIER_FILES = [
-  'ui/app/frame/format.js',
-  'ui/app/frame/masks.js',
-  'ui/app/cash/suppliers-calc.js',
-  'ui/app/cash/bills-calc.js',
+  'ui/app/cash/suppliers-calc.js', 'ui/app/cash/bills-calc.js',
+];
+// Names on paths these tests never take, or set on the context afterwards.
+const UNREACHED = [
+  'db',
 ];
 
 // A context with the suppliers' and bills' logic; its functions take their lists.
 function loadSuppliers() {
-  return loadScripts(SUPPLIER_FILES, { Intl });
+  return loadTested(SUPPLIER_FILES, { Intl }, { unreached: UNREACHED });
 }
 
 module.exports = { loadSuppliers };

@@ -8,8 +8,8 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { inPage, screenshot } = require('../harness');
-const { waitPage, pageValue, startSignedIn } = require('../frame-helpers');
-const { plain, lastToast, statCards, click, dropToasts, setField, storedDoc, openView } = require('../suppliers-page');
+const { lastPlainToast: lastToast, waitPage, pageValue, startSignedIn } = require('../frame-helpers');
+const { plain, statCards, click, dropToasts, setField, storedDoc, openView } = require('../suppliers-page');
 
 const rowsOf = (driver, css) => pageValue(driver, `[...document.querySelectorAll('${css} tr')]` +
   ".map((r) => [...r.children].map((c) => c.textContent.replace(/\\u00a0/g, ' ').trim() + (c.classList.contains('bad') ? '!' : '')))");

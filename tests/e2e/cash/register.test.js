@@ -7,15 +7,13 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { inPage, callCommand, screenshot } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, signIn, settled, startSignedIn, seedOperator, By, click, typeInto,
+const { lastPlainToast: lastToast, ADMIN_PIN, waitPage, pageValue, signIn, settled, startSignedIn, seedOperator, click, typeInto,
   dropToasts: clearToasts } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 
 // Page text with the currency format's no-break spaces as plain ones.
 const text = (expr) => `(${expr}).replace(/\\u00a0/g, ' ')`;
-const lastToast = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent.replace(/\\u00a0/g, ' '), e.classList.contains('err')]).pop() || null");
 const modalText = (driver) => pageValue(driver, text("document.querySelector('#modal').textContent"));
 const reportRows = (driver) => pageValue(driver, "[...document.querySelectorAll('#modal .rc .row, #modal .rc .total')]" +
   ".map((r) => [...r.children].map((c) => c.textContent.replace(/\\u00a0/g, ' ')))");

@@ -7,12 +7,10 @@ const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage, screenshot } = require('../harness');
 
-const { waitPage, pageValue, signIn, settled, startSignedIn, seedOperator, By, storedDoc: stored, typeInto } = require('../frame-helpers');
+const { lastPlainToast: lastToast, waitPage, pageValue, signIn, startSignedIn, seedOperator, By, storedDoc: stored, typeInto } = require('../frame-helpers');
 
 const MANAGER_PIN = '135790';
 const nbsp = (expr) => `(${expr}).replace(/\\u00a0/g, ' ')`;
-const lastToast = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent.replace(/\\u00a0/g, ' '), e.classList.contains('err')]).pop() || null");
 const rows = (driver, sel = '#main tbody tr') => pageValue(driver,
   `[...document.querySelectorAll('${sel}')].map((r) => [...r.cells].map((c) => c.innerText.replace(/\\s+/g, ' ').replace(/\\u00a0/g, ' ').trim()))`);
 

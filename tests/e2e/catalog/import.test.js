@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { inPage, screenshot } = require('../harness');
-const { waitPage, pageValue, settled, startSignedIn, By, storedDoc: stored, click } = require('../frame-helpers');
+const { lastPlainToast: lastToast, waitPage, pageValue, startSignedIn, storedDoc: stored, click } = require('../frame-helpers');
 
 const FIX = path.join(__dirname, '..', '..', 'fixtures', 'import');
 const EXISTING = { id: 'cerv', name: 'Cerveja Lata', barcode: '789100', category: 'Cerveja', brand: '', cost: 250,
@@ -20,8 +20,6 @@ const PASTED = [
 ].join('\n');
 
 const text = (expr) => `(${expr} || '').replace(/\\u00a0/g, ' ').replace(/\\s+/g, ' ').trim()`;
-const lastToast = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent.replace(/\\u00a0/g, ' '), e.classList.contains('err')]).pop() || null");
 const rows = (driver, css) => pageValue(driver,
   `[...document.querySelectorAll('${css}')].map((r) => [...r.cells].map((c) => ${text('c.textContent')}))`);
 

@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage } = require('../harness');
 const { seedCatalogue } = require('./seed-catalogue');
-const { startSignedIn, waitPage, pageValue, click, By } = require('../frame-helpers');
+const { lastToastText: lastToast, startSignedIn, waitPage, pageValue, click, By } = require('../frame-helpers');
 
 const COUNT = 450;
 
@@ -30,8 +30,6 @@ async function scan(driver, code) {
 }
 
 const cartItems = (driver) => pageValue(driver, 'cart.items.map((i) => [i.id, i.qty])');
-const lastToast = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => e.textContent).pop() || null");
 const rowIds = (driver, sel) => pageValue(driver, `[...document.querySelectorAll('${sel}')].map((r) => r.dataset.id)`);
 // Scrolls the main area to its end and waits for the next page of "sel".
 async function scrollForMore(driver, sel, before) {

@@ -6,16 +6,13 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { callCommand, inPage, screenshot } = require('../harness');
-const { resizeWindow, startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By } = require('../frame-helpers');
+const { lastPlainToast: lastToast, resizeWindow, startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By } = require('../frame-helpers');
 const { Key } = require('selenium-webdriver');
 
 const MANAGER_PIN = '135790';
 let driver = null;
 
 const nbsp = (expr) => `(${expr}).replace(/\\u00a0/g, ' ')`;
-const lastToast = () => pageValue(driver,
-  "(([...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent.replace(/\\u00a0/g, ' '), " +
-  "e.classList.contains('err')]).pop()) || null)");
 // The table's cells as shown (the empty row and the badges are upper case).
 const rows = () => pageValue(driver, nbsp("JSON.stringify([...document.querySelectorAll('.products-screen tbody tr')]" +
   ".map((r) => [...r.cells].map((c) => c.innerText.replace(/\\s+/g, ' ').trim())))")).then(JSON.parse);
@@ -58,7 +55,7 @@ async function submit() {
 // marked and focused.
 async function refused(msg, field) {
   await submit();
-  assert.deepStrictEqual(await lastToast(), [msg, true]);
+  assert.deepStrictEqual(await lastToast(driver), [msg, true]);
   if (field) {
     assert.strictEqual(await pageValue(driver, "document.activeElement.id || (document.activeElement.classList.contains('pick-text') " +
       "&& document.activeElement.parentNode.querySelector('input[type=\"hidden\"]').id)"), field);
@@ -86,7 +83,7 @@ test('products screen', async (t) => {
     assert.deepStrictEqual(await rows(), [['NENHUM PRODUTO AINDA. CARREGAR EXEMPLOS']]);
     await click('.products-screen [data-action="demo"]');
     await waitPage(driver, "document.querySelectorAll('.products-screen tbody tr[data-id]').length === 8");
-    assert.deepStrictEqual(await lastToast(), ['Produtos de exemplo carregados.', false]);
+    assert.deepStrictEqual(await lastToast(driver), ['Produtos de exemplo carregados.', false]);
     const list = await rows();
     assert.deepStrictEqual(list[0].slice(0, 6), ['Cerveja Lata 350ml 7891000000011 · cx 12', 'Cerveja', 'R$ 2,70',
       'R$ 4,50', 'R$ 3,80 a partir de 12', '96']);
@@ -146,7 +143,7 @@ test('products screen', async (t) => {
     assert.strictEqual((await stored()).products.length, 8, 'nothing stored while refused');
     await submit();
     await formClosed();
-    assert.deepStrictEqual(await lastToast(), ['Código de barras gerado: 2000000000015', false]);
+    assert.deepStrictEqual(await lastToast(driver), ['Código de barras gerado: 2000000000015', false]);
     const p = await storedProduct('Caipirinha de limão');
     assert.deepStrictEqual(
       [p.barcode, p.category, p.cost, p.price, p.wholesalePrice, p.wholesaleMin, p.packSize, p.stock, p.minStock,

@@ -9,7 +9,7 @@ const path = require('path');
 const { inPage, screenshot } = require('../harness');
 const { Key } = require('selenium-webdriver');
 
-const { waitPage, pageValue, settled, startSignedIn, By, storedDoc: stored, dropToasts: clearToasts } = require('../frame-helpers');
+const { lastPlainToast: lastToast, waitPage, pageValue, startSignedIn, By, storedDoc: stored, dropToasts: clearToasts } = require('../frame-helpers');
 
 const XML = fs.readFileSync(path.join(__dirname, '..', '..', 'fixtures', 'receive', 'nfe-compra.xml'), 'utf8');
 // Freight, insurance, other charges, IPI and ICMS-ST apportioned to the
@@ -25,8 +25,6 @@ const PRODUCTS = [
 ];
 
 const text = (expr) => `(${expr} || '').replace(/\\u00a0/g, ' ').replace(/\\s+/g, ' ').trim()`;
-const lastToast = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent.replace(/\\u00a0/g, ' '), e.classList.contains('err')]).pop() || null");
 const modalHidden = "document.querySelector('#modal').classList.contains('hidden')";
 const modalText = (driver) => pageValue(driver, text("document.querySelector('#modal').innerText"));
 const moveView = (m) => [m.productId, m.qty, m.type, m.cost, m.note, m.supplierId];

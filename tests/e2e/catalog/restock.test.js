@@ -8,7 +8,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { startApp, inPage, screenshot } = require('../harness');
-const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, By } = require('../frame-helpers');
+const { lastToast, resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, By } = require('../frame-helpers');
 
 // The browser stand-in: each link it is asked to open is appended to a file.
 function linkRecorder() {
@@ -28,8 +28,6 @@ function chatLink(number, text) {
   return `https://wa.me/${number}?text=${enc}`;
 }
 
-const lastToast = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent, e.classList.contains('err')]).pop() || null");
 const groupHeads = (driver) => pageValue(driver,
   "[...document.querySelectorAll('.restock-group h2')].map((h) => h.textContent.replace(/\\s+/g, ' ').trim())");
 const rows = (driver) => pageValue(driver,

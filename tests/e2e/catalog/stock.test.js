@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const { Key } = require('selenium-webdriver');
 const { inPage, screenshot } = require('../harness');
-const { waitPage, pageValue, settled, startSignedIn, seedOperator, signIn, navKeys, By, storedDoc: stored,
+const { plainToastList: toastList, lastPlainToast: lastToast, waitPage, pageValue, startSignedIn, seedOperator, signIn, navKeys, By, storedDoc: stored,
   click, typeInto, dropToasts: clearToasts } = require('../frame-helpers');
 
 const DAY = 86400000;
@@ -30,9 +30,6 @@ const PRODUCTS = [
 ];
 
 const text = (expr) => `(${expr} || '').replace(/\\u00a0/g, ' ').replace(/\\s+/g, ' ').trim()`;
-const toastList = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent.replace(/\\u00a0/g, ' '), e.classList.contains('err')])");
-const lastToast = async (driver) => (await toastList(driver)).pop() || null;
 const rows = (driver, css) => pageValue(driver,
   `[...document.querySelectorAll('${css}')].map((r) => [...r.cells].map((c) => ${text('c.innerText')}))`);
 const STOCK_ROWS = '.stock-screen tbody tr[data-id]';

@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { callCommand, screenshot, STATE_WAIT_MS } = require('../harness');
-const { startSignedIn, waitPage, pageValue, By } = require('../frame-helpers');
+const { lastToast, startSignedIn, waitPage, pageValue, By } = require('../frame-helpers');
 
 const PRODUCTS = [
   { id: 'p1', name: 'Cerveja <IPA>', barcode: '7891234567895', category: 'Cervejas', brand: '',
@@ -71,8 +71,6 @@ async function retype(driver, sel, ...keys) {
   await el.sendKeys(...keys);
 }
 
-const lastToast = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent, e.classList.contains('err')]).pop() || null");
 
 test('customer window', async (t) => {
   const { app, driver, admin } = await startSignedIn(t);

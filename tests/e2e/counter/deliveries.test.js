@@ -11,7 +11,7 @@ const http = require('http');
 const { Key } = require('selenium-webdriver');
 const { fakeOpener, startApp, inPage, callCommand, screenshot } = require('../harness');
 
-const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, seedOperator, signIn, settled, By, storedDoc: stored, payCart } = require('../frame-helpers');
+const { lastToastLine: lastToast, resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, seedOperator, signIn, By, storedDoc: stored, payCart } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 const PRODUCTS = [
@@ -41,8 +41,6 @@ function stubs() {
 }
 
 const nb = (expr) => `(${expr}).replace(/\\u00a0/g, ' ')`;
-const lastToast = (driver) => pageValue(driver, nb("([...document.querySelectorAll('#toast .toast')]" +
-  ".map((e) => (e.classList.contains('err') ? 'ERR ' : '') + e.textContent).pop() || '')"));
 const tableRows = (driver, sel) => pageValue(driver, `JSON.stringify([...document.querySelectorAll(${JSON.stringify(sel)})]
   .map((r) => [...r.cells].map((c) => c.innerText.replace(/\\u00a0/g, ' ').replace(/\\s+/g, ' ').trim())))`).then(JSON.parse);
 const value = (driver, sel) => pageValue(driver, `document.querySelector(${JSON.stringify(sel)}).value`);

@@ -12,7 +12,7 @@ const assert = require('node:assert');
 const http = require('http');
 const { Key } = require('selenium-webdriver');
 const { fakeOpener, startApp, inPage } = require('../harness');
-const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, By, storedDoc, payCart } = require('../frame-helpers');
+const { lastToastLine: lastToast, resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, By, storedDoc, payCart } = require('../frame-helpers');
 
 const OPENING = 10000;
 const ICE = { id: 'p2', name: 'Gelo em cubos 5kg', barcode: '2000000000015', category: 'Gelo', brand: '',
@@ -55,8 +55,6 @@ let driver;
 const nb = (expr) => `(${expr}).replace(/\\u00a0/g, ' ')`;
 const value = (sel) => pageValue(driver, `document.querySelector(${JSON.stringify(sel)}).value`);
 const hint = () => pageValue(driver, nb("document.querySelector('#dl_cep_hint').textContent"));
-const lastToast = () => pageValue(driver, nb("([...document.querySelectorAll('#toast .toast')]" +
-  ".map((e) => (e.classList.contains('err') ? 'ERR ' : '') + e.textContent).pop() || '')"));
 const click = (sel) => driver.findElement(By.css(sel)).click();
 
 // A real click on a row of a long list, scrolled into the screen first.
@@ -280,7 +278,7 @@ test('a delivery\'s address and phone', async (t) => {
     assert.strictEqual(await value('#dl_phone'), '119876543210', 'a number too long is shown whole');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#dl_phone').classList.contains('bad')"), true);
     await click('[data-action="pay"]');
-    assert.strictEqual(await lastToast(), 'ERR WhatsApp do cliente com números demais: DDD + número (ou deixe vazio).');
+    assert.strictEqual(await lastToast(driver), 'ERR WhatsApp do cliente com números demais: DDD + número (ou deixe vazio).');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#modal').classList.contains('hidden')"), true);
     await inPage(driver, 'async () => { resetCartLines(); cart.delivery = false; redrawPDV(); }');
     const got = await storedSale(numbers[numbers.length - 1]);
@@ -304,7 +302,7 @@ test('a delivery\'s address and phone', async (t) => {
     const before = opener.links().length;
     await click('#modal [data-action="rcChat"]');
     await driver.wait(() => opener.links().length === before + 1);
-    assert.strictEqual(await lastToast(), 'Abrimos o WhatsApp no navegador. Confira a mensagem e envie.');
+    assert.strictEqual(await lastToast(driver), 'Abrimos o WhatsApp no navegador. Confira a mensagem e envie.');
     const link = opener.links()[before];
     assert.ok(link.startsWith('https://wa.me/5521988887777?text='), link);
     const text = decodeURIComponent(link.slice(link.indexOf('?text=') + 6)).replace(/\u00a0/g, ' ');

@@ -8,7 +8,7 @@ const { Key } = require('selenium-webdriver');
 const { PNG } = require('pngjs');
 const jsQR = require('jsqr');
 const { startApp, inPage, callCommand, screenshot } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, resizeWindow, By } = require('../frame-helpers');
+const { lastToast, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, resizeWindow, By } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 const PRODUCTS = [
@@ -46,8 +46,6 @@ async function seedShop(driver, adminId) {
 let currentDriver = null;
 const text = (expr) => `(${expr}).replace(/\\u00a0/g, ' ')`;
 const shown = (sel) => pageValue(currentDriver, text(`document.querySelector(${JSON.stringify(sel)}).textContent`));
-const lastToast = () => pageValue(currentDriver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent, e.classList.contains('err')]).pop() || null");
 
 async function ringUp(driver, query) {
   const q = await driver.findElement(By.css('#q'));
@@ -155,7 +153,7 @@ test('payment dialog', async (t) => {
     assert.deepStrictEqual(await pageValue(driver, 'receiptsShown'), [[1, true]]);
     // No printer answers here: the pulse was tried and its failure told.
     await waitPage(driver, "[...document.querySelectorAll('#toast .toast')].some((e) => e.textContent.includes('gaveta'))");
-    assert.deepStrictEqual(await lastToast(),
+    assert.deepStrictEqual(await lastToast(currentDriver),
       ['Venda concluída, mas a gaveta não abriu. Verifique a impressora e o cabo.', true]);
     assert.deepStrictEqual(await pageValue(driver, 'cart.items'), []);
     const { sale, doc } = await storedSale(driver, 1);
@@ -192,7 +190,7 @@ test('payment dialog', async (t) => {
     await retype(driver, '#pay_amount', '5000');
     assert.deepStrictEqual(await figures(), ['R$ 0,00', 'R$ 25,00', false, true]);
     await driver.findElement(By.css('#pay_amount')).sendKeys(Key.ENTER);
-    assert.deepStrictEqual(await lastToast(), ['Valor insuficiente.', true]);
+    assert.deepStrictEqual(await lastToast(currentDriver), ['Valor insuficiente.', true]);
     await retype(driver, '#pay_amount', Key.BACK_SPACE);
     assert.strictEqual(await shown('#pay_pix'), 'Digite o valor para gerar o QR Code.');
     assert.strictEqual(await pageValue(driver, 'customerPay'), null);
@@ -253,7 +251,7 @@ test('payment dialog', async (t) => {
     assert.strictEqual(await listed(), 'DinheiroR$ 35,10× | Débito · taxa 1,2%R$ 35,10×');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#pay_amount').value"), '35,10');
     await click(driver, '[data-action="payAdd"]');
-    assert.deepStrictEqual(await lastToast(), ['O valor já cobre o total — clique em Concluir venda.', false]);
+    assert.deepStrictEqual(await lastToast(currentDriver), ['O valor já cobre o total — clique em Concluir venda.', false]);
     await click(driver, '.pay-list [data-action="payRemove"][data-i="0"]');
     assert.strictEqual(await listed(), 'Débito · taxa 1,2%R$ 35,10×');
     // A card payment listed is not dropped without a question.

@@ -9,7 +9,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage } = require('../harness');
-const { startSignedIn, waitPage, pageValue, By, storedDoc, payCart } = require('../frame-helpers');
+const { lastToastLine: lastToast, startSignedIn, waitPage, pageValue, By, storedDoc, payCart } = require('../frame-helpers');
 
 const OPENING = 10000;
 const PRODUCTS = [
@@ -25,8 +25,6 @@ const price = (id) => PRODUCTS.find((p) => p.id === id).price;
 let driver;
 const nbsp = (expr) => `(${expr}).replace(/\\u00a0/g, ' ')`;
 const shown = (sel) => pageValue(driver, nbsp(`document.querySelector(${JSON.stringify(sel)}).textContent`));
-const lastToast = () => pageValue(driver, nbsp("([...document.querySelectorAll('#toast .toast')]" +
-  ".map((e) => (e.classList.contains('err') ? 'ERR ' : '') + e.textContent).pop() || '')"));
 const click = (sel) => driver.findElement(By.css(sel)).click();
 
 async function type(sel, text) {
@@ -131,7 +129,7 @@ test('money after the sale', async (t) => {
     for (const [k, amount] of refunds.entries()) {
       const r = await returnThroughDialog(n, 0, 1, `Garrafa ${k + 1} quebrada`);
       assert.strictEqual(r.summary, `Valor a devolver: R$ ${(amount / 100).toFixed(2).replace('.', ',')}`);
-      assert.deepStrictEqual(await lastToast(), `Devolução registrada (R$ ${(amount / 100).toFixed(2).replace('.', ',')}).`);
+      assert.deepStrictEqual(await lastToast(driver), `Devolução registrada (R$ ${(amount / 100).toFixed(2).replace('.', ',')}).`);
       drawer -= amount;
     }
     const s = await snapshot();
@@ -140,7 +138,7 @@ test('money after the sale', async (t) => {
       refunds.map((a) => [-a, 'dinheiro', -a]));
     assert.deepStrictEqual([s.stock.p1, s.expected, s.owed], [40, drawer, 0]);
     await onSale(n, 'returnItemDialog(sale, () => {})');
-    assert.strictEqual(await lastToast(), 'ERR Todos os itens desta venda já foram devolvidos.');
+    assert.strictEqual(await lastToast(driver), 'ERR Todos os itens desta venda já foram devolvidos.');
   });
 
   await t.test('cancelling the new sale of an exchange gives the credit back in cash', async () => {
@@ -220,7 +218,7 @@ test('money after the sale', async (t) => {
     assert.strictEqual(await pageValue(driver, "document.querySelector('#st_got').value"), '81,00');
     await click('#st_ok');
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
-    assert.strictEqual(await lastToast(), 'Acerto registrado.');
+    assert.strictEqual(await lastToast(driver), 'Acerto registrado.');
     s = await snapshot();
     assert.deepStrictEqual(s.sale(n).delivery.settled.owed, owed);
     assert.strictEqual('diff' in s.sale(n).delivery.settled, false);

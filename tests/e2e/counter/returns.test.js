@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage, callCommand, screenshot } = require('../harness');
-const { ADMIN_PIN, startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By, painted } = require('../frame-helpers');
+const { lastPlainToast: lastToast, ADMIN_PIN, startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By, painted } = require('../frame-helpers');
 
 const MANAGER_PIN = '975310';
 const OP_PIN = '135790';
@@ -52,9 +52,6 @@ async function seedShop(driver, adminId) {
 let driver = null;
 const nbsp = (expr) => `(${expr}).replace(/\\u00a0/g, ' ')`;
 const shown = (sel) => pageValue(driver, nbsp(`document.querySelector(${JSON.stringify(sel)}).textContent`));
-const lastToast = () => pageValue(driver,
-  "(([...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent.replace(/\\u00a0/g, ' '), " +
-  "e.classList.contains('err')]).pop()) || null)");
 const click = (sel) => driver.findElement(By.css(sel)).click();
 
 async function clearToasts() {
@@ -140,7 +137,7 @@ test('returns, exchanges and cancellations', async (t) => {
       'O dinheiro sai do caixa aberto: a devolução fica registrada nele e baixa o dinheiro esperado.');
     await type('#ret_reason', 'ok');
     await click('#modal [data-ok]');
-    assert.deepStrictEqual(await lastToast(), ['Informe o motivo da devolução.', true]);
+    assert.deepStrictEqual(await lastToast(driver), ['Informe o motivo da devolução.', true]);
     await type('#ret_reason', 'Garrafa com defeito');
     // The last keys are in the field; two frames later they are painted.
     await waitPage(driver, "document.querySelector('#ret_reason').value === 'Garrafa com defeito'");
@@ -148,7 +145,7 @@ test('returns, exchanges and cancellations', async (t) => {
     await screenshot(driver, 'returns-dialog');
     await click('#modal [data-ok]');
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
-    assert.deepStrictEqual(await lastToast(), ['Devolução registrada (R$ 9,00).', false]);
+    assert.deepStrictEqual(await lastToast(driver), ['Devolução registrada (R$ 9,00).', false]);
     assert.strictEqual(await pageValue(driver, 'afterDialog'), 1);
     const doc = await stored();
     const r = saleNo(doc, 3);
@@ -171,7 +168,7 @@ test('returns, exchanges and cancellations', async (t) => {
     await type('#ret_reason', 'Cliente preferiu gelo');
     await click('#modal [data-ok]');
     await waitPage(driver, "view === 'pdv' && !!cart.exchange");
-    assert.deepStrictEqual(await lastToast(),
+    assert.deepStrictEqual(await lastToast(driver),
       ['Troca: crédito de R$ 9,00. Adicione os produtos novos e finalize a venda.', false]);
     await ringUpAndPay('gelo');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#pay_amount').value"), '6,00');
@@ -190,7 +187,7 @@ test('returns, exchanges and cancellations', async (t) => {
 
   await t.test('cancelling a sale of a closed drawer, with its reason', async () => {
     await openOn(2, 'cancelSaleDialog(sale, () => {})');
-    assert.deepStrictEqual(await lastToast(),
+    assert.deepStrictEqual(await lastToast(driver),
       ['Esta venda teve itens devolvidos e não pode mais ser cancelada inteira.', true]);
     await openOn(1, 'cancelSaleDialog(sale, () => { window.afterDialog++; })');
     await waitPage(driver, "!!document.querySelector('#cn_reason')");
@@ -199,11 +196,11 @@ test('returns, exchanges and cancellations', async (t) => {
       'Venda de um caixa já fechado: será registrada uma retirada de R$ 15,00 no caixa aberto (devolução em dinheiro).');
     await type('#cn_reason', 'x');
     await click('#modal [data-ok]');
-    assert.deepStrictEqual(await lastToast(), ['Informe o motivo do cancelamento.', true]);
+    assert.deepStrictEqual(await lastToast(driver), ['Informe o motivo do cancelamento.', true]);
     await type('#cn_reason', 'Cobrado em dobro');
     await click('#modal [data-ok]');
     await waitPage(driver, 'afterDialog === 1');
-    assert.deepStrictEqual(await lastToast(), ['Venda #1 cancelada.', false]);
+    assert.deepStrictEqual(await lastToast(driver), ['Venda #1 cancelada.', false]);
     const doc = await stored();
     const v0 = saleNo(doc, 1);
     assert.deepStrictEqual([v0.canceled, v0.cancelReason, v0.canceledBy, typeof v0.canceledAt],
@@ -214,7 +211,7 @@ test('returns, exchanges and cancellations', async (t) => {
     assert.strictEqual(stockOf(doc, 'p2'), 10);
     assert.ok(doc.stockMoves.some((m) => m.saleId === 'v0' && m.type === 'estorno' && m.qty === 1));
     await openOn(1, 'cancelSaleDialog(sale, () => {})');
-    assert.deepStrictEqual(await lastToast(), ['Esta venda já foi cancelada.', true]);
+    assert.deepStrictEqual(await lastToast(driver), ['Esta venda já foi cancelada.', true]);
   });
 
   await t.test('the new sale of an exchange refunds its credit in cash, never as credit', async () => {
@@ -234,16 +231,16 @@ test('returns, exchanges and cancellations', async (t) => {
   await t.test('an operator is turned away, by the dialogs and by the host', async () => {
     await switchTo('op1', OP_PIN);
     await openOn(5, 'returnItemDialog(sale, () => {})');
-    assert.deepStrictEqual(await lastToast(), ['Só gerente ou administrador faz devolução.', true]);
+    assert.deepStrictEqual(await lastToast(driver), ['Só gerente ou administrador faz devolução.', true]);
     await openOn(5, 'exchangeDialog(sale)');
-    assert.deepStrictEqual(await lastToast(), ['Só gerente ou administrador faz troca.', true]);
+    assert.deepStrictEqual(await lastToast(driver), ['Só gerente ou administrador faz troca.', true]);
     await openOn(5, 'cancelSaleDialog(sale, () => {})');
-    assert.deepStrictEqual(await lastToast(),
+    assert.deepStrictEqual(await lastToast(driver),
       ['O administrador não liberou o cancelamento de vendas para o seu perfil.', true]);
     // Past the dialogs, the host refuses the stored change and the page reloads.
     await openOn(5, "registerReturn(sale, { 0: 1 }, { reason: 'abc', method: 'dinheiro', toStock: true })");
     await waitPage(driver, "!!document.querySelector('#toast .toast.err')");
-    assert.deepStrictEqual(await lastToast(), ['Sem permissão para alterar vendas.', true]);
+    assert.deepStrictEqual(await lastToast(driver), ['Sem permissão para alterar vendas.', true]);
     const doc = await stored();
     assert.strictEqual(doc.sales.some((s) => s.ret && s.ret.ofNumber === 5), false);
     assert.strictEqual(stockOf(doc, 'p2'), 10);
@@ -254,13 +251,13 @@ test('returns, exchanges and cancellations', async (t) => {
     await inPage(driver, "async () => { db.settings.permissions = { acts: { gerente: ['custo'] } }; save(); return flushSave(); }");
     await switchTo('g1', MANAGER_PIN);
     await openOn(5, 'returnItemDialog(sale, () => {})');
-    assert.deepStrictEqual(await lastToast(), ['Só gerente ou administrador faz devolução.', true]);
+    assert.deepStrictEqual(await lastToast(driver), ['Só gerente ou administrador faz devolução.', true]);
     await openOn(5, 'cancelSaleDialog(sale, () => {})');
-    assert.deepStrictEqual(await lastToast(),
+    assert.deepStrictEqual(await lastToast(driver),
       ['O administrador não liberou o cancelamento de vendas para o seu perfil.', true]);
     await openOn(5, "cancelSale(sale, { reason: 'abc', refundCash: 0 })");
     await waitPage(driver, "!!document.querySelector('#toast .toast.err')");
-    assert.deepStrictEqual(await lastToast(),
+    assert.deepStrictEqual(await lastToast(driver),
       ['Sem permissão: o administrador não liberou o cancelamento de vendas para o seu perfil.', true]);
     const doc = await stored();
     assert.strictEqual(saleNo(doc, 5).canceled, undefined);

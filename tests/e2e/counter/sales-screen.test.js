@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { startApp, inPage, screenshot } = require('../harness');
-const { ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, resizeWindow, By, painted } = require('../frame-helpers');
+const { lastToast, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, resizeWindow, By, painted } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 
@@ -48,8 +48,6 @@ async function retype(driver, el, value) {
 }
 
 const cartItems = (driver) => pageValue(driver, 'cart.items.map((i) => [i.id, i.qty])');
-const lastToast = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent, e.classList.contains('err')]).pop() || null");
 
 async function openPDV(driver) {
   await driver.findElement(By.css('#nav [data-view="pdv"]')).click();

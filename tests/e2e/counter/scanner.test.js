@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage, sendKeysAtOnce } = require('../harness');
 const { seedCatalogue } = require('../catalog/seed-catalogue');
-const { startSignedIn, waitPage, pageValue, By } = require('../frame-helpers');
+const { lastToastText: lastToast, startSignedIn, waitPage, pageValue, By } = require('../frame-helpers');
 
 const COUNT = 3000;
 const KINDS = ['Cerveja Pilsen', 'Cachaça Ouro', 'Vodka', 'Vinho Tinto', 'Água Mineral', 'Gin Seco'];
@@ -28,8 +28,6 @@ function catalogue() {
 }
 
 const cartItems = (driver) => pageValue(driver, 'cart.items.map((i) => [i.id, i.qty])');
-const lastToast = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => e.textContent).pop() || null");
 const fieldAndList = (driver) => pageValue(driver,
   "[document.querySelector('#q').value, document.querySelector('#pdv_results').classList.contains('hidden')]");
 

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage, callCommand, storedDocument, screenshot } = require('../harness');
-const { waitPage, pageValue, startSignedIn, settled, resizeWindow, By } = require('../frame-helpers');
+const { lastToast, waitPage, pageValue, startSignedIn, settled, resizeWindow, By } = require('../frame-helpers');
 
 const PRODUCTS = [
   { id: 'p1', name: 'Cerveja Artesanal IPA', barcode: '7891234567895', price: 1290, stock: 40, minStock: 0 },
@@ -28,8 +28,6 @@ async function seedShop(driver, adminId) {
 const cartItems = (driver) => pageValue(driver, 'cart.items.map((i) => [i.id, i.qty])');
 const held = (driver) => pageValue(driver,
   'db.heldSales.map((h) => [h.label, h.table || 0, h.items.map((i) => [i.id, i.qty])])');
-const lastToast = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent, e.classList.contains('err')]).pop() || null");
 const texts = (driver, sel) => pageValue(driver,
   `[...document.querySelectorAll(${JSON.stringify(sel)})].map((e) => e.textContent.replace(/\\u00a0/g, ' '))`);
 const clear = (driver) => inPage(driver, 'async () => { clearToasts(); }');

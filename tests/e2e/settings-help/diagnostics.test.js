@@ -7,12 +7,10 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { callCommand, inPage, screenshot } = require('../harness');
-const { startSignedIn, seedOperator, signIn, waitPage, pageValue, By } = require('../frame-helpers');
+const { lastToast, startSignedIn, seedOperator, signIn, waitPage, pageValue, By } = require('../frame-helpers');
 
 const dialogRows = (driver) => pageValue(driver,
   "Object.fromEntries([...document.querySelectorAll('#modal .diag-tbl tr')].map((r) => [r.cells[0] ? r.querySelector('th').textContent : '', r.querySelector('td').textContent]))");
-const lastToast = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent, e.classList.contains('err')]).pop() || null");
 
 test('health check and diagnostics', async (t) => {
   const { app, driver } = await startSignedIn(t);

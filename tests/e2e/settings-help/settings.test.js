@@ -11,7 +11,7 @@ const path = require('path');
 const { startApp, inPage, callCommand, screenshot, STATE_WAIT_MS } = require('../harness');
 const { parsePix } = require('pix-utils');
 const { fakePrintServer } = require('../cash/fake-print-server');
-const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, seedOperator, navKeys, By,
+const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, seedOperator, navKeys, By,
   storedDoc: stored, typeInto, dropToasts: clearToasts } = require('../frame-helpers');
 
 const OP_PIN = '135790';

@@ -5,12 +5,13 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const vm = require('vm');
-const { loadScripts } = require('../load.js');
+const { loadScripts, loadTested } = require('../load.js');
 const { emptyDoc, plain, POS_FILES } = require('../pos-load.js');
 
 const NOW = 1765800000000;
-const FILES = [...POS_FILES, 'ui/app/frame/host-bridge.js', 'ui/pix.js', 'ui/qr.js', 'ui/app/counter/payment-customer.js', 'ui/app/counter/payment-pix.js',
-  'ui/app/counter/customer-state.js', 'ui/app/counter/customer-display.js'];
+const FILES = [...POS_FILES, 'ui/app/counter/payment-pix.js', 'ui/app/counter/customer-display.js'];
+const UNREACHED = ['db', 'currentUser', 'ui/app/frame/ui-kit.js', 'audit', 'save', 'drawCart', 'view', 'redrawPDV', 'go',
+  'copyText'];
 
 // A context over "doc"; rec.sent holds what went out on each channel,
 // rec.toasts the toasts; rec.modal tells whether the dialog holds the Pix panel.
@@ -31,7 +32,7 @@ function load(doc = emptyDoc()) {
       return Promise.resolve(null);
     },
   };
-  const ctx = loadScripts(FILES, {
+  const ctx = loadTested(FILES, {
     window: { pdvHost: host },
     BroadcastChannel: FakeChannel,
     toast: (msg, isErr) => rec.toasts.push([msg, !!isErr]),
@@ -40,7 +41,7 @@ function load(doc = emptyDoc()) {
     document: {},
     setInterval: (fn, ms) => { rec.intervals.push(ms); return 1; },
     confirmBox: () => new Promise(() => {}),
-  });
+  }, { unreached: UNREACHED });
   ctx.$ = (sel) => (rec.pixPanel && sel === '#modal #pay_pix' ? {} : null);
   ctx.db = doc;
   ctx.currentUser = { id: 'u1', role: 'admin' };

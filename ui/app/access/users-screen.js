@@ -151,7 +151,7 @@ async function saveUserForm(u) {
   }
   closeModal();
   const main = $('#main');
-  if (main && typeof view !== 'undefined' && view === 'users') renderUsers(main);
+  if (main && view === 'users') renderUsers(main);
 }
 
 function userForm(u) {

@@ -41,8 +41,7 @@ function dashStillShown(root) {
 }
 
 function dashUpdateBanner(root) {
-  if (typeof updateInfo === 'undefined' || !updateInfo) return;
-  if (typeof updateBannerHidden !== 'undefined' && updateBannerHidden) return;
+  if (!updateInfo || updateBannerHidden) return;
   dashInsertBanner(root, updateBannerHtml());
 }
 
@@ -146,7 +145,7 @@ function dashHealthOk(root) {
 }
 
 function dashHideUpdate(root) {
-  if (typeof updateBannerHidden !== 'undefined') updateBannerHidden = true;
+  updateBannerHidden = true;
   dashRemove(root, 'upd_note');
 }
 

@@ -23,5 +23,5 @@ const RECEIPT_CSS = [
 
 // The fonts' style sheet by its absolute address: a print frame has a blank
 // address of its own and would not resolve a relative one.
-const FONTS_CSS_URL = typeof location !== 'undefined' && location.href
+const FONTS_CSS_URL = location.href
   ? new URL('fonts/fonts.css', location.href).href : 'fonts/fonts.css';

@@ -358,7 +358,7 @@ function historyHalted(msg) {
 // Redraws a screen drawn while the history was still coming, or the
 // dashboard, which counted with the recent part.
 function historyShown() {
-  const el = typeof document !== 'undefined' ? document.querySelector('[data-history-wait]') : null;
+  const el = document.querySelector('[data-history-wait]');
   if (el && !historyWhole()) {
     el.textContent = historyWaitText();
     return;

@@ -1,7 +1,7 @@
 // The shell's page-side interface, read once at load; null in a plain browser.
 /* global window */
 
-const HOST = (typeof window !== 'undefined' && window.pdvHost) || null;
+const HOST = window.pdvHost || null;
 
 // invoke(name, args) -> promise of the command's value; rejects with the
 // host's error text. Null in browser mode: every caller tests it first.

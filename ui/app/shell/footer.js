@@ -122,7 +122,7 @@ async function netCheck() {
   if (netBusy) return;
   netBusy = true;
   try {
-    let online = !(typeof navigator !== 'undefined' && navigator.onLine === false);
+    let online = navigator.onLine !== false;
     if (online && invoke) {
       try {
         online = !!(await invoke('net_status', {}));

@@ -123,7 +123,7 @@ function onGlobalKeyCapture(ev) {
 }
 
 function toggleHeldPanel() {
-  if (typeof heldOpen !== 'undefined') heldOpen = !heldOpen;
+  heldOpen = !heldOpen;
   renderPDV($('#main'));
 }
 

@@ -8,7 +8,7 @@
 const UPDATE_DOT = '<span class="upd-dot" title="Há versão nova"></span>';
 
 function hasUpdate() {
-  return typeof updateInfo !== 'undefined' && !!updateInfo;
+  return !!updateInfo;
 }
 
 // The label with its accelerator letter underlined ("Aj<u>u</u>da" style).
@@ -129,11 +129,11 @@ function menuAction(action) {
     case 'help': return showHelp();
     case 'lock': return lockScreen('Bloqueou a tela');
     case 'held':
-      if (typeof heldOpen !== 'undefined') heldOpen = true;
+      heldOpen = true;
       return go('pdv');
     case 'testprint': return printThermal(escposTestPage());
     case 'salesday':
-      if (typeof rep !== 'undefined' && rep) rep.from = rep.to = businessDate();
+      rep.from = rep.to = businessDate();
       return goAnchor('reports', 'rp_sales');
     case 'canceled': return goAnchor('reports', 'rp_canceled');
     case 'audit': return goAnchor('users', 'sec_audit');
