@@ -6,7 +6,7 @@ const { loadTested } = require('./load.js');
 // The files under test; the loader adds what they borrow, as the page has it.
 const DELIVERY_FILES = [
   'ui/app/frame/masks.js', 'ui/app/counter/deliveries-cod.js', 'ui/app/counter/deliveries-setup.js',
-  'ui/app/counter/deliveries-slip.js',
+  'ui/app/counter/deliveries-slip.js', 'ui/app/counter/cart-state.js',
 ];
 // Names on paths these tests never take, or set on the context afterwards.
 const UNREACHED = [

@@ -6,14 +6,10 @@ const { loadTested } = require('./load.js');
 const SUPPLIER_FILES = [
   'ui/app/cash/suppliers-calc.js', 'ui/app/cash/bills-calc.js',
 ];
-// Names on paths these tests never take, or set on the context afterwards.
-const UNREACHED = [
-  'db',
-];
 
 // A context with the suppliers' and bills' logic; its functions take their lists.
 function loadSuppliers() {
-  return loadTested(SUPPLIER_FILES, { Intl }, { unreached: UNREACHED });
+  return loadTested(SUPPLIER_FILES, { Intl });
 }
 
 module.exports = { loadSuppliers };
