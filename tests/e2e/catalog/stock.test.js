@@ -364,9 +364,14 @@ test('stock screens as a manager and as an operator', async (t) => {
     assert.strictEqual(await pageValue(driver, "document.querySelector('#se_cost').placeholder"), '');
     await typeInto(driver, '#se_qty', '6');
     await click(driver, '#stock_entry button[type="submit"]');
+    // The form closes, and the host's refusal opens a dialog that stays
+    // until it is read.
+    const said = await waitPage(driver, "document.querySelector('#modal [data-refusal]') && document.querySelector('#modal').innerText");
+    assert.match(said, /Sem permissão para alterar movimentações de estoque\.\s+A alteração recusada foi desfeita/);
+    assert.deepStrictEqual(await lastToast(driver), ['Sem permissão para alterar movimentações de estoque.', true]);
+    await click(driver, '#modal [data-ok]');
     await waitPage(driver, modalHidden);
     await waitPage(driver, "findProduct('vinho').stock === 10");
-    assert.deepStrictEqual(await lastToast(driver), ['Sem permissão para alterar movimentações de estoque.', true]);
     const doc = await stored(driver);
     assert.strictEqual(productIn(doc, 'vinho').stock, 10);
     assert.strictEqual(doc.stockMoves.length, 2);
