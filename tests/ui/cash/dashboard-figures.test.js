@@ -40,8 +40,8 @@ function dayDoc() {
 }
 
 test('DashFigures: a business day of sales, returns and cancellations', () => {
-  const d = loadDash(dayDoc());
-  const f = d.dashFigures(d.db, NOW);
+  const d = loadDash();
+  const f = d.dashFigures(dayDoc(), NOW);
   assert.equal(f.from, at(14, 6));
   assert.deepEqual(f.sales.map((s) => s.id), ['s1', 's2', 's3', 'r1']);
   assert.deepEqual([f.count, f.revenue, f.cost, f.ticket], [3, 7000, 4600, 2333]);
@@ -93,22 +93,22 @@ test('DashFigures: the day starts at 06:00, not at midnight', () => {
     [at(15, 5), [at(15, 5, 30), at(15, 6, 0, 0, 1)], ['a']],
   ];
   for (const [now, instants, want] of cases) {
-    const d = loadDash({ ...emptyDoc(), sales: instants.map((t, i) => sale('ab'[i], t, 100, [])) });
-    assert.deepEqual(d.dashFigures(d.db, now).sales.map((s) => s.id), want, new Date(now).toString());
+    const doc = { ...emptyDoc(), sales: instants.map((t, i) => sale('ab'[i], t, 100, [])) };
+    assert.deepEqual(loadDash().dashFigures(doc, now).sales.map((s) => s.id), want, new Date(now).toString());
   }
 });
 
 test('DashFigures: comparisons without a base, and the best hour on a tie', () => {
-  const d = loadDash({ ...emptyDoc(), sales: [
+  const d = loadDash();
+  const f = d.dashFigures({ ...emptyDoc(), sales: [
     sale('a', at(14, 8), 1000, []), sale('b', at(14, 10), 1000, []), sale('c', at(14, 14), 400, []),
     // Yesterday after this hour, and last week's only sale canceled: no base.
     sale('y', at(13, 15, 0, 0, 1), 5000, []), sale('w', at(7, 9), 5000, [], { canceled: true }),
-  ] });
-  const f = d.dashFigures(d.db, NOW);
+  ] }, NOW);
   assert.deepEqual([f.yesterday, f.vsYesterday, f.lastWeek, f.vsLastWeek, f.bestHour], [0, null, 0, null, 8]);
   assert.equal(plainText(d.dashHeadline(f)), '3 vendas, R$ 24,00 de faturamento. Melhor hora até agora: 08h.');
-  const yesterdayEdge = loadDash({ ...emptyDoc(), sales: [sale('y', at(13, 15), 5000, []), sale('a', at(14, 9), 2500, [])] });
-  const g = yesterdayEdge.dashFigures(yesterdayEdge.db, NOW);
+  const yesterdayEdge = { ...emptyDoc(), sales: [sale('y', at(13, 15), 5000, []), sale('a', at(14, 9), 2500, [])] };
+  const g = d.dashFigures(yesterdayEdge, NOW);
   assert.deepEqual([g.yesterday, g.vsYesterday], [5000, -50]);
 });
 
@@ -127,27 +127,27 @@ test('DashHeadline: none, one and several sales; no best hour when nothing is ab
 });
 
 test('DashFigures: open bills, overdue ones and those due today', () => {
-  const d = loadDash({ ...emptyDoc(), payables: [
+  const b = loadDash().dashFigures({ ...emptyDoc(), payables: [
     { id: 'a', amount: 1000, due: '2026-12-13', paidAt: null },
     { id: 'b', amount: 2000, due: '2026-12-14', paidAt: null },
     { id: 'c', amount: 4000, due: '2026-12-14', paidAt: at(14, 9) },
     { id: 'd', amount: 8000, due: '2026-12-20' },
     { id: 'e', amount: 16000, due: '2025-01-01', paidAt: at(1, 9) },
-  ] });
-  const b = d.dashFigures(d.db, NOW).bills;
+  ] }, NOW).bills;
   assert.deepEqual(plain(b), { open: { count: 3, total: 11000 }, overdue: { count: 1, total: 1000 },
     dueToday: { count: 1, total: 2000 } });
 });
 
 test('DashFigures: low stock in catalogue order, expiring within 30 days soonest first', () => {
-  const d = loadDash({ ...emptyDoc(), products: [
+  const doc = { ...emptyDoc(), products: [
     { id: 'a', name: 'Gin', stock: 5, minStock: 5, expiry: '2027-01-13' },
     { id: 'b', name: 'Rum', stock: 6, minStock: 5, expiry: '2026-12-10' },
     { id: 'c', name: 'Sem mínimo', stock: 0, expiry: '2027-01-14' },
     { id: 'd', name: 'Kit', isKit: true, kit: [{ id: 'a', qty: 2 }], minStock: 3, expiry: '' },
     { id: 'e', name: 'Hoje', stock: 9, expiry: '2026-12-14' },
-  ] });
-  const f = d.dashFigures(d.db, NOW);
+  ] };
+  // A kit's parts are looked up in the page's catalogue.
+  const f = loadDash(doc).dashFigures(doc, NOW);
   assert.deepEqual(f.lowStock.map((p) => p.id), ['a', 'c', 'd']);
   assert.deepEqual(f.expiring.map((x) => [x.product.id, x.days]), [['b', -4], ['e', 0], ['a', 30]]);
 });
@@ -176,12 +176,15 @@ test('DashDrawer: the open drawer, hidden from an operator under blind closing',
       { id: 's', openedAt: at(14, 8), opening: 10000, moves: [{ type: 'sangria', amount: 3000 }] }],
     sales: [sale('a', at(14, 9), 2500, [pay('dinheiro', 3000)], { change: 500, sessionId: 's' })] };
   const cases = [['admin', 9500], ['gerente', 9500], ['operador', null]];
+  // The screen asks whether the closing is blind for the operator signed in.
+  const drawer = (d, shown) => d.dashDrawer(shown, d.blindClose());
   for (const [role, want] of cases) {
-    assert.equal(loadDash(doc, { id: 'u', role }).dashDrawer(), want, role);
+    assert.equal(drawer(loadDash(doc, { id: 'u', role }), doc), want, role);
   }
-  const noBlind = loadDash({ ...doc, settings: {} }, { id: 'u', role: 'operador' });
-  assert.equal(noBlind.dashDrawer(), 9500);
-  assert.equal(loadDash({ ...doc, sessions: [doc.sessions[0]] }).dashDrawer(), null);
+  const noBlind = { ...doc, settings: {} };
+  assert.equal(drawer(loadDash(noBlind, { id: 'u', role: 'operador' }), noBlind), 9500);
+  assert.equal(loadDash().dashDrawer({ ...doc, sessions: [doc.sessions[0]] }, false), null);
+  assert.equal(loadDash().dashDrawer(doc, false), 9500);
 });
 
 test('DashGoalHtml: hit, hit with an excess, missing, negative revenue, no goal', () => {
@@ -209,28 +212,53 @@ test('DashGoalHtml: hit, hit with an excess, missing, negative revenue, no goal'
 });
 
 test('DashFigures: cancellations count on the day they were made, not after it', () => {
-  const d = loadDash({ ...emptyDoc(), sales: [
+  const doc = { ...emptyDoc(), sales: [
     sale('a', at(14, 9), 700, [], { canceled: true, canceledAt: at(14, 10) }),
     sale('b', at(14, 9), 800, [], { canceled: true, canceledAt: at(15, 6) }),
     sale('c', at(14, 9), 900, [], { canceled: true }),
-  ] });
-  assert.deepEqual(plain(d.dashFigures(d.db, NOW).canceled), { count: 2, total: 1600 });
+  ] };
+  assert.deepEqual(plain(loadDash().dashFigures(doc, NOW).canceled), { count: 2, total: 1600 });
 });
 
 test('DashFigures: "Em promoção" drops when a promotional unit comes back, marked or not', () => {
   const promo = (qty, more = {}) => item('p2', 'Vodka 1L', qty, 4000, 2500, { promo: true, listPrice: 4500, ...more });
-  const d = loadDash({ ...emptyDoc(), sales: [
+  const doc = { ...emptyDoc(), sales: [
     // Yesterday's promotional sale, returned today by an older return record.
     sale('y1', at(13, 20), 8000, [pay('pix', 8000)], { items: [promo(2)] }),
     sale('s1', at(14, 9), 12000, [pay('pix', 12000)], { items: [promo(3)] }),
     sale('r1', at(14, 10), -4000, [pay('pix', -4000)], { items: [promo(-1)], ret: { of: 's1', lines: [{ i: 0, qty: 1 }] } }),
     sale('r2', at(14, 11), -4000, [pay('pix', -4000)], { items: [item('p2', 'Vodka 1L', -1, 4000, 2500)],
       ret: { of: 'y1', lines: [{ i: 0, qty: 1 }] } }),
-  ] });
-  const f = d.dashFigures(d.db, NOW);
+  ] };
+  const f = loadDash().dashFigures(doc, NOW);
   assert.deepEqual([f.promoUnits, f.promoRevenue], [3 - 1 - 1, (3 - 1 - 1) * 4000]);
   // Best sellers, which always dropped, agree.
   assert.deepEqual(plain(f.best), [{ productId: 'p2', name: 'Vodka 1L', units: 1, revenue: 4000 }]);
+});
+
+test('DashFigures: older sales handed beside the document count in today\'s returns and cancellations', () => {
+  const promo = (qty) => item('p2', 'Vodka 1L', qty, 4000, 2500, { promo: true, listPrice: 4500 });
+  // Older sales the page does not hold: a promotional sale returned today by
+  // a return record without the mark, and a sale canceled this morning.
+  const older = [sale('o1', at(2, 20), 8000, [pay('pix', 8000)], { items: [promo(2)] }),
+    sale('o2', at(3, 10), 600, [pay('pix', 600)], { canceled: true, canceledAt: at(14, 8) })];
+  const doc = { ...emptyDoc(), sales: [
+    sale('s1', at(14, 9), 12000, [pay('pix', 12000)], { items: [promo(3)] }),
+    sale('r1', at(14, 11), -4000, [pay('pix', -4000)], { items: [item('p2', 'Vodka 1L', -1, 4000, 2500)],
+      ret: { of: 'o1', lines: [{ i: 0, qty: 1 }] } }),
+  ] };
+  const d = loadDash({ ...emptyDoc(), sales: older });
+  const cases = [
+    // [older sales handed, promotion units, canceled { count, total }]
+    [undefined, 3, { count: 0, total: 0 }],
+    [[], 3, { count: 0, total: 0 }],
+    [older, 2, { count: 1, total: 600 }],
+  ];
+  for (const [linked, units, canceled] of cases) {
+    const f = d.dashFigures(doc, NOW, linked);
+    assert.deepEqual([f.promoUnits, plain(f.canceled)], [units, canceled], String(linked && linked.length));
+    assert.deepEqual(f.sales.map((s) => s.id), ['s1', 'r1']);
+  }
 });
 
 test('DashStockListsHtml: an empty catalogue is not "all in order"', () => {
@@ -239,8 +267,9 @@ test('DashStockListsHtml: an empty catalogue is not "all in order"', () => {
     [[{ id: 'a', name: 'Gin', stock: 9, minStock: 1 }], 'Tudo em ordem.'],
   ];
   for (const [products, want] of cases) {
-    const d = loadDash({ ...emptyDoc(), products });
-    const html = d.dashStockListsHtml(d.dashFigures(d.db, NOW));
+    const doc = { ...emptyDoc(), products };
+    const d = loadDash(doc);
+    const html = d.dashStockListsHtml(d.dashFigures(doc, NOW));
     assert.match(html, new RegExp(`dash-low.*<td colspan="3" class="empty">${want.replace('.', '\\.')}`), want);
   }
 });

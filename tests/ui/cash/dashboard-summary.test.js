@@ -23,8 +23,9 @@ function shopDoc() {
 }
 
 test('DayWhatsAppText: the full summary for a manager with the cost act', () => {
-  const d = loadDash(shopDoc(), { id: 'g', role: 'gerente' });
-  const f = d.dashFigures(d.db, NOW);
+  const doc = shopDoc();
+  const d = loadDash(doc, { id: 'g', role: 'gerente' });
+  const f = d.dashFigures(doc, NOW);
   assert.equal(plainText(d.dayWhatsAppText(f, d.db.settings.storeName, true, d.methodName)), [
     '*Adega do Teste* — resumo de 14/12/2026', '',
     'Vendas: 2 · Faturamento: R$ 80,00', 'Ticket médio: R$ 40,00', 'Lucro bruto: R$ 42,00 (53%)',
@@ -42,9 +43,9 @@ test('DayWhatsAppText: no sales, and more than five low products named only by c
   const doc = emptyDoc();
   doc.products = ['A', 'B', 'C', 'D', 'E', 'F'].map((name) => ({ id: name, name, stock: 0 }));
   const d = loadDash(doc);
-  const f = d.dashFigures(d.db, at(14, 5, 59));
+  const f = d.dashFigures(doc, at(14, 5, 59));
   assert.equal(plainText(d.dayWhatsAppText(f, 'Bar', true, d.methodName)),
     '*Bar* — resumo de 13/12/2026\n\nAinda não houve vendas.\n\nEstoque baixo: 6 item(ns)');
   doc.products.pop();
-  assert.ok(d.dayWhatsAppText(d.dashFigures(d.db, NOW), 'Bar', true, d.methodName).endsWith('5 item(ns) — A, B, C, D, E'));
+  assert.ok(d.dayWhatsAppText(d.dashFigures(doc, NOW), 'Bar', true, d.methodName).endsWith('5 item(ns) — A, B, C, D, E'));
 });

@@ -141,7 +141,7 @@ test('counts with tabs open: the shelf against the stock less what the tabs hold
   // The single count ("Contar") follows the same rule.
   doc.heldSales = [{ id: 't3', label: 'Mesa 3', items: [{ id: 'c', qty: 2 }] }];
   const cachaca = doc.products.find((p) => p.id === 'c');
-  assert.equal(S.applyStockCount(cachaca, '1', ''), null, '3 in stock, 2 on the tab, 1 on the shelf');
-  assert.equal(S.applyStockCount(cachaca, '0', '').toast, 'Estoque ajustado (-1).');
+  assert.equal(S.applyStockCount(cachaca, '1', '', S.tabsHeldUnits()), null, '3 in stock, 2 on the tab, 1 on the shelf');
+  assert.equal(S.applyStockCount(cachaca, '0', '', S.tabsHeldUnits()).toast, 'Estoque ajustado (-1).');
   assert.equal(cachaca.stock, 2);
 });

@@ -115,6 +115,14 @@ test('an invoice creates its supplier and new products, learns matches and recor
   assert.equal(doc.suppliers.length, 1, 'the supplier is found by its document digits');
 });
 
+test('an invoice\'s supplier is found by its document digits in the register handed, not the page\'s', () => {
+  R.use({ suppliers: [{ id: 'page', name: 'Da página', doc: '00000000000191' }] });
+  const register = [{ id: 'n', name: 'Sem documento', doc: '' }, { id: 's', name: 'Sul', doc: '00.000.000/0001-91' }];
+  const cases = [['00000000000191', 's'], ['', null], ['11111111000111', null]];
+  for (const [digits, want] of cases) assert.equal(R.nfeSupplierOf(register, digits)?.id ?? null, want, digits);
+  assert.equal(R.nfeSupplierOf(undefined, '00000000000191'), null, 'a document without a register');
+});
+
 test('an invoice without a document adds a supplier each time and learns nothing', () => {
   const doc = R.use({ products: [{ id: 'a', name: 'A', stock: 0, cost: 0 }] });
   const inv = invoice({ supplier: { doc: '', name: '', fantasia: 'Fantasia' }, items: [item({})] });

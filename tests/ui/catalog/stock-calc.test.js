@@ -89,7 +89,7 @@ test('a single count adjusts to the count and refuses no difference', () => {
   ];
   for (const [stock, typed, qty, auditText] of cases) {
     const doc = S.use({ products: [{ id: 'g', name: 'Gin', stock, cost: 4000 }] });
-    const done = S.applyStockCount(doc.products[0], typed, ' acerto ');
+    const done = S.applyStockCount(doc.products[0], typed, ' acerto ', new Map());
     if (qty === null) {
       assert.equal(done, null, typed);
       assert.deepEqual([doc.stockMoves.length, doc.products[0].stock], [0, stock], typed);

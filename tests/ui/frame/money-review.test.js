@@ -81,7 +81,7 @@ test('the drawer, the dashboard, the reports and the finance screens agree on on
   assert.equal(x.revenue, NET_REVENUE + 500);
   assert.equal(x.nSales, 5);
   assert.deepEqual({ ...x.byMethod }, { dinheiro: CASH_SALES, pix: 2000, credito: 10000 });
-  assert.equal(ctx.dashDrawer(), x.expected);
+  assert.equal(ctx.dashDrawer(doc, ctx.blindClose()), x.expected);
 
   const d = ctx.dashFigures(doc, NOW);
   assert.equal(d.revenue, NET_REVENUE);

@@ -150,15 +150,16 @@ function sumOfAmounts(list) {
   return list.reduce((t, x) => t + (Number(x.amount) || 0), 0);
 }
 
-// What a cash-register session took in and what its drawer must hold.
-function sessionSummary(s) {
-  const sales = salesOfSession((db && db.sales) || [], s.id).filter((x) => !x.canceled);
+// What cash-register session "s" of document "doc" took in and what its
+// drawer must hold.
+function sessionSummary(s, doc = db) {
+  const sales = salesOfSession((doc && doc.sales) || [], s.id).filter((x) => !x.canceled);
   const byMethod = {};
   for (const sale of sales) {
     for (const [m, v] of Object.entries(netByMethod(sale))) byMethod[m] = (byMethod[m] || 0) + v;
   }
   const cashIn = byMethod.dinheiro || 0;
-  const receipts = ((db && db.receipts) || []).filter((r) => r.sessionId === s.id);
+  const receipts = ((doc && doc.receipts) || []).filter((r) => r.sessionId === s.id);
   const receiptsCash = sumOfAmounts(receipts.filter((r) => r.method === 'dinheiro'));
   const receiptsOther = sumOfAmounts(receipts.filter((r) => r.method !== 'dinheiro'));
   const moves = s.moves || [];

@@ -1,6 +1,6 @@
 // The business day's figures for the dashboard: sales, comparisons, best sellers, bills and stock to watch.
 /* global DAY_MS, bizDayStart, isoDay, localMidnight, saleNet, netByMethod, isLowStock, openSession,
-   sessionSummary, blindClose, billOverdue, salesBetween, businessBounds, businessDate, db, historyLinkedSales */
+   sessionSummary, billOverdue, salesBetween, businessBounds, businessDate */
 
 const DASH_BEST_MAX = 5;
 const DASH_EXPIRY_DAYS = 30;
@@ -161,8 +161,11 @@ function dashDayBounds(now) {
   return { from: bizDayStart(now), to: businessBounds(day, day).end };
 }
 
-// Everything the dashboard shows about the business day holding "now".
-function dashFigures(doc, now) {
+// Everything the dashboard shows about the business day holding "now" in
+// document "doc"; "linked" are the older sales the page does not hold that
+// today's figures read (today's returns and cancellations of them), none
+// when not given.
+function dashFigures(doc, now, linked = []) {
   const { from, to } = dashDayBounds(now);
   const all = Array.isArray(doc.sales) ? doc.sales : [];
   const sales = salesBetween(all, from, to).filter((s) => !s.canceled);
@@ -172,8 +175,6 @@ function dashFigures(doc, now) {
   const cost = dashSum(items, (it) => (Number(it.cost) || 0) * (Number(it.qty) || 0));
   const yesterday = dashRevenueBetween(all, from - DAY_MS, now - DAY_MS);
   const lastWeek = dashRevenueBetween(all, from - 7 * DAY_MS, now - 7 * DAY_MS);
-  // The older sales the page may not hold that today's figures read.
-  const linked = doc === db ? historyLinkedSales() : [];
   const withLinked = linked.length ? linked.concat(all) : all;
   const promo = promoLinesOf(sales, withLinked);
   const canceled = withLinked.filter((s) => s.canceled && Number(s.canceledAt ?? s.at) >= from &&
@@ -209,12 +210,12 @@ function dashMarginPct(revenue, cost) {
   return revenue ? Math.round(((revenue - cost) / revenue) * 100) : null;
 }
 
-// Cash the open drawer must hold; null with no open session or when the
-// closing is blind for the signed-in operator.
-function dashDrawer() {
-  const s = openSession();
-  if (!s || blindClose()) return null;
-  return sessionSummary(s).expected;
+// Cash the open drawer of document "doc" must hold; null with no open
+// session or when the closing is "blind" for the signed-in operator.
+function dashDrawer(doc, blind) {
+  const s = openSession(doc);
+  if (!s || blind) return null;
+  return sessionSummary(s, doc).expected;
 }
 
 // The goal card's figures for "revenue" against "goal" (both centavos).

@@ -1,7 +1,8 @@
 // The dashboard ("Início"): the business day's cards, goal, summary, lists and the latest sales.
 /* global db, esc, brl, fmtDate, go, can, canAct, currentUser, openSession, onAction, methodName, isKit,
    stockAvail, dashFigures, dashDrawer, dashGoalState, dashMarginPct, dashSignedPct, dashHeadline, dayWhatsAppText,
-   dayWhatsApp, dashBanners, dashBannerActions, historyLoading, historyWaitText, dayText */
+   dayWhatsApp, dashBanners, dashBannerActions, historyLoading, historyWaitText, dayText, historyLinkedSales,
+   blindClose */
 
 const DASH_LIST_MAX = 8;
 const DASH_LATEST_MAX = 10;
@@ -172,11 +173,11 @@ function dashHeadHtml() {
 // Draws the dashboard into "main".
 function renderDash(main) {
   const now = Date.now();
-  const f = dashFigures(db, now);
+  const f = dashFigures(db, now, historyLinkedSales());
   // While the older history comes in for another screen; this one is
   // drawn again once it is in.
   const waiting = historyLoading() ? `<p class="muted" data-history-wait>${esc(historyWaitText())}</p>` : '';
-  main.innerHTML = '<section class="dash-screen">' + dashHeadHtml() + waiting + dashCardsHtml(f, dashDrawer()) +
+  main.innerHTML = '<section class="dash-screen">' + dashHeadHtml() + waiting + dashCardsHtml(f, dashDrawer(db, blindClose())) +
     dashGoalHtml(f.revenue) + dashSummaryHtml(f) + '<div class="dash-pair">' + dashDayTableHtml(f) + '</div>' +
     dashSalesListsHtml(f) + dashStockListsHtml(f) + dashLatestHtml(f) + '</section>';
   const root = main.firstElementChild;

@@ -68,7 +68,7 @@ function nfeLinesProblem(lines) {
 
 // The invoice's supplier, added to the register of document "doc" when unknown.
 function nfeSupplierFor(doc, inv) {
-  const known = nfeSupplierOf(inv.supplier.doc);
+  const known = nfeSupplierOf(doc.suppliers, inv.supplier.doc);
   if (known) return known;
   const s = { id: uid(), name: inv.supplier.name || inv.supplier.fantasia || 'Fornecedor', phone: '', doc: inv.supplier.doc };
   if (!Array.isArray(doc.suppliers)) doc.suppliers = [];

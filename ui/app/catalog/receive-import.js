@@ -14,7 +14,7 @@ function nfeHeadLine(inv) {
 }
 
 function nfeSupplierLineHtml(inv) {
-  const known = nfeSupplierOf(inv.supplier.doc);
+  const known = nfeSupplierOf(db.suppliers, inv.supplier.doc);
   const who = known ? `<b>${esc(known.name)}</b> (cadastrado)` : `<b>${esc(inv.supplier.name)}</b> (será cadastrado)`;
   return `<p>Fornecedor: ${who}. Confira cada item: quantidade em unidades e custo por unidade.</p>`;
 }

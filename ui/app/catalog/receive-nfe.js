@@ -131,9 +131,10 @@ function matchNfeItem(item, doc) {
   return products.find((p) => nfeFoldName(p.name) === folded) || null;
 }
 
-// The supplier whose document digits are "doc", when "doc" is known.
-function nfeSupplierOf(doc) {
-  return doc ? (db.suppliers || []).find((s) => digitsOf(s.doc) === doc) || null : null;
+// The supplier of list "suppliers" whose document digits are "digits", when
+// "digits" is known.
+function nfeSupplierOf(suppliers, digits) {
+  return digits ? (suppliers || []).find((s) => digitsOf(s.doc) === digits) || null : null;
 }
 
 // The earlier import of an invoice with this non-empty access key, or null.

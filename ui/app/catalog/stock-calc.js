@@ -1,6 +1,6 @@
 // Stock entries, single counts and losses, and the texts of stock moves.
 /* global uid, isKit, productCost, applyStockDelta, parseIntSafe, roundDiv, isoDay, norm,
-   localMidnight, sortByName, firstSorted, STOCK_MOVE_TYPES, shelfUnits, tabsHeldUnits */
+   localMidnight, sortByName, firstSorted, STOCK_MOVE_TYPES, shelfUnits */
 
 // Label of a move type; an unknown or missing type reads "Entrada".
 function moveLabel(type) {
@@ -109,10 +109,10 @@ function addEntryBill(doc, p, e) {
 }
 
 // A single count of "p": null when it matches what the shelf should hold
-// (the stock less what the tabs hold), else the change applied with its
-// texts.
-function applyStockCount(p, countRaw, note) {
-  const diff = parseIntSafe(countRaw) - shelfUnits(p, tabsHeldUnits());
+// (the stock less what the tabs hold, "held": product id -> units), else
+// the change applied with its texts.
+function applyStockCount(p, countRaw, note, held) {
+  const diff = parseIntSafe(countRaw) - shelfUnits(p, held);
   if (diff === 0) return null;
   applyStockDelta(p, diff, { type: 'ajuste', note: String(note ?? '').trim() });
   const d = signedQty(diff);

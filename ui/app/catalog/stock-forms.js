@@ -109,7 +109,7 @@ function stockAdjustForm(p) {
     `na prateleira devem estar ${shelf}` : `Estoque no sistema: ${stock}`;
   openStockForm(stockFormHtml('stock_adjust', `Contagem — ${p.name}`, sys, fields,
     'Ajustar estoque'), 'stock_adjust', (form) => {
-    const done = applyStockCount(p, $('#sa_count', form).value, $('#sa_note', form).value);
+    const done = applyStockCount(p, $('#sa_count', form).value, $('#sa_note', form).value, tabsHeldUnits());
     if (!done) return toast('Sem diferença a ajustar.');
     return finishStockForm(done);
   });

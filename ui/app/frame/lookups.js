@@ -168,7 +168,8 @@ function findClient(id) {
   return db.clients.find((c) => c.id === id);
 }
 
-// The cash-register session still open (the one without closedAt).
-function openSession() {
-  return db.sessions.find((s) => !s.closedAt);
+// The cash-register session of document "doc" still open (the one without
+// closedAt).
+function openSession(doc = db) {
+  return doc.sessions.find((s) => !s.closedAt);
 }
