@@ -131,4 +131,4 @@ function loadTested(tested, standIns = {}, { unreached = [] } = {}) {
   return loadScripts(withDependencies(tested, given), standIns);
 }
 
-module.exports = { loadScripts, loadTested, withDependencies, ROOT };
+module.exports = { loadTested, withDependencies, ROOT };
