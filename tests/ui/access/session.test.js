@@ -5,6 +5,8 @@ const assert = require('node:assert/strict');
 const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 
 // The files under test; the loader adds what they borrow, as the page has it.
+// lookups.js holds the catalogue's change mark, as the page has it (not the
+// frame loader's stand-in); emergency-copy.js hears of a damaged store.
 const FILES = ['ui/app/access/session.js', 'ui/app/frame/lookups.js', 'ui/app/backups/emergency-copy.js'];
 // Names on paths these tests never take.
 const UNREACHED = [

@@ -8,7 +8,8 @@ const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 const { afterSave } = require('./stored-after-save.js');
 
 // The files under test; the loader adds what they borrow, as the page has it.
-const FILES = ['ui/app/frame/history-load.js', 'ui/app/frame/format.js', 'ui/app/backups/backup-export.js'];
+// backup-export.js holds the safety copy the tests call.
+const FILES = ['ui/app/frame/history-load.js', 'ui/app/backups/backup-export.js'];
 // Names on paths these tests never take.
 const UNREACHED = [
   'toast', 'saveSettled', 'clearToasts', 'showSaveRefusal', 'renderLoadFailure', 'downloadText',

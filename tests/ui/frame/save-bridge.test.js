@@ -7,7 +7,8 @@ const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 const { afterSave } = require('./stored-after-save.js');
 
 // The files under test; the loader adds what they borrow, as the page has it.
-const BRIDGE = ['ui/app/frame/save-bridge.js', 'ui/app/frame/format.js', 'ui/app/backups/emergency-copy.js'];
+// emergency-copy.js hears the bridge's announcement of a damaged store.
+const BRIDGE = ['ui/app/frame/save-bridge.js', 'ui/app/backups/emergency-copy.js'];
 // Names on paths these tests never take.
 const UNREACHED = ['renderLoadFailure'];
 

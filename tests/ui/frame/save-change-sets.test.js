@@ -8,7 +8,8 @@ const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 const { afterSave } = require('./stored-after-save.js');
 
 // The files under test; the loader adds what they borrow, as the page has it.
-const FILES = ['ui/app/frame/save-bridge.js', 'ui/app/frame/format.js', 'ui/app/backups/emergency-copy.js'];
+// emergency-copy.js hears the bridge's announcement of a damaged store.
+const FILES = ['ui/app/frame/save-bridge.js', 'ui/app/backups/emergency-copy.js'];
 const OUT_OF_STEP = 'Alterações fora de ordem (sales): a lista guardada tem 4 registros.';
 const DAMAGED = 'O banco de dados está danificado (página ruim).';
 
