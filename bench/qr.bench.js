@@ -1,10 +1,10 @@
 // Time to encode a Pix payment code and the largest text as QR codes, and
 // to build the Pix payload itself.
 'use strict';
-const { loadScripts } = require('../tests/ui/load.js');
+const { loadTested } = require('../tests/ui/load.js');
 const { cpfValid, cnpjValid } = require('../tests/ui/engines-stubs.js');
 
-const ctx = loadScripts(['ui/qr.js', 'ui/pix.js'], { cpfValid, cnpjValid });
+const ctx = loadTested(['ui/qr.js', 'ui/pix.js'], { cpfValid, cnpjValid });
 
 function bench(label, fn) {
   for (let i = 0; i < 5; i++) fn();

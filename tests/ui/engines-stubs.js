@@ -2,16 +2,15 @@
 // engines load on their own in a bare context. Each follows the helper's
 // published rule closely enough for these tests.
 'use strict';
-const { loadScripts } = require('./load.js');
+const { loadTested } = require('./load.js');
 
+// The engines under test; the loader adds what they borrow, as the page has it.
 const ENGINE_FILES = [
-  'ui/app/frame/cents-math.js',
-  'ui/app/counter/payment-methods.js',
-  'ui/app/frame/dates.js', 'ui/app/counter/pricing.js',
-  'ui/app/catalog/kits-stock.js',
-  'ui/app/cash/business-day.js',
-  'ui/app/cash/sales-by-day.js',
+  'ui/app/frame/cents-math.js', 'ui/app/counter/pricing.js', 'ui/app/catalog/kits-stock.js',
+  'ui/app/cash/business-day.js', 'ui/app/cash/sales-by-day.js',
 ];
+// Names on paths these tests never take.
+const UNREACHED = ['productChangeCount'];
 
 function digitsCheck(d, n, weights) {
   let s = 0;
@@ -41,7 +40,7 @@ function cnpjValid(d) {
 // ctx.db may be replaced by a test.
 function loadEngines(doc) {
   let seq = 0;
-  const ctx = loadScripts(ENGINE_FILES, {
+  const ctx = loadTested(ENGINE_FILES, {
     db: doc || { products: [], sales: [], sessions: [], receipts: [], stockMoves: [], users: [], settings: {} },
     uid: () => `id${++seq}`,
     findProduct: (id) => ctx.db.products.find((p) => p.id === id),
@@ -58,7 +57,7 @@ function loadEngines(doc) {
     },
     brl: (c) => `R$ ${(c / 100).toFixed(2).replace('.', ',')}`,
     cutText: (v, n) => Array.from(String(v ?? '')).slice(0, n).join(''),
-  });
+  }, { unreached: UNREACHED });
   return ctx;
 }
 

@@ -3,7 +3,7 @@
 // them into the vm context.
 'use strict';
 const vm = require('vm');
-const { loadScripts } = require('./load.js');
+const { loadTested } = require('./load.js');
 
 function fakeClock(start = new Date(2026, 11, 14, 12, 0, 0).getTime()) {
   let now = start;
@@ -84,9 +84,11 @@ function quietConsole() {
   return { lines, log: rec, error: rec, warn: rec, info: rec };
 }
 
-function loadFrame(files, { host = null, clock = fakeClock(), globals = {} } = {}) {
+// The files under test over what they borrow (see loadTested), with the
+// fake clock and host; "unreached" as for loadTested.
+function loadFrame(files, { host = null, clock = fakeClock(), globals = {}, unreached = [] } = {}) {
   const con = quietConsole();
-  const ctx = loadScripts(files, {
+  const ctx = loadTested(files, {
     window: { pdvHost: host },
     Date: clock.Date,
     setTimeout: clock.setTimeout,
@@ -99,7 +101,7 @@ function loadFrame(files, { host = null, clock = fakeClock(), globals = {} } = {
     // A page with no screen drawn.
     document: { querySelector: () => null },
     ...globals,
-  });
+  }, { unreached });
   ctx.clock = clock;
   ctx.host = host;
   ctx.logged = con.lines;

@@ -90,7 +90,9 @@ function pageMap() {
 
 // The files "tested", with the files that declare the names they borrow,
 // and what those borrow in turn, in the page's order; a name in "given" (a
-// stand-in, or a name the tested paths never reach) is not followed.
+// stand-in, or a name the tested paths never reach) is not followed. A
+// tested file of another page (the customer page's) is read as the join
+// reads it, and comes after the page's files.
 // Throws when a file loaded for what it declares also declares a given
 // name: it would hide the stand-in (a file under test may replace one).
 function withDependencies(tested, given) {
@@ -98,14 +100,16 @@ function withDependencies(tested, given) {
   const chosen = new Set(tested);
   const queue = [...tested];
   while (queue.length > 0) {
-    const scope = scopes.get(queue.shift());
-    for (const name of scope ? scope.borrowed : []) {
+    const f = queue.shift();
+    const scope = scopes.get(f) || scopeOf(f);
+    for (const name of scope.borrowed) {
       const from = owner.get(name);
       if (given.has(name) || !from || chosen.has(from) || ANNOUNCING.includes(from)) continue;
       chosen.add(from);
       queue.push(from);
     }
   }
+  keepCache();
   for (const f of [...chosen].filter((c) => !tested.includes(c))) {
     const hidden = (scopes.get(f) ? scopes.get(f).declared : []).filter((n) => given.has(n));
     if (hidden.length > 0) throw new Error(`${f} declara ${hidden.join(', ')}, que o teste substitui`);
@@ -127,4 +131,4 @@ function loadTested(tested, standIns = {}, { unreached = [] } = {}) {
   return loadScripts(withDependencies(tested, given), standIns);
 }
 
-module.exports = { loadScripts, loadTested, withDependencies, ROOT };
+module.exports = { loadTested, withDependencies, ROOT };

@@ -1,6 +1,6 @@
 // The receiving and invoice logic over the real shared and stock helpers, for Node tests.
 'use strict';
-const { loadScripts, loadTested } = require('./load.js');
+const { loadTested } = require('./load.js');
 
 // The files under test; the loader adds what they borrow, as the page has it.
 const RECEIVE_FILES = [
@@ -14,7 +14,7 @@ const UNREACHED = [
 
 // The barcode check the invoice reads, from its own file (which also holds
 // the barcode generator that tests stand in for).
-const { gtinValid } = loadScripts(['ui/app/frame/lookups.js', 'ui/app/catalog/products-barcode.js']);
+const { gtinValid } = loadTested(['ui/app/catalog/products-barcode.js'], {}, { unreached: ['db'] });
 
 // A context over a document the test fills; R.use(doc) swaps it.
 function loadReceive(globals = {}) {

@@ -1,23 +1,19 @@
 // The reports' figures over the real shared helpers, for Node tests, with
 // a document of one December 2026 week built from local times.
 'use strict';
-const { loadScripts } = require('./load.js');
+const { loadTested } = require('./load.js');
 
-const fs = require('fs');
-const path = require('path');
-const { ROOT } = require('./load.js');
-
-// The files the reports need, taken in the join order of the build.
-const REPORTS_NEEDS = new Set(['frame/format', 'frame/dates', 'frame/money', 'frame/masks', 'frame/lookups', 'frame/views',
-  'access/permissions', 'frame/status-badges', 'frame/cents-math', 'counter/payment-methods', 'catalog/kits-stock',
-  'cash/business-day', 'cash/sales-by-day', 'cash/closings', 'cash/dashboard-figures', 'cash/dashboard-screen',
-  'counter/returns-record', 'cash/register-session']);
-
-function reportsFiles() {
-  const cmake = fs.readFileSync(path.join(ROOT, 'ui', 'CMakeLists.txt'), 'utf8');
-  const names = [...cmake.matchAll(/^\s+([a-z0-9-]+\/[a-z0-9-]+)\.js$/gm)].map((m) => m[1]);
-  return names.filter((n) => REPORTS_NEEDS.has(n) || n.startsWith('cash/reports-')).map((n) => `ui/app/${n}.js`);
-}
+// The files under test; the loader adds what they borrow, as the page has it.
+const REPORTS_FILES = ['ui/app/frame/money.js', 'ui/app/cash/reports-screen.js'];
+// Names on paths these tests never take, or set on the context afterwards.
+const UNREACHED = [
+  'db', 'currentUser', 'historyWhole', 'historyPartHeld', 'historyWaitText', 'historyParts', 'historyLoading',
+  'historyUntil', 'historyLinkedSales', 'toast', 'audit', 'save', 'flushSave', 'markChanged', 'onAction', 'go',
+  'returnLines', 'returnAmount', 'returnRecord', 'nextSaleNumber', 'cancelRefund', 'csvReais', 'billOverdue',
+  'dashHeadline', 'dayWhatsApp', 'dayWhatsAppText', 'dashBannerActions', 'dashBanners', 'PAGE_ROWS', 'pageRows',
+  'printReceipt', 'exportSalesCsv', 'exportProductsCsv', 'showReceipt', 'returnItemDialog', 'exchangeDialog',
+  'cancelSaleDialog',
+];
 
 // Epoch ms of a local time in December 2026 (month day "d"); the 14th is a Monday.
 function at(d, h, m = 0, s = 0, ms = 0) {
@@ -76,7 +72,7 @@ function weekDoc() {
 
 // A context whose db is "doc" with "user" signed in.
 function loadReports(doc = emptyDoc(), user = { id: 'u1', name: 'Ana', role: 'admin' }) {
-  const ctx = loadScripts(reportsFiles(), { Intl });
+  const ctx = loadTested(REPORTS_FILES, { Intl }, { unreached: UNREACHED });
   ctx.db = doc;
   ctx.currentUser = user;
   return ctx;

@@ -2,13 +2,13 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
 function frame(settings = {}, user = null) {
-  const ctx = loadScripts(['ui/app/frame/views.js', 'ui/app/access/permissions.js', 'ui/app/shell/menu-model.js'], {
+  const ctx = loadTested(['ui/app/access/permissions.js', 'ui/app/shell/menu-model.js'], {
     esc: String, db: { settings }, currentUser: user,
     tablesCount: () => Math.floor(Number(settings.tablesCount)) || 0,
-  });
+  }, { unreached: ['historyWhole', 'historyPartHeld', 'historyWaitText', 'historyParts'] });
   return ctx;
 }
 const as = (role, settings) => frame(settings, { id: 'u1', name: 'Ana', role });

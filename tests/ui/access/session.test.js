@@ -4,17 +4,21 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 
-const FILES = ['ui/app/frame/format.js', 'ui/app/frame/lookups.js', 'ui/app/frame/views.js', 'ui/app/access/permissions.js',
-  'ui/app/counter/cart-state.js', 'ui/app/frame/host-bridge.js', 'ui/app/frame/place-list.js', 'ui/app/frame/met-texts.js',
-  'ui/app/frame/save-changes.js',
-  'ui/app/frame/save-merge.js', 'ui/app/frame/save-bridge.js', 'ui/app/frame/history-load.js', 'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js',
-  'ui/app/frame/signed-in.js', 'ui/app/access/audit-log.js', 'ui/app/access/session.js',
-  'ui/app/counter/held-sales.js', 'ui/app/counter/cart-calc.js'];
+// The files under test; the loader adds what they borrow, as the page has it.
+// lookups.js holds the catalogue's change mark, as the page has it (not the
+// frame loader's stand-in); emergency-copy.js hears of a damaged store.
+const FILES = ['ui/app/access/session.js', 'ui/app/frame/lookups.js', 'ui/app/backups/emergency-copy.js'];
+// Names on paths these tests never take.
+const UNREACHED = [
+  'showSaveRefusal', 'renderLoadFailure', 'redrawPDV', 'resetCartLines', 'negativeStockAllowed', 'saleAvail',
+  'confirmBox', 'pctOf', 'parseMoney', 'unitPrice', 'bundleFree', 'basePrice', 'isWholesale', 'isPromo', 'isRet',
+];
 
 function page(handlers = {}) {
   const host = fakeHost({ login_info: () => ({ users: [], storeName: 'Loja', hasUsers: false }), ...handlers });
   const seen = { toasts: [], screens: [], login: 0, modalClosed: 0 };
   const ctx = loadFrame(FILES, {
+    unreached: UNREACHED,
     host,
     clock: fakeClock(),
     globals: {

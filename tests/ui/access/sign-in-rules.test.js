@@ -2,9 +2,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/access/sign-in-rules.js']);
+const ctx = loadTested(['ui/app/access/sign-in-rules.js']);
 
 test('PIN rule: trimmed, 6 to 12 ASCII digits, confirmation must match', () => {
   const cases = [

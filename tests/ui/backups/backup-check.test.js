@@ -2,11 +2,10 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/frame/ui-kit.js', 'ui/app/access/sign-in-rules.js',
-  'ui/app/backups/backup-check.js',
-  'ui/app/backups/backup-dialogs-html.js']);
+const ctx = loadTested(['ui/app/backups/backup-check.js', 'ui/app/backups/backup-dialogs-html.js'], {},
+  { unreached: ['currentUser', 'loginActive', 'dbLocked'] });
 
 test('a backup is JSON whose products and sales are lists', () => {
   const accepted = [

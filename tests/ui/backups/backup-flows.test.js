@@ -5,12 +5,13 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { fakeHost, loadFrame } = require('../frame-env.js');
 
-const FILES = ['ui/app/frame/format.js', 'ui/app/frame/host-bridge.js', 'ui/app/access/sign-in-rules.js',
-  'ui/app/backups/backup-check.js',
-  'ui/app/backups/backup-dialogs-html.js', 'ui/app/backups/load-failure.js', 'ui/app/backups/recover-from-backup.js',
-  'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js',
-  'ui/app/frame/history-load.js', 'ui/app/backups/backup-export.js', 'ui/app/frame/file-pick.js',
-  'ui/app/backups/backup-import.js'];
+// The files under test; the loader adds what they borrow, as the page has it.
+const FILES = ['ui/app/backups/backup-import.js'];
+// Names on paths these tests never take.
+const UNREACHED = [
+  'readStoredDb', 'changeSetOut', 'savedState', 'prependStored', 'saveInFlight', 'saveDirty', 'persistNow',
+  'recoverAfterDenied', 'currentUser',
+];
 const GOOD = JSON.stringify({ products: [{ id: 'p9', name: 'Vinho' }], sales: [], settings: { storeName: 'B' } });
 const NO_SALES = JSON.stringify({ products: [] });
 // Objects made in the page's realm, comparable with this one's.
@@ -23,6 +24,7 @@ function page(handlers, { answers = [], flushOk = true, pendingOk = true } = {})
   const modal = { html: '', open: false, onclick: null, onmousedown: null };
   const el = { innerHTML: 'x', classList: { remove() {} } };
   const ctx = loadFrame(FILES, {
+    unreached: UNREACHED,
     // The screen's tests are about a damaged store unless told otherwise.
     host: fakeHost({ store_state: () => 'damaged', ...handlers }),
     globals: {

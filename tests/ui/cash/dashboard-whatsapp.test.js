@@ -3,9 +3,12 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const FILES = ['ui/app/frame/masks.js', 'ui/app/counter/chat-link.js', 'ui/app/cash/dashboard-whatsapp.js'];
+// The files under test; the loader adds what they borrow, as the page has it.
+const FILES = ['ui/app/cash/dashboard-whatsapp.js'];
+// Names on paths these tests never take.
+const UNREACHED = ['titleX', 'esc', 'openModal'];
 
 // The dialog's fields as the test fills them, and what the sending did.
 function dialog(phone, text = 'Resumo', keep = true) {
@@ -15,7 +18,7 @@ function dialog(phone, text = 'Resumo', keep = true) {
     '#wa_text': { value: text },
     '#wa_keep': { checked: keep },
   };
-  const ctx = loadScripts(FILES, {
+  const ctx = loadTested(FILES, {
     $: (sel) => fields[sel],
     db: { settings: { ownerPhone: '' } },
     invoke: async (name, args) => { rec.chats.push([name, args.phone]); return null; },
@@ -24,7 +27,7 @@ function dialog(phone, text = 'Resumo', keep = true) {
     markBad: (el, flag) => rec.bad.push(flag),
     save: () => { rec.saved += 1; },
     closeModal: () => { rec.closed += 1; },
-  });
+  }, { unreached: UNREACHED });
   return { ctx, rec };
 }
 

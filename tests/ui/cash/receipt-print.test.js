@@ -3,7 +3,12 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
+
+// Names on paths these tests never take.
+const UNREACHED = [
+  'isRet', 'pad4', 'retGross', 'retDiscount', 'pctText', 'methodName', 'deliveryZoneShown', 'findClient', 'db',
+];
 
 // A page with just enough of the DOM for the print frame, and a clock that
 // the test moves by hand.
@@ -40,12 +45,12 @@ function fakePage({ fonts = 'ready', printThrows = false } = {}) {
     createElement: () => makeFrame(),
     getElementById: (id) => body.children.find((el) => el.id === id) || null,
   };
-  const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/cash/paper-style.js', 'ui/app/counter/receipt-html.js', 'ui/app/cash/print-frame.js'], {
+  const ctx = loadTested(['ui/app/cash/print-frame.js', 'ui/app/counter/receipt-html.js'], {
     document, URL, location: { href: 'pdv://localhost/index.html' },
     toast: (msg, isErr) => rec.toasts.push([msg, !!isErr]),
     console: { error: (e) => rec.errors.push(String(e)) },
     setTimeout: (fn, ms) => { rec.timers.push({ at: rec.now + ms, fn }); },
-  });
+  }, { unreached: UNREACHED });
   // Runs every timer due within "ms" from now, letting promises settle in between.
   rec.advance = async (ms) => {
     const end = rec.now + ms;

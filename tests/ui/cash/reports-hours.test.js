@@ -116,8 +116,9 @@ test('RepPromotions: none, and one sale, in the note; no share without revenue',
 // day] rows where they differ.
 function findersInZone(tz, starts, count) {
   const script = `
-    const { loadScripts } = require(${JSON.stringify(require.resolve('../load.js'))});
-    const r = loadScripts(['ui/app/frame/dates.js', 'ui/app/cash/business-day.js', 'ui/app/cash/reports-hours.js']);
+    const { loadTested } = require(${JSON.stringify(require.resolve('../load.js'))});
+    const r = loadTested(['ui/app/cash/reports-hours.js'], {},
+      { unreached: ['db', 'pctOf', 'methodKind', 'salesOfSession', 'saleNet'] });
     const hourOf = r.hourFinder();
     const dayOf = r.businessDayFinder();
     const out = [];

@@ -2,14 +2,12 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
 function load({ invoke = null, settings = {}, blind = false } = {}) {
   const toasts = [];
   const audits = [];
-  const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/frame/cents-math.js', 'ui/app/counter/payment-methods.js',
-    'ui/app/counter/returns-calc.js', 'ui/app/frame/dates.js', 'ui/app/cash/business-day.js', 'ui/app/cash/register-session.js',
-    'ui/app/frame/name-order.js', 'ui/app/counter/deliveries-calc.js', 'ui/app/cash/thermal-print.js'], {
+  const ctx = loadTested(['ui/app/cash/thermal-print.js'], {
     invoke,
     toast: (msg, isErr = false) => toasts.push([msg, isErr]),
     audit: (a) => audits.push(a),
@@ -18,7 +16,7 @@ function load({ invoke = null, settings = {}, blind = false } = {}) {
     errText: (e) => (typeof e === 'string' ? e : e.message),
     console: { error() {} },
     Intl,
-  });
+  }, { unreached: ['db', 'salesOfSession', 'findClient'] });
   ctx.db = { settings: { storeName: 'Adega', ...settings }, sales: [], receipts: [] };
   return { ctx, toasts, audits };
 }

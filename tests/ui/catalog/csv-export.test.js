@@ -2,18 +2,17 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
 function load(invoke) {
   const toasts = [];
   const errors = [];
-  const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/frame/lookups.js', 'ui/app/frame/cents-math.js',
-    'ui/app/counter/payment-methods.js', 'ui/app/catalog/csv-export.js'], {
+  const ctx = loadTested(['ui/app/catalog/csv-export.js'], {
     invoke,
     toast: (msg, isErr = false) => toasts.push([msg, isErr]),
     console: { error: (...a) => errors.push(a) },
     Intl,
-  });
+  }, { unreached: ['db'] });
   return { ctx, toasts, errors };
 }
 

@@ -3,7 +3,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
 const XML = '<?xml version="1.0" encoding="UTF-8"?><nfeProc><NFe><infNFe Id="NFe1"><ide><mod>55</mod></ide>' +
   '<det><prod><xProd>CERVEJA</xProd></prod></det></infNFe></NFe></nfeProc>';
@@ -19,7 +19,7 @@ function loadXml() {
       return { documentElement: {}, ...none };
     }
   }
-  const ctx = loadScripts(['ui/app/catalog/receive-xml.js'], { DOMParser, nfeInvoiceFrom: (x) => x,
+  const ctx = loadTested(['ui/app/catalog/receive-xml.js'], { DOMParser, nfeInvoiceFrom: (x) => x,
     stripControls: (s) => s });
   ctx.parsed = parsed;
   return ctx;

@@ -3,10 +3,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const R = loadScripts(['ui/app/frame/money.js', 'ui/app/frame/format.js', 'ui/app/counter/payment-math.js',
-  'ui/app/counter/cart-field-rules.js']);
+const R = loadTested(['ui/app/counter/cart-field-rules.js'], {}, { unreached: ['pctText'] });
 
 test('CartFieldVerdict: what each field refuses and what it reads as a product', () => {
   const cases = [

@@ -3,9 +3,10 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const page = (withQr = true) => loadScripts(withQr ? ['ui/qr.js', 'ui/cliente.js'] : ['ui/cliente.js']);
+// The customer page over the QR encoder it borrows, or without it.
+const page = (withQr = true) => loadTested(['ui/cliente.js'], {}, { unreached: withQr ? [] : ['ui/qr.js'] });
 // The screen's text, tags dropped and spaces made plain.
 const textOf = (html) => html.replace(/<svg[\s\S]*?<\/svg>/g, '[QR]').replace(/<[^>]+>/g, '|')
   .replace(/\u00a0/g, ' ').split('|').filter((s) => s.trim()).join(' / ');

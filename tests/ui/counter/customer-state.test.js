@@ -5,7 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const vm = require('vm');
-const { loadScripts, loadTested } = require('../load.js');
+const { loadTested } = require('../load.js');
 const { emptyDoc, plain, POS_FILES } = require('../pos-load.js');
 
 const NOW = 1765800000000;
@@ -119,7 +119,11 @@ test('CustomerState: the Pix being paid while the dialog shows its panel, and ba
 
 test('CustomerSeq: above the last one and never behind the clock', () => {
   const cases = [[0, NOW, NOW], [NOW, NOW, NOW + 1], [NOW + 5, NOW, NOW + 6], [NOW, NOW + 400, NOW + 400]];
-  for (const [prev, now, want] of cases) assert.equal(loadScripts(['ui/app/counter/customer-state.js']).nextCustomerSeq(prev, now), want);
+  for (const [prev, now, want] of cases) {
+    const state = loadTested(['ui/app/counter/customer-state.js'], {},
+      { unreached: ['db', 'cart', 'customerThanks', 'cartCalc', 'currentUser', 'customerPay'] });
+    assert.equal(state.nextCustomerSeq(prev, now), want);
+  }
 });
 
 test('CustomerTick: a change goes at once on both channels, an unchanged state every 2.5 s', () => {

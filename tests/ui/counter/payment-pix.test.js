@@ -4,12 +4,11 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const vm = require('vm');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 const { plain } = require('../pos-load.js');
 
 function panel(settings) {
-  const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/frame/masks.js', 'ui/pix.js', 'ui/qr.js',
-    'ui/app/counter/payment-customer.js', 'ui/app/counter/payment-pix.js'], { toast: () => {}, navigator: {}, document: {} });
+  const ctx = loadTested(['ui/app/counter/payment-pix.js'], { toast: () => {}, navigator: {}, document: {} }, { unreached: ['db', 'copyText'] });
   ctx.db = { settings: { storeName: 'Adega da Rua', ...settings } };
   return ctx;
 }

@@ -4,10 +4,10 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { parsePix, hasError } = require('pix-utils');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 const { cpfValid, cnpjValid, plain } = require('../engines-stubs.js');
 
-const pix = loadScripts(['ui/pix.js'], { cpfValid, cnpjValid });
+const pix = loadTested(['ui/pix.js'], { cpfValid, cnpjValid });
 
 const INVALID = 'Chave Pix inválida. Use CPF, CNPJ, e-mail, chave aleatória ou telefone com +55.';
 const CPF_HINT = 'Esse número não é um CPF válido. Se for o seu telefone, digite com +55 e o DDD, '

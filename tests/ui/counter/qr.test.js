@@ -5,9 +5,9 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const QRCode = require('qrcode');
 const jsQR = require('jsqr');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const qr = loadScripts(['ui/qr.js']);
+const qr = loadTested(['ui/qr.js']);
 
 // Deterministic pseudo-random generator, so a failure can be replayed.
 function rng(seed) {

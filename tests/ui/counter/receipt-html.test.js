@@ -121,7 +121,13 @@ test('every text from the data is escaped', () => {
 });
 
 test('the fonts sheet is addressed absolutely, against the page', () => {
-  const { loadScripts } = require('../load.js');
-  const ctx = loadScripts(['ui/app/cash/paper-style.js', 'ui/app/counter/receipt-html.js'], { location: { href: 'pdv://localhost/index.html' }, URL });
+  const { loadTested } = require('../load.js');
+  // Names on paths these tests never take.
+  const UNREACHED = [
+    'esc', 'isRet', 'pad4', 'fmtDate', 'brl', 'retGross', 'retDiscount', 'pctText', 'methodName',
+    'deliveryZoneShown', 'findClient', 'db',
+  ];
+  const ctx = loadTested(['ui/app/counter/receipt-html.js'], { location: { href: 'pdv://localhost/index.html' }, URL },
+    { unreached: UNREACHED });
   assert.equal(ctx.FONTS_CSS_URL, 'pdv://localhost/fonts/fonts.css');
 });

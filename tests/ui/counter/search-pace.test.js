@@ -3,13 +3,13 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
 // A pacer over a fake clock and timer; each run takes "runMs" of the clock.
 // The read rule says a read is coming while "env.coming" holds.
 function pacer(runMs) {
   const env = { clock: 0, timer: null, runs: 0, coming: false };
-  const ctx = loadScripts(['ui/app/frame/read-rule.js', 'ui/app/counter/search-pace.js'], {
+  const ctx = loadTested(['ui/app/counter/search-pace.js'], {
     setTimeout: (fn, ms) => { env.timer = { fn, at: env.clock + ms }; return env.timer; },
     clearTimeout: (t) => { if (env.timer === t) env.timer = null; },
   });

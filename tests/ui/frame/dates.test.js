@@ -3,9 +3,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const D = loadScripts(['ui/app/frame/dates.js']);
+const D = loadTested(['ui/app/frame/dates.js']);
 
 test('isoDay is the local calendar date, padded', () => {
   const cases = [

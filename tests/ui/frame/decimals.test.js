@@ -3,9 +3,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const F = loadScripts(['ui/app/frame/format.js']);
+const F = loadTested(['ui/app/frame/format.js']);
 
 test('typedDecimal reads the whole text or nothing', () => {
   const cases = [['1,5', 1.5], [' 2.25 ', 2.25], ['10', 10], ['-3,5', -3.5], ['0', 0],

@@ -4,7 +4,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { fakeHost, loadFrame } = require('../frame-env.js');
 
-const FILES = ['ui/app/frame/format.js', 'ui/app/frame/host-bridge.js', 'ui/app/frame/error-report.js'];
+// The files under test; the loader adds what they borrow, as the page has it.
+const FILES = ['ui/app/frame/error-report.js'];
 
 // A window whose listeners the test can fire.
 function fakeWindow(host) {

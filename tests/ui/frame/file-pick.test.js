@@ -4,13 +4,13 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
 // The helpers over a host answering "pick" (a throw is its refusal), with
 // the toasts, the console's errors and the file fields made recorded.
 function load(pick = () => null) {
   const seen = { toasts: [], errors: [], fields: [], calls: [] };
-  const ctx = loadScripts(['ui/app/frame/host-bridge.js', 'ui/app/frame/file-pick.js'], {
+  const ctx = loadTested(['ui/app/frame/file-pick.js'], {
     window: { pdvHost: { invoke: async (name, args) => {
       seen.calls.push([name, args]);
       return pick();

@@ -7,10 +7,14 @@ const assert = require('node:assert/strict');
 const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 const { afterSave } = require('./stored-after-save.js');
 
-const FILES = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/host-bridge.js',
-  'ui/app/frame/place-list.js', 'ui/app/frame/met-texts.js',
-  'ui/app/frame/save-changes.js', 'ui/app/frame/save-bridge.js', 'ui/app/frame/history-load.js',
-  'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js', 'ui/app/backups/backup-export.js'];
+// The files under test; the loader adds what they borrow, as the page has it.
+// backup-export.js holds the safety copy the tests call.
+const FILES = ['ui/app/frame/history-load.js', 'ui/app/backups/backup-export.js'];
+// Names on paths these tests never take.
+const UNREACHED = [
+  'toast', 'saveSettled', 'clearToasts', 'showSaveRefusal', 'renderLoadFailure', 'downloadText',
+  'backupDownloadName', 'isoDay',
+];
 const DAY = 86400000;
 const STALE = 'Os dados foram alterados em outra janela ou cópia do programa depois que esta tela os carregou.';
 
@@ -79,6 +83,7 @@ async function signedIn(opts) {
   const store = bigStore(clock, opts);
   const seen = { went: [], reports: [], toasts: [] };
   const ctx = loadFrame(FILES, {
+    unreached: UNREACHED,
     host: fakeHost(store.handlers),
     clock,
     globals: {
@@ -362,7 +367,7 @@ test('a register opened before the cut brings the whole history with the sign-in
   const doc = store.stored();
   doc.sessions.push({ id: 'antiga', openedAt: clock.now() - 60 * DAY, opening: 0, moves: [] });
   store.text = JSON.stringify(doc);
-  const ctx = loadFrame(FILES, { host: fakeHost(store.handlers), clock,
+  const ctx = loadFrame(FILES, { unreached: UNREACHED, host: fakeHost(store.handlers), clock,
     globals: { footSave: () => {}, reportError: () => {}, go: () => {}, forgetSalesIndex: () => {}, currentUser: null, view: 'pdv' } });
   await ctx.run('loadDb().then((d) => { db = d; })');
   assert.equal(ctx.run('historyWhole()'), true);
@@ -394,7 +399,7 @@ test('a register closed before the cut leaves the older history out of the sign-
   const doc = store.stored();
   doc.sessions.push({ id: 'antiga', openedAt: clock.now() - 60 * DAY, closedAt: clock.now() - 59 * DAY, opening: 0 });
   store.text = JSON.stringify(doc);
-  const ctx = loadFrame(FILES, { host: fakeHost(store.handlers), clock,
+  const ctx = loadFrame(FILES, { unreached: UNREACHED, host: fakeHost(store.handlers), clock,
     globals: { footSave: () => {}, reportError: () => {}, go: () => {}, forgetSalesIndex: () => {}, currentUser: null, view: 'pdv' } });
   await ctx.run('loadDb().then((d) => { db = d; })');
   assert.equal(ctx.run('historyWhole()'), false);

@@ -5,9 +5,9 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { loadScripts, ROOT } = require('../load.js');
+const { loadTested, ROOT } = require('../load.js');
 
-const E = loadScripts(['ui/app/frame/host-errors.js']);
+const E = loadTested(['ui/app/frame/host-errors.js']);
 
 // The text of the C++ constant "name" in src/"file" (adjacent literals joined).
 function hostConstant(file, name) {

@@ -3,9 +3,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const { MetTexts, MET_TEXTS_PER_SET: perSet } = loadScripts(['ui/app/frame/met-texts.js']);
+const { MetTexts, MET_TEXTS_PER_SET: perSet } = loadTested(['ui/app/frame/met-texts.js']);
 
 test('a text met before is told, a new one is not, in whichever of its Sets it went', () => {
   const cases = [

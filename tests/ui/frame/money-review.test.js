@@ -4,14 +4,20 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const FILES = ['frame/format', 'frame/money', 'frame/masks', 'frame/lookups', 'frame/views', 'access/permissions',
-  'frame/status-badges', 'frame/cents-math', 'counter/payment-methods', 'catalog/kits-stock', 'frame/dates', 'cash/business-day',
-  'cash/sales-by-day', 'frame/history-load',
-  'catalog/csv-export', 'cash/register-session', 'cash/closings', 'cash/dashboard-figures', 'cash/reports-figures',
-  'cash/finance-dre', 'cash/finance-flow', 'frame/name-order', 'counter/deliveries-cod', 'cash/bills-calc',
-  'counter/returns-calc'].map((n) => `ui/app/${n}.js`);
+// The files under test; the loader adds what they borrow, as the page has it.
+const FILES = [
+  'ui/app/frame/money.js', 'ui/app/cash/register-session.js', 'ui/app/cash/closings.js',
+  'ui/app/cash/reports-figures.js', 'ui/app/cash/finance-dre.js', 'ui/app/cash/finance-flow.js',
+  'ui/app/counter/deliveries-cod.js',
+];
+// Names on paths these tests never take.
+const UNREACHED = [
+  'db', 'currentUser', 'readStoredDb', 'invoke', 'PAGE_TOKEN', 'errText', 'changeSetOut', 'savedState',
+  'prependStored', 'isSaveRefusal', 'saveInFlight', 'saveDirty', 'persistNow', 'recoverAfterDenied', 'reportError',
+  'toast',
+];
 
 // Local instant on Monday 14 December 2026.
 function at(h, m = 0) {
@@ -57,7 +63,7 @@ function dayDoc() {
 }
 
 function load(doc) {
-  const ctx = loadScripts(FILES, { Intl });
+  const ctx = loadTested(FILES, { Intl }, { unreached: UNREACHED });
   ctx.db = doc;
   ctx.currentUser = { id: 'u1', name: 'Ana', role: 'admin' };
   return ctx;

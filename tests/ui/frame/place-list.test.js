@@ -3,9 +3,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const { PlaceList } = loadScripts(['ui/app/frame/place-list.js']);
+const { PlaceList } = loadTested(['ui/app/frame/place-list.js']);
 
 // Each step applied to the list and to its array model.
 const STEPS = {

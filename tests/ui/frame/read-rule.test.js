@@ -4,9 +4,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const R = loadScripts(['ui/app/frame/read-rule.js']);
+const R = loadTested(['ui/app/frame/read-rule.js']);
 
 // "text" then "end" (keys) typed "gap" ms apart from 1000; "gaps" replaces
 // single gaps by index (the gap before key i).

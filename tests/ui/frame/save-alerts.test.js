@@ -5,7 +5,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadFrame } = require('../frame-env.js');
 
-const FILES = ['ui/app/frame/format.js', 'ui/app/frame/save-alerts.js'];
+// The files under test; the loader adds what they borrow, as the page has it.
+const FILES = ['ui/app/frame/save-alerts.js'];
+// Names on paths these tests never take.
+const UNREACHED = ['saveDirty', 'lastSaveOutcome', 'persistNow', 'HOST'];
 
 // One paragraph of the dialog, as the page would hold it.
 function paragraph(cls) {
@@ -22,6 +25,7 @@ function page() {
   let open = true;
   const modal = { querySelector: () => null };
   const ctx = loadFrame(FILES, {
+    unreached: UNREACHED,
     globals: {
       document: {
         querySelector: (sel) => {

@@ -6,10 +6,11 @@ const assert = require('node:assert/strict');
 const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 const { afterSave } = require('./stored-after-save.js');
 
-const BRIDGE = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/host-bridge.js',
-  'ui/app/frame/place-list.js', 'ui/app/frame/met-texts.js',
-  'ui/app/frame/save-changes.js', 'ui/app/frame/save-bridge.js',
-  'ui/app/frame/history-load.js', 'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js'];
+// The files under test; the loader adds what they borrow, as the page has it.
+// emergency-copy.js hears the bridge's announcement of a damaged store.
+const BRIDGE = ['ui/app/frame/save-bridge.js', 'ui/app/backups/emergency-copy.js'];
+// Names on paths these tests never take.
+const UNREACHED = ['renderLoadFailure'];
 
 // The bridge with its neighbours stubbed; "seen" records what they were asked.
 function bridge(handlers = {}, { browser = false, storage = null } = {}) {
@@ -17,6 +18,7 @@ function bridge(handlers = {}, { browser = false, storage = null } = {}) {
   const seen = { toasts: [], foot: [], reports: [], ended: 0, login: 0, went: [], cleared: [], refusals: [],
     healthAsked: 0 };
   const ctx = loadFrame(BRIDGE, {
+    unreached: UNREACHED,
     host,
     clock: fakeClock(),
     globals: {

@@ -7,10 +7,9 @@ const assert = require('node:assert/strict');
 const { fakeHost, fakeClock, loadFrame } = require('../frame-env.js');
 const { afterSave } = require('./stored-after-save.js');
 
-const FILES = ['ui/app/frame/format.js', 'ui/app/frame/save-merge.js', 'ui/app/frame/host-bridge.js',
-  'ui/app/frame/place-list.js', 'ui/app/frame/met-texts.js',
-  'ui/app/frame/save-changes.js', 'ui/app/frame/save-bridge.js', 'ui/app/frame/history-load.js',
-  'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js'];
+// The files under test; the loader adds what they borrow, as the page has it.
+// emergency-copy.js hears the bridge's announcement of a damaged store.
+const FILES = ['ui/app/frame/save-bridge.js', 'ui/app/backups/emergency-copy.js'];
 const OUT_OF_STEP = 'Alterações fora de ordem (sales): a lista guardada tem 4 registros.';
 const DAMAGED = 'O banco de dados está danificado (página ruim).';
 

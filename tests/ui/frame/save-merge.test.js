@@ -2,9 +2,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const M = loadScripts(['ui/app/frame/save-merge.js']);
+const M = loadTested(['ui/app/frame/save-merge.js']);
 const merged = (stored, sent, current) => JSON.parse(JSON.stringify(M.reapplyChanges(stored, sent, current)));
 
 test('ReapplyChanges: the later change survives, the refused one does not', () => {

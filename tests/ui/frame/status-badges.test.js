@@ -2,9 +2,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/frame/status-badges.js']);
+const ctx = loadTested(['ui/app/frame/status-badges.js']);
 const H = 3600000;
 const at = (d, h, m) => new Date(2026, 11, d, h, m).getTime();
 

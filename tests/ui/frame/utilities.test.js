@@ -4,9 +4,9 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const cpf = require('@fnando/cpf/commonjs');
 const cnpj = require('@fnando/cnpj/commonjs');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const ctx = loadScripts(['ui/app/frame/format.js', 'ui/app/frame/money.js', 'ui/app/frame/masks.js']);
+const ctx = loadTested(['ui/app/frame/money.js', 'ui/app/frame/masks.js']);
 
 test('parseMoney reads pt-BR and plain amounts into integer centavos', () => {
   const cases = [

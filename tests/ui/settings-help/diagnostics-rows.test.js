@@ -2,14 +2,21 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const FILES = ['ui/app/frame/format.js', 'ui/app/access/permissions.js', 'ui/app/counter/payment-methods.js', 'ui/app/frame/history-load.js', 'ui/app/settings-help/diagnostics-rows.js'];
+// The files under test; the loader adds what they borrow, as the page has it.
+const FILES = ['ui/app/settings-help/diagnostics-rows.js'];
+// Names on paths these tests never take.
+const UNREACHED = [
+  'isViewKey', 'VIEWS', 'pctOf', 'readStoredDb', 'invoke', 'PAGE_TOKEN', 'errText', 'changeSetOut', 'savedState',
+  'prependStored', 'isSaveRefusal', 'saveInFlight', 'saveDirty', 'persistNow', 'recoverAfterDenied', 'reportError',
+  'view',
+];
 
 function load({ db = {}, user = null } = {}) {
   const doc = { products: [], clients: [], users: [], suppliers: [], sales: [], sessions: [], stockMoves: [],
     settings: {}, ...db };
-  return loadScripts(FILES, { db: doc, currentUser: user });
+  return loadTested(FILES, { db: doc, currentUser: user }, { unreached: UNREACHED });
 }
 
 const SUMMARY = { version: '0.2.13', dataDir: '/home/ana/.local/share/com.tarvo.pdv', dbBytes: 5 * 1048576 + 52429,

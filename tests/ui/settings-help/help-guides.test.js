@@ -3,19 +3,26 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const FILES = ['ui/app/frame/format.js', 'ui/app/frame/views.js', 'ui/app/access/permissions.js', 'ui/app/shell/menu-model.js',
-  'ui/helpsearch.js', 'ui/ajuda.js', 'ui/app/settings-help/help-article.js', 'ui/app/settings-help/help-open.js', 'ui/app/settings-help/support-chat.js',
-  'ui/app/settings-help/onboarding.js', 'ui/app/settings-help/about-dialog.js'];
+// The files under test; the loader adds what they borrow, as the page has it.
+const FILES = [
+  'ui/app/shell/menu-model.js', 'ui/helpsearch.js', 'ui/app/settings-help/help-article.js',
+  'ui/app/settings-help/help-open.js', 'ui/app/settings-help/onboarding.js', 'ui/app/settings-help/about-dialog.js',
+];
+// Names on paths these tests never take.
+const UNREACHED = [
+  'historyWhole', 'historyPartHeld', 'historyWaitText', 'historyParts', 'hostVersion', 'toast', 'errText',
+  'openModal', 'closeModal',
+];
 
 function load({ settings = {}, user = null, db = {} } = {}) {
   const rec = { went: [] };
-  const ctx = loadScripts(FILES, {
+  const ctx = loadTested(FILES, {
     db: { settings, sessions: [], products: [], ...db }, currentUser: user, invoke: null, tablesCount: () => 0,
     go: (v) => rec.went.push(['go', v]), goAnchor: (v, a) => rec.went.push(['anchor', v, a]),
     showUpdates: () => rec.went.push(['named', 'showUpdates']), titleX: (t) => `<h2>${t}</h2>`, helpState: { q: 'x', id: '', bi: 2 },
-  });
+  }, { unreached: UNREACHED });
   ctx.rec = rec;
   return ctx;
 }

@@ -2,9 +2,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const { HelpSearch: S } = loadScripts(['ui/helpsearch.js']);
+const { HelpSearch: S } = loadTested(['ui/helpsearch.js']);
 const plainJson = (v) => JSON.parse(JSON.stringify(v));
 
 const GUIDES = [
@@ -81,7 +81,7 @@ test('highlight words: term words and synonyms, longest first, no repeats', () =
 
 // Questions a shop owner types, typos included, against the real guides.
 test('realistic questions put the right guide first', () => {
-  const { HelpSearch, HELP_GUIDES } = loadScripts(['ui/helpsearch.js', 'ui/ajuda.js']);
+  const { HelpSearch, HELP_GUIDES } = loadTested(['ui/helpsearch.js', 'ui/ajuda.js']);
   const index = HelpSearch.build(HELP_GUIDES);
   const cases = [
     ['pix nao aparece', 'formas-de-pagamento'],

@@ -3,13 +3,21 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
+
+// Names on paths these tests never take.
+const UNREACHED = [
+  'pinProblem', 'pinTrim', 'dbLocked', 'reportError', 'changeSeq', 'wholeDocumentText', 'renderLoadFailure',
+  'readStoredDb', 'changeSetOut', 'savedState', 'prependStored', 'saveInFlight', 'persistNow',
+  'recoverAfterDenied', 'currentUser', 'view', 'downloadText', 'isoDay', 'backupButtonsHtml', 'emptyDb', 'save',
+  'cart', 'emptyCart', 'go', 'esc', 'drawerPin', 'openDrawer', 'printThermal', 'escposTestPage',
+];
 
 // The backup and printer sections over a recording host; "answers" maps a
 // command to a function giving its value (a throw is its refusal).
 function flows({ answers = {}, settings = {}, confirm = true } = {}) {
   const rec = { calls: [], toasts: [], ended: 0, login: 0, imported: [] };
-  const ctx = loadScripts(['ui/app/frame/host-bridge.js', 'ui/app/backups/backup-check.js', 'ui/app/frame/host-errors.js', 'ui/app/backups/emergency-copy.js', 'ui/app/frame/history-load.js', 'ui/app/backups/backup-export.js', 'ui/app/frame/file-pick.js', 'ui/app/backups/backup-section.js', 'ui/app/settings-help/settings-printer.js'], {
+  const ctx = loadTested(['ui/app/backups/backup-section.js', 'ui/app/settings-help/settings-printer.js'], {
     db: { settings, products: [{ id: 'p1' }], sales: [] },
     window: { pdvHost: { invoke: async (name, args) => {
       rec.calls.push(name);
@@ -26,7 +34,7 @@ function flows({ answers = {}, settings = {}, confirm = true } = {}) {
     IMPORT_CONFIRM: 'Importar este backup substitui todos os dados atuais. Continuar?',
     BACKUP_ACTIONS: {},
     $: () => ({ value: '1' }),
-  });
+  }, { unreached: UNREACHED });
   ctx.rec = rec;
   return ctx;
 }

@@ -4,9 +4,10 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const vm = require('vm');
-const { loadScripts } = require('../load.js');
+const { loadTested } = require('../load.js');
 
-const FILES = ['ui/app/frame/format.js', 'ui/app/settings-help/updates-logic.js', 'ui/app/settings-help/updates-check.js'];
+// The files under test; the loader adds what they borrow, as the page has it.
+const FILES = ['ui/app/settings-help/updates-check.js'];
 const FOUND = { available: true, current: '0.2.13', version: '0.3.0', notes: 'Pix mais rápido', endpoint: 'x', hasEndpoint: true };
 
 // A context whose host answers "answers" in turn (an Error rejects).
@@ -14,7 +15,7 @@ function load({ answers = [FOUND], role = 'admin', sessions = [], items = [], mo
   const calls = { menus: 0, gos: [], modals: [], intervals: [], invokes: [] };
   const store = new Map(seen ? [['pdv-upd-seen', seen]] : []);
   const queue = [...answers];
-  const ctx = loadScripts(FILES, {
+  const ctx = loadTested(FILES, {
     HOST: {},
     invoke: async (name) => {
       calls.invokes.push(name);
