@@ -11,6 +11,8 @@ const FILES = [
   'ui/app/frame/money.js', 'ui/app/cash/register-session.js', 'ui/app/cash/closings.js',
   'ui/app/cash/reports-figures.js', 'ui/app/cash/finance-dre.js', 'ui/app/cash/finance-flow.js',
   'ui/app/counter/deliveries-cod.js',
+  // The closing's blindness, asked as the dashboard asks it.
+  'ui/app/access/permissions.js',
 ];
 // Names on paths these tests never take.
 const UNREACHED = [
