@@ -12,6 +12,8 @@ const assert = require('node:assert');
 const http = require('http');
 const { Key } = require('selenium-webdriver');
 const { fakeOpener, startApp, inPage } = require('../harness');
+const { xKeys } = require('../x-keys');
+const { PERSON_GAP_MS } = require('../person-keys');
 const { lastToastLine: lastToast, resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, By, storedDoc, payCart } = require('../frame-helpers');
 
 const OPENING = 10000;
@@ -216,7 +218,15 @@ test('a delivery\'s address and phone', async (t) => {
     await noteAnswers();
     await type('#dl_cep', LATE);
     await driver.wait(() => cep.waiting() === 1);
-    await type('#dl_address', 'Alameda Santos, 200 ap 31');
+    // Typed as real keys at a person's pace: the host waits 8 s for the
+    // service, and keys sent one WebDriver call at a time can take longer
+    // than that on a busy machine.
+    const typed = 'Alameda Santos, 200 ap 31';
+    const address = await driver.findElement(By.css('#dl_address'));
+    await address.clear();
+    await address.click();
+    await xKeys(driver, typed, [], PERSON_GAP_MS);
+    await waitPage(driver, `document.querySelector('#dl_address').value === ${JSON.stringify(typed)}`);
     cep.release();
     await answered(LATE);
     await waitPage(driver, nb("document.querySelector('#dl_cep_hint').textContent") +
