@@ -39,6 +39,8 @@ function page(handlers = {}) {
       // As the save alerts do after every send.
       saveSettled: () => ctx.finishHeldSignOut(),
       askUnsaved: (leave, go) => { seen.asked = { leave, go }; },
+      // The payment dialog's part of a lock, tested in the real window.
+      dropPaymentForLock: () => {},
     },
   });
   ctx.seen = seen;

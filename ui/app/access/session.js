@@ -5,7 +5,7 @@
    bkTimer:writable, checkExtBackup, toast, closeModal, go, renderLogin, idleMinutes, suspendSale,
    sessionStorage, setTimeout, clearTimeout, setInterval, console, checkUpdateQuiet,
    lastSaveOutcome, nextChange, saveNeedsWhole, historyWhole, wholeHistory,
-   errText, PAGE_TOKEN, currentUser:writable, loginActive:writable, audit, announce */
+   errText, PAGE_TOKEN, currentUser:writable, loginActive:writable, audit, announce, dropPaymentForLock */
 
 const EXT_BACKUP_EVERY_MS = 5 * 60000;
 
@@ -150,6 +150,7 @@ function autoLock() {
 // the lock (lockHeld); nothing is thrown away.
 async function lockScreen(action, msg) {
   if (!currentUser || loginActive) return;
+  dropPaymentForLock();
   if (cart.items.length) suspendSale(true);
   audit(action);
   let stored = await flushSave();

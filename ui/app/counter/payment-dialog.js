@@ -208,17 +208,22 @@ function takenPayments() {
   return payState ? payState.payments.filter((p) => p.method !== 'troca') : [];
 }
 
+// The payments listed, as "Crédito R$ 4,00, Dinheiro R$ 10,00".
+function takenPaymentsText() {
+  const names = Object.fromEntries(payMethods().map((m) => [m.id, m.name]));
+  return takenPayments().map((p) => `${paymentLabel(p, names[p.method] || p.method)} ${brl(p.amount)}`).join(', ');
+}
+
 // Leaves the dialog for the cart. With payments listed (a card already
 // passed on the machine, cash put in the drawer) it asks first, as the
 // question cannot be closed by Escape; kept, the dialog comes back as it was.
 async function leavePayment() {
-  const taken = takenPayments();
-  if (taken.length) {
-    const names = Object.fromEntries(payMethods().map((m) => [m.id, m.name]));
-    const list = taken.map((p) => `${paymentLabel(p, names[p.method] || p.method)} ${brl(p.amount)}`).join(', ');
+  if (takenPayments().length) {
+    const list = takenPaymentsText();
     const asked = confirmBox(`Já há pagamento lançado nesta venda (${list}). Sair descarta o lançamento: ` +
       'um cartão já passado na maquininha precisa ser estornado nela. Sair mesmo assim?', 'Sair e descartar');
     keepModalOpen();
+    $('#modal .modal-box').dataset.payLeave = '1';
     if (!(await asked)) {
       drawPayment();
       return;
@@ -227,6 +232,15 @@ async function leavePayment() {
   }
   setCustomerPay(null);
   closeModal();
+}
+
+// The screen lock closes the dialog, or the question about leaving it,
+// with nobody there to answer: the payments listed are dropped, and the
+// audit says so, as when leaving by hand.
+function dropPaymentForLock() {
+  if (!takenPayments().length || !(payBox() || $('#modal [data-pay-leave]'))) return;
+  audit(`Saiu do pagamento descartando ${takenPaymentsText()} (tela bloqueada)`);
+  setCustomerPay(null);
 }
 
 function bindPayment(box) {
