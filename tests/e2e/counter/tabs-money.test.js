@@ -1,8 +1,9 @@
 // Money owed on a tab and money already taken at the payment, in the real
 // web view: emptying the cart of a tab taken up puts it back to waiting,
 // counts with tabs open compare the shelf with the stock less what the
-// tabs hold, and leaving the payment with a card listed asks first. Each
-// reads the stored rows back with sqlite3.
+// tabs hold, and leaving the payment with a card listed asks first (the
+// idle lock, with nobody to ask, audits it). Each reads the stored rows
+// back with sqlite3.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -10,7 +11,8 @@ const path = require('path');
 const { Key } = require('selenium-webdriver');
 const { inPage } = require('../harness');
 const { sqlite } = require('../small-disk');
-const { waitPage, pageValue, startSignedIn, settled, payCart, dropToasts, click, typeInto, By } = require('../frame-helpers');
+const { waitPage, pageValue, startSignedIn, settled, payCart, dropToasts, click, typeInto, signIn, ADMIN_PIN, By } =
+  require('../frame-helpers');
 
 const PRODUCTS = [
   { id: 'beer', name: 'Cerveja Pilsen', barcode: '7891234567895', price: 800, cost: 400, stock: 20, minStock: 0 },
@@ -27,6 +29,19 @@ async function takeUp(driver, table) {
   await waitPage(driver, "!!document.querySelector('#modal [data-action=\"resume\"]')");
   await click(driver, '#modal [data-action="resume"]');
   await waitPage(driver, "view === 'pdv' && cart.items.length > 0 && !!cart.heldId");
+}
+
+// Opens the payment of the cart and lists a card payment of "typed" (the
+// digits typed, as centavos), as if passed on the card machine.
+async function listCard(driver, typed) {
+  await click(driver, '[data-action="pay"]');
+  await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
+  await click(driver, '#modal [data-action="payMethod"][data-id="credito"]');
+  const amount = await driver.findElement(By.css('#pay_amount'));
+  await driver.executeScript('arguments[0].select();', amount);
+  await amount.sendKeys(typed);
+  await click(driver, '[data-action="payAdd"]');
+  await waitPage(driver, 'payState.payments.length === 1');
 }
 
 test('tabs and payments keep the money owed', async (t) => {
@@ -68,12 +83,36 @@ test('tabs and payments keep the money owed', async (t) => {
     await click(driver, '.pdv-cart [data-action="qtyDown"][data-id="beer"]');
     await waitPage(driver, 'cart.items.length === 0 && !cart.heldId');
     // The first "−" was a change to the tab; only the emptying is refused.
-    assert.strictEqual(await tabs(), ['tab3|[{"id":"beer","qty":12}]|0', 'tab4|[{"id":"beer","qty":1}]|0'].join('\n'));
+    const afterDown = ['tab3|[{"id":"beer","qty":12}]|0', 'tab4|[{"id":"beer","qty":1}]|0'].join('\n');
+    assert.strictEqual(await tabs(), afterDown);
+
+    await takeUp(driver, 3);
+    const qty = await driver.findElement(By.css('.pdv-cart [data-qty="beer"]'));
+    await driver.executeScript('arguments[0].select();', qty);
+    await qty.sendKeys('0', Key.TAB);
+    await waitPage(driver, 'cart.items.length === 0 && !cart.heldId');
+    assert.strictEqual(await tabs(), afterDown, 'a quantity typed to 0');
+
+    // Another tab taken up from the held-sales panel: the one served waits again.
+    await takeUp(driver, 4);
+    await click(driver, '[data-action="held"]');
+    await click(driver, '.pdv-held [data-action="heldResume"][data-id="tab3"]');
+    await waitPage(driver, "!!document.querySelector('#modal [data-ok]')");
+    await click(driver, '#modal [data-ok]');
+    await waitPage(driver, "cart.heldId === 'tab3' && cart.items.length === 1");
+    assert.strictEqual(await tabs(), ['tab3|[{"id":"beer","qty":12}]|1', 'tab4|[{"id":"beer","qty":1}]|0'].join('\n'));
+    await click(driver, '.pdv-held [data-action="heldClose"]');
+    await click(driver, '[data-action="clear"]');
+    await waitPage(driver, 'cart.items.length === 0 && !cart.heldId');
+    assert.strictEqual(await tabs(), afterDown);
+
     assert.strictEqual(await rows('SELECT count(*) FROM sales;'), '0');
     assert.strictEqual(await audits('Comanda%voltou para a espera%'), [
       'Comanda Mesa 3 voltou para a espera (carrinho esvaziado)',
       'Comanda Mesa 3 voltou para a espera (carrinho esvaziado)',
-      'Comanda Mesa 4 voltou para a espera (carrinho esvaziado)'].join('\n'));
+      'Comanda Mesa 4 voltou para a espera (carrinho esvaziado)',
+      'Comanda Mesa 3 voltou para a espera (carrinho esvaziado)',
+      'Comanda Mesa 3 voltou para a espera (carrinho esvaziado)'].join('\n'));
   });
 
   await t.test('an inventory with tabs open leaves the stock equal to the shelf once the tabs are paid', async () => {
@@ -126,14 +165,7 @@ test('tabs and payments keep the money owed', async (t) => {
     await driver.findElement(By.css('#nav [data-view="pdv"]')).click();
     await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
     await inPage(driver, "async () => { addToCart('ice', 1); }");
-    await click(driver, '[data-action="pay"]');
-    await waitPage(driver, "!!document.querySelector('#modal .pay #pay_amount')");
-    await click(driver, '#modal [data-action="payMethod"][data-id="credito"]');
-    const amount = await driver.findElement(By.css('#pay_amount'));
-    await driver.executeScript('arguments[0].select();', amount);
-    await amount.sendKeys('400');
-    await click(driver, '[data-action="payAdd"]');
-    await waitPage(driver, 'payState.payments.length === 1');
+    await listCard(driver, '400');
     const escape = () => driver.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
     await escape();
     await waitPage(driver, "/Já há pagamento lançado nesta venda \\(Crédito R\\$\\s4,00\\)/.test(document.querySelector('#modal').textContent)");
@@ -152,5 +184,30 @@ test('tabs and payments keep the money owed', async (t) => {
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
     assert.strictEqual(await rows('SELECT count(*) FROM sales;'), '2');
     assert.strictEqual(await audits('Saiu do pagamento%'), 'Saiu do pagamento descartando Crédito R$\u00a04,00');
+  });
+
+  await t.test('the idle lock over a card payment listed holds the cart and audits the payment dropped', async () => {
+    // The dialog itself on screen (for the ice the cart kept when the payment
+    // above was left), then the question about leaving it.
+    const cases = [{ reais: '500', asking: false }, { reais: '600', asking: true }];
+    const dropped = ['Saiu do pagamento descartando Crédito R$\u00a04,00'];
+    for (const c of cases) {
+      if (c.asking) {
+        await signIn(driver, admin.id, ADMIN_PIN);
+        await inPage(driver, "async () => { go('pdv'); resumeHeld(db.heldSales[0].id); }");
+      }
+      await waitPage(driver, "view === 'pdv' && cart.items.length === 1");
+      await listCard(driver, c.reais);
+      if (c.asking) {
+        await driver.actions().keyDown(Key.ESCAPE).keyUp(Key.ESCAPE).perform();
+        await waitPage(driver, "!!document.querySelector('#modal [data-pay-leave]')");
+      }
+      await inPage(driver, 'async () => { autoLock(); }');
+      await waitPage(driver, 'loginActive && !currentUser');
+      dropped.push(`Saiu do pagamento descartando Crédito R$\u00a0${c.reais.slice(0, 1)},00 (tela bloqueada)`);
+      assert.strictEqual(await audits('Saiu do pagamento%'), dropped.join('\n'), `asking: ${c.asking}`);
+      assert.strictEqual(await rows("SELECT json_extract(data, '$.items') FROM held_sales;"), '[{"id":"ice","qty":1}]');
+      assert.strictEqual(await rows('SELECT count(*) FROM sales;'), '2');
+    }
   });
 });
