@@ -127,7 +127,9 @@ void add_external_facts(Platform& app, ExtBackupState& ext, HealthFacts& facts) 
   if (!folder) return;
   facts.ext_configured = true;
   std::error_code ec;
-  facts.ext_exists = fs::is_directory(*folder, ec);
+  // A pen drive's mount point left empty on this computer's disk is a
+  // folder, but not the one chosen.
+  facts.ext_exists = fs::is_directory(*folder, ec) && check_external_drive(app, *folder).ok();
   facts.ext_failed = ext_backup_status(ext).last_error.has_value();
 }
 

@@ -1,6 +1,8 @@
 // The self-tests and the diagnostics summary.
 #include "health/health_check.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +15,7 @@
 #include "health/diagnostics.h"
 #include "telemetry/error_report_queue.h"
 #include "util/epoch_clock.h"
+#include "util/files.h"
 
 namespace pdv {
 namespace {
@@ -275,6 +278,14 @@ TEST_F(HealthCheckCommand, ARemovedStickIsNotAFailedCopy) {
   EXPECT_EQ(std::vector<std::string>{"ext_folder:bad"}, codes(check()));
   fs::create_directories(f.dir.path() / "pendrive");
   EXPECT_EQ(std::vector<std::string>{"ext_fail:bad"}, codes(check()));
+  // The folder chosen on a drive that is gone: its mount point, left
+  // empty on this computer's disk, is another file system.
+  struct stat st {};
+  ASSERT_EQ(0, ::stat((f.dir.path() / "pendrive").c_str(), &st));
+  Json setting = {{"device", static_cast<uint64_t>(st.st_dev) + 1},
+                  {"path", (f.dir.path() / "pendrive").string()}};
+  ASSERT_OK(write_file_atomically(external_backup_config_path(f.app).value(), canonical_text(setting)));
+  EXPECT_EQ(std::vector<std::string>{"ext_folder:bad"}, codes(check()));
 }
 
 TEST_F(HealthCheckCommand, WithoutAConnectionTheDatabaseIsTheProblem) {
