@@ -86,12 +86,13 @@ class PrivateCups : public ::testing::Test {
     return out;
   }
   // The jobs the scheduler still holds for "queue" (the tools are run by
-  // their path: the test runner does not search PATH).
+  // their path: the test runner does not search PATH). A scheduler that
+  // has just started may drop the first requests: lpstat's failure is
+  // given as its text, never as an empty list.
   std::string pending(const std::string& queue) {
     test::ProcessResult r =
         test::run_process({"/usr/bin/lpstat", "-o", queue}, "", {{"CUPS_SERVER", server_}});
-    EXPECT_EQ(0, r.exit_code) << r.err;
-    return r.out;
+    return r.exit_code == 0 ? r.out : "lpstat: " + r.err;
   }
   void admin(const std::vector<std::string>& argv) {
     test::ProcessResult r = test::run_process(argv, "", {{"CUPS_SERVER", server_}});
