@@ -543,6 +543,16 @@ async function stockSalesRows(driver, stored) {
   row(`purchase suggestion screen drawn, ${size} (median)`, r.lists, 400);
 }
 
+// PDV_BENCH_ROWS="reader,first-read" runs only those groups of the sales
+// screen and catalogue rows (the store and back-office rows need the
+// stored document the whole run builds).
+const ROW_GROUPS = { counter: counterRows, 'first-read': firstReadRows, reader: readerKeyRows, catalog: catalogRows,
+  'busy-bar': busyBarRows };
+const only = process.env.PDV_BENCH_ROWS ? process.env.PDV_BENCH_ROWS.split(',').map((s) => s.trim()) : null;
+for (const name of only || []) {
+  if (!ROW_GROUPS[name]) throw new Error(`PDV_BENCH_ROWS: no group "${name}" (${Object.keys(ROW_GROUPS).join(', ')})`);
+}
+
 async function main() {
   const app = await startApp({ env: { PDV_BENCH: '1' } });
   const { driver } = app;
@@ -552,6 +562,10 @@ async function main() {
     const admin = await seedAdmin(driver, 'Dona');
     await signIn(driver, admin.id, ADMIN_PIN);
     console.log('figure'.padStart(85) + '         goal         ratio');
+    if (only) {
+      for (const name of only) await ROW_GROUPS[name](driver);
+      return;
+    }
     await counterRows(driver);
     await firstReadRows(driver);
     await readerKeyRows(driver);
