@@ -172,14 +172,17 @@ async function counterRows(driver) {
 
 // The first scan after a sale against the scans after it: a sale's save
 // changes stock, never a code, so the first read must not pay for the
-// catalogue's indexes being built again.
+// catalogue's indexes being built again. The same for the first scan once
+// a catalogue is loaded and the sales screen drawn, a second before it,
+// as a cashier's first read comes after the screen is up.
 async function firstReadRows(driver) {
   const r = await page(driver, `
     const out = {};
     for (const n of [20000, 50000]) {
       const q = await counterAt(n);
       const read = (i) => timedRead(q, i);
-      await read(1);
+      await new Promise((res) => setTimeout(res, 1000));
+      const loaded = await read(1);
       const first = [];
       const later = [];
       for (let round = 0; round < 7; round++) {
@@ -190,14 +193,15 @@ async function firstReadRows(driver) {
         first.push(await read((round * 7919 + 11) % n));
         for (let k = 0; k < 3; k++) later.push(await read((round * 131 + k * 4001 + 5) % n));
       }
-      out[n] = { first: stats(first).median, later: stats(later).median };
+      out[n] = { loaded, first: stats(first).median, later: stats(later).median };
     }
     cart.items = [];
     return out;
   `);
   for (const n of ['20000', '50000']) {
-    const { first, later } = r[n];
+    const { loaded, first, later } = r[n];
     const label = Number(n).toLocaleString('en');
+    row(`sales screen: first scan once the catalogue is loaded, ${label} products`, loaded, +(1.5 * later).toFixed(1));
     row(`sales screen: first scan after a sale, ${label} products (median)`, first, n === '20000' ? 50 : +(1.5 * later).toFixed(1));
     row(`sales screen: later scans after a sale, ${label} products (median)`, later, 50);
     row(`sales screen: first scan / later scans after a sale, ${label} products`, first / later, 1.5, 'x');
