@@ -105,12 +105,14 @@ function readRun() {
       // run is still at a reader's pace; a Tab also after four characters
       // or more at a reader's pace, however late a busy PC delivered it,
       // as it would move the focus and commit the code as the field's.
-      const ends = keys.length > 0 && readPaced(stampsTo(at));
-      if (key === 'Enter') return finish('Enter', at, keys.length > 0 && readPaced(stampsTo(at)));
+      // (Worked out for these keys only: a character, the key a read is
+      // made of, costs no pass over the run.)
+      const ends = () => keys.length > 0 && readPaced(stampsTo(at));
+      if (key === 'Enter') return finish('Enter', at, ends());
       if (key === 'Tab') {
         const late = keys.length >= 4 && at - lastAt() <= READ_HICCUP_MS && readPaced(keys.map((k) => k.at));
-        if (ends || late) return finish('Tab', at, true);
-      } else if (key === ' ' && suffix === null && ends) {
+        if (ends() || late) return finish('Tab', at, true);
+      } else if (key === ' ' && suffix === null && ends()) {
         suffix = at;
         return 'suffix';
       } else if (String(key).length === 1 && key !== ' ') {
