@@ -172,14 +172,17 @@ async function counterRows(driver) {
 
 // The first scan after a sale against the scans after it: a sale's save
 // changes stock, never a code, so the first read must not pay for the
-// catalogue's indexes being built again.
+// catalogue's indexes being built again. The same for the first scan once
+// a catalogue is loaded and the sales screen drawn, a second before it,
+// as a cashier's first read comes after the screen is up.
 async function firstReadRows(driver) {
   const r = await page(driver, `
     const out = {};
     for (const n of [20000, 50000]) {
       const q = await counterAt(n);
       const read = (i) => timedRead(q, i);
-      await read(1);
+      await new Promise((res) => setTimeout(res, 1000));
+      const loaded = await read(1);
       const first = [];
       const later = [];
       for (let round = 0; round < 7; round++) {
@@ -190,14 +193,15 @@ async function firstReadRows(driver) {
         first.push(await read((round * 7919 + 11) % n));
         for (let k = 0; k < 3; k++) later.push(await read((round * 131 + k * 4001 + 5) % n));
       }
-      out[n] = { first: stats(first).median, later: stats(later).median };
+      out[n] = { loaded, first: stats(first).median, later: stats(later).median };
     }
     cart.items = [];
     return out;
   `);
   for (const n of ['20000', '50000']) {
-    const { first, later } = r[n];
+    const { loaded, first, later } = r[n];
     const label = Number(n).toLocaleString('en');
+    row(`sales screen: first scan once the catalogue is loaded, ${label} products`, loaded, +(1.5 * later).toFixed(1));
     row(`sales screen: first scan after a sale, ${label} products (median)`, first, n === '20000' ? 50 : +(1.5 * later).toFixed(1));
     row(`sales screen: later scans after a sale, ${label} products (median)`, later, 50);
     row(`sales screen: first scan / later scans after a sale, ${label} products`, first / later, 1.5, 'x');
@@ -543,6 +547,16 @@ async function stockSalesRows(driver, stored) {
   row(`purchase suggestion screen drawn, ${size} (median)`, r.lists, 400);
 }
 
+// PDV_BENCH_ROWS="reader,first-read" runs only those groups of the sales
+// screen and catalogue rows (the store and back-office rows need the
+// stored document the whole run builds).
+const ROW_GROUPS = { counter: counterRows, 'first-read': firstReadRows, reader: readerKeyRows, catalog: catalogRows,
+  'busy-bar': busyBarRows };
+const only = process.env.PDV_BENCH_ROWS ? process.env.PDV_BENCH_ROWS.split(',').map((s) => s.trim()) : null;
+for (const name of only || []) {
+  if (!ROW_GROUPS[name]) throw new Error(`PDV_BENCH_ROWS: no group "${name}" (${Object.keys(ROW_GROUPS).join(', ')})`);
+}
+
 async function main() {
   const app = await startApp({ env: { PDV_BENCH: '1' } });
   const { driver } = app;
@@ -552,6 +566,10 @@ async function main() {
     const admin = await seedAdmin(driver, 'Dona');
     await signIn(driver, admin.id, ADMIN_PIN);
     console.log('figure'.padStart(85) + '         goal         ratio');
+    if (only) {
+      for (const name of only) await ROW_GROUPS[name](driver);
+      return;
+    }
     await counterRows(driver);
     await firstReadRows(driver);
     await readerKeyRows(driver);

@@ -245,6 +245,77 @@ test('CatalogueIndexes: a save that changes no id, code or dose link keeps the i
   assert.equal(P.productByCode('123'), P.findProduct('p5'));
 });
 
+// The code index made ahead of the reads, in slices between which the
+// screens change the catalogue as they do: once the slices are done a
+// read finds the index ready and builds nothing, and it answers as the
+// rule does; a read before they are done builds it at once and they stop.
+test('CatalogueIndexes: the code index made ahead in slices is exact, and a read then builds nothing', () => {
+  const P = shop();
+  for (let i = 0; i < 700; i++) P.db.products.push(product(1000 + i));
+  const timers = [];
+  let clock = 0;
+  P.setTimeout = (fn) => timers.push(fn);
+  // Each look at the clock takes 4 ms: a slice walks 256 products.
+  P.Date = class extends Date {
+    static now() {
+      clock += 4;
+      return clock;
+    }
+  };
+  const slice = () => {
+    const fn = timers.shift();
+    if (fn) fn();
+  };
+  const allSlices = () => {
+    for (let n = 0; timers.length > 0; n++) {
+      assert.ok(n < 100, 'the slices end');
+      slice();
+    }
+  };
+  const ready = () => vm.runInContext('productIndexReady()', P);
+  const built = () => vm.runInContext('productIndexCache', P);
+  P.prepareProductIndex();
+  slice();
+  assert.equal(ready(), false, 'one slice does not walk the whole catalogue');
+  allSlices();
+  assert.equal(ready(), true, 'the catalogue as loaded');
+  // Before each change, the slices are set walking: checking the index
+  // after a save, or building it for a catalogue put in place of the old;
+  // the change then comes between two slices. Last, a code edited in place
+  // where either walk has been already.
+  const walks = [['checking', () => {}], ['building', () => { P.db.products = P.db.products.slice(); }]];
+  const edit = () => { P.findProduct('p6').barcode = `6${P.findProduct('p6').barcode}`; };
+  const changes = [...CHANGES, ['a code edited where the slices have been', edit], ['the same code edited again', edit]];
+  changes.forEach(([label, change], n) => {
+    const [walk, setOff] = walks[n % 2];
+    setOff();
+    P.save();
+    P.prepareProductIndex();
+    slice();
+    assert.equal(ready(), false, `${label}: the slices are ${walk}`);
+    change(P);
+    P.save();
+    allSlices();
+    P.prepareProductIndex();
+    allSlices();
+    assert.equal(ready(), true, `${label}: ready`);
+    const before = built();
+    for (const p of P.db.products) {
+      const code = String(p.barcode ?? '');
+      if (code !== '') assert.equal(P.productByCode(code), P.db.products.find((x) => String(x.barcode ?? '') === code), `${label}: ${code}`);
+    }
+    assert.equal(built(), before, `${label}: the reads built nothing`);
+    assertExact(P, label);
+  });
+  P.findProduct('p5').barcode = '4521';
+  P.save();
+  P.prepareProductIndex();
+  slice();
+  assert.equal(P.productByCode('4521'), P.findProduct('p5'), 'a read before the slices are done');
+  slice();
+  assert.deepEqual([timers.length, ready()], [0, true], 'the slices stop once a read built the index');
+});
+
 // One number written as UPC-A, EAN-13, GTIN-14 or with the leading zeros a
 // spreadsheet dropped finds the one product; no zero is taken off a code
 // that is no standard number.

@@ -139,3 +139,56 @@ test('ReadRun: a read is under way while a reader\'s characters come, and over a
     assert.equal(run.underWay(), want, label);
   }
 });
+
+// The wait for a read under way to end, over a fake clock: "steps" are
+// 'tick' (the next timer fires), 'end' (the read ends), 'cancel' and
+// 'restart' (cancelled and started again, as a new key of the field does);
+// the figure is how often "done" ran after each step.
+test('ReadEndWait: waits while a read comes in, bounded, cancellable, started again by each key', () => {
+  const env = { clock: 0, timer: null };
+  const W = loadTested(['ui/app/frame/read-rule.js'], {
+    setTimeout: (fn, ms) => (env.timer = { fn, at: env.clock + ms }),
+    clearTimeout: (t) => {
+      if (env.timer === t) env.timer = null;
+    },
+  });
+  const STEP = 50;
+  const looks = W.READ_END_WAIT_MS / STEP;
+  const ticks = (n) => Array(n).fill('tick');
+  const cases = [
+    ['no read under way: done at once', false, [], 1, []],
+    ['the read ends: done at the next look', true, ['tick', 'tick', 'end', 'tick', 'tick'], 0, [0, 0, 0, 1, 1]],
+    ['a read that never ends: done once the wait is over', true, ticks(looks + 1), 0,
+      [...Array(looks - 1).fill(0), 1, 1]],
+    ['cancelled: never done, even once the read ends', true, ['tick', 'cancel', 'end', 'tick'], 0, [0, 0, 0, 0]],
+    ['each key starts the whole wait again', true, [...ticks(looks - 1), 'restart', ...ticks(looks)], 0,
+      [...Array(looks - 1).fill(0), 0, ...Array(looks - 1).fill(0), 1]],
+  ];
+  for (const [label, coming, steps, atStart, want] of cases) {
+    env.timer = null;
+    let underWay = coming;
+    let done = 0;
+    const start = () => W.readEndWait(() => done++, () => underWay, STEP);
+    let wait = start();
+    assert.equal(done, atStart, `${label}: at the start`);
+    assert.equal(wait.pending(), atStart === 0, `${label}: pending at the start`);
+    const got = steps.map((step) => {
+      if (step === 'tick' && env.timer) {
+        const t = env.timer;
+        env.timer = null;
+        env.clock = t.at;
+        t.fn();
+      } else if (step === 'end') {
+        underWay = false;
+      } else if (step === 'cancel') {
+        wait.cancel();
+      } else if (step === 'restart') {
+        wait.cancel();
+        wait = start();
+      }
+      return done;
+    });
+    assert.deepEqual(got, want, label);
+    assert.equal(wait.pending(), false, `${label}: nothing left waiting`);
+  }
+});

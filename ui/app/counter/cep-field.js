@@ -1,5 +1,5 @@
 // Postal-code fields: the mask, the host's look-up and the typing behaviour.
-/* global invoke, errText, digitsOf, scanPacer, lastKeyAt, readUnderWay, READ_END_WAIT_MS, setTimeout */
+/* global invoke, errText, digitsOf, scanPacer, lastKeyAt, readUnderWay, readEndWait */
 
 // Digits of the last look-up of each field, so the same code is not asked twice.
 const cepAsked = new WeakMap();
@@ -46,10 +46,10 @@ function cepKeysPause(field) {
 
 // Resolves once no barcode read is under way: a page that a busy PC held
 // up can see the keys pause before the rest of a read has come in.
-async function cepReadOver() {
-  for (let waited = 0; readUnderWay() && waited < READ_END_WAIT_MS; waited += 50) {
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
+function cepReadOver() {
+  return new Promise((resolve) => {
+    readEndWait(resolve, readUnderWay, 50);
+  });
 }
 
 // Takes the code the field shows now as already looked up (a stored address).

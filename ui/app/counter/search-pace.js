@@ -1,5 +1,5 @@
 // Search work put off while a field's keys come at a barcode reader's pace.
-/* global READ_GAP_MS, READ_HICCUP_MS, READ_END_WAIT_MS, setTimeout, clearTimeout */
+/* global READ_GAP_MS, READ_HICCUP_MS, readEndWait, setTimeout, clearTimeout */
 
 // How long the keys of a text of digits must pause before it is searched.
 const SEARCH_PAUSE_MS = 60;
@@ -28,20 +28,18 @@ function scanPacer(run, readComing = () => false) {
   let lastAt = -Infinity;
   // The gap before the last key; a text's first key counts as a reader's.
   let lastGap = Infinity;
+  // The pause of the keys, then the wait for a read under way to end.
   let timer = null;
-  let waited = 0;
+  let readWait = null;
   const stop = () => {
     if (timer !== null) clearTimeout(timer);
     timer = null;
+    if (readWait) readWait.cancel();
+    readWait = null;
   };
   const fire = () => {
     timer = null;
-    if (readComing() && waited < READ_END_WAIT_MS) {
-      waited += SEARCH_PAUSE_MS;
-      timer = setTimeout(fire, SEARCH_PAUSE_MS);
-      return;
-    }
-    run();
+    readWait = readEndWait(run, readComing, SEARCH_PAUSE_MS);
   };
   return {
     key(at, digits, first = false) {
@@ -51,12 +49,11 @@ function scanPacer(run, readComing = () => false) {
       stop();
       lastAt = at;
       lastGap = gap;
-      waited = 0;
       if (burst) timer = setTimeout(fire, SEARCH_PAUSE_MS);
       else run();
     },
     flush() {
-      if (timer === null) return;
+      if (timer === null && !(readWait && readWait.pending())) return;
       stop();
       run();
     },

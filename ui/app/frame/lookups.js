@@ -1,6 +1,6 @@
 // Lookups into the business document shared by every screen, over indexes
 // of the catalogue kept in step with it.
-/* global db */
+/* global db, setTimeout */
 
 // Each index holds array positions and is built again when the document,
 // its products array or that array's length differ from when it was built,
@@ -26,28 +26,36 @@ function shapeKitFlag(p) {
   return p.isKit === true && Array.isArray(p.kit) && p.kit.length > 0;
 }
 
+function emptyShape(list, length, checked) {
+  return { db, products: list, length, checked, ids: [], codes: [], kits: [], doses: [], doseIds: [], doseCounts: [] };
+}
+
+// Product "p"'s fields that the indexes read, as its position's part of shape "s".
+function shapePush(s, p) {
+  const d = p && p.dose;
+  s.ids.push(p && p.id);
+  s.codes.push(p && p.barcode);
+  s.kits.push(!!p && shapeKitFlag(p));
+  s.doses.push(!!d);
+  s.doseIds.push(d ? d.productId : undefined);
+  s.doseCounts.push(d ? d.count : undefined);
+}
+
 function shapeOf(products) {
-  const s = { db, products: db && db.products, length: products.length, checked: productChangeCount,
-    ids: [], codes: [], kits: [], doses: [], doseIds: [], doseCounts: [] };
-  for (const p of products) {
-    const d = p && p.dose;
-    s.ids.push(p && p.id);
-    s.codes.push(p && p.barcode);
-    s.kits.push(!!p && shapeKitFlag(p));
-    s.doses.push(!!d);
-    s.doseIds.push(d ? d.productId : undefined);
-    s.doseCounts.push(d ? d.count : undefined);
-  }
+  const s = emptyShape(db && db.products, products.length, productChangeCount);
+  for (const p of products) shapePush(s, p);
   return s;
 }
 
+// Whether product "p" at position "i" still has the fields shape "s" holds there.
+function shapeHoldsAt(s, p, i) {
+  if (!p || p.id !== s.ids[i] || p.barcode !== s.codes[i] || shapeKitFlag(p) !== s.kits[i]) return false;
+  const d = p.dose;
+  return !!d === s.doses[i] && (!d || (d.productId === s.doseIds[i] && d.count === s.doseCounts[i]));
+}
+
 function shapeHolds(s, products) {
-  for (let i = 0; i < products.length; i++) {
-    const p = products[i];
-    if (!p || p.id !== s.ids[i] || p.barcode !== s.codes[i] || shapeKitFlag(p) !== s.kits[i]) return false;
-    const d = p.dose;
-    if (!!d !== s.doses[i] || (d && (d.productId !== s.doseIds[i] || d.count !== s.doseCounts[i]))) return false;
-  }
+  for (let i = 0; i < products.length; i++) if (!shapeHoldsAt(s, products[i], i)) return false;
   return true;
 }
 
@@ -73,6 +81,104 @@ function productIndexFresh(ix) {
   const products = db && db.products;
   return !!ix && ix.db === db && ix.products === products && ix.length === (products ? products.length : 0) &&
     ix.shape === productShapeNow();
+}
+
+// True when the product index was built for the catalogue as it is now
+// and no change was told since it was last checked: a lookup then uses it
+// without a pass over the products.
+function productIndexReady() {
+  const products = db && db.products;
+  const n = products ? products.length : 0;
+  const ix = productIndexCache;
+  const s = productShape;
+  return !!ix && !!s && ix.db === db && ix.products === products && ix.length === n && s.db === db &&
+    s.products === products && s.length === n && s.checked === productChangeCount && ix.shape === s.gen;
+}
+
+// The product index made ahead of the reads, once the catalogue is loaded
+// or changed: in slices of at most PRODUCT_INDEX_SLICE_MS with the page's
+// other work between them, so that neither a read nor a key waits for a
+// pass over a large catalogue. While the index built before still holds
+// the catalogue's shape, the slices only check it, position by position;
+// at the first position that moved they build the shape and the maps anew,
+// each position's fields and map entries read at the same moment, as a
+// build at once reads them. A change told while they run (a save) has them
+// check again once they are done; a catalogue replaced or resized starts
+// them over. A lookup before they are done builds the index at once, and
+// the next slice, finding it ready, stops.
+const PRODUCT_INDEX_SLICE_MS = 4;
+let productIndexAhead = null;
+
+function prepareProductIndex() {
+  if (productIndexAhead || productIndexReady()) return;
+  productIndexAhead = { walk: null };
+  setTimeout(productIndexSlice, 0);
+}
+
+// A walk over the catalogue as it is now: checking the shape built before
+// when it is of the same catalogue and its index was built over it, else
+// building.
+function productIndexWalk() {
+  const products = (db && db.products) || [];
+  const list = db && db.products;
+  const n = products.length;
+  const s = productShape;
+  const ix = productIndexCache;
+  const same = !!s && s.db === db && s.products === list && s.length === n && !!ix && ix.db === db &&
+    ix.products === list && ix.length === n && ix.shape === s.gen;
+  const w = { db, list, length: n, count: productChangeCount, pos: 0, checking: same ? s : null, building: null };
+  if (!same) w.building = walkBuilding(w);
+  return w;
+}
+
+function walkBuilding(w) {
+  const ix = { db: w.db, products: w.list, length: w.length };
+  startProductIndex(ix);
+  return { shape: emptyShape(w.list, w.length, w.count), ix };
+}
+
+// The walk done: the shape checked stands as checked when the walk began,
+// or the shape and index built take the place of the old ones.
+function walkDone(w) {
+  if (w.checking) {
+    if (productShape === w.checking) productShape.checked = w.count;
+    return;
+  }
+  const { shape, ix } = w.building;
+  shape.gen = ++productShapeGen;
+  productShape = shape;
+  ix.shape = shape.gen;
+  productIndexCache = ix;
+}
+
+function productIndexSlice() {
+  const ahead = productIndexAhead;
+  if (productIndexReady()) {
+    productIndexAhead = null;
+    return;
+  }
+  const products = (db && db.products) || [];
+  let w = ahead.walk;
+  if (!w || w.db !== db || w.list !== (db && db.products) || w.length !== products.length) w = ahead.walk = productIndexWalk();
+  const until = Date.now() + PRODUCT_INDEX_SLICE_MS;
+  while (w.pos < w.length) {
+    const i = w.pos++;
+    if (!w.checking) {
+      const p = products[i];
+      shapePush(w.building.shape, p);
+      if (p) indexProductAt(w.building.ix, p, i);
+    } else if (!shapeHoldsAt(w.checking, products[i], i)) {
+      w.checking = null;
+      w.building = walkBuilding(w);
+      w.pos = 0;
+    }
+    if ((w.pos & 255) === 0 && Date.now() >= until) break;
+  }
+  if (w.pos >= w.length) {
+    walkDone(w);
+    ahead.walk = null;
+  }
+  setTimeout(productIndexSlice, 0);
 }
 
 // A fresh stamp for an index of the current catalogue, "fill" run over it.
@@ -115,17 +221,25 @@ function addGtin(ix, code, i) {
   ix.byGtin.set(key, at === undefined ? i : -1);
 }
 
-function fillProductIndex(ix, products) {
+function startProductIndex(ix) {
   ix.byId = new Map();
   ix.byCode = new Map();
   ix.byGtin = new Map();
-  products.forEach((p, i) => {
-    if (!ix.byId.has(p.id)) ix.byId.set(p.id, i);
-    const code = String(p.barcode ?? '');
-    if (code === '' || ix.byCode.has(code)) return;
-    ix.byCode.set(code, i);
-    addGtin(ix, code, i);
-  });
+}
+
+// Product "p" at position "i" into the maps of "ix", which hold the
+// positions before it.
+function indexProductAt(ix, p, i) {
+  if (!ix.byId.has(p.id)) ix.byId.set(p.id, i);
+  const code = String(p.barcode ?? '');
+  if (code === '' || ix.byCode.has(code)) return;
+  ix.byCode.set(code, i);
+  addGtin(ix, code, i);
+}
+
+function fillProductIndex(ix, products) {
+  startProductIndex(ix);
+  products.forEach((p, i) => indexProductAt(ix, p, i));
 }
 
 function productIndex(rebuild) {

@@ -1,5 +1,5 @@
 // The rule that tells a barcode reader's keys from a person's, by the gaps between the keys' own time stamps.
-/* global */
+/* global setTimeout, clearTimeout */
 
 // Longest gap between two keys of a reader, in ms. Readers were measured at
 // 4 to 14 ms a key and the fastest people at 39 ms and more: 25 ms leaves a
@@ -14,6 +14,34 @@ const READ_HICCUP_MS = 250;
 // Longest wait for a read under way to end: a reader always ends its read
 // at once, and a busy page may take this long to get its last keys.
 const READ_END_WAIT_MS = 1500;
+
+// Waits for a read under way to end: calls "done" once underWay() says no
+// read is coming in any more, looking again every "step" ms, and at the
+// latest after READ_END_WAIT_MS of looking; in this very call when no read
+// is under way. The handle's cancel() drops the wait ("done" is never
+// called) and pending() tells whether it still waits. A caller whose new
+// key starts the wait again cancels it and starts another.
+function readEndWait(done, underWay, step) {
+  let timer = null;
+  let waited = 0;
+  const look = () => {
+    timer = null;
+    if (underWay() && waited < READ_END_WAIT_MS) {
+      waited += step;
+      timer = setTimeout(look, step);
+      return;
+    }
+    done();
+  };
+  look();
+  return {
+    cancel() {
+      if (timer !== null) clearTimeout(timer);
+      timer = null;
+    },
+    pending: () => timer !== null,
+  };
+}
 
 // Fewest characters before the end key that can make a read.
 const READ_MIN_CHARS = 2;
@@ -77,12 +105,14 @@ function readRun() {
       // run is still at a reader's pace; a Tab also after four characters
       // or more at a reader's pace, however late a busy PC delivered it,
       // as it would move the focus and commit the code as the field's.
-      const ends = keys.length > 0 && readPaced(stampsTo(at));
-      if (key === 'Enter') return finish('Enter', at, keys.length > 0 && readPaced(stampsTo(at)));
+      // (Worked out for these keys only: a character, the key a read is
+      // made of, costs no pass over the run.)
+      const ends = () => keys.length > 0 && readPaced(stampsTo(at));
+      if (key === 'Enter') return finish('Enter', at, ends());
       if (key === 'Tab') {
         const late = keys.length >= 4 && at - lastAt() <= READ_HICCUP_MS && readPaced(keys.map((k) => k.at));
-        if (ends || late) return finish('Tab', at, true);
-      } else if (key === ' ' && suffix === null && ends) {
+        if (ends() || late) return finish('Tab', at, true);
+      } else if (key === ' ' && suffix === null && ends()) {
         suffix = at;
         return 'suffix';
       } else if (String(key).length === 1 && key !== ' ') {

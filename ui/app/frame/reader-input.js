@@ -1,5 +1,5 @@
 // Barcode reads in every field of every screen: taken whole as a product's code where the screen sells or counts, else refused.
-/* global readRun, view, loginActive, toast, typingInto, KeyboardEvent, Event */
+/* global readRun, view, loginActive, toast, typingInto, prepareProductIndex, KeyboardEvent, Event */
 
 // The screen that takes reads as product codes: {view, root, take(code,
 // field)}, set by the screen when it is drawn; "field" is the field the
@@ -11,9 +11,11 @@ let lastKeyStamp = 0;
 let replayingKey = false;
 
 // Makes "take" the taker of the reads made while the current view, and
-// "root" when given, stay.
+// "root" when given, stay. The index of the codes is made ahead, so that
+// the first read does not wait for it.
 function setReadTaker(take, root = null) {
   readTaker = { view, root, take };
+  prepareProductIndex();
 }
 
 // The time stamp of the last key down the page got (ms, the key's own
