@@ -113,6 +113,32 @@ async function seedOperator(driver, user, pin) {
   if (!('ok' in r)) throw new Error(`seedOperator: ${JSON.stringify(r)}`);
 }
 
+// Stores a shop through the page in one save: "products", "clients" and
+// "heldSales" added, "settings" merged into the shop's settings, a cash
+// session opened now by "adminId" (none with "drawer: false"), and the
+// operator records "users", each with its PIN when "pins" names one
+// ({userId: pin}).
+async function seedShop(driver, adminId, shop) {
+  const { products = [], clients = [], heldSales = [], settings = {}, users = [], pins = {}, drawer = true } = shop;
+  const r = await inPage(driver, `async () => {
+    db.products.push(...${JSON.stringify(products)});
+    db.clients.push(...${JSON.stringify(clients)});
+    if (${JSON.stringify(drawer)}) {
+      db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(adminId)}, opening: 0 });
+    }
+    Object.assign(db.settings, ${JSON.stringify(settings)});
+    db.users.push(...${JSON.stringify(users)});
+    db.heldSales.push(...${JSON.stringify(heldSales)});
+    save();
+    if (!(await flushSave())) throw new Error('save failed');
+    for (const [userId, pin] of Object.entries(${JSON.stringify(pins)})) {
+      await invoke('set_user_pin', { userId, pin });
+    }
+    return true;
+  }`);
+  if (!('ok' in r)) throw new Error(`seedShop: ${JSON.stringify(r)}`);
+}
+
 async function click(driver, css) {
   await driver.findElement(By.css(css)).click();
 }
@@ -235,5 +261,5 @@ async function signInRecentOnly(driver, userId, heldMs, total) {
 }
 
 module.exports = { ADMIN_PIN, HELD_UNTIL_RELEASED, delayAnswers, signInRecentOnly, resizeWindow, setPageClock, menuPick, setDate, click, typeInto, dropToasts, plainToastList,
-  lastToast, lastPlainToast, lastToastText, lastToastLine, storedDoc, payCart, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
+  lastToast, lastPlainToast, lastToastText, lastToastLine, storedDoc, payCart, startSignedIn, seedOperator, seedShop, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
   menuLabels, By, until, painted };

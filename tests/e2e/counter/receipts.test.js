@@ -10,7 +10,7 @@ const os = require('os');
 const path = require('path');
 const { Key } = require('selenium-webdriver');
 const { startApp, inPage, callCommand, storedDocument, screenshot } = require('../harness');
-const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, By } = require('../frame-helpers');
+const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, seedShop, signIn, settled, By } = require('../frame-helpers');
 
 const PRODUCTS = [
   { id: 'p1', name: 'Cerveja Artesanal IPA', barcode: '7891234567895', category: 'Cervejas', brand: '',
@@ -37,17 +37,7 @@ const rowsOf = (driver) => pageValue(driver, text(`JSON.stringify([...document.q
 const toasts = (driver) => pageValue(driver,
   "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent, e.classList.contains('err')])");
 
-async function seedShop(driver, adminId) {
-  const r = await inPage(driver, `async () => {
-    db.products.push(...${JSON.stringify(PRODUCTS)});
-    db.clients.push(...${JSON.stringify(CLIENTS)});
-    db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(adminId)}, opening: 0 });
-    save();
-    if (!(await flushSave())) throw new Error('save failed');
-    return true;
-  }`);
-  assert.deepStrictEqual(r, { ok: true });
-}
+const SHOP = { products: PRODUCTS, clients: CLIENTS };
 
 // Rings up "query" for "clientId" and pays the proposed amount in cash.
 async function sell(driver, query, clientId) {
@@ -73,7 +63,7 @@ test('receipts', async (t) => {
   await resizeWindow(driver, { width: 1280, height: 860 });
   const admin = await seedAdmin(driver, 'Ana');
   await signIn(driver, admin.id, ADMIN_PIN);
-  await seedShop(driver, admin.id);
+  await seedShop(driver, admin.id, SHOP);
   await driver.findElement(By.css('#nav [data-view="pdv"]')).click();
   await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
 
