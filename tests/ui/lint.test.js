@@ -40,14 +40,20 @@ function cmakeList(name) {
     .map((f) => path.join(ROOT, 'ui', 'app', f));
 }
 
-test('a top-level name is checked across both served scripts of the page', (t) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'join-'));
+// A folder removed when test "t" ends, and a writer of files into it.
+function scratch(t, prefix) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const file = (name, text) => {
     const f = path.join(dir, name);
     fs.writeFileSync(f, text);
     return f;
   };
+  return { dir, file };
+}
+
+test('a top-level name is checked across both served scripts of the page', (t) => {
+  const { dir, file } = scratch(t, 'join-');
   const app = file('app-part.js', 'function shared() {}\nconst own = 1;\n');
   const reader = file('reader-part.js', 'const shared = 2;\nfunction readerOwn() {}\n');
   const apart = file('apart.js', 'function other() {}\n');
@@ -122,13 +128,7 @@ test('the lists of the scripts served on their own are exact, and the customer p
 });
 
 test('the scripts served as they are fail on a name declared twice among them or in one', (t) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'join-check-'));
-  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
-  const file = (name, text) => {
-    const f = path.join(dir, name);
-    fs.writeFileSync(f, text);
-    return f;
-  };
+  const { dir, file } = scratch(t, 'join-check-');
   const qr = file('qr.js', 'function qrEncode() {}\n');
   const pix = file('pix.js', 'function pixPayload() {}\n');
   const cases = [

@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { inPage, screenshot } = require('../harness');
-const { lastPlainToast: lastToast, waitPage, pageValue, startSignedIn } = require('../frame-helpers');
+const { lastToast, waitPage, pageValue, startSignedIn } = require('../frame-helpers');
 const { plain, statCards, click, dropToasts, setField, storedDoc, openView } = require('../suppliers-page');
 
 const rowsOf = (driver, css) => pageValue(driver, `[...document.querySelectorAll('${css} tr')]` +
