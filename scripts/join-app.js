@@ -4,7 +4,8 @@
 // top-level name: the page has one global scope, shared with the other
 // scripts it loads, whose sources follow "--" and are checked, not joined.
 // Fails too when a source's "/* global */" list is not exact: a name listed
-// and not used, or a name used that is neither declared nor listed.
+// and not used or declared by the file itself, or a name used that is
+// neither declared nor listed.
 // With "--check" in place of the output, the sources are scripts the page
 // loads as files of their own: checked the same way, joined into nothing.
 'use strict';

@@ -108,6 +108,7 @@ test('the join refuses a global list that is not exact, both ways', (t) => {
     ['/* global helper */\nfunction own() { const helper = 1; return helper; }\n',
       /"helper" está na lista global e o arquivo não o usa/],
     ['/* global a,\n   b */\nfunction own() { return a; }\n', /part6\.js:2: "b" está na lista global/],
+    ['/* global own */\nfunction own() { return own; }\n', /part7\.js:1: "own" está na lista global e o próprio arquivo o declara/],
   ];
   for (const [i, [text, problem]] of cases.entries()) {
     const src = path.join(dir, `part${i}.js`);
