@@ -1,6 +1,7 @@
 // The dependency list of each page script, checked both ways: every name a
-// file's "/* global */" comment lists is used by the file, and every name
-// the file uses is declared by the file, listed, or built into the language.
+// file's "/* global */" comment lists is used by the file and declared
+// elsewhere, and every name the file uses is declared by the file, listed,
+// or built into the language.
 // Used by the join (scripts/join-app.js) and by the layering report.
 'use strict';
 const fs = require('fs');
@@ -31,7 +32,7 @@ function listedNames(comments) {
   return listed;
 }
 
-// Reads "text": { declared, listed [{name, used, line}], borrowed,
+// Reads "text": { declared, listed [{name, used, own, line}], borrowed,
 // unlisted [{name, line}] }, from the scope analysis ESLint itself uses (a
 // name in a string, a comment or a property is no use). Throws on a syntax
 // error.
@@ -51,7 +52,7 @@ function fileScope(text) {
       unlisted.push({ name, line: ref.identifier.loc.start.line });
     }
   }
-  const listed = [...listedAt].map(([name, line]) => ({ name, line, used: used.has(name) || own.has(name) }));
+  const listed = [...listedAt].map(([name, line]) => ({ name, line, used: used.has(name), own: own.has(name) }));
   return { declared, listed, borrowed: [...used], unlisted };
 }
 
@@ -66,7 +67,9 @@ function listProblems(file) {
     return [`${rel}: ${e.message}`];
   }
   return [
-    ...scope.listed.filter((l) => !l.used)
+    ...scope.listed.filter((l) => l.own)
+      .map((l) => `${rel}:${l.line}: "${l.name}" está na lista global e o próprio arquivo o declara`),
+    ...scope.listed.filter((l) => !l.used && !l.own)
       .map((l) => `${rel}:${l.line}: "${l.name}" está na lista global e o arquivo não o usa`),
     ...scope.unlisted
       .map((u) => `${rel}:${u.line}: "${u.name}" é usado sem ser declarado nem estar na lista global`),

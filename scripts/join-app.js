@@ -4,7 +4,10 @@
 // top-level name: the page has one global scope, shared with the other
 // scripts it loads, whose sources follow "--" and are checked, not joined.
 // Fails too when a source's "/* global */" list is not exact: a name listed
-// and not used, or a name used that is neither declared nor listed.
+// and not used or declared by the file itself, or a name used that is
+// neither declared nor listed.
+// With "--check" in place of the output, the sources are scripts the page
+// loads as files of their own: checked the same way, joined into nothing.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -15,8 +18,9 @@ const args = process.argv.slice(2);
 const cut = args.indexOf('--');
 const [out, ...sources] = cut < 0 ? args : args.slice(0, cut);
 const beside = cut < 0 ? [] : args.slice(cut + 1);
+const checkOnly = out === '--check';
 if (!out || sources.length === 0) {
-  console.error('uso: join-app.js SAIDA FONTE... [-- FONTE DE OUTRO SCRIPT DA PÁGINA...]');
+  console.error('uso: join-app.js SAIDA|--check FONTE... [-- FONTE DE OUTRO SCRIPT DA PÁGINA...]');
   process.exit(2);
 }
 
@@ -62,6 +66,7 @@ for (const problem of checkGlobalLists(sources)) {
   failed = true;
 }
 if (failed) process.exit(1);
+if (checkOnly) process.exit(0);
 fs.mkdirSync(path.dirname(out), { recursive: true });
 fs.writeFileSync(out + '.tmp', parts.join(''));
 fs.renameSync(out + '.tmp', out);

@@ -158,4 +158,4 @@ function clienteStart() {
   document.addEventListener('dblclick', clienteToggleFullscreen);
 }
 
-if (typeof document !== 'undefined') clienteStart();
+clienteStart();

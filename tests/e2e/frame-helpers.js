@@ -113,6 +113,32 @@ async function seedOperator(driver, user, pin) {
   if (!('ok' in r)) throw new Error(`seedOperator: ${JSON.stringify(r)}`);
 }
 
+// Stores a shop through the page in one save: "products", "clients" and
+// "heldSales" added, "settings" merged into the shop's settings, a cash
+// session opened now by "adminId" (none with "drawer: false"), and the
+// operator records "users", each with its PIN when "pins" names one
+// ({userId: pin}).
+async function seedShop(driver, adminId, shop) {
+  const { products = [], clients = [], heldSales = [], settings = {}, users = [], pins = {}, drawer = true } = shop;
+  const r = await inPage(driver, `async () => {
+    db.products.push(...${JSON.stringify(products)});
+    db.clients.push(...${JSON.stringify(clients)});
+    if (${JSON.stringify(drawer)}) {
+      db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(adminId)}, opening: 0 });
+    }
+    Object.assign(db.settings, ${JSON.stringify(settings)});
+    db.users.push(...${JSON.stringify(users)});
+    db.heldSales.push(...${JSON.stringify(heldSales)});
+    save();
+    if (!(await flushSave())) throw new Error('save failed');
+    for (const [userId, pin] of Object.entries(${JSON.stringify(pins)})) {
+      await invoke('set_user_pin', { userId, pin });
+    }
+    return true;
+  }`);
+  if (!('ok' in r)) throw new Error(`seedShop: ${JSON.stringify(r)}`);
+}
+
 async function click(driver, css) {
   await driver.findElement(By.css(css)).click();
 }
@@ -128,32 +154,15 @@ async function dropToasts(driver) {
   await inPage(driver, 'async () => { clearToasts(); }');
 }
 
-// The toasts shown, oldest first, as [text, isError]; with "plain" their
-// no-break spaces read as plain ones.
-function toastList(driver, plain) {
-  const textOf = plain ? "e.textContent.replace(/\\u00a0/g, ' ')" : 'e.textContent';
-  return pageValue(driver,
-    `[...document.querySelectorAll('#toast .toast')].map((e) => [${textOf}, e.classList.contains('err')])`);
-}
-const plainToastList = (driver) => toastList(driver, true);
-
-// The last toast shown as [text, isError], or null when none shows.
-const lastToast = async (driver) => (await toastList(driver, false)).pop() || null;
-// The same with plain spaces.
-const lastPlainToast = async (driver) => (await toastList(driver, true)).pop() || null;
-
-// The last toast's text, or null when none shows.
-async function lastToastText(driver) {
-  const shown = await lastToast(driver);
-  return (shown && shown[0]) || null;
+// The toasts shown, oldest first, as [text, isError], their no-break spaces
+// read as plain ones.
+function toastList(driver) {
+  return pageValue(driver, `[...document.querySelectorAll('#toast .toast')]
+    .map((e) => [e.textContent.replace(/\\u00a0/g, ' '), e.classList.contains('err')])`);
 }
 
-// The last toast as one line with plain spaces, led by "ERR " when it is an
-// error; '' when none shows.
-async function lastToastLine(driver) {
-  const shown = await lastPlainToast(driver);
-  return shown ? `${shown[1] ? 'ERR ' : ''}${shown[0]}` : '';
-}
+// The last toast shown, as toastList gives it, or null when none shows.
+const lastToast = async (driver) => (await toastList(driver)).pop() || null;
 
 // Pays the open cart: opens the payment dialog, picks "method" when given,
 // types "typed" (digits as centavos) over the preset amount when given,
@@ -234,6 +243,6 @@ async function signInRecentOnly(driver, userId, heldMs, total) {
   return recent;
 }
 
-module.exports = { ADMIN_PIN, HELD_UNTIL_RELEASED, delayAnswers, signInRecentOnly, resizeWindow, setPageClock, menuPick, setDate, click, typeInto, dropToasts, plainToastList,
-  lastToast, lastPlainToast, lastToastText, lastToastLine, storedDoc, payCart, startSignedIn, seedOperator, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
+module.exports = { ADMIN_PIN, HELD_UNTIL_RELEASED, delayAnswers, signInRecentOnly, resizeWindow, setPageClock, menuPick, setDate, click, typeInto, dropToasts, toastList,
+  lastToast, storedDoc, payCart, startSignedIn, seedOperator, seedShop, waitPage, pageValue, seedAdmin, signIn, settled, navKeys,
   menuLabels, By, until, painted };

@@ -40,14 +40,20 @@ function cmakeList(name) {
     .map((f) => path.join(ROOT, 'ui', 'app', f));
 }
 
-test('a top-level name is checked across both served scripts of the page', (t) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'join-'));
+// A folder removed when test "t" ends, and a writer of files into it.
+function scratch(t, prefix) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const file = (name, text) => {
     const f = path.join(dir, name);
     fs.writeFileSync(f, text);
     return f;
   };
+  return { dir, file };
+}
+
+test('a top-level name is checked across both served scripts of the page', (t) => {
+  const { dir, file } = scratch(t, 'join-');
   const app = file('app-part.js', 'function shared() {}\nconst own = 1;\n');
   const reader = file('reader-part.js', 'const shared = 2;\nfunction readerOwn() {}\n');
   const apart = file('apart.js', 'function other() {}\n');
@@ -102,6 +108,7 @@ test('the join refuses a global list that is not exact, both ways', (t) => {
     ['/* global helper */\nfunction own() { const helper = 1; return helper; }\n',
       /"helper" está na lista global e o arquivo não o usa/],
     ['/* global a,\n   b */\nfunction own() { return a; }\n', /part6\.js:2: "b" está na lista global/],
+    ['/* global own */\nfunction own() { return own; }\n', /part7\.js:1: "own" está na lista global e o próprio arquivo o declara/],
   ];
   for (const [i, [text, problem]] of cases.entries()) {
     const src = path.join(dir, `part${i}.js`);
@@ -121,6 +128,27 @@ test('the lists of the scripts served on their own are exact, and the customer p
   assert.equal(r.status, 0, r.stderr);
 });
 
+test('the scripts served as they are fail on a name declared twice among them or in one', (t) => {
+  const { dir, file } = scratch(t, 'join-check-');
+  const qr = file('qr.js', 'function qrEncode() {}\n');
+  const pix = file('pix.js', 'function pixPayload() {}\n');
+  const cases = [
+    // [files, beside, repeated name or null]
+    [[qr, pix], [], null],
+    [[qr, file('pix-again.js', 'const qrEncode = 1;\n')], [], 'qrEncode'],
+    [[file('qr-twice.js', 'function qrEncode() {}\nfunction qrEncode() {}\n')], [], 'qrEncode'],
+    [[file('cliente.js', 'function pixPayload() {}\n')], [pix], 'pixPayload'],
+  ];
+  for (const [i, [files, beside, repeated]] of cases.entries()) {
+    const r = join('--check', files, beside);
+    assert.equal(r.status, repeated ? 1 : 0, `case ${i}: ${r.stderr}`);
+    if (repeated) assert.match(r.stderr, new RegExp(`nome global repetido "${repeated}"`), `case ${i}`);
+  }
+  assert.deepEqual(fs.readdirSync(dir).sort(), ['cliente.js', 'pix-again.js', 'pix.js', 'qr-twice.js', 'qr.js'],
+    'a check writes nothing');
+  assert.equal(join('--check', PAGE_SCRIPTS).status, 0);
+});
+
 test('the build joins each served script beside the other', () => {
   const text = fs.readFileSync(path.join(ROOT, 'ui', 'CMakeLists.txt'), 'utf8');
   assert.match(text, /pdv_join_script\(app\.js PDV_APP_BESIDE \$\{PDV_APP_SOURCES\}\)/);
@@ -128,4 +156,7 @@ test('the build joins each served script beside the other', () => {
   assert.match(text, /set\(PDV_APP_BESIDE \$\{PDV_CSVIMPORT_SOURCES\} \$\{PDV_PAGE_SCRIPTS\}\)/);
   assert.match(text, /set\(PDV_CSVIMPORT_BESIDE \$\{PDV_APP_SOURCES\} \$\{PDV_PAGE_SCRIPTS\}\)/);
   assert.match(text, /join-app\.js \$\{PDV_UI_DIST\}\/\$\{name\} \$\{ARGN\}\s+-- \$\{\$\{beside\}\}/);
+  assert.match(text, /join-app\.js --check \$\{PDV_PAGE_SCRIPTS\}\n/);
+  assert.match(text, /join-app\.js --check\s+\S*cliente\.js -- \S*qr\.js\n/);
+  assert.match(text, /add_custom_target\(pdv_ui_dist ALL DEPENDS \$\{dist_files\} \$\{PDV_PAGE_SCRIPTS_CHECKED\}\)/);
 });

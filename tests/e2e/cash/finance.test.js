@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { inPage, screenshot } = require('../harness');
-const { lastPlainToast: lastToast, waitPage, pageValue, startSignedIn } = require('../frame-helpers');
+const { lastToast, waitPage, pageValue, startSignedIn } = require('../frame-helpers');
 const { plain, statCards, click, dropToasts, setField, storedDoc, openView } = require('../suppliers-page');
 
 const rowsOf = (driver, css) => pageValue(driver, `[...document.querySelectorAll('${css} tr')]` +
@@ -127,7 +127,7 @@ test('finance screens', async (t) => {
     assert.deepStrictEqual(total, ['Total', '2', 'R$ 137,00', 'R$ 20,00', 'R$ 50,00']);
     const month = await pageValue(driver, 'today().slice(0, 7)');
     await setField(driver, '#decl_start', month);
-    const limit = await pageValue(driver, 'meiLimit(new Date().getFullYear())');
+    const limit = await pageValue(driver, 'meiLimit(db.settings, new Date().getFullYear())');
     assert.strictEqual(limit, 675000 * (13 - Number(month.slice(5))));
     const limitText = nbsp(await pageValue(driver, `brl(${limit})`));
     assert.match(await pageValue(driver, plain("document.querySelector('.decl-limit').textContent")),

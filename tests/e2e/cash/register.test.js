@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { inPage, callCommand, screenshot } = require('../harness');
-const { lastPlainToast: lastToast, ADMIN_PIN, waitPage, pageValue, signIn, settled, startSignedIn, seedOperator, click, typeInto,
+const { lastToast, ADMIN_PIN, waitPage, pageValue, signIn, settled, startSignedIn, seedOperator, click, typeInto,
   dropToasts: clearToasts } = require('../frame-helpers');
 
 const OP_PIN = '135790';

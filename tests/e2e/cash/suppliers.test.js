@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { inPage, screenshot } = require('../harness');
-const { lastPlainToast: lastToast, waitPage, pageValue, startSignedIn, seedOperator, signIn } = require('../frame-helpers');
+const { lastToast, waitPage, pageValue, startSignedIn, seedOperator, signIn } = require('../frame-helpers');
 const { plain, statCards, click, typeInto, dropToasts, storedDoc, openView } = require('../suppliers-page');
 
 const billRows = (driver) => pageValue(driver, "[...document.querySelectorAll('.bills-table tbody tr')].map((r) => [...r.children].map((c) => c.textContent.replace(/\\u00a0/g, ' ').trim()))");

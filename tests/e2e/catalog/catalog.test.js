@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage, screenshot } = require('../harness');
 
-const { lastPlainToast: lastToast, waitPage, pageValue, signIn, startSignedIn, seedOperator, By, storedDoc: stored, typeInto } = require('../frame-helpers');
+const { lastToast, waitPage, pageValue, signIn, startSignedIn, seedOperator, By, storedDoc: stored, typeInto } = require('../frame-helpers');
 
 const MANAGER_PIN = '135790';
 const nbsp = (expr) => `(${expr}).replace(/\\u00a0/g, ' ')`;

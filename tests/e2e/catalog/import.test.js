@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
 const { inPage, screenshot } = require('../harness');
-const { lastPlainToast: lastToast, waitPage, pageValue, startSignedIn, storedDoc: stored, click } = require('../frame-helpers');
+const { lastToast, waitPage, pageValue, startSignedIn, storedDoc: stored, click } = require('../frame-helpers');
 
 const FIX = path.join(__dirname, '..', '..', 'fixtures', 'import');
 const EXISTING = { id: 'cerv', name: 'Cerveja Lata', barcode: '789100', category: 'Cerveja', brand: '', cost: 250,

@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage } = require('../harness');
 const { seedCatalogue } = require('./seed-catalogue');
-const { lastToastText: lastToast, startSignedIn, waitPage, pageValue, click, By } = require('../frame-helpers');
+const { lastToast, startSignedIn, waitPage, pageValue, click, By } = require('../frame-helpers');
 
 const COUNT = 450;
 
@@ -63,7 +63,7 @@ test('long catalogue', async (t) => {
     assert.deepStrictEqual(await cartItems(driver), [['p7', 1], ['p449', 1]]);
     for (const code of ['7890000000007', '7890000000008']) {
       await scan(driver, code);
-      assert.strictEqual(await lastToast(driver), 'Produto não encontrado.', code);
+      assert.strictEqual((await lastToast(driver))?.[0], 'Produto não encontrado.', code);
     }
     assert.deepStrictEqual(await cartItems(driver), [['p7', 1], ['p449', 1]]);
     await driver.findElement(By.css('#q')).sendKeys(Key.ESCAPE);

@@ -6,7 +6,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { callCommand, inPage, screenshot } = require('../harness');
-const { lastPlainToast: lastToast, resizeWindow, startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By } = require('../frame-helpers');
+const { lastToast, resizeWindow, startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By } = require('../frame-helpers');
 const { Key } = require('selenium-webdriver');
 
 const MANAGER_PIN = '135790';

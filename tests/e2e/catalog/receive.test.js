@@ -9,7 +9,7 @@ const path = require('path');
 const { inPage, screenshot } = require('../harness');
 const { Key } = require('selenium-webdriver');
 
-const { lastPlainToast: lastToast, waitPage, pageValue, startSignedIn, By, storedDoc: stored, dropToasts: clearToasts } = require('../frame-helpers');
+const { lastToast, waitPage, pageValue, startSignedIn, By, storedDoc: stored, dropToasts: clearToasts } = require('../frame-helpers');
 
 const XML = fs.readFileSync(path.join(__dirname, '..', '..', 'fixtures', 'receive', 'nfe-compra.xml'), 'utf8');
 // Freight, insurance, other charges, IPI and ICMS-ST apportioned to the

@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const fs = require('fs');
 const { Key } = require('selenium-webdriver');
 const { inPage, screenshot } = require('../harness');
-const { plainToastList: toastList, lastPlainToast: lastToast, waitPage, pageValue, startSignedIn, seedOperator, signIn, navKeys, By, storedDoc: stored,
+const { toastList, lastToast, waitPage, pageValue, startSignedIn, seedOperator, signIn, navKeys, By, storedDoc: stored,
   click, typeInto, dropToasts: clearToasts } = require('../frame-helpers');
 
 const DAY = 86400000;

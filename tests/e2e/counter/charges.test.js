@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage, screenshot, sendKeysAtOnce } = require('../harness');
-const { resizeWindow, waitPage, pageValue, startSignedIn, storedDoc, seedOperator, signIn, By } = require('../frame-helpers');
+const { resizeWindow, waitPage, pageValue, startSignedIn, storedDoc, seedOperator, seedShop, signIn, By } = require('../frame-helpers');
 
 const CODE = '7891234567895';
 const PRODUCTS = [
@@ -22,19 +22,10 @@ const PRODUCTS = [
   { id: 'guar', name: 'Guaraná Lata', barcode: '2000000000053', price: 600, cost: 250, stock: 3, minStock: 0 },
 ];
 
-async function seedShop(driver, adminId) {
-  const r = await inPage(driver, `async () => {
-    db.products.push(...${JSON.stringify(PRODUCTS)});
-    db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(adminId)}, opening: 0 });
-    db.settings.categoryPromos = [{ id: 'cp1', category: 'Vinhos', pct: 20 }];
-    db.settings.tablesCount = 6;
-    db.settings.allowNegativeStock = false;
-    save();
-    if (!(await flushSave())) throw new Error('save failed');
-    return true;
-  }`);
-  assert.deepStrictEqual(r, { ok: true });
-}
+const SHOP = {
+  products: PRODUCTS,
+  settings: { categoryPromos: [{ id: 'cp1', category: 'Vinhos', pct: 20 }], tablesCount: 6, allowNegativeStock: false },
+};
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 const nbsp = (expr) => `(${expr}).replace(/\\u00a0/g, ' ')`;
@@ -85,7 +76,7 @@ async function finishExact(driver) {
 
 test('the counter charges what the screen shows', async (t) => {
   const { driver, admin } = await startSignedIn(t, { width: 1366, height: 768 });
-  await seedShop(driver, admin.id);
+  await seedShop(driver, admin.id, SHOP);
   await driver.findElement(By.css('#nav [data-view="pdv"]')).click();
   await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
 
@@ -306,7 +297,7 @@ const OP_PIN = '135790';
 // counter without scrolling, with every row of the panel shown.
 test('the cashier sees total, pay button and change without scrolling', async (t) => {
   const { driver, admin } = await startSignedIn(t, { width: 1366, height: 768 });
-  await seedShop(driver, admin.id);
+  await seedShop(driver, admin.id, SHOP);
   await seedOperator(driver, { id: 'op1', name: 'Beto', role: 'operador', commissionPct: 0 }, OP_PIN);
   await inPage(driver, 'async () => { await logout(); }');
   await signIn(driver, 'op1', OP_PIN);

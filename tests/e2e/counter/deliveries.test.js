@@ -11,7 +11,7 @@ const http = require('http');
 const { Key } = require('selenium-webdriver');
 const { fakeOpener, startApp, inPage, callCommand, screenshot } = require('../harness');
 
-const { lastToastLine: lastToast, resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, seedOperator, signIn, By, storedDoc: stored, payCart } = require('../frame-helpers');
+const { lastToast, resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, seedOperator, signIn, By, storedDoc: stored, payCart } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 const PRODUCTS = [
@@ -110,12 +110,12 @@ test('deliveries', async (t) => {
     await type(driver, '#cf_couriers .dlv-cfg-row:nth-child(1) input', 'Rafa');
     await type(driver, '#cf_couriers .dlv-cfg-row:nth-child(2) input', 'Zeca');
     await click(driver, '#cf_save');
-    assert.strictEqual(await lastToast(driver), 'ERR Bairro repetido: centro');
+    assert.deepStrictEqual(await lastToast(driver), ['Bairro repetido: centro', true]);
     assert.strictEqual(await pageValue(driver, `document.querySelector('${zone(3, 'name')}').classList.contains('bad')`), true);
     await click(driver, '#cf_zones .dlv-cfg-row:nth-child(3) [data-remove]');
     await click(driver, '#cf_save');
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
-    assert.strictEqual(await lastToast(driver), 'Bairros e entregadores salvos.');
+    assert.deepStrictEqual(await lastToast(driver), ['Bairros e entregadores salvos.', false]);
     const doc = await stored(driver);
     assert.deepStrictEqual(doc.deliveryZones.map((z) => [z.name, z.fee]), [['Bela Vista', 700], ['Centro', 500]]);
     assert.deepStrictEqual(doc.deliverers.map((c) => c.name), ['Rafa', 'Zeca']);
@@ -277,7 +277,7 @@ test('deliveries', async (t) => {
       'Faltam R$ 5,00 no acerto.');
     await click(driver, '#st_ok');
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
-    assert.strictEqual(await lastToast(driver), 'ERR Acerto registrado com diferença de -R$ 5,00.');
+    assert.deepStrictEqual(await lastToast(driver), ['Acerto registrado com diferença de -R$ 5,00.', true]);
     assert.strictEqual(await pageValue(driver, "!!document.querySelector('.dlv-cod')"), false);
     const doc = await stored(driver);
     const settledRec = doc.sales.find((x) => x.number === 1).delivery.settled;
@@ -304,7 +304,7 @@ test('deliveries', async (t) => {
     await waitPage(driver, "!!document.querySelector('#nt_phone')");
     await type(driver, '#nt_phone', '98765432');
     await click(driver, '#nt_ok');
-    assert.strictEqual(await lastToast(driver), 'ERR Digite DDD + número, por exemplo (11) 99999-8888.');
+    assert.deepStrictEqual(await lastToast(driver), ['Digite DDD + número, por exemplo (11) 99999-8888.', true]);
     assert.strictEqual(s.links().length, 1);
     await type(driver, '#nt_phone', '11912345678');
     await click(driver, '#nt_ok');

@@ -14,7 +14,7 @@ const { Key } = require('selenium-webdriver');
 const { fakeOpener, startApp, inPage } = require('../harness');
 const { xKeys } = require('../x-keys');
 const { PERSON_GAP_MS } = require('../person-keys');
-const { lastToastLine: lastToast, resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, By, storedDoc, payCart } = require('../frame-helpers');
+const { lastToast, resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, By, storedDoc, payCart } = require('../frame-helpers');
 
 const OPENING = 10000;
 const ICE = { id: 'p2', name: 'Gelo em cubos 5kg', barcode: '2000000000015', category: 'Gelo', brand: '',
@@ -288,7 +288,7 @@ test('a delivery\'s address and phone', async (t) => {
     assert.strictEqual(await value('#dl_phone'), '119876543210', 'a number too long is shown whole');
     assert.strictEqual(await pageValue(driver, "document.querySelector('#dl_phone').classList.contains('bad')"), true);
     await click('[data-action="pay"]');
-    assert.strictEqual(await lastToast(driver), 'ERR WhatsApp do cliente com números demais: DDD + número (ou deixe vazio).');
+    assert.deepStrictEqual(await lastToast(driver), ['WhatsApp do cliente com números demais: DDD + número (ou deixe vazio).', true]);
     assert.strictEqual(await pageValue(driver, "document.querySelector('#modal').classList.contains('hidden')"), true);
     await inPage(driver, 'async () => { resetCartLines(); cart.delivery = false; redrawPDV(); }');
     const got = await storedSale(numbers[numbers.length - 1]);
@@ -312,7 +312,7 @@ test('a delivery\'s address and phone', async (t) => {
     const before = opener.links().length;
     await click('#modal [data-action="rcChat"]');
     await driver.wait(() => opener.links().length === before + 1);
-    assert.strictEqual(await lastToast(driver), 'Abrimos o WhatsApp no navegador. Confira a mensagem e envie.');
+    assert.deepStrictEqual(await lastToast(driver), ['Abrimos o WhatsApp no navegador. Confira a mensagem e envie.', false]);
     const link = opener.links()[before];
     assert.ok(link.startsWith('https://wa.me/5521988887777?text='), link);
     const text = decodeURIComponent(link.slice(link.indexOf('?text=') + 6)).replace(/\u00a0/g, ' ');

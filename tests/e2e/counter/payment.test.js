@@ -8,7 +8,7 @@ const { Key } = require('selenium-webdriver');
 const { PNG } = require('pngjs');
 const jsQR = require('jsqr');
 const { startApp, inPage, callCommand, screenshot } = require('../harness');
-const { lastToast, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, resizeWindow, By } = require('../frame-helpers');
+const { lastToast, ADMIN_PIN, waitPage, pageValue, seedAdmin, seedShop, signIn, settled, resizeWindow, By } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 const PRODUCTS = [
@@ -28,19 +28,12 @@ const SETTINGS = {
   ],
 };
 
-async function seedShop(driver, adminId) {
-  const r = await inPage(driver, `async () => {
-    db.products.push(...${JSON.stringify(PRODUCTS)});
-    db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(adminId)}, opening: 0 });
-    Object.assign(db.settings, ${JSON.stringify(SETTINGS)});
-    db.users.push({ id: 'op1', name: 'Beto', role: 'operador', commissionPct: 1.5 });
-    save();
-    if (!(await flushSave())) throw new Error('save failed');
-    await invoke('set_user_pin', { userId: 'op1', pin: ${JSON.stringify(OP_PIN)} });
-    return true;
-  }`);
-  assert.deepStrictEqual(r, { ok: true });
-}
+const SHOP = {
+  products: PRODUCTS,
+  settings: SETTINGS,
+  users: [{ id: 'op1', name: 'Beto', role: 'operador', commissionPct: 1.5 }],
+  pins: { op1: OP_PIN },
+};
 
 // The driver of the running test; the helpers below read the page through it.
 let currentDriver = null;
@@ -122,7 +115,7 @@ test('payment dialog', async (t) => {
   await resizeWindow(driver, { width: 1280, height: 860 });
   const admin = await seedAdmin(driver, 'Ana');
   await signIn(driver, admin.id, ADMIN_PIN);
-  await seedShop(driver, admin.id);
+  await seedShop(driver, admin.id, SHOP);
   await click(driver, '#nav [data-view="pdv"]');
   await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
   // The receipt belongs to another part of the program; here it only records.

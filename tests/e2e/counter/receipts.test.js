@@ -10,7 +10,7 @@ const os = require('os');
 const path = require('path');
 const { Key } = require('selenium-webdriver');
 const { startApp, inPage, callCommand, storedDocument, screenshot } = require('../harness');
-const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, settled, By } = require('../frame-helpers');
+const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, seedShop, signIn, settled, toastList, By } = require('../frame-helpers');
 
 const PRODUCTS = [
   { id: 'p1', name: 'Cerveja Artesanal IPA', barcode: '7891234567895', category: 'Cervejas', brand: '',
@@ -34,20 +34,8 @@ function fakeOpener() {
 const text = (expr) => `(${expr}).replace(/\\u00a0/g, ' ')`;
 const rowsOf = (driver) => pageValue(driver, text(`JSON.stringify([...document.querySelectorAll('#modal .rc .row')]
   .map((r) => [...r.children].map((c) => c.textContent)))`)).then(JSON.parse);
-const toasts = (driver) => pageValue(driver,
-  "[...document.querySelectorAll('#toast .toast')].map((e) => [e.textContent, e.classList.contains('err')])");
 
-async function seedShop(driver, adminId) {
-  const r = await inPage(driver, `async () => {
-    db.products.push(...${JSON.stringify(PRODUCTS)});
-    db.clients.push(...${JSON.stringify(CLIENTS)});
-    db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(adminId)}, opening: 0 });
-    save();
-    if (!(await flushSave())) throw new Error('save failed');
-    return true;
-  }`);
-  assert.deepStrictEqual(r, { ok: true });
-}
+const SHOP = { products: PRODUCTS, clients: CLIENTS };
 
 // Rings up "query" for "clientId" and pays the proposed amount in cash.
 async function sell(driver, query, clientId) {
@@ -73,7 +61,7 @@ test('receipts', async (t) => {
   await resizeWindow(driver, { width: 1280, height: 860 });
   const admin = await seedAdmin(driver, 'Ana');
   await signIn(driver, admin.id, ADMIN_PIN);
-  await seedShop(driver, admin.id);
+  await seedShop(driver, admin.id, SHOP);
   await driver.findElement(By.css('#nav [data-view="pdv"]')).click();
   await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
 
@@ -131,7 +119,7 @@ test('receipts', async (t) => {
     await inPage(driver, 'async () => { clearToasts(); }');
     await driver.findElement(By.css('#modal [data-action="rcThermal"]')).click();
     await waitPage(driver, "document.querySelectorAll('#toast .toast').length > 0");
-    assert.deepStrictEqual(await toasts(driver), [['Falha na impressão: O serviço de impressão (CUPS) não está em execução.', true]]);
+    assert.deepStrictEqual(await toastList(driver), [['Falha na impressão: O serviço de impressão (CUPS) não está em execução.', true]]);
     assert.strictEqual(await pageValue(driver, "!!document.querySelector('#modal .receipt-view')"), true);
   });
 
@@ -143,7 +131,7 @@ test('receipts', async (t) => {
     const field = await driver.findElement(By.css('#rc_phone'));
     await field.sendKeys('11 9876');
     await driver.findElement(By.css('[data-action="rcOpen"]')).click();
-    assert.deepStrictEqual((await toasts(driver)).pop(), ['Digite DDD + número, por exemplo (11) 99999-8888.', true]);
+    assert.deepStrictEqual((await toastList(driver)).pop(), ['Digite DDD + número, por exemplo (11) 99999-8888.', true]);
     assert.deepStrictEqual(opener.opened(), []);
     await field.sendKeys('54321');
     assert.strictEqual(await field.getAttribute('value'), '(11) 98765-4321');
@@ -155,7 +143,7 @@ test('receipts', async (t) => {
     await screenshot(driver, 'receipt-chat-number-1280x860');
     await field.sendKeys(Key.ENTER);
     await waitPage(driver, "!!document.querySelector('#modal .receipt-view')");
-    assert.deepStrictEqual((await toasts(driver)).pop(),
+    assert.deepStrictEqual((await toastList(driver)).pop(),
       ['Abrimos o WhatsApp no navegador. Confira a mensagem e envie.', false]);
     const [number, message] = chatMessage(opener.opened()[0]);
     assert.strictEqual(number, '5511987654321');

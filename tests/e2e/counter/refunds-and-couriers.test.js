@@ -9,7 +9,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage } = require('../harness');
-const { lastToastLine: lastToast, startSignedIn, waitPage, pageValue, By, storedDoc, payCart } = require('../frame-helpers');
+const { lastToast, startSignedIn, waitPage, pageValue, By, storedDoc, payCart } = require('../frame-helpers');
 
 const OPENING = 10000;
 const PRODUCTS = [
@@ -129,7 +129,7 @@ test('money after the sale', async (t) => {
     for (const [k, amount] of refunds.entries()) {
       const r = await returnThroughDialog(n, 0, 1, `Garrafa ${k + 1} quebrada`);
       assert.strictEqual(r.summary, `Valor a devolver: R$ ${(amount / 100).toFixed(2).replace('.', ',')}`);
-      assert.deepStrictEqual(await lastToast(driver), `Devolução registrada (R$ ${(amount / 100).toFixed(2).replace('.', ',')}).`);
+      assert.deepStrictEqual(await lastToast(driver), [`Devolução registrada (R$ ${(amount / 100).toFixed(2).replace('.', ',')}).`, false]);
       drawer -= amount;
     }
     const s = await snapshot();
@@ -138,7 +138,7 @@ test('money after the sale', async (t) => {
       refunds.map((a) => [-a, 'dinheiro', -a]));
     assert.deepStrictEqual([s.stock.p1, s.expected, s.owed], [40, drawer, 0]);
     await onSale(n, 'returnItemDialog(sale, () => {})');
-    assert.strictEqual(await lastToast(driver), 'ERR Todos os itens desta venda já foram devolvidos.');
+    assert.deepStrictEqual(await lastToast(driver), ['Todos os itens desta venda já foram devolvidos.', true]);
   });
 
   await t.test('cancelling the new sale of an exchange gives the credit back in cash', async () => {
@@ -218,7 +218,7 @@ test('money after the sale', async (t) => {
     assert.strictEqual(await pageValue(driver, "document.querySelector('#st_got').value"), '81,00');
     await click('#st_ok');
     await waitPage(driver, "document.querySelector('#modal').classList.contains('hidden')");
-    assert.strictEqual(await lastToast(driver), 'Acerto registrado.');
+    assert.deepStrictEqual(await lastToast(driver), ['Acerto registrado.', false]);
     s = await snapshot();
     assert.deepStrictEqual(s.sale(n).delivery.settled.owed, owed);
     assert.strictEqual('diff' in s.sale(n).delivery.settled, false);

@@ -4,8 +4,8 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
-const { startApp, inPage } = require('../harness');
-const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, payCart, storedDoc, By } = require('../frame-helpers');
+const { startApp, inPage, callCommand } = require('../harness');
+const { resizeWindow, ADMIN_PIN, waitPage, pageValue, seedAdmin, seedShop, signIn, payCart, storedDoc, By } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 const ICE = { id: 'p2', name: 'Gelo em cubos 5kg', barcode: '2000000000015', category: 'Gelo', brand: '',
@@ -15,20 +15,12 @@ const LIMIT_TENTHS = 23; // the operator's limit, 2,3 %
 // The cap of a percentage discount by the rule: price x tenths / 1000, halves upward.
 const capOf = (cents, tenths) => Math.floor((2 * cents * tenths + 1000) / 2000);
 
-async function seedShop(driver, adminId) {
-  const r = await inPage(driver, `async () => {
-    db.products.push(${JSON.stringify(ICE)});
-    db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(adminId)}, opening: 0 });
-    db.settings.discountLimits = { gerente: 20, operador: ${LIMIT_TENTHS / 10} };
-    db.users.push({ id: 'op1', name: 'Beto', role: 'operador', commissionPct: 0 });
-    save();
-    if (!(await flushSave())) throw new Error('save failed');
-    await invoke('set_user_pin', { userId: 'op1', pin: ${JSON.stringify(OP_PIN)} });
-    await invoke('logout', {});
-    return true;
-  }`);
-  assert.deepStrictEqual(r, { ok: true });
-}
+const SHOP = {
+  products: [ICE],
+  settings: { discountLimits: { gerente: 20, operador: LIMIT_TENTHS / 10 } },
+  users: [{ id: 'op1', name: 'Beto', role: 'operador', commissionPct: 0 }],
+  pins: { op1: OP_PIN },
+};
 
 async function ringUpIce(driver) {
   await waitPage(driver, "view === 'pdv' && !!document.querySelector('#q')");
@@ -65,7 +57,8 @@ test('refused and allowed sales at the counter', async (t) => {
   await resizeWindow(driver, { width: 1280, height: 800 });
   const admin = await seedAdmin(driver);
   await signIn(driver, admin.id, ADMIN_PIN);
-  await seedShop(driver, admin.id);
+  await seedShop(driver, admin.id, SHOP);
+  await callCommand(driver, 'logout');
   await driver.navigate().refresh();
   await signIn(driver, 'op1', OP_PIN);
   await inPage(driver, "async () => { go('pdv'); }");

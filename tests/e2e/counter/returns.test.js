@@ -8,7 +8,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage, callCommand, screenshot } = require('../harness');
-const { lastPlainToast: lastToast, ADMIN_PIN, startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By, painted } = require('../frame-helpers');
+const { lastToast, ADMIN_PIN, startSignedIn, seedOperator, waitPage, pageValue, signIn, settled, By, painted } = require('../frame-helpers');
 
 const MANAGER_PIN = '975310';
 const OP_PIN = '135790';

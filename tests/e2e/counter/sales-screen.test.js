@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { startApp, inPage, screenshot } = require('../harness');
-const { lastToast, ADMIN_PIN, waitPage, pageValue, seedAdmin, signIn, resizeWindow, By, painted } = require('../frame-helpers');
+const { lastToast, ADMIN_PIN, waitPage, pageValue, seedAdmin, seedShop, signIn, resizeWindow, By, painted } = require('../frame-helpers');
 
 const OP_PIN = '135790';
 
@@ -19,18 +19,11 @@ const PRODUCTS = [
 ];
 
 // Products, an open cash session and an operador with a PIN, stored.
-async function seedShop(driver, adminId) {
-  const r = await inPage(driver, `async () => {
-    db.products.push(...${JSON.stringify(PRODUCTS)});
-    db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(adminId)}, opening: 0 });
-    db.users.push({ id: 'op1', name: 'Beto', role: 'operador', commissionPct: 0 });
-    save();
-    if (!(await flushSave())) throw new Error('save failed');
-    await invoke('set_user_pin', { userId: 'op1', pin: ${JSON.stringify(OP_PIN)} });
-    return true;
-  }`);
-  assert.deepStrictEqual(r, { ok: true });
-}
+const SHOP = {
+  products: PRODUCTS,
+  users: [{ id: 'op1', name: 'Beto', role: 'operador', commissionPct: 0 }],
+  pins: { op1: OP_PIN },
+};
 
 async function typeQuery(driver, text, withShift = false) {
   const q = await driver.findElement(By.css('#q'));
@@ -61,7 +54,7 @@ test('sales screen', async (t) => {
   await resizeWindow(driver, { width: 1280, height: 800 });
   const admin = await seedAdmin(driver, 'Ana');
   await signIn(driver, admin.id, ADMIN_PIN);
-  await seedShop(driver, admin.id);
+  await seedShop(driver, admin.id, SHOP);
   await openPDV(driver);
 
   await t.test('typing shows ranked results with marks; Enter adds the selection', async () => {

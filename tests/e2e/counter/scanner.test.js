@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage, sendKeysAtOnce } = require('../harness');
 const { seedCatalogue } = require('../catalog/seed-catalogue');
-const { lastToastText: lastToast, startSignedIn, waitPage, pageValue, By } = require('../frame-helpers');
+const { lastToast, startSignedIn, waitPage, pageValue, By } = require('../frame-helpers');
 
 const COUNT = 3000;
 const KINDS = ['Cerveja Pilsen', 'Cachaça Ouro', 'Vodka', 'Vinho Tinto', 'Água Mineral', 'Gin Seco'];
@@ -70,7 +70,7 @@ test('barcode reader at the counter', async (t) => {
     assert.deepStrictEqual(await cartItems(driver), [['p2000', 2], ['p1', 1], ['short', 1]]);
     assert.deepStrictEqual(await fieldAndList(driver), ['', true]);
     await sendKeysAtOnce(q, '7890000099999', Key.ENTER);
-    assert.strictEqual(await lastToast(driver), 'Produto não encontrado.');
+    assert.strictEqual((await lastToast(driver))?.[0], 'Produto não encontrado.');
     assert.deepStrictEqual(await cartItems(driver), [['p2000', 2], ['p1', 1], ['short', 1]]);
     await q.sendKeys(Key.ESCAPE);
   });

@@ -5,25 +5,18 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { Key } = require('selenium-webdriver');
 const { inPage, callCommand, storedDocument, screenshot } = require('../harness');
-const { lastToast, waitPage, pageValue, startSignedIn, settled, resizeWindow, By } = require('../frame-helpers');
+const { lastToast, waitPage, pageValue, startSignedIn, seedShop, settled, resizeWindow, By } = require('../frame-helpers');
 
 const PRODUCTS = [
   { id: 'p1', name: 'Cerveja Artesanal IPA', barcode: '7891234567895', price: 1290, stock: 40, minStock: 0 },
   { id: 'p3', name: 'Água mineral com gás', barcode: '7890000000011', price: 350, stock: 100, minStock: 0 },
 ];
 
-async function seedShop(driver, adminId) {
-  const r = await inPage(driver, `async () => {
-    db.products.push(...${JSON.stringify(PRODUCTS)});
-    db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(adminId)}, opening: 0 });
-    db.users.push({ id: 'op1', name: 'Beto', role: 'operador', commissionPct: 0 });
-    db.settings.tablesCount = 6;
-    save();
-    if (!(await flushSave())) throw new Error('save failed');
-    return true;
-  }`);
-  assert.deepStrictEqual(r, { ok: true });
-}
+const SHOP = {
+  products: PRODUCTS,
+  users: [{ id: 'op1', name: 'Beto', role: 'operador', commissionPct: 0 }],
+  settings: { tablesCount: 6 },
+};
 
 const cartItems = (driver) => pageValue(driver, 'cart.items.map((i) => [i.id, i.qty])');
 const held = (driver) => pageValue(driver,
@@ -61,7 +54,7 @@ const cardClasses = (driver) => pageValue(driver,
 
 test('held sales and tables', async (t) => {
   const { driver, admin } = await startSignedIn(t);
-  await seedShop(driver, admin.id);
+  await seedShop(driver, admin.id, SHOP);
   await openView(driver, 'pdv', '#q');
 
   await t.test('F8 holds the sale under a name; the panel resumes it', async () => {

@@ -7,8 +7,8 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const { Key } = require('selenium-webdriver');
-const { inPage, startApp } = require('../harness');
-const { waitPage, pageValue, startSignedIn, signIn, storedDoc, settled, payCart, dropToasts, click, ADMIN_PIN,
+const { startApp } = require('../harness');
+const { waitPage, pageValue, startSignedIn, seedShop, signIn, storedDoc, settled, payCart, dropToasts, click, ADMIN_PIN,
   By } = require('../frame-helpers');
 
 const PRODUCTS = [
@@ -25,18 +25,7 @@ const TAB = { id: 'tab3', at: Date.now() - 40 * 60000, userId: '', nick: 'Rita',
   items: [{ id: 'beer', qty: 5 }], discountRaw: '', clientId: '', delivery: false, address: '', feeRaw: '',
   zoneId: '', delivererId: '', dphone: '', district: '', service: false, cod: false };
 
-async function seedShop(driver, adminId) {
-  const r = await inPage(driver, `async () => {
-    db.products.push(...${JSON.stringify(PRODUCTS)});
-    db.sessions.push({ id: 'cx1', openedAt: Date.now(), openedBy: ${JSON.stringify(adminId)}, opening: 0 });
-    db.settings.tablesCount = 6;
-    db.heldSales.push(${JSON.stringify(TAB)});
-    save();
-    if (!(await flushSave())) throw new Error('save failed');
-    return true;
-  }`);
-  assert.deepStrictEqual(r, { ok: true });
-}
+const SHOP = { products: PRODUCTS, settings: { tablesCount: 6 }, heldSales: [TAB] };
 
 const cartItems = (driver) => pageValue(driver, 'cart.items.map((i) => [i.id, i.qty])');
 const errors = (driver) => pageValue(driver,
@@ -86,7 +75,7 @@ function programPid(dataHome) {
 
 test('tabs, stock held by tabs and barcode forms', async (t) => {
   const { app, driver, admin } = await startSignedIn(t);
-  await seedShop(driver, admin.id);
+  await seedShop(driver, admin.id, SHOP);
   await openView(driver, 'pdv', '#q');
 
   await t.test('the UPC-A, EAN-13 and GTIN-14 forms of one number find its product, and no other', async () => {

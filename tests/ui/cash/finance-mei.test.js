@@ -9,15 +9,16 @@ const plain = (v) => JSON.parse(JSON.stringify(v));
 const NB = '\u00a0';
 
 test('MeiLimit: the opening year counts from its month, earlier years have none', () => {
+  const c = loadFinance();
   const cases = [
     ['2025-03', 2025, 6750000], ['2025-03', 2024, 0], ['2025-03', 2026, 8100000], ['2025-01', 2025, 8100000],
     ['2025-12', 2025, 675000], ['', 2025, 8100000], ['2025-13', 2025, 8100000], ['março', 2025, 8100000],
   ];
   for (const [meiStart, year, want] of cases) {
-    const c = loadFinance({ settings: { meiStart } });
-    assert.equal(c.meiLimit(year), want, `${meiStart} ${year}`);
+    assert.equal(c.meiLimit({ meiStart }, year), want, `${meiStart} ${year}`);
   }
-  assert.equal(loadFinance({ settings: {} }).meiLimit(2025), 8100000);
+  assert.equal(c.meiLimit({}, 2025), 8100000);
+  assert.equal(c.meiLimit(undefined, 2025), 8100000);
 });
 
 test('MeiStatus: 80 % is near, one centavo above the limit is over', () => {
@@ -42,7 +43,8 @@ test('TAX_RE: whole words in any case', () => {
 });
 
 test('DeclData: each item in the month of its own instant, within the local year', () => {
-  const c = loadFinance({
+  const c = loadFinance();
+  const doc = {
     sales: [
       { id: 'a', at: at(2025, 1, 1, 0, 0, 0, 0), total: 10000, service: 1000 },
       { id: 'b', at: at(2025, 3, 31, 23, 59), total: 5000 },
@@ -62,33 +64,34 @@ test('DeclData: each item in the month of its own instant, within the local year
       { type: 'venda', qty: -2, cost: 450, at: at(2025, 2, 5) },
       { type: 'ajuste', qty: 5, cost: 450, at: at(2025, 2, 6) },
     ],
-  });
-  const d = c.declData(2025);
+  };
+  const d = c.declData(doc, 2025);
   assert.deepEqual([d.rev, d.n, d.exp, d.buy, d.tax], [12000, 2, 10500, 5900, 7500]);
   assert.deepEqual(plain(d.months[0]), { rev: 9000, n: 1, exp: 0, buy: 0, tax: 0 });
   assert.deepEqual(plain(d.months[1]), { rev: 0, n: 0, exp: 0, buy: 5900, tax: 0 });
   assert.deepEqual(plain(d.months[2]), { rev: 3000, n: 1, exp: 0, buy: 0, tax: 0 });
   assert.deepEqual(plain(d.months[3]), { rev: 0, n: 0, exp: 10500, buy: 0, tax: 7500 });
-  assert.deepEqual([c.declData(2024).rev, c.declData(2026).rev], [7000, 7000]);
-  assert.deepEqual(plain(c.declYears(2026, 2023)), [2026, 2025, 2024, 2023]);
+  assert.deepEqual([c.declData(doc, 2024).rev, c.declData(doc, 2026).rev], [7000, 7000]);
+  assert.deepEqual(plain(c.declYears(doc.sales, 2026, 2023)), [2026, 2025, 2024, 2023]);
 });
 
 test('DeclCsvRows and DeclSummaryText: the export with a decimal comma, the copied lines', () => {
-  const c = loadFinance({ sales: [{ id: 'a', at: at(2025, 2, 10), total: 123456 }], settings: { storeName: 'Adega Sol', meiStart: '2025-02' } });
-  const d = c.declData(2025);
+  const c = loadFinance();
+  const doc = { sales: [{ id: 'a', at: at(2025, 2, 10), total: 123456 }], settings: { storeName: 'Adega Sol', meiStart: '2025-02' } };
+  const d = c.declData(doc, 2025);
   const rows = plain(c.declCsvRows(2025, d));
   assert.equal(rows.length, 14);
   assert.deepEqual(rows[0], ['Mes', 'Vendas', 'Faturamento', 'Despesas pagas', 'Compras de estoque']);
   assert.deepEqual(rows[1], ['jan/2025', 0, '0,00', '0,00', '0,00']);
   assert.deepEqual(rows[2], ['fev/2025', 1, '1234,56', '0,00', '0,00']);
   assert.deepEqual(rows[13], ['Total', 1, '1234,56', '0,00', '0,00']);
-  const text = c.declSummaryText(2025, d, c.meiLimit(2025), 'Adega Sol').split(NB).join(' ');
+  const text = c.declSummaryText(2025, d, c.meiLimit(doc.settings, 2025), 'Adega Sol').split(NB).join(' ');
   assert.deepEqual(text.split('\n'), [
     'Resumo 2025 — Adega Sol', 'Faturamento bruto: R$ 1.234,56', 'Vendas: 1', 'Despesas pagas: R$ 0,00',
     'Compras de estoque: R$ 0,00', 'Impostos pagos (contas com DAS/imposto no nome): R$ 0,00',
     'Limite do MEI: R$ 1.234,56 de R$ 74.250,00 (2%)',
     'Gerado pelo Quenvar a partir dos registros do sistema. Confirme com o contador.',
   ]);
-  const none = c.declSummaryText(2024, c.declData(2024), c.meiLimit(2024), 'Adega Sol');
+  const none = c.declSummaryText(2024, c.declData(doc, 2024), c.meiLimit(doc.settings, 2024), 'Adega Sol');
   assert.equal(none.includes('Limite do MEI'), false);
 });

@@ -79,32 +79,29 @@ function docFigures(dash, fin, doc, now) {
     dash: plain(dash.dashFigures(doc, now)),
     dre: plain(fin.dreFigures(doc, '2026-12-15', '2026-12-22')),
     ...Object.fromEntries(FLOW_PERIODS.map(([a, b]) => [`cash flow ${a}..${b}`, plain(fin.flowData(doc, a, b, now))])),
+    'summary 2026': plain(fin.declData(doc, 2026)),
+    'summary 2027': plain(fin.declData(doc, 2027)),
+    'summary years': plain(fin.declYears(doc.sales, 2026, 2026)),
   };
 }
 
 // The screens that read the program's document.
-function globalFigures(fin, cash) {
-  return {
-    'summary 2026': plain(fin.declData(2026)),
-    'summary 2027': plain(fin.declData(2027)),
-    'summary years': plain(fin.declYears(2026, 2026)),
-    ...Object.fromEntries(CLOSING_PERIODS.map(([a, b]) => [`closings ${a}..${b}`, plain(cash.closingRows(cash.db.sessions, a, b))])),
-  };
+function globalFigures(cash) {
+  return Object.fromEntries(CLOSING_PERIODS.map(([a, b]) => [`closings ${a}..${b}`, plain(cash.closingRows(cash.db.sessions, a, b))]));
 }
 
 // Each figure with the document as it is, and as the index never sees it.
 function figures(dash, fin, cash, now) {
   const doc = dash.db;
   const view = unindexedView(doc);
+  // The index is kept over the program's document, as in the page.
+  fin.db = doc;
   const indexed = docFigures(dash, fin, doc, now);
   const unindexed = docFigures(dash, fin, view, now);
-  fin.db = doc;
   cash.db = doc;
-  Object.assign(indexed, globalFigures(fin, cash));
-  fin.db = view;
+  Object.assign(indexed, globalFigures(cash));
   cash.db = view;
-  Object.assign(unindexed, globalFigures(fin, cash));
-  fin.db = doc;
+  Object.assign(unindexed, globalFigures(cash));
   cash.db = doc;
   return Object.fromEntries(Object.keys(indexed).map((k) => [k, [indexed[k], unindexed[k]]]));
 }

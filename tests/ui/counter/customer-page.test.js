@@ -5,8 +5,26 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadTested } = require('../load.js');
 
+// The page's element the customer page draws into, and the page around it:
+// the page starts at load, draws its welcome there and waits for messages.
+function pageAround() {
+  const main = { innerHTML: '', querySelector: () => null };
+  return {
+    main,
+    standIns: { document: { getElementById: (id) => (id === 'cliente' ? main : null), addEventListener() {} },
+      setInterval: () => 0 },
+  };
+}
+
 // The customer page over the QR encoder it borrows, or without it.
-const page = (withQr = true) => loadTested(['ui/cliente.js'], {}, { unreached: withQr ? [] : ['ui/qr.js'] });
+const page = (withQr = true) => loadTested(['ui/cliente.js'], pageAround().standIns,
+  { unreached: withQr ? [] : ['ui/qr.js'] });
+
+test('ClienteStart: the page loaded shows the welcome', () => {
+  const { main, standIns } = pageAround();
+  loadTested(['ui/cliente.js'], standIns);
+  assert.equal(textOf(main.innerHTML), 'Bem-vindo / Aguardando o caixa…');
+});
 // The screen's text, tags dropped and spaces made plain.
 const textOf = (html) => html.replace(/<svg[\s\S]*?<\/svg>/g, '[QR]').replace(/<[^>]+>/g, '|')
   .replace(/\u00a0/g, ' ').split('|').filter((s) => s.trim()).join(' / ');

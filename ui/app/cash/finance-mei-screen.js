@@ -70,7 +70,7 @@ async function copyDeclSummary(textValue) {
 // lie before the oldest it holds, the year before that one too: choosing
 // it brings its sales, and the next year back is offered then.
 function declYearsOffered(now, year) {
-  const years = declYears(now, year);
+  const years = declYears(db.sales || [], now, year);
   if (!historyHolds(-Infinity, ['sales'])) years.push(years[years.length - 1] - 1);
   return years;
 }
@@ -86,8 +86,8 @@ function declaracaoHistoryParts() {
 function renderDeclaracao(main) {
   if (declYear === null) declYear = new Date().getFullYear();
   const year = declYear;
-  const d = declData(year);
-  const limit = meiLimit(year);
+  const d = declData(db, year);
+  const limit = meiLimit(db.settings, year);
   const cards = cashStatHtml(`Faturamento bruto de ${year}`, brl(d.rev)) + cashStatHtml('Vendas no ano', d.n) +
     cashStatHtml('Despesas pagas', brl(d.exp)) + cashStatHtml('Compras de estoque', brl(d.buy)) +
     cashStatHtml('Impostos pagos (contas com DAS/imposto no nome)', brl(d.tax));

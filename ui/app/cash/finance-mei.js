@@ -1,5 +1,5 @@
 // The yearly micro-entrepreneur (MEI) summary: revenue, expenses and stock purchases against the yearly limit.
-/* global db, saleNet, isRet, brl, csvReais, salesBetween, salesYears */
+/* global saleNet, isRet, brl, csvReais, salesBetween, salesYears */
 
 // Revenue limit per month of activity: R$ 6.750 (12 months give R$ 81.000).
 const MEI_MES = 675000;
@@ -28,26 +28,27 @@ function monthFinder(year) {
   };
 }
 
-// {months (12 × {rev, n, exp, buy, tax}), rev, n, exp, buy, tax} of "year".
-function declData(year) {
+// {months (12 × {rev, n, exp, buy, tax}), rev, n, exp, buy, tax} of "year"
+// in the document "doc": its sales, bills paid and stock entries.
+function declData(doc, year) {
   const months = MES_ABR.map(declMonth);
   const monthOf = monthFinder(year);
   const at = (t) => months[monthOf(t)];
   const year0 = new Date(year, 0, 1).getTime();
-  const sales = salesBetween(db.sales || [], year0, new Date(year + 1, 0, 1).getTime());
+  const sales = salesBetween(doc.sales || [], year0, new Date(year + 1, 0, 1).getTime());
   for (const s of sales.filter((x) => !x.canceled)) {
     const m = at(s.at);
     if (!m) continue;
     m.rev += saleNet(s);
     if (!isRet(s)) m.n += 1;
   }
-  for (const p of (db.payables || []).filter((x) => x.paidAt)) {
+  for (const p of (doc.payables || []).filter((x) => x.paidAt)) {
     const m = at(p.paidAt);
     if (!m) continue;
     m.exp += Number(p.amount) || 0;
     if (TAX_RE.test(String(p.description ?? ''))) m.tax += Number(p.amount) || 0;
   }
-  for (const mv of (db.stockMoves || []).filter((x) => x.type === 'entrada')) {
+  for (const mv of (doc.stockMoves || []).filter((x) => x.type === 'entrada')) {
     const m = at(mv.at);
     if (m) m.buy += Math.round((Number(mv.qty) || 0) * (Number(mv.cost) || 0));
   }
@@ -56,10 +57,11 @@ function declData(year) {
   return { months, ...total };
 }
 
-// The revenue limit of "year" in centavos: the opening year counts from its
-// opening month (whole), a year before the opening has none.
-function meiLimit(year) {
-  const m = MEI_START_RE.exec(String((db.settings && db.settings.meiStart) || ''));
+// The revenue limit of "year" in centavos by the opening month of the shop's
+// "settings": the opening year counts from its opening month (whole), a year
+// before the opening has none.
+function meiLimit(settings, year) {
+  const m = MEI_START_RE.exec(String((settings && settings.meiStart) || ''));
   if (m && Number(m[1]) === year) return MEI_MES * (13 - Number(m[2]));
   if (m && Number(m[1]) > year) return 0;
   return MEI_MES * 12;
@@ -75,9 +77,10 @@ function meiStatus(rev, limit) {
 }
 
 
-// Years to offer: this year, the chosen one and every year with a sale, newest first.
-function declYears(current, chosen) {
-  const years = new Set([current, chosen, ...salesYears(db.sales || [])]);
+// Years to offer: this year, the chosen one and every year with a sale of
+// "sales", newest first.
+function declYears(sales, current, chosen) {
+  const years = new Set([current, chosen, ...salesYears(sales)]);
   return [...years].sort((a, b) => b - a);
 }
 

@@ -1,5 +1,5 @@
 // The screen table: key, label, render function name, shown in the nav row.
-/* global esc, globalThis, historyWhole, historyWaitText, historyParts, historyPartHeld, view, setTimeout */
+/* global esc, globalThis, historyWhole, historyWaitText, historyParts, historyPartHeld, setTimeout */
 
 // Entries name their render function.
 const VIEWS = {
