@@ -15,7 +15,8 @@
 // Last, the store is opened again and the PIN typed as soon as the list
 // shows, while the host still reads the stored rows ahead.
 // TEN_YEAR_SALES sets another number of sales (the moves and sessions
-// follow in proportion), for a quick run. TEN_YEAR_TIMED names page
+// follow in proportion), for a quick run; TEN_YEAR_EARLY_ONLY=1 writes the
+// store and times the early sign-in alone. TEN_YEAR_TIMED names page
 // functions (comma-separated) whose longest call while the older history
 // comes in is printed, to find what holds the page.
 'use strict';
@@ -118,6 +119,7 @@ function cashDrawnMs(driver) {
 // Wraps the page functions named in TEN_YEAR_TIMED to note their longest
 // call; "report" prints them.
 const TIMED = (process.env.TEN_YEAR_TIMED || '').split(',').filter(Boolean);
+const EARLY_ONLY = process.env.TEN_YEAR_EARLY_ONLY === '1';
 function timeFunctions(driver) {
   return driver.executeScript(`
     window.__longest = {};
@@ -172,7 +174,13 @@ async function main() {
   const stored = pdvCmd(home, [{ cmd: 'login', args: { userId: admin.id, pin: ADMIN_PIN } }, { cmd: 'save_db', args: { json } }]);
   if (!('ok' in stored[1])) throw new Error(JSON.stringify(stored[1]));
   console.log(`(a ${mb.toFixed(0)} MB document: ${SALES} sales, ${MOVES} stock moves, ${SESSIONS} sessions)`);
+  if (!EARLY_ONLY) await timeFirstOpen(home, admin, mb);
+  await earlySignIn(home, admin);
+}
 
+// The store opened once its rows are read ahead: the sign-in, a sale, a
+// setting, a year's report and the whole history.
+async function timeFirstOpen(home, admin, mb) {
   const app = await startApp({ dataHome: home });
   try {
     const { driver } = app;
@@ -314,7 +322,6 @@ async function main() {
   } finally {
     await app.stop();
   }
-  await earlySignIn(home, admin);
 }
 
 // Ends once the rows are out: a handle the driver's client leaves open

@@ -15,6 +15,7 @@
 #include "store/change_write.h"
 #include "json/canonical_json.h"
 #include "store/document.h"
+#include "store/recent_rows.h"
 #include "store/record_columns.h"
 #include "store/save_parts.h"
 #include "store/store_shadow.h"
@@ -193,20 +194,28 @@ std::optional<std::string> member_string(std::string_view value) {
   return parsed.value().get<std::string>();
 }
 
+// The ids of the sales that the sales "rows" return goods of ("ret.of").
+Result<std::unordered_set<std::string>> returned_sales(std::span<ShadowRow* const> rows) {
+  std::unordered_set<std::string> returned;
+  for (ShadowRow* row : rows) {
+    Result<std::string> text = canonical_row(*row);
+    if (!text.ok()) return text.error();
+    std::string_view ret = canonical_member(text.value(), "ret");
+    if (ret.empty()) continue;
+    if (std::optional<std::string> of = member_string(canonical_member(ret, "of"))) returned.insert(*of);
+  }
+  return returned;
+}
+
 // The sales before the cut at "start" that the first screen reads with the
 // recent ones, as a JSON array of their canonical texts in stored order:
 // those cancelled from "recent_from" on, and those a recent sale returns
 // goods of ("ret.of").
 Result<std::string> linked_older_sales(std::span<ShadowRow* const> rows, size_t start,
                                        int64_t recent_from) {
-  std::unordered_set<std::string> returned;
-  for (size_t i = start; i < rows.size(); ++i) {
-    Result<std::string> text = canonical_row(*rows[i]);
-    if (!text.ok()) return text.error();
-    std::string_view ret = canonical_member(text.value(), "ret");
-    if (ret.empty()) continue;
-    if (std::optional<std::string> of = member_string(canonical_member(ret, "of"))) returned.insert(*of);
-  }
+  Result<std::unordered_set<std::string>> found_returned = returned_sales(rows.subspan(start));
+  if (!found_returned.ok()) return found_returned.error();
+  const std::unordered_set<std::string>& returned = found_returned.value();
   std::vector<std::vector<std::string>> found(start);
   std::mutex mu;
   std::optional<Error> bad;
@@ -236,14 +245,18 @@ Result<std::string> linked_older_sales(std::span<ShadowRow* const> rows, size_t 
   return out;
 }
 
+// How many rows each collection stores, for a shadow that holds only part
+// of the histories (RecentRows); none for a shadow that holds every row.
+using StoredCounts = std::array<size_t, COLLECTION_SPECS.size()>;
+
 // No row in any table: no document was ever saved. A save may leave out
 // every root member but the collections (an administrator's save without
 // "settings"); what it stored still reads back, its missing members for
 // the page to fill with their defaults.
-bool holds_nothing(const StoreShadow& shadow) {
+bool holds_nothing(const StoreShadow& shadow, const StoredCounts* stored) {
   if (!shadow.meta.empty()) return false;
-  for (const ShadowRows& rows : shadow.rows) {
-    if (!rows.empty()) return false;
+  for (size_t i = 0; i < shadow.rows.size(); ++i) {
+    if (!shadow.rows[i].empty() || (stored && (*stored)[i] > 0)) return false;
   }
   return true;
 }
@@ -252,10 +265,13 @@ bool holds_nothing(const StoreShadow& shadow) {
 // collections and the other root members in ascending key order. With
 // "pins" the operators carry their stored PIN hashes. With "recent_from"
 // the histories start at their first recent row, and the document comes
-// in read_recent_document's envelope.
+// in read_recent_document's envelope. "stored", for a shadow that holds of
+// each history only its rows from the first recent one and some before it,
+// counts every stored row: those it does not hold stand before the cut.
 Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins,
-                                      std::optional<int64_t> recent_from = std::nullopt) {
-  if (holds_nothing(shadow)) return std::string();
+                                      std::optional<int64_t> recent_from = std::nullopt,
+                                      const StoredCounts* stored = nullptr) {
+  if (holds_nothing(shadow, stored)) return std::string();
   // Each root member: its key and either a collection or a meta text.
   struct Part {
     std::string key;
@@ -277,7 +293,9 @@ Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins,
       Result<size_t> start = first_recent(rows[i], *recent_from);
       if (!start.ok()) return start.error();
       starts[i] = start.value();
-      older[std::string(spec.doc_key)] = starts[i];
+      const size_t held = rows[i].size();
+      const size_t not_held = stored && (*stored)[i] > held ? (*stored)[i] - held : 0;
+      older[std::string(spec.doc_key)] = starts[i] + not_held;
       if (spec.doc_key == "sales") {
         Result<std::string> linked = linked_older_sales(rows[i], starts[i], *recent_from);
         if (!linked.ok()) return linked.error();
@@ -323,6 +341,34 @@ Result<std::string> assemble_document(StoreShadow& shadow, Connection* pins,
   return out;
 }
 
+// The recent document read from the tables on its own, in a transaction
+// of its own, while this connection's rows are still read ahead: of the
+// histories only their recent part and the older sales the first screen
+// reads, so the load does not wait for every older record. The same text
+// as the load after the read-ahead gives.
+Result<std::string> read_recent_beside_read_ahead(Connection& conn, int64_t recent_from) {
+  RecentRows part;
+  Result<std::string> doc = std::string();
+  Status done = in_read_transaction(conn, [&]() -> Status {
+    Status read = read_recent_rows(conn, recent_from, part);
+    if (!read.ok()) return read;
+    // Every sale held, recent or not: the older ones any of them return
+    // goods of are read beside them, and the assembly picks those it links.
+    ShadowRows& sales = part.rows.rows[collection_index("sales")];
+    std::vector<ShadowRow*> held;
+    held.reserve(sales.size());
+    for (ShadowEntry& entry : sales) held.push_back(&entry.second);
+    Result<std::unordered_set<std::string>> returned = returned_sales(held);
+    if (!returned.ok()) return returned.error();
+    Status added = add_sales_by_id(conn, returned.value(), part);
+    if (!added.ok()) return added;
+    doc = assemble_document(part.rows, nullptr, recent_from, &part.stored);
+    return doc.ok() ? Status::Ok() : Status(doc.error());
+  });
+  if (!done.ok()) return done.error();
+  return doc;
+}
+
 Result<std::string> read_stored(Connection& conn, bool with_pins,
                                 std::optional<int64_t> recent_from = std::nullopt) {
   Connection* pins = with_pins ? &conn : nullptr;
@@ -335,6 +381,11 @@ Result<std::string> read_stored(Connection& conn, bool with_pins,
   }
   StoreShadow& shadow = store_shadow(conn);
   Result<std::string> doc = std::string();
+  if (recent_from && shadow.reading_ahead()) {
+    doc = read_recent_beside_read_ahead(conn, *recent_from);
+    if (doc.ok()) shadow.rows_sent(false);
+    return doc;
+  }
   Status done = shadow.transaction(conn, [&]() -> Status {
     doc = assemble_document(shadow, pins, recent_from);
     return doc.ok() ? Status::Ok() : Status(doc.error());
@@ -372,8 +423,7 @@ Result<std::string> read_recent_document(Connection& conn, int64_t recent_from) 
 
 Result<std::string> read_history_slice(Connection& conn, std::string_view key, size_t from,
                                        size_t to, std::string_view page) {
-  size_t c = 0;
-  while (c < COLLECTION_SPECS.size() && COLLECTION_SPECS[c].doc_key != key) ++c;
+  const size_t c = collection_index(key);
   if (c == COLLECTION_SPECS.size() || !is_history_key(key)) {
     return Error::Invalid(std::string(kHistoryRangeText) + ": " + in_quotes(key) +
                           " não é um histórico");

@@ -175,10 +175,13 @@ const char kFirstBatch[] =
     "value TEXT NOT NULL);";
 
 bool is_collection_key(std::string_view key) {
-  for (const CollectionSpec& spec : COLLECTION_SPECS) {
-    if (spec.doc_key == key) return true;
-  }
-  return false;
+  return collection_index(key) < COLLECTION_SPECS.size();
+}
+
+size_t collection_index(std::string_view key) {
+  size_t c = 0;
+  while (c < COLLECTION_SPECS.size() && COLLECTION_SPECS[c].doc_key != key) ++c;
+  return c;
 }
 
 std::string schema_script() {

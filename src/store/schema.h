@@ -46,6 +46,9 @@ extern const std::array<CollectionSpec, 11> COLLECTION_SPECS;
 
 // Whether "key" is a root member kept in a collection's table (not in meta).
 bool is_collection_key(std::string_view key);
+// The index in COLLECTION_SPECS of the collection "key"; its size when
+// "key" names none.
+size_t collection_index(std::string_view key);
 
 inline constexpr int SCHEMA_VERSION = 2;
 

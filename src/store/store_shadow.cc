@@ -65,6 +65,10 @@ Status StoreShadow::reload(Connection& conn) {
   parallel_ranges(loaded.size(), 1, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) rows[i] = index_rows(loaded[i], rows[i]);
   });
+  return reload_meta(conn);
+}
+
+Status StoreShadow::reload_meta(Connection& conn) {
   Result<Statement> all = conn.prepare("SELECT key, value FROM meta");
   if (!all.ok()) return all.error();
   meta.clear();
@@ -83,6 +87,12 @@ Status StoreShadow::transaction(Connection& conn, const std::function<Status()>&
 
 Status StoreShadow::read_transaction(Connection& conn, const std::function<Status()>& body) {
   return run(conn, body, false);
+}
+
+bool StoreShadow::reading_ahead() const {
+  if (loaded_ || !read_ahead) return false;
+  std::lock_guard<std::mutex> lock(read_ahead->mu);
+  return !read_ahead->done;
 }
 
 void StoreShadow::take_read_ahead(Connection& conn) {

@@ -105,10 +105,14 @@ struct StoreShadow {
   // Reads every row and the meta table again, inside the caller's
   // transaction; rows whose text did not change stay known canonical.
   Status reload(Connection& conn);
+  // Reads the meta table again, inside the caller's transaction.
+  Status reload_meta(Connection& conn);
   void forget() {
     loaded_ = false;
     read_ahead.reset();
   }
+  // Whether a read-ahead for this shadow is still reading its rows.
+  bool reading_ahead() const;
   // Waits for the read-ahead under way, if any, and takes its rows when
   // "conn" shows no change since it began.
   void take_read_ahead(Connection& conn);

@@ -1,8 +1,9 @@
 // A shop types the PIN as soon as the sign-in list shows, while the host
 // still reads the stored rows ahead (on a slow, busy computer that takes
-// longer than SQLite waits for a lock): the sign-in waits for those rows
-// and opens the dashboard, never the screen of a store that cannot be
-// opened.
+// longer than SQLite waits for a lock): the sign-in's load reads the recent
+// part on its own and opens the dashboard before those rows are in, never
+// the screen of a store that cannot be opened; the older part comes from
+// the rows read ahead.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -55,7 +56,7 @@ test('the PIN typed while the stored rows are read ahead reaches the dashboard',
   assert.strictEqual(await pageValue(driver, "!!document.querySelector('#modal .lf-error')"), false,
     'a busy store is no store that cannot be opened');
   assert.strictEqual(await pageValue(driver, "view === 'dash' && !loginActive"), true);
-  assert.match(output.text, /stored rows read ahead/);
+  assert.doesNotMatch(output.text, /stored rows read ahead/, 'the dashboard did not wait for the rows held');
   // The page holds the recent part, and the store answers for the rest.
   assert.ok(await pageValue(driver, 'db.sales.length') > 0);
   const older = await inPage(driver, `async () => {
@@ -63,4 +64,5 @@ test('the PIN typed while the stored rows are read ahead reaches the dashboard',
     return recs.length;
   }`);
   assert.deepStrictEqual(older, { ok: 1 });
+  assert.match(output.text, /stored rows read ahead/);
 });

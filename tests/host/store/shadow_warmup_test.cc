@@ -5,6 +5,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,34 @@ constexpr char kDoc[] =
 std::string fresh_read(const StoreFixture& f) {
   return read_document(*open_database(f.dir.path() / "pdv-tarvo.db").value()).value();
 }
+
+// The read-ahead of "db" on a thread of its own, held open once it has read
+// the rows until release().
+class HeldReadAhead {
+ public:
+  explicit HeldReadAhead(Db& db) : released_(release_.get_future().share()) {
+    std::promise<void> held;
+    std::future<void> reading = held.get_future();
+    thread_ = std::thread([this, &db, held = std::move(held)]() mutable {
+      warm_store_shadow(db, [&] {
+        held.set_value();
+        released_.wait();
+      });
+    });
+    reading.wait();
+  }
+  ~HeldReadAhead() { release(); }
+  void release() {
+    if (!thread_.joinable()) return;
+    release_.set_value();
+    thread_.join();
+  }
+
+ private:
+  std::promise<void> release_;
+  std::shared_future<void> released_;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -94,16 +123,7 @@ TEST(ShadowWarmup, HeldOpenItBlocksNoWriteAndALoadWaitsForItsRows) {
   ASSERT_TRUE(f.save(kDoc).ok());
   Db db;
   db.put(open_database(f.dir.path() / "pdv-tarvo.db").value());
-  std::promise<void> held;
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  std::thread ahead([&] {
-    warm_store_shadow(db, [&] {
-      held.set_value();
-      released.wait();
-    });
-  });
-  held.get_future().wait();
+  HeldReadAhead ahead(db);
   Status wrote = db.with([](Connection& conn) {
     return in_transaction(conn, [&] { return conn.exec("UPDATE kv SET value = value WHERE 0"); });
   });
@@ -122,9 +142,8 @@ TEST(ShadowWarmup, HeldOpenItBlocksNoWriteAndALoadWaitsForItsRows) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(loaded) << "the load waits for the rows read ahead";
-  release.set_value();
+  ahead.release();
   load.join();
-  ahead.join();
   EXPECT_EQ(fresh_read(f), doc);
   Status after = db.with([](Connection& conn) -> Status {
     EXPECT_EQ(store_shadow(conn).read_ahead, nullptr);
@@ -132,6 +151,89 @@ TEST(ShadowWarmup, HeldOpenItBlocksNoWriteAndALoadWaitsForItsRows) {
     return Status::Ok();
   });
   EXPECT_TRUE(after.ok());
+}
+
+// A shop whose histories hold what the recent load's cut must weigh: older
+// sales cancelled since the cut or long ago, one a recent sale returns
+// goods of, records after the cut with no instant or an older one, and
+// floats and texts for instants.
+Json shop_of_many_kinds() {
+  Json sales = Json::array();
+  for (int i = 1; i <= 12; ++i) {
+    sales.push_back({{"id", "s" + std::to_string(i)}, {"at", 1000 * i}, {"total", 100}});
+  }
+  sales[0]["canceledAt"] = 6500;
+  sales[1]["canceledAt"] = 2500;
+  sales[2]["canceledAt"] = "7000";
+  sales[3]["canceledAt"] = 6000.5;
+  sales[8]["ret"] = {{"of", "s2"}};
+  sales[9]["ret"] = {{"of", "s9"}};
+  sales[10].erase("at");
+  sales[11]["at"] = 1500;
+  Json moves = Json::array();
+  const char* ats[] = {"500", "5999.5", "6000", "\"6500\"", "null", "1000", "9000.0"};
+  for (size_t i = 0; i < std::size(ats); ++i) {
+    Json at = parse_json(ats[i]).value();
+    moves.push_back({{"id", "m" + std::to_string(i)}, {"at", at}, {"qty", -1}});
+  }
+  return {{"settings", {{"storeName", "Adega"}}},
+          {"products", Json::array({{{"id", "p1"}, {"name", "Cerveja"}, {"price", 450}}})},
+          {"users",
+           Json::array({{{"id", "u1"}, {"name", "Ana"}, {"role", "admin"}, {"pin", "1234"}}})},
+          {"auditLog", Json::array({{{"id", "a2"}, {"at", 9000}}, {{"id", "a1"}, {"at", 100}}})},
+          {"sales", sales},
+          {"stockMoves", moves}};
+}
+
+// The read-ahead held open once it has read the rows: a load of the recent
+// part meanwhile is answered without waiting for it, and gives the same
+// text as that load gives once the rows read ahead are taken, and as a new
+// connection reads. Cuts before, among and after the records.
+TEST(ShadowWarmup, HeldOpenARecentLoadIsAnsweredWithoutItAndTheSame) {
+  StoreFixture f;
+  ASSERT_OK(f.save(shop_of_many_kinds().dump()));
+  // A recent record stored by another program, in a text not canonical.
+  ASSERT_OK(f.conn->exec(
+      R"(UPDATE sales SET data = '{ "total" : 100, "at" : 8000, "id" : "s8"}' WHERE id = 's8')"));
+  Db db;
+  db.put(open_database(f.dir.path() / "pdv-tarvo.db").value());
+  HeldReadAhead ahead(db);
+  const int64_t cuts[] = {0, 6000, 9500, 20000};
+  std::vector<std::string> early;
+  for (int64_t cut : cuts) {
+    std::future<Result<std::string>> load = std::async(std::launch::async, [&db, cut] {
+      return db.with([cut](Connection& conn) { return read_recent_document(conn, cut); });
+    });
+    ASSERT_EQ(std::future_status::ready, load.wait_for(std::chrono::seconds(30)))
+        << cut << ": the recent load waits for the rows read ahead";
+    Result<std::string> got = load.get();
+    ASSERT_OK(got) << cut;
+    early.push_back(got.value());
+  }
+  Status still = db.with([](Connection& conn) -> Status {
+    EXPECT_TRUE(store_shadow(conn).reading_ahead());
+    return Status::Ok();
+  });
+  EXPECT_OK(still);
+  ahead.release();
+  for (size_t i = 0; i < std::size(cuts); ++i) {
+    Status after = db.with([&](Connection& conn) -> Status {
+      EXPECT_EQ(store_shadow(conn).known_row_count(), std::optional<size_t>(23))
+          << "the rows read ahead are taken";
+      EXPECT_EQ(read_recent_document(conn, cuts[i]).value(), early[i]) << cuts[i];
+      return Status::Ok();
+    });
+    EXPECT_OK(after);
+    auto fresh = open_database(f.dir.path() / "pdv-tarvo.db").value();
+    EXPECT_EQ(read_recent_document(*fresh, cuts[i]).value(), early[i]) << cuts[i];
+  }
+  const Json middle = parse_json(early[1]).value();
+  EXPECT_EQ(Json({{"sales", 5}, {"stockMoves", 2}}), middle[kHistoryOlderKey]);
+  std::vector<std::string> linked;
+  for (const Json& sale : middle[kHistoryLinkedKey]["sales"]) {
+    linked.push_back(sale["id"].get<std::string>());
+  }
+  EXPECT_EQ((std::vector<std::string>{"s1", "s2", "s4"}), linked);
 }
 
 }  // namespace pdv::test
