@@ -44,9 +44,11 @@ function addClientSale(out, s) {
 // clientStats of the list "sales" gathered a part at a time, from its
 // newest sale back, so that older sales put at its head meanwhile are met
 // in their turn: { sales, newest, walked (sales met, counted from the
-// end), stats, done }. A sale added at the end starts it over.
+// end), stats, done }. A sale added at the end starts it over. Once done
+// it holds the list weakly ("sales" then null): figures kept for a screen
+// do not keep a document put out of use.
 function clientStatsWalk(sales) {
-  return { sales, newest: sales[sales.length - 1], walked: 0, stats: {}, done: false };
+  return { sales, held: null, newest: sales[sales.length - 1], walked: 0, stats: {}, done: false };
 }
 
 // Sales met between two looks at the clock.
@@ -55,6 +57,7 @@ const CLIENT_WALK_STRIDE = 2048;
 // Walks "w" on until it has met every sale of its list (true) or
 // performance.now() has passed "until" (false).
 function clientStatsStep(w, until) {
+  if (w.done) return true;
   const sales = w.sales;
   if (sales[sales.length - 1] !== w.newest || w.walked > sales.length) {
     Object.assign(w, clientStatsWalk(sales));
@@ -64,7 +67,7 @@ function clientStatsStep(w, until) {
     for (let k = w.walked; k < stop; k++) addClientSale(w.stats, sales[sales.length - 1 - k]);
     w.walked = stop;
     if (stop === sales.length) {
-      w.done = true;
+      Object.assign(w, { done: true, sales: null, held: new WeakRef(sales) });
       return true;
     }
     if (performance.now() >= until) return false;
@@ -74,7 +77,7 @@ function clientStatsStep(w, until) {
 // Whether walk "w" is done and holds the figures of "sales" as it is now
 // (the same list, as long, with the same newest sale).
 function clientStatsOf(w, sales) {
-  return !!w && w.done && w.sales === sales && w.walked === sales.length && sales[sales.length - 1] === w.newest;
+  return !!w && w.done && w.held.deref() === sales && w.walked === sales.length && sales[sales.length - 1] === w.newest;
 }
 
 // Days from today to the next birthday in "birth" ("YYYY-MM-DD"), 0 = today;
