@@ -256,4 +256,35 @@ test('clients screen', async (t) => {
     await waitPage(driver, "cart.clientId === 'cb'");
     assert.strictEqual(await field.getAttribute('value'), 'Beto Lima — (21) 99876-5432');
   });
+
+  // A big store's figures reach back over every sale: they are gathered a
+  // part at a time, the screen saying so, and end as one walk gives them.
+  await t.test('at a big store the figures are gathered in parts and end as a walk over every sale gives them', async () => {
+    await driver.executeScript(`
+      const now = Date.now();
+      const ids = [db.clients[0].id, 'cb', 'gone'];
+      for (let i = 0; i < 200000; i++) {
+        const total = 100 + (i % 997);
+        db.sales.push({ id: 'b' + i, number: 100 + i, at: now - (200000 - i) * 600000 - (i % 3) * 86400000 * 30,
+          sessionId: '', clientId: ids[i % 3], items: [], payments: [{ method: 'dinheiro', amount: total }], subtotal: total,
+          discount: 0, fee: 0, total, change: 0, canceled: i % 1000 === 1 });
+      }
+      crm.tab = 'all';
+      crm.days = 30;
+      crm.when = 'week';
+      go('clients');`);
+    const during = await pageValue(driver, "[!!document.querySelector('.clients-screen [data-history-wait]'), " +
+      "document.querySelector('.crm-tabs').innerText.replace(/\\s+/g, ' ').trim()]");
+    assert.deepStrictEqual(during, [true, 'TODOS (2) SUMIRAM (…) ANIVERSARIANTES (2)'], 'drawn at once, the figures to come');
+    await waitPage(driver, "view === 'clients' && !document.querySelector('.clients-screen [data-history-wait]')");
+    const want = await pageValue(driver, `(() => {
+      const stats = clientStats(db.sales);
+      const lost = lostClients(db.clients, stats, 30, Date.now());
+      return { days: db.clients.map((c) => fmtDay(stats[c.id].last)), lost: lost.map((x) => [x.client.name, x.stats.n]) };
+    })()`);
+    assert.strictEqual(await tabsText(driver), `TODOS (2) SUMIRAM (${want.lost.length}) ANIVERSARIANTES (2)`);
+    assert.deepStrictEqual((await rows(driver)).map((r) => r[2]), want.days);
+    await clickTab(driver, 'lost');
+    assert.deepStrictEqual((await rows(driver)).map((r) => [r[0].replace(/ \(.*$/, ''), Number(r[2])]), want.lost);
+  });
 });

@@ -170,3 +170,64 @@ test('SalesByDay: an index built over a loaded list finds what a scan of the lis
     }
   }
 });
+
+// The index as list indexes, comparable between an index kept and one
+// built from scratch.
+function indexShape(dash, ix) {
+  const i = (p) => p + ix.head;
+  return {
+    length: ix.length,
+    at: Array.from({ length: ix.length }, (_, k) => dash.instantAt(ix, k - ix.head)),
+    order: ix.order.toArray().map(i),
+    untimed: ix.untimed.map(i),
+    bySession: [...ix.bySession].map(([id, list]) => [String(id), list.map(i)]).sort((a, b) => (a[0] < b[0] ? -1 : 1)),
+  };
+}
+
+// A big store's older sales come in slices at the head of the list the
+// index was built over: the index takes each slice in, and equals one built
+// over the list as it is then; what it finds equals a scan of the list.
+test('SalesByDay: the index kept across slices put at the head equals one built from scratch', () => {
+  // Older sales: [day, hour, session], before the held ones (days 10 to 12).
+  const cases = [
+    ['older slices in time order, sessions across the cut', [[[8, 7, 'cx0'], [9, 7, 'cx0'], [9, 20, 'cx1']], [[6, 7, 'cx0'], [7, 7, 'cx0']]]],
+    ['older sales stamped as late as held ones or later', [[[9, 7, 'cx0'], [11, 13, 'cx0'], [10, 12, 'cx1'], [9, 9, 'cx0']],
+      [[8, 7, 'cx9']]]],
+    ['equal instants across the cut, and records without an instant', [[[10, 7, 'cx1'], [undefined, 0, 'cx0']],
+      [[undefined, 0, undefined], [10, 7, 'cx1']]]],
+    ['a slice of one, then an empty list held', [[[9, 23, 'cx1']]]],
+  ];
+  for (const [label, slices] of cases) {
+    const held = [[10, 7, 'cx1'], [10, 12, 'cx1'], [11, 7, 'cx2'], [11, 23, 'cx2'], [12, 8, 'cx2']];
+    let n = 0;
+    const make = ([d, h, sessionId]) => sale(`s${++n}`, d === undefined ? undefined : at(d, h), 100 + n, { sessionId });
+    const sales = held.map(make);
+    const dash = loadDash({ ...emptyDoc(), sales, stockMoves: [] });
+    // The page's save state, which the slices also go into, is not under test.
+    dash.savedState = null;
+    const list = dash.db.sales;
+    dash.salesWithMoneyIn(list, [[at(10, 0), at(10, 23)]]);
+    const ix = dash.salesIndex(list, false);
+    slices.forEach((rows, k) => {
+      // A sale rung up meanwhile: before and after the index reads it.
+      list.push(make([12, 10 + k, 'cx2']));
+      if (k > 0) dash.salesBetween(list, at(12, 0), at(12, 23));
+      dash.historyPrepend('sales', rows.map(make));
+      const tag = `${label}, slice ${k + 1}`;
+      const kept = dash.salesIndex(list, false);
+      assert.equal(kept, ix, `${tag}: the index is kept`);
+      const fresh = dash.buildSalesIndex(list);
+      assert.deepEqual(indexShape(dash, kept), indexShape(dash, fresh), `${tag}: as built from scratch`);
+      assert.deepEqual(plain(kept.span), plain(dash.indexSpan(fresh)), `${tag}: money span`);
+      for (const [a, b] of [[-Infinity, Infinity], [at(9, 0), at(10, 8)], [at(10, 7), at(10, 7)], [at(11, 0), Infinity]]) {
+        const want = list.filter((s) => Number(s.at) >= a && Number(s.at) <= b).map((s) => s.id);
+        assert.deepEqual(Array.from(dash.salesBetween(list, a, b), (s) => s.id), want, `${tag}: ${a}..${b}`);
+      }
+      for (const id of ['cx0', 'cx1', 'cx2', 'cx9', undefined]) {
+        const want = list.filter((s) => s.sessionId === id).map((s) => s.id);
+        assert.deepEqual(Array.from(dash.salesOfSession(list, id), (s) => s.id), want, `${tag}: session ${id}`);
+      }
+      assert.deepEqual([...dash.salesYears(list)].sort(), [2026], `${tag}: years`);
+    });
+  }
+});

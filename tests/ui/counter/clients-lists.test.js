@@ -95,3 +95,37 @@ test('dayStart, fmtDay and firstName', () => {
   const names = [['  Maria  da Silva ', 'Maria'], ['Zé', 'Zé'], ['', ''], ['   ', ''], [undefined, '']];
   for (const [name, first] of names) assert.equal(C0.firstName(name), first);
 });
+
+// A big store's figures are gathered a part at a time, from the newest sale
+// back: once done they equal one walk over the list as it is then, older
+// sales put at its head meanwhile included, a sale rung up meanwhile too.
+test('clientStats gathered in parts equals one walk over the list as it is when done', () => {
+  C0.performance = performance;
+  const sale = (k) => ({ clientId: ['a', 'b', '', 'c'][k % 4], at: at(2026, 1 + (k % 12), 1 + (k % 28)), total: 100 + k,
+    service: k % 5 ? 0 : 10, ...(k % 7 ? {} : { canceled: true }), ...(k % 11 ? {} : { ret: { saleId: 'x' } }) });
+  const sales = (from, n) => Array.from({ length: n }, (_, k) => sale(from + k));
+  const cases = [
+    ['nothing changes meanwhile', 5000, () => {}],
+    ['older sales put at the head meanwhile', 5000, (list, step) => {
+      if (step < 3) list.unshift(...sales(10000 + step * 3000, 3000));
+    }],
+    ['a sale rung up meanwhile: it starts over', 5000, (list, step) => {
+      if (step === 1) list.push(sale(4));
+    }],
+    ['a short list, done in one part', 3, () => {}],
+    ['no sales', 0, () => {}],
+  ];
+  for (const [label, n, meanwhile] of cases) {
+    const list = sales(0, n);
+    const w = C0.clientStatsWalk(list);
+    let steps = 0;
+    // A clock always past the part's end: one stride of sales per part.
+    while (!C0.clientStatsStep(w, 0)) meanwhile(list, steps++);
+    assert.deepEqual(plain(w.stats), plain(C0.clientStats(list)), label);
+    assert.equal(C0.clientStatsOf(w, list), true, label);
+    if (n > 2048) assert.ok(steps > 0, `${label}: in parts`);
+    list.push(sale(1));
+    assert.equal(C0.clientStatsOf(w, list), false, `${label}: a sale added since`);
+    assert.equal(C0.clientStatsOf(w, list.slice()), false, `${label}: another list`);
+  }
+});

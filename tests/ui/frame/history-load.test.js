@@ -91,7 +91,7 @@ async function signedIn(opts) {
       reportError: (k, m) => seen.reports.push([k, m]), endSession: async () => {}, renderLogin: () => {},
       go: (v) => seen.went.push(v), showSaveRefusal: () => {}, saveSettled: () => {},
       currentUser: { id: 'u1', name: 'Ana', role: 'admin' }, view: 'pdv', forgetHealthCheck: () => {},
-      forgetSalesIndex: () => { seen.indexForgotten = (seen.indexForgotten || 0) + 1; },
+      salesPutAhead: (count) => { seen.putAhead = (seen.putAhead || 0) + count; },
       renderLoadFailure: (m, kept) => { seen.failure = [m, kept]; },
     },
   });
@@ -153,7 +153,7 @@ test('the older part comes in slices into the same lists once asked for; the sto
   assert.equal(ctx.run('db.sales'), list, 'the same array: nothing holding it goes stale');
   sameList(ctx.run('db.sales'), store.stored().sales);
   sameList(ctx.run('db.stockMoves'), store.stored().stockMoves);
-  assert.ok(seen.indexForgotten > 0, 'the sales index is made again');
+  assert.equal(seen.putAhead, 20000, 'the sales index is told of every older sale put at the head');
   // An old sale cancelled after the load is stored in its own place.
   ctx.run("db.sales[10].canceled = true; markChanged(db.sales[10]); db.stockMoves.splice(3, 1); save()");
   assert.equal(await ctx.flushSave(), true);
@@ -368,7 +368,7 @@ test('a register opened before the cut brings the whole history with the sign-in
   doc.sessions.push({ id: 'antiga', openedAt: clock.now() - 60 * DAY, opening: 0, moves: [] });
   store.text = JSON.stringify(doc);
   const ctx = loadFrame(FILES, { unreached: UNREACHED, host: fakeHost(store.handlers), clock,
-    globals: { footSave: () => {}, reportError: () => {}, go: () => {}, forgetSalesIndex: () => {}, currentUser: null, view: 'pdv' } });
+    globals: { footSave: () => {}, reportError: () => {}, go: () => {}, salesPutAhead: () => {}, currentUser: null, view: 'pdv' } });
   await ctx.run('loadDb().then((d) => { db = d; })');
   assert.equal(ctx.run('historyWhole()'), true);
   sameList(ctx.run('db.sales'), store.stored().sales);
@@ -400,7 +400,7 @@ test('a register closed before the cut leaves the older history out of the sign-
   doc.sessions.push({ id: 'antiga', openedAt: clock.now() - 60 * DAY, closedAt: clock.now() - 59 * DAY, opening: 0 });
   store.text = JSON.stringify(doc);
   const ctx = loadFrame(FILES, { unreached: UNREACHED, host: fakeHost(store.handlers), clock,
-    globals: { footSave: () => {}, reportError: () => {}, go: () => {}, forgetSalesIndex: () => {}, currentUser: null, view: 'pdv' } });
+    globals: { footSave: () => {}, reportError: () => {}, go: () => {}, salesPutAhead: () => {}, currentUser: null, view: 'pdv' } });
   await ctx.run('loadDb().then((d) => { db = d; })');
   assert.equal(ctx.run('historyWhole()'), false);
   assert.equal(ctx.host.count('load_history'), 0);

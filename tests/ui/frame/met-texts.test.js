@@ -5,12 +5,12 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadTested } = require('../load.js');
 
-const { MetTexts, MET_TEXTS_PER_SET: perSet } = loadTested(['ui/app/frame/met-texts.js']);
+const { MetTexts, MET_TEXTS_SETS: sets } = loadTested(['ui/app/frame/met-texts.js']);
 
 test('a text met before is told, a new one is not, in whichever of its Sets it went', () => {
   const cases = [
     ['a few texts, one Set', ['a', 'b'], 300],
-    ['texts filling several Sets', [], 3 * perSet + 5],
+    ['more texts than Sets, in every one of them', [], 40 * sets + 5],
     ['made with texts already met', ['dupe', 'x1'], 10],
   ];
   for (const [tag, first, n] of cases) {

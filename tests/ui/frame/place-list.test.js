@@ -25,6 +25,10 @@ const STEPS = {
     pl.setLength(n);
     a.length = n;
   },
+  push: (pl, a, v) => {
+    pl.push(v);
+    a.push(v);
+  },
 };
 
 function same(pl, a, tag) {
@@ -33,6 +37,9 @@ function same(pl, a, tag) {
   assert.deepEqual([...pl.toArray()], [...a], `${tag}: toArray`);
   for (const v of new Set([...a, 'none'])) assert.equal(pl.lastIndexOf(v), a.lastIndexOf(v), `${tag}: lastIndexOf ${v}`);
   assert.deepEqual([...pl.filter((v) => v !== 'b')], a.filter((v) => v !== 'b'), `${tag}: filter`);
+  for (let from = 0; from <= a.length; from++) {
+    for (let to = from; to <= a.length; to++) assert.deepEqual([...pl.slice(from, to)], Array.from(a.slice(from, to)), `${tag}: slice ${from}..${to}`);
+  }
 }
 
 test('a list by place answers as an array given the same steps', () => {
@@ -47,6 +54,7 @@ test('a list by place answers as an array given the same steps', () => {
     ['empty places before the held ones, filled later', [1, 2], [['prependEmpty', 2], ['set', [1, 7]], ['set', [0, 2]]]],
     ['a value repeated across the head', ['b', 'a'], [['prepend', ['a', 'b']], ['prepend', ['b']]]],
     ['empty from the start', [], [['prepend', []], ['prepend', ['a']], ['set', [1, 'b']], ['setLength', 0]]],
+    ['appended to while older slices come', ['c'], [['push', 'd'], ['prepend', ['a', 'b']], ['push', 'e'], ['prepend', ['z']]]],
   ];
   for (const [tag, start, steps] of cases) {
     const pl = new PlaceList(start.slice());

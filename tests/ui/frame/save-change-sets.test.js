@@ -37,7 +37,7 @@ function shop(doc, { answer = null, role = 'admin', shared = null } = {}) {
       reportError: (k, m) => seen.reports.push([k, m]), endSession: async () => {}, renderLogin: () => {},
       go: (v) => seen.went.push(v), showSaveRefusal: () => {}, saveSettled: () => {},
       currentUser: { id: 'u1', name: 'Ana', role }, view: 'pdv', forgetHealthCheck: () => {},
-      forgetSalesIndex: () => {}, renderLoadFailure: (m, kept) => { seen.failure = [m, kept]; },
+      salesPutAhead: () => {}, renderLoadFailure: (m, kept) => { seen.failure = [m, kept]; },
     },
   });
   st.stored = () => JSON.parse(st.text);

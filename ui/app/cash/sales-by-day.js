@@ -1,17 +1,31 @@
 // The document's sales by time and by cash session, for the screens that read only some days of them.
-/* global db, saleInflowSpan, Float64Array, Int32Array, Uint8Array */
+/* global db, saleInflowSpan, PlaceList, Float64Array, Int32Array, Uint8Array */
 
-// Positions in db.sales ordered by "at" (equal instants in document order),
-// the instant read for each position, the positions without an instant,
-// the positions of each session and, once asked for, how far the money of
-// any sale may move from its instant (saleInflowSpan over all of them).
-// Sales are only ever appended, so a longer list extends the index; a
-// shorter or another list builds it again, and so does a position whose
-// sale no longer has the instant it was indexed with.
+// The index of db.sales: positions ordered by "at" (equal instants in
+// document order), the instant read for each position, the positions
+// without an instant, the positions of each session and, once asked for,
+// how far the money of any sale may move from its instant (saleInflowSpan
+// over all of them). Sales are appended, and a big store's older sales
+// come in at the head of the list: a longer list extends the index, older
+// sales put at the head are added to it (salesPutAhead); a shorter or
+// another list builds it again, and so does a position whose sale no
+// longer has the instant it was indexed with.
+// Positions are counted from the list's first sale when the index was
+// built: those put at the head since ("head" of them) have positions below
+// 0, and position "p" is list index p + head. "at" holds the instants of
+// positions 0 on, "atHead" those below 0 (atHead[k] is position -1 - k's).
 let salesIndexCache = null;
 
 function saleInstant(s) {
   return s ? Number(s.at) : NaN;
+}
+
+function instantAt(ix, p) {
+  return p >= 0 ? ix.at[p] : ix.atHead[-1 - p];
+}
+
+function saleAt(ix, p) {
+  return ix.sales[p + ix.head];
 }
 
 // Built once after a load over every sale, on the way to the first screen:
@@ -38,7 +52,8 @@ function buildSalesIndex(sales) {
     run = addToSessionRun(bySession, run, s, i);
   }
   if (!inOrder) order.sort((a, b) => at[a] - at[b] || a - b);
-  return { sales, length: sales.length, at, order, untimed, bySession, span: null };
+  return { sales, length: sales.length, head: 0, at, atHead: [], order: new PlaceList(order), untimed, bySession,
+    span: null };
 }
 
 function addToSession(bySession, s, i) {
@@ -64,30 +79,86 @@ function addToSessionRun(bySession, run, s, i) {
 // Adds the sales appended since "ix" was made; null when one of them is
 // older than the last indexed, which needs the index built again.
 function extendSalesIndex(ix, sales) {
-  const at = new Float64Array(sales.length);
+  const at = new Float64Array(sales.length - ix.head);
   at.set(ix.at);
-  const last = ix.order.length ? at[ix.order[ix.order.length - 1]] : -Infinity;
-  for (let i = ix.length; i < sales.length; i++) {
-    at[i] = saleInstant(sales[i]);
-    if (at[i] < last) return null;
+  const n = ix.order.length;
+  const last = n ? instantAt(ix, ix.order.get(n - 1)) : -Infinity;
+  for (let p = ix.length - ix.head; p < at.length; p++) {
+    at[p] = saleInstant(sales[p + ix.head]);
+    if (at[p] < last) return null;
   }
   // Appended instants are not older than the last one but may not be in
   // order among themselves.
   const fresh = [];
-  for (let i = ix.length; i < sales.length; i++) {
-    if (!Number.isNaN(at[i])) fresh.push(i);
-    else ix.untimed.push(i);
-    addToSession(ix.bySession, sales[i], i);
-    if (ix.span) widenSpan(ix.span, sales[i]);
+  for (let p = ix.length - ix.head; p < at.length; p++) {
+    const s = sales[p + ix.head];
+    if (!Number.isNaN(at[p])) fresh.push(p);
+    else ix.untimed.push(p);
+    addToSession(ix.bySession, s, p);
+    if (ix.span) widenSpan(ix.span, s);
   }
   fresh.sort((a, b) => at[a] - at[b] || a - b);
-  for (const i of fresh) ix.order.push(i);
+  for (const p of fresh) ix.order.push(p);
   return Object.assign(ix, { at, length: sales.length });
 }
 
-// Older sales were put at the head of the list: every place moved.
-function forgetSalesIndex() {
-  salesIndexCache = null;
+// "count" older sales were put at the head of db.sales: the index takes
+// them in, at the cost of those sales only while they are all no later
+// than every sale it holds (a store's older sales are), with a merge of
+// its order otherwise.
+function salesPutAhead(count) {
+  const ix = salesIndexCache;
+  const sales = db && db.sales;
+  if (!ix || ix.sales !== sales || !(count > 0) || ix.length + count > sales.length) {
+    salesIndexCache = null;
+    return;
+  }
+  const head = ix.head + count;
+  const timed = [];
+  const untimed = [];
+  const bySession = new Map();
+  let run = { id: undefined, list: null };
+  // Position of the k-th sale put ahead: k - head.
+  for (let k = 0; k < count; k++) {
+    const s = sales[k];
+    const p = k - head;
+    const t = saleInstant(s);
+    ix.atHead[-1 - p] = t;
+    if (Number.isNaN(t)) untimed.push(p);
+    else timed.push(p);
+    run = addToSessionRun(bySession, run, s, p);
+    if (ix.span) widenSpan(ix.span, s);
+  }
+  ix.head = head;
+  ix.length += count;
+  timed.sort((a, b) => instantAt(ix, a) - instantAt(ix, b) || a - b);
+  const n = ix.order.length;
+  if (!n || !timed.length || instantAt(ix, timed[timed.length - 1]) <= instantAt(ix, ix.order.get(0))) {
+    ix.order.prepend(timed);
+  } else {
+    ix.order = new PlaceList(mergedOrder(ix, timed));
+  }
+  ix.untimed = untimed.concat(ix.untimed);
+  for (const [id, list] of bySession) {
+    const had = ix.bySession.get(id);
+    ix.bySession.set(id, had ? list.concat(had) : list);
+  }
+}
+
+// The order of "ix" with the positions "timed" (in order, each below every
+// position it holds) merged in: at equal instants theirs come first.
+function mergedOrder(ix, timed) {
+  const out = [];
+  const n = ix.order.length;
+  let k = 0;
+  for (let j = 0; j < n; j++) {
+    const p = ix.order.get(j);
+    const t = instantAt(ix, p);
+    while (k < timed.length && instantAt(ix, timed[k]) <= t) out.push(timed[k++]);
+    out.push(p);
+  }
+  while (k < timed.length) out.push(timed[k++]);
+  return out;
 }
 
 function salesIndex(sales, rebuild) {
@@ -106,7 +177,7 @@ function firstAtOrAfter(ix, t, after) {
   let hi = ix.order.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    const v = ix.at[ix.order[mid]];
+    const v = instantAt(ix, ix.order.get(mid));
     if (after ? v <= t : v < t) lo = mid + 1;
     else hi = mid;
   }
@@ -125,9 +196,9 @@ function inListOrder(positions) {
 // when one does not. The list made is of the same kind as the sales'.
 function salesAt(ix, positions) {
   const out = ix.sales.slice(0, 0);
-  for (const i of positions) {
-    const s = ix.sales[i];
-    if (!Object.is(saleInstant(s), ix.at[i])) return null;
+  for (const p of positions) {
+    const s = saleAt(ix, p);
+    if (!Object.is(saleInstant(s), instantAt(ix, p))) return null;
     out.push(s);
   }
   return out;
@@ -155,7 +226,7 @@ function salesOfSession(sales, id) {
   if (list !== (db && db.sales)) return list.filter((s) => s && s.sessionId === id);
   const ix = salesIndex(list, false);
   const found = list.slice(0, 0);
-  for (const i of ix.bySession.get(id) || []) found.push(list[i]);
+  for (const p of ix.bySession.get(id) || []) found.push(saleAt(ix, p));
   if (found.every((s) => s && s.sessionId === id)) return found;
   return list.filter((s) => s && s.sessionId === id);
 }
@@ -204,13 +275,13 @@ function salesInRanges(list, ranges) {
     const ix = salesIndex(list, pass > 0);
     const seen = new Uint8Array(ix.length);
     const positions = [];
-    const take = (i) => {
-      if (!seen[i]) positions.push(i);
-      seen[i] = 1;
+    const take = (p) => {
+      if (!seen[p + ix.head]) positions.push(p);
+      seen[p + ix.head] = 1;
     };
     for (const [a, b] of ranges) {
       const to = firstAtOrAfter(ix, b, true);
-      for (let k = firstAtOrAfter(ix, a, false); k < to; k++) take(ix.order[k]);
+      for (let k = firstAtOrAfter(ix, a, false); k < to; k++) take(ix.order.get(k));
     }
     ix.untimed.forEach(take);
     const found = salesAt(ix, inListOrder(positions));
@@ -234,13 +305,13 @@ function salesYears(sales) {
   // One sale per year: the first of each, then a search for the next year.
   let k = firstAtOrAfter(ix, 0, true);
   while (k < ix.order.length) {
-    const i = ix.order[k];
-    const y = yearOf(ix.at[i]);
-    if (y === null || !Object.is(saleInstant(ix.sales[i]), ix.at[i])) break;
+    const p = ix.order.get(k);
+    const y = yearOf(instantAt(ix, p));
+    if (y === null || !Object.is(saleInstant(saleAt(ix, p)), instantAt(ix, p))) break;
     years.add(y);
     k = firstAtOrAfter(ix, new Date(y + 1, 0, 1).getTime(), false);
   }
-  if (k < ix.order.length && ix.at[ix.order[k]] !== Infinity) {
+  if (k < ix.order.length && instantAt(ix, ix.order.get(k)) !== Infinity) {
     years.clear();
     return all();
   }

@@ -1,7 +1,7 @@
 // The clients screen: everyone, the customers who stopped buying, birthdays.
-/* global db, cart, esc, brl, onAction, confirmBox, save, clientStats, lostClients, birthdayClients,
-   birthdayCount, fmtDay, waPhoneOk, clientForm, crmWhatsApp, Date, renderView,
-   historyHolds */
+/* global db, cart, esc, brl, onAction, confirmBox, save, clientStatsWalk, clientStatsStep, clientStatsOf, lostClients,
+   birthdayClients, birthdayCount, fmtDay, waPhoneOk, clientForm, crmWhatsApp, Date, renderView, historyHolds,
+   workInParts, view, historyLaterNote */
 
 // Screen state: the tab, the "lost" threshold in days, the birthday window.
 const crm = { tab: 'all', days: 30, when: 'week' };
@@ -51,15 +51,11 @@ function clientSalesHeld() {
   return historyHolds(-Infinity, ['sales']);
 }
 
-function noPurchaseText() {
-  return clientSalesHeld() ? '—' : '…';
-}
-
-function allClientsHtml(stats) {
+function allClientsHtml(stats, known) {
   const rows = db.clients.map((c) => {
     const f = stats[c.id];
     return `<tr><td><b>${esc(c.name)}</b><div class="muted">${esc(c.doc || '')}</div></td>` +
-      `<td>${esc(c.phone || '')}</td><td>${f ? esc(fmtDay(f.last)) : noPurchaseText()}</td>` +
+      `<td>${esc(c.phone || '')}</td><td>${f ? esc(fmtDay(f.last)) : known ? '—' : '…'}</td>` +
       `<td class="actions"><button type="button" class="btn small" data-action="edit" data-id="${esc(c.id)}">Editar</button>` +
       `<button type="button" class="btn small danger" data-action="remove" data-id="${esc(c.id)}">Excluir</button></td></tr>`;
   });
@@ -95,12 +91,13 @@ function birthdayClientsHtml(list, withDate) {
     tableHtml('<th>Cliente</th><th>Aniversário</th><th></th>', rows, 'Nenhum aniversariante nesse período.');
 }
 
-function clientsBodyHtml(stats, lost, birthdays, now) {
+// "known": whether the figures cover every sale.
+function clientsBodyHtml(stats, lost, birthdays, now, known) {
   // Who stopped buying is known once every older sale is in.
-  if (crm.tab === 'lost' && !clientSalesHeld()) return '';
+  if (crm.tab === 'lost' && !known) return '';
   if (crm.tab === 'lost') return lostClientsHtml(lost);
   if (crm.tab === 'birthday') return birthdayClientsHtml(birthdays, birthdayCount(db.clients, now));
-  return allClientsHtml(stats);
+  return allClientsHtml(stats, known);
 }
 
 async function removeClient(c, main) {
@@ -139,13 +136,40 @@ function clientsHistoryParts() {
   return [{ list: 'sales', from: -Infinity, later: true }];
 }
 
+// The figures of the screen on show: the walk over the sales that gathers
+// them (in parts, at a big store), its parts and the section drawn. A
+// redraw of that same section (a tab, a filter, a client edited) keeps
+// figures that still match the sales; any other draw gathers them again.
+let crmFigures = null;
+
 function renderClients(main) {
+  const sales = Array.isArray(db.sales) ? db.sales : [];
+  let f = crmFigures;
+  if (!f || main.firstElementChild !== f.drawn || !(f.walk.done ? clientStatsOf(f.walk, sales) : f.walk.sales === sales)) {
+    if (f) f.parts.stop();
+    const walk = clientStatsWalk(sales);
+    const mine = { walk, drawn: null, parts: null };
+    f = crmFigures = mine;
+    mine.parts = workInParts((until) => clientStatsStep(walk, until), () => {
+      if (crmFigures === mine && view === 'clients' && main.firstElementChild === mine.drawn) renderView('clients', main);
+    });
+  }
+  drawClients(main, f.walk.done ? f.walk.stats : null);
+  f.drawn = main.firstElementChild;
+  // The note that the figures are still coming (renderView's own while
+  // older sales are).
+  if (!f.walk.done && clientSalesHeld()) historyLaterNote(main);
+}
+
+// The screen with the figures "stats"; null while they are being gathered:
+// as while the older sales are still coming, no purchase is told.
+function drawClients(main, stats) {
   const now = Date.now();
-  const stats = clientStats(db.sales);
-  const lost = lostClients(db.clients, stats, crm.days, now);
+  const known = !!stats && clientSalesHeld();
+  const lost = stats ? lostClients(db.clients, stats, crm.days, now) : [];
   const birthdays = birthdayClients(db.clients, crm.when, now);
-  const counts = { all: db.clients.length, lost: clientSalesHeld() ? lost.length : '…', birthday: birthdays.length };
+  const counts = { all: db.clients.length, lost: known ? lost.length : '…', birthday: birthdays.length };
   main.innerHTML = `<section class="clients-screen">${clientsHeadHtml()}${clientsTabsHtml(counts)}` +
-    `${clientsBodyHtml(stats, lost, birthdays, now)}</section>`;
+    `${clientsBodyHtml(stats || {}, lost, birthdays, now, known)}</section>`;
   bindClients(main.firstElementChild, main);
 }

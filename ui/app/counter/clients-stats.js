@@ -1,5 +1,5 @@
 // Client figures from the sales, and the lost-customer and birthday lists.
-/* global saleNet, isRet, localMidnight, DAY_MS */
+/* global saleNet, isRet, localMidnight, DAY_MS, performance */
 
 const BIRTHDAY_WINDOW = { today: 0, week: 7, month: 31 };
 const SHORT_DAY = new Intl.DateTimeFormat('pt-BR', { day: '2-digit', month: '2-digit', year: 'numeric' });
@@ -29,14 +29,55 @@ function daysBetween(from, to) {
 // canceled, not returns) that name a client.
 function clientStats(sales) {
   const out = {};
-  for (const s of sales || []) {
-    if (!s || s.canceled || isRet(s) || !s.clientId) continue;
-    const f = out[s.clientId] || (out[s.clientId] = { last: 0, n: 0, total: 0 });
-    f.last = Math.max(f.last, Number(s.at) || 0);
-    f.n += 1;
-    f.total += saleNet(s);
-  }
+  for (const s of sales || []) addClientSale(out, s);
   return out;
+}
+
+function addClientSale(out, s) {
+  if (!s || s.canceled || isRet(s) || !s.clientId) return;
+  const f = out[s.clientId] || (out[s.clientId] = { last: 0, n: 0, total: 0 });
+  f.last = Math.max(f.last, Number(s.at) || 0);
+  f.n += 1;
+  f.total += saleNet(s);
+}
+
+// clientStats of the list "sales" gathered a part at a time, from its
+// newest sale back, so that older sales put at its head meanwhile are met
+// in their turn: { sales, newest, walked (sales met, counted from the
+// end), stats, done }. A sale added at the end starts it over. Once done
+// it holds the list weakly ("sales" then null): figures kept for a screen
+// do not keep a document put out of use.
+function clientStatsWalk(sales) {
+  return { sales, held: null, newest: sales[sales.length - 1], walked: 0, stats: {}, done: false };
+}
+
+// Sales met between two looks at the clock.
+const CLIENT_WALK_STRIDE = 2048;
+
+// Walks "w" on until it has met every sale of its list (true) or
+// performance.now() has passed "until" (false).
+function clientStatsStep(w, until) {
+  if (w.done) return true;
+  const sales = w.sales;
+  if (sales[sales.length - 1] !== w.newest || w.walked > sales.length) {
+    Object.assign(w, clientStatsWalk(sales));
+  }
+  for (;;) {
+    const stop = Math.min(sales.length, w.walked + CLIENT_WALK_STRIDE);
+    for (let k = w.walked; k < stop; k++) addClientSale(w.stats, sales[sales.length - 1 - k]);
+    w.walked = stop;
+    if (stop === sales.length) {
+      Object.assign(w, { done: true, sales: null, held: new WeakRef(sales) });
+      return true;
+    }
+    if (performance.now() >= until) return false;
+  }
+}
+
+// Whether walk "w" is done and holds the figures of "sales" as it is now
+// (the same list, as long, with the same newest sale).
+function clientStatsOf(w, sales) {
+  return !!w && w.done && w.held.deref() === sales && w.walked === sales.length && sales[sales.length - 1] === w.newest;
 }
 
 // Days from today to the next birthday in "birth" ("YYYY-MM-DD"), 0 = today;

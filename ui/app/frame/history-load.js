@@ -332,7 +332,7 @@ function historyPrepend(name, recs) {
   for (let i = held - 1; i >= 0; i--) list[i + c] = list[i];
   for (let i = 0; i < c; i++) list[i] = recs[i];
   if (savedState && savedState.doc === db) prependStored(name, recs);
-  if (name === 'sales') announce('sales-changed');
+  if (name === 'sales') announce('older-sales-in', c);
 }
 
 // The host refused a slice: a document changed elsewhere is loaded again

@@ -43,6 +43,18 @@ class PlaceList {
     for (let i = values.length - 1; i >= 0; i--) this.head.push(values[i]);
   }
 
+  // "v" put after the last place.
+  push(v) {
+    this.tail.push(v);
+  }
+
+  // The values of places "from" to "to" (not included), as an array.
+  slice(from, to) {
+    const out = new Array(Math.max(0, to - from));
+    for (let i = from; i < to; i++) out[i - from] = this.get(i);
+    return out;
+  }
+
   // "c" empty places before place 0.
   prependEmpty(c) {
     for (let i = 0; i < c; i++) this.head.push(undefined);

@@ -1,7 +1,7 @@
 // Who listens to what is announced (frame/announce.js): the folders above
 // the announcer register here, so it calls nothing of theirs.
 /* global onAnnounce, footSave, renderFooter, rescueDamagedStore, endSession, renderLogin, go, view, forgetHealthCheck,
-   forgetSalesIndex, finishHeldSignOut, storeHeld, showScreen, closeDrops, renderTopMenu, renderNav, menuAction, boot */
+   salesPutAhead, finishHeldSignOut, storeHeld, showScreen, closeDrops, renderTopMenu, renderNav, menuAction, boot */
 
 function listenForAnnouncements() {
   onAnnounce('save-state', (state) => footSave(state));
@@ -15,7 +15,7 @@ function listenForAnnouncements() {
   onAnnounce('document-reloaded', () => go(view || 'dash'));
   onAnnounce('history-in', () => go(view));
   onAnnounce('backup-failed', () => forgetHealthCheck());
-  onAnnounce('sales-changed', () => forgetSalesIndex());
+  onAnnounce('older-sales-in', (count) => salesPutAhead(count));
   onAnnounce('save-settled', () => finishHeldSignOut());
   onAnnounce('about-to-leave', () => storeHeld());
   onAnnounce('screen-wanted', (v) => showScreen(v));
