@@ -75,7 +75,7 @@ const OPERATOR_CASES = [
   { name: 'deliveries: next status',
     act: "go('deliveries'); document.querySelector('[data-action=\"next\"][data-id=\"v1\"]').click();",
     stored: (d) => d.sales.find((s) => s.id === 'v1').delivery.status === 'em rota' },
-  { name: 'deliveries: courier', act: "setDeliveryCourier(db, db.sales.find((s) => s.id === 'v1').delivery, 'dv1'); save();",
+  { name: 'deliveries: courier', act: "const v1 = db.sales.find((s) => s.id === 'v1'); setDeliveryCourier(db, v1.delivery, 'dv1'); markChanged(v1); save();",
     stored: (d) => d.sales.find((s) => s.id === 'v1').delivery.deliverer === 'Caio' },
   { name: 'deliveries: settlement with the courier',
     act: "go('deliveries'); registerSettlement('Caio', codToSettle('Caio'), 2000, document.querySelector('#main'));",
