@@ -93,7 +93,7 @@ test('the business day at night and the next evening', async (t) => {
   const { driver, admin } = await startSignedIn(t);
   await seedSales(driver, NIGHT);
   await seedSales(driver, [['x1', at(11, 1), 9900]]);
-  await inPage(driver, "async () => { db.sales.find((s) => s.id === 'x1').canceled = true; save(); await flushSave(); }");
+  await inPage(driver, "async () => { const x1 = db.sales.find((s) => s.id === 'x1'); x1.canceled = true; markChanged(x1); save(); await flushSave(); }");
 
   await t.test('at 02:30 the night still belongs to the day before', async () => {
     const ids = await checkToday(driver, at(11, 2, 30), NIGHT);
