@@ -256,11 +256,11 @@ test('CatalogueIndexes: the code index made ahead in slices is exact, and a read
   let clock = 0;
   P.setTimeout = (fn) => timers.push(fn);
   // Each look at the clock takes 4 ms: a slice walks 256 products.
-  P.Date = class extends Date {
-    static now() {
+  P.performance = {
+    now() {
       clock += 4;
       return clock;
-    }
+    },
   };
   const slice = () => {
     const fn = timers.shift();

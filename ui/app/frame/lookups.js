@@ -1,6 +1,6 @@
 // Lookups into the business document shared by every screen, over indexes
 // of the catalogue kept in step with it.
-/* global db, setTimeout */
+/* global db, setTimeout, performance, workInParts */
 
 // Each index holds array positions and is built again when the document,
 // its products array or that array's length differ from when it was built,
@@ -112,7 +112,12 @@ let productIndexAhead = null;
 function prepareProductIndex() {
   if (productIndexAhead || productIndexReady()) return;
   productIndexAhead = { walk: null };
-  setTimeout(productIndexSlice, 0);
+  const over = () => {
+    productIndexAhead = null;
+  };
+  setTimeout(() => {
+    if (workInParts(productIndexSlice, over, PRODUCT_INDEX_SLICE_MS).finished) over();
+  }, 0);
 }
 
 // A walk over the catalogue as it is now: checking the shape built before
@@ -151,16 +156,14 @@ function walkDone(w) {
   productIndexCache = ix;
 }
 
-function productIndexSlice() {
+// One slice, until performance.now() passes "until"; true once the index
+// is ready.
+function productIndexSlice(until) {
   const ahead = productIndexAhead;
-  if (productIndexReady()) {
-    productIndexAhead = null;
-    return;
-  }
+  if (productIndexReady()) return true;
   const products = (db && db.products) || [];
   let w = ahead.walk;
   if (!w || w.db !== db || w.list !== (db && db.products) || w.length !== products.length) w = ahead.walk = productIndexWalk();
-  const until = Date.now() + PRODUCT_INDEX_SLICE_MS;
   while (w.pos < w.length) {
     const i = w.pos++;
     if (!w.checking) {
@@ -172,13 +175,13 @@ function productIndexSlice() {
       w.building = walkBuilding(w);
       w.pos = 0;
     }
-    if ((w.pos & 255) === 0 && Date.now() >= until) break;
+    if ((w.pos & 255) === 0 && performance.now() >= until) break;
   }
   if (w.pos >= w.length) {
     walkDone(w);
     ahead.walk = null;
   }
-  setTimeout(productIndexSlice, 0);
+  return false;
 }
 
 // A fresh stamp for an index of the current catalogue, "fill" run over it.

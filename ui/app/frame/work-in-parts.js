@@ -9,14 +9,15 @@ const PART_MS = 8;
 // performance.now() passes "until" and answers true when all of it is done:
 // a first part at once, the others in later tasks, then "done()" in the
 // task of the last part. Answers { finished: whether the first part did it
-// all (done() is then not called), stop(): no more parts }.
-function workInParts(step, done) {
-  const job = { finished: step(performance.now() + PART_MS), stop: () => {} };
+// all (done() is then not called), stop(): no more parts }. "partMs" is
+// the length of one part.
+function workInParts(step, done, partMs = PART_MS) {
+  const job = { finished: step(performance.now() + partMs), stop: () => {} };
   if (job.finished) return job;
   let timer = null;
   const next = () => {
     timer = null;
-    if (step(performance.now() + PART_MS)) done();
+    if (step(performance.now() + partMs)) done();
     else timer = setTimeout(next, 0);
   };
   timer = setTimeout(next, 0);
