@@ -339,4 +339,20 @@ test('codes read at a busy counter all reach the sale', async (t) => {
     stock = { ...stock, lata: stock.lata - 1, gelo: stock.gelo - 1 };
     assert.deepStrictEqual(now, stock);
   });
+
+  // A PIN typed and "Entrar" clicked, or a field typed in and the search
+  // field clicked, just before a read: the click ends the keys' run, and
+  // the read is the product's code alone.
+  await t.test('keys typed just before a click are no part of the read after it', async () => {
+    await dropToasts(driver);
+    const discount = await driver.findElement(By.css('#pdv_discount'));
+    await discount.click();
+    await sendKeysAtOnce(discount, '12');
+    await click(driver, '#q');
+    await sendKeysAtOnce(await driver.findElement(By.css('#q')), LATA, Key.ENTER);
+    await cartIs(driver, [['lata', 1]], 'the read after the click');
+    assert.deepStrictEqual(await errors(driver), []);
+    assert.deepStrictEqual(await pageValue(driver, "[document.querySelector('#pdv_discount').value, document.querySelector('#q').value]"),
+      ['12', ''], 'the field typed in keeps its keys');
+  });
 });

@@ -26,6 +26,10 @@ function verdicts(seq) {
   const run = R.readRun();
   const out = [];
   for (const [key, at] of seq) {
+    if (key === 'click') {
+      run.cut();
+      continue;
+    }
     const v = run.key(key, at, 'field', '');
     if (v === 'swallow') out.push('swallow');
     else if (v !== 'pass' && v !== 'suffix') out.push(`read ${v.code} by ${v.end}`);
@@ -69,6 +73,22 @@ test('ReadRun: a busy PC\'s late key inside a read does not cut it', () => {
     ['three late keys in thirteen', paced(EAN, ['Enter'], 6, { 3: 60, 7: 200, 11: 80 }), [`read ${EAN} by Enter`]],
     // A pause no PC makes: the keys before it were a person's.
     ['a person\'s "3", then a read', paced('34521', ['Enter'], 6, { 1: 900 }), ['read 4521 by Enter']],
+  ];
+  for (const [label, seq, want] of cases) assert.deepEqual(verdicts(seq), want, label);
+});
+
+// A PIN typed, "Entrar" clicked and the counter's first read within the
+// longest pause a read may hold: the PIN is no part of the read.
+test('ReadRun: a click ends a run, with the suffix a read may still have', () => {
+  const pin = paced('1234', [], 45);
+  const cases = [
+    // [label, keys, verdicts]
+    ['a PIN, a click, a read 100 ms later', [...pin, ['click', 1140], ...paced(EAN, ['Enter'], 15).map(([k, at]) => [k, at + 235])],
+      [`read ${EAN} by Enter`]],
+    ['fast keys, a click, a read', [...paced('12', [], 5), ['click', 1010], ...paced('4521', ['Enter'], 6).map(([k, at]) => [k, at + 20])],
+      ['read 4521 by Enter']],
+    ['a read, a click, then Tab: the Tab is the page\'s', [...paced('4521', ['Enter'], 6), ['click', 1030], ['Tab', 1040]],
+      ['read 4521 by Enter']],
   ];
   for (const [label, seq, want] of cases) assert.deepEqual(verdicts(seq), want, label);
 });

@@ -128,6 +128,13 @@ function readRun() {
     underWay() {
       return readPaced(keys.map((k) => k.at));
     },
+    // A press of the mouse or a touch ends the run: a reader never clicks,
+    // so keys typed before it (a PIN, then "Entrar" clicked) are never the
+    // start of a read made after it.
+    cut() {
+      reset();
+      readEnd = NO_READ_END;
+    },
     // The last key's character went into "target", which held "before":
     // a handler of that key may have moved the focus to another field
     // before the character landed, and that field is the one to restore.

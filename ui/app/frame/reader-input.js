@@ -150,4 +150,5 @@ function installReadRule(doc) {
   readKeys = readRun();
   doc.addEventListener('keydown', onReadKey, true);
   doc.addEventListener('beforeinput', onReadText, true);
+  for (const type of ['mousedown', 'touchstart']) doc.addEventListener(type, () => readKeys.cut(), { capture: true, passive: true });
 }
