@@ -117,9 +117,11 @@ function watchOutput(child, label) {
   child.stdout.on('data', onData);
   out.waitFor = (re, ms = STATE_WAIT_MS) => new Promise((resolve, reject) => {
     if (re.test(out.text)) return resolve();
-    const w = { re, resolve };
+    // The time limit goes once the text came: a timer left running would
+    // hold the test process open for the rest of it.
+    const timer = setTimeout(() => reject(new Error(`timed out waiting for ${re} in:\n${out.text}`)), ms);
+    const w = { re, resolve: () => { clearTimeout(timer); resolve(); } };
     waiters.push(w);
-    setTimeout(() => reject(new Error(`timed out waiting for ${re} in:\n${out.text}`)), ms);
   });
   return out;
 }
