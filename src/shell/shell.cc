@@ -208,6 +208,7 @@ void Shell::deliver_event(const std::string& event, const std::string& payload_j
 void Shell::quit_with(int code) {
   require_main_thread("Shell::quit_with");
   exit_code_ = code;
+  quitting_ = true;
   g_application_quit(G_APPLICATION(app_));
 }
 

@@ -61,6 +61,8 @@ class Shell {
   // is not one (another handler may take it).
   bool handle_text_message(ShellWindow& from, WebKitUserMessage* message);
   void quit_with(int code);
+  // True once the application was asked to end.
+  bool quitting() const { return quitting_; }
   void log(const std::string& line) const;
   // Hands an answer to the page; called on the main loop.
   using AnswerSink = std::function<void(const BridgeAnswer&)>;
@@ -108,6 +110,7 @@ class Shell {
   std::map<std::string, std::unique_ptr<ShellWindow>> windows_;
   std::unique_ptr<DataFolderLock> data_folder_lock_;
   int exit_code_ = -1;
+  bool quitting_ = false;
   bool held_ = false;
   int64_t next_listener_ = 1;
   // Whether the stored rows were asked to be read ahead (reader thread only).

@@ -6,6 +6,7 @@
 #include "shell/bridge_script.h"
 #include "shell/main_thread.h"
 #include "shell/shell.h"
+#include "telemetry/error_log.h"
 
 namespace pdv {
 namespace {
@@ -37,6 +38,21 @@ GWeakRef* weak_to(GtkWindow* window) {
 
 constexpr char kSelfKey[] = "pdv-shell-window";
 
+// The error log's kind for a page whose web process ended.
+constexpr char kPageEndKind[] = "tela";
+
+PageEnd page_end_of(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return PageEnd::kCrashed;
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return PageEnd::kMemoryLimit;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return PageEnd::kEndedByProgram;
+  }
+  return PageEnd::kCrashed;
+}
+
 // One close request: the window (weakly) and which request it was, so that
 // the time limit of a request the page turned down closes nothing.
 struct CloseRound {
@@ -50,8 +66,8 @@ ShellWindow::ShellWindow(Shell& shell, const WindowDef& def) : shell_(shell), la
   require_main_thread("ShellWindow");
   build_view(def);
   build_window(def);
-  std::string uri = std::string(kOrigin) + def.page;
-  webkit_web_view_load_uri(view_, uri.c_str());
+  page_uri_ = std::string(kOrigin) + def.page;
+  webkit_web_view_load_uri(view_, page_uri_.c_str());
 }
 
 ShellWindow::~ShellWindow() {
@@ -89,6 +105,7 @@ void ShellWindow::build_view(const WindowDef& def) {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   // A close asked of the view itself (the automation driver) is a user's
   // close request.
   g_signal_connect_swapped(view_, "close", G_CALLBACK(+[](ShellWindow* w) { w->request_close(); }),
@@ -189,10 +206,12 @@ void ShellWindow::keep_open(GWeakRef* ref) {
 
 void ShellWindow::destroy() {
   require_main_thread("ShellWindow::destroy");
+  going_ = true;
   gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
 void ShellWindow::destroy_soon() {
+  going_ = true;
   g_idle_add(
       [](gpointer ref) -> gboolean {
         destroy_weak(static_cast<GWeakRef*>(ref));
@@ -273,6 +292,46 @@ gboolean ShellWindow::on_message(WebKitUserContentManager*, JSCValue* value,
 gboolean ShellWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
   auto* w = static_cast<ShellWindow*>(self);
   return w->shell_.handle_text_message(*w, message);
+}
+
+void ShellWindow::on_web_process_terminated(WebKitWebView*,
+                                            WebKitWebProcessTerminationReason reason,
+                                            gpointer self) {
+  static_cast<ShellWindow*>(self)->page_ended(page_end_of(reason));
+}
+
+void ShellWindow::page_ended(PageEnd why) {
+  require_main_thread("ShellWindow::page_ended");
+  // The page that listened is gone; the page loaded next listens anew, and
+  // until then a close request has no hook to wait for.
+  listeners_.clear();
+  bool closing = closing_ || going_ || shell_.quitting();
+  AfterPageEnd after = reload_rule_.page_ended(why, closing, PageReloadRule::Clock::now());
+  std::string text = page_end_log_text(label_, why, after);
+  shell_.log("page ended: " + text);
+  Result<std::filesystem::path> dir = shell_.platform_.data_dir();
+  if (dir.ok()) log_error(error_log_path(dir.value()), kPageEndKind, text);
+  if (after == AfterPageEnd::kReload) {
+    webkit_web_view_load_uri(view_, page_uri_.c_str());
+  } else if (after == AfterPageEnd::kGiveUp) {
+    show_given_up();
+  }
+}
+
+void ShellWindow::show_given_up() {
+  // The view stays ours (view_ holds a reference) until this object goes.
+  gtk_container_remove(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  GtkWidget* label = gtk_label_new(nullptr);
+  char* markup = g_markup_printf_escaped("<span size=\"x-large\">%s</span>", kPageGivenUpText);
+  gtk_label_set_markup(GTK_LABEL(label), markup);
+  g_free(markup);
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  gtk_widget_set_margin_start(label, 48);
+  gtk_widget_set_margin_end(label, 48);
+  gtk_container_add(GTK_CONTAINER(window_), label);
+  gtk_widget_show(label);
+  shell_.log(std::string("page given up ") + label_ + ": " + kPageGivenUpText);
 }
 
 }  // namespace pdv

@@ -14,6 +14,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/app_context.h"
+#include "shell/page_reload_rule.h"
 
 namespace pdv {
 
@@ -64,6 +65,12 @@ class ShellWindow {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
+  // The page's web process ended: logs why, then loads the page again or,
+  // when it keeps dying, shows kPageGivenUpText in the window's place.
+  void page_ended(PageEnd why);
+  void show_given_up();
 
   Shell& shell_;
   std::string label_;
@@ -71,7 +78,11 @@ class ShellWindow {
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* ucm_ = nullptr;
   std::map<int64_t, std::string> listeners_;
+  std::string page_uri_;
+  PageReloadRule reload_rule_;
   bool closing_ = false;
+  // Set once the window is to be destroyed, whatever its page says.
+  bool going_ = false;
   // Counts close requests; a time limit only ends its own request.
   unsigned close_round_ = 0;
 };

@@ -212,8 +212,9 @@ function limitRequests(driver, output) {
 // Starts the program under WebKitWebDriver with --automation and opens a
 // session on its main window, once the page has its pdvHost ("program":
 // another copy of the test program).
-// Returns {driver, output, dataHome, stop()}; stop() leaves neither the
-// driver nor the program running, also when the driver no longer answers.
+// Returns {driver, output, dataHome, pid, stop()}, "pid" being the
+// driver's; stop() leaves neither the driver nor the program running, also
+// when the driver no longer answers.
 async function startApp({ env = {}, dataHome = freshDataHome(), program = PROGRAM } = {}) {
   const port = await freePort();
   const { child, output } = launch('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], dataHome, env);
@@ -263,7 +264,7 @@ async function startApp({ env = {}, dataHome = freshDataHome(), program = PROGRA
     })();
     return stopping;
   };
-  return { driver, output, dataHome, stop };
+  return { driver, output, dataHome, pid: child.pid, stop };
 }
 
 // Runs body(resolve-value) in the page as an async script: `body` is the
@@ -322,5 +323,5 @@ function fakeOpener() {
 
 module.exports = {
   BUILD, PROGRAM, SHOP_PROGRAM, fakeOpener, startApp, startPlain, callCommand, storedDocument, inPage, screenshot,
-  freshDataHome, exitOf, namespaceOf, cannedDialog, STATE_WAIT_MS, sendKeysAtOnce,
+  freshDataHome, descendants, exitOf, namespaceOf, cannedDialog, STATE_WAIT_MS, sendKeysAtOnce,
 };
