@@ -47,6 +47,16 @@ function pdvCmd(home, lines) {
   return r.stdout.toString().trim().split('\n').map((l) => JSON.parse(l));
 }
 
+// An id as the program makes them (uid(): the instant in base 36 and four
+// more characters), the "n"th of its instant "at". Shorter ids, of ten
+// characters or fewer, are read otherwise: the engine's JSON reader files
+// short texts in its table of atoms, and with a million unique ids that
+// table's growth held a slice's read for over 100 ms, which a store of the
+// program's own ids never meets.
+function idAt(at, n) {
+  return at.toString(36) + (n % 1679616).toString(36).padStart(4, '0');
+}
+
 // The shop's ten years as one document, the moves spread over the sales.
 function tenYears(admin) {
   const products = [];
@@ -73,11 +83,11 @@ function tenYears(admin) {
       const p = products[(i * 7 + k) % PRODUCTS];
       items.push({ productId: p.id, name: p.name, qty: 1, price: p.price, cost: p.cost });
       if (stockMoves.length < MOVES * ((i + 1) / SALES)) {
-        stockMoves.push({ id: `m${i}_${k}`, productId: p.id, qty: -1, type: 'venda', at, saleId: 's' + i });
+        stockMoves.push({ id: idAt(at, 4 * i + k), productId: p.id, qty: -1, type: 'venda', at, saleId: idAt(at, i) });
       }
     }
     const total = items.reduce((t, it) => t + it.price, 0);
-    sales.push({ id: 's' + i, number: i + 1, at, sessionId: sid, items, subtotal: total, discount: 0, fee: 0, total,
+    sales.push({ id: idAt(at, i), number: i + 1, at, sessionId: sid, items, subtotal: total, discount: 0, fee: 0, total,
       change: 0, clientId: '', userId: admin.id, payments: [{ method: i % 2 ? 'pix' : 'dinheiro', amount: total }] });
   }
   sessions.push({ id: 'open', openedAt: now - 3600000, openedBy: admin.id, opening: 10000, moves: [] });

@@ -2,7 +2,7 @@
 // the older part comes in slices when a screen or a copy needs it.
 /* global invoke, db, savedState, prependStored, saveInFlight, changeSetOut, setTimeout,
    clearTimeout, errText, console, reportError, isSaveRefusal, persistNow, saveDirty, recoverAfterDenied,
-   view, currentUser, document, readStoredDb, PAGE_TOKEN, announce */
+   view, currentUser, document, readStoredDb, PAGE_TOKEN, announce, SharedTexts */
 
 // The histories the host can send in part, and how far back the sign-in
 // reaches: the dashboard compares with a week ago, the counter looks at
@@ -39,6 +39,8 @@ let historyWaiters = [];
 let historyFailure = '';
 // Why the last slice did not come, while it is tried again.
 let historyProblem = '';
+// The texts the slices of this document share.
+let historyTexts = new SharedTexts();
 
 // The instant from which the sign-in loads the histories (midnight).
 function historyRecentFrom(now) {
@@ -149,6 +151,7 @@ function historyBegin(note, doc) {
   historyFrom = {};
   for (const name of HISTORY_LISTS) historyFrom[name] = historyCut;
   historyDoc = doc;
+  historyTexts = new SharedTexts();
   historyTotal = 0;
   if (!note.older) {
     historyDone();
@@ -300,6 +303,7 @@ async function historySlice(run) {
   // A second slice of the same records (asked while this one was out, its
   // answer late) is already in place: these would go in twice.
   if (historyOlder[name] !== to) return;
+  historyTexts.shareIn(recs);
   historyPrepend(name, recs);
   historyOlder[name] = from;
   // The records before the slice are no later than its first one.
