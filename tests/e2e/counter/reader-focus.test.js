@@ -354,5 +354,14 @@ test('codes read at a busy counter all reach the sale', async (t) => {
     assert.deepStrictEqual(await errors(driver), []);
     assert.deepStrictEqual(await pageValue(driver, "[document.querySelector('#pdv_discount').value, document.querySelector('#q').value]"),
       ['12', ''], 'the field typed in keeps its keys');
+    // The person takes the "12" back; the sale stored is the can alone.
+    await (await driver.findElement(By.css('#pdv_discount'))).clear();
+    await click(driver, '#q');
+    await payExact(driver);
+    const { sale, stock: now } = await lastSaleAndStock(driver);
+    assert.deepStrictEqual([soldItems(sale), sale.discount, sale.total], [[['lata', 1]], 0, PRICE.lata]);
+    stock = { ...stock, lata: stock.lata - 1 };
+    assert.deepStrictEqual(now, stock);
+    await newSale(driver);
   });
 });
