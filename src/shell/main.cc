@@ -15,6 +15,7 @@
 #include "lib/app_identity.h"
 #include "platform/platform.h"
 #include "shell/app_context.h"
+#include "shell/page_engine.h"
 #include "shell/shell.h"
 #include "shell/shell_switches.h"
 #include "telemetry/error_log.h"
@@ -132,6 +133,7 @@ void watch_update_start(const pdv::Result<std::filesystem::path>& self, char** a
 }  // namespace
 
 int main(int argc, char** argv) {
+  pdv::tune_page_engine();
   // The check an update makes before it puts this file in place: the
   // program starts and tells its version, and nothing else happens.
   std::optional<NextVersionMark> mark = next_version_mark();

@@ -8,32 +8,12 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { startApp, startPlain, inPage, descendants, STATE_WAIT_MS } = require('../harness');
+const { startApp, startPlain, inPage, webProcesses, webProcessOf } = require('../harness');
 const { startSignedIn } = require('../frame-helpers');
-const { processes, alive } = require('../../../scripts/test-runs');
+const { alive } = require('../../../scripts/test-runs');
 
 const GIVEN_UP = 'A tela do programa parou de responder várias vezes. Feche e abra o programa de novo.';
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// The web processes "root" (the program, or the driver that started it)
-// started, at any depth: the program's own, never another run's.
-function webProcesses(root) {
-  const ours = new Set(descendants(root));
-  return processes().filter((p) => ours.has(p.pid) && p.state !== 'Z' && p.cmd.startsWith('WebKitWebProces'))
-    .map((p) => p.pid);
-}
-
-// The one web process of the main window, once there is one other than
-// "old" (the one just killed).
-async function webProcessOf(root, old = 0) {
-  let pids = [];
-  for (let waited = 0; waited < STATE_WAIT_MS; waited += 100) {
-    pids = webProcesses(root).filter((pid) => pid !== old);
-    if (pids.length === 1) return pids[0];
-    await pause(100);
-  }
-  throw new Error(`not one web process but [${pids}]`);
-}
 
 // Ends web process "pid" of "root" with "signal" and waits until it is
 // gone. A SIGSEGV sent from outside is swallowed once: JavaScriptCore's
