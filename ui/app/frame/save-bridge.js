@@ -83,9 +83,14 @@ let autoBackupTimer = null;
 // "stored", "refused" or "failed": how the last send ended.
 let lastSaveOutcome = 'stored';
 
+// Change sets the host holds for a locked operator that are not among
+// this page's numbered changes (handed over by a page before this one):
+// nothing to send, but not stored either.
+let heldAside = 0;
+
 // The number of changes the host has not stored yet.
 function unsavedCount() {
-  return changeSeq - storedSeq;
+  return changeSeq - storedSeq + heldAside;
 }
 
 function countChange() {
