@@ -11,7 +11,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const { inPage, STATE_WAIT_MS } = require('../harness');
-const { waitPage, pageValue, menuPick } = require('../frame-helpers');
+const { ADMIN_PIN, waitPage, pageValue, menuPick, signIn } = require('../frame-helpers');
 const { fill, sqlite, shopOnSmallDisk, sellUnstored, BEER } = require('../small-disk');
 const { webProcessOf, endWebProcess } = require('../web-process');
 const { xCloseRequest } = require('../x-keys');
@@ -66,6 +66,25 @@ test('a page reloaded over a held sale tells it, asks before closing, and closes
   await saleStored(file);
   await inPage(driver, 'async () => { pdvHost.window.close(); }').catch(() => {});
   await app.output.waitFor(/window destroyed main/);
+});
+
+test('signing in again on the reloaded page while the disk is full keeps the held sale and the new one', async (t) => {
+  const shop = await heldSale(t);
+  if (!shop) return;
+  const { driver, admin, file } = shop;
+  await driver.navigate().refresh();
+  await waitPage(driver, `${signedOut} && ${note}`);
+  await signIn(driver, admin.id, ADMIN_PIN);
+  assert.strictEqual(await pageValue(driver, 'db.sales.length'), 0, 'the store as loaded, without the held sale');
+  await sellUnstored(driver);
+  fs.rmSync(shop.filler);
+  // The host stores the held sale ahead of the page's save, which was
+  // built on the store without it: the page loads again and keeps its own.
+  await waitPage(driver, '!heldOnHost && unsavedCount() === 0 && db.sales.length === 2');
+  assert.strictEqual(sqlite(file, 'SELECT COUNT(*) FROM sales;'), '2');
+  assert.strictEqual(sqlite(file, 'SELECT SUM(total) FROM sales;'), String(2 * BEER.price));
+  assert.strictEqual(sqlite(file, "SELECT stock FROM products WHERE id = 'p1';"), String(BEER.stock - 2));
+  assert.strictEqual(await pageValue(driver, "document.querySelector('#modal [data-refusal]')"), null, 'nothing was refused');
 });
 
 test('after the web process dies the held sale keeps the window open until it is stored', async (t) => {

@@ -1,7 +1,7 @@
 // Who is signed in: sign-in glue, sign-out and the idle lock.
 /* global db:writable, invoke, emptyDb, cart:writable, emptyCart, flushSave, saveTimer:writable,
    saveDirty:writable, bkInfo:writable, saveRetryTimer:writable, storedSeq:writable, changeSeq, unsavedCount,
-   heldAside:writable,
+   heldAside:writable, loadedBehindHeld:writable,
    askUnsaved, $,
    bkTimer:writable, checkExtBackup, toast, closeModal, go, renderLogin, idleMinutes, suspendSale,
    sessionStorage, setTimeout, clearTimeout, setInterval, console, checkUpdateQuiet,
@@ -111,6 +111,7 @@ async function endHostSession() {
   }
   db = emptyDb();
   heldInDocument = false;
+  loadedBehindHeld = false;
   await refreshSignInList();
 }
 
@@ -238,6 +239,7 @@ async function heldAtBoot(signedIn) {
   heldAside = left;
   heldOnHost = true;
   heldInDocument = false;
+  loadedBehindHeld = signedIn;
   lockHeld = !signedIn;
   heldTries = 1;
   retryHeldLater();
@@ -301,6 +303,7 @@ async function takeHeldDocument() {
   lockHeld = false;
   if (held && heldOnHost && heldInDocument) return true;
   heldInDocument = false;
+  loadedBehindHeld = heldOnHost;
   return false;
 }
 
