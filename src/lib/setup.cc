@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -199,6 +200,8 @@ void store_held_at_exit(Platform& app, Db& db, AuthState& auth) {
                      (held == 1 ? " conjunto de alterações de uma tela bloqueada não foi gravado"
                                 : " conjuntos de alterações de uma tela bloqueada não foram gravados");
   if (!left.ok()) text += ": " + left.error().text();
+  // A full disk may refuse the error log too: the line goes to stderr as well.
+  std::fprintf(stderr, "pdv-tarvo: %s\n", text.c_str());
   Result<std::filesystem::path> dir = app.data_dir();
   if (dir.ok()) log_error(error_log_path(dir.value()), "banco", text);
 }

@@ -40,7 +40,8 @@ void show_startup_error(Platform& app, const std::string& message, bool lock);
 // Called once the windows are gone: stores the change sets the host still
 // holds for a locked operator (the page that kept asking for them may have
 // died, or been closed without its hook). A failure is written to the
-// error log of "app"'s data folder, with how many sets were lost.
+// error log of "app"'s data folder and to stderr, with how many sets were
+// lost.
 void store_held_at_exit(Platform& app, Db& db, AuthState& auth);
 
 }  // namespace pdv

@@ -2,7 +2,9 @@
 // loaded again (its web process died, or it was reloaded): the new page
 // learns that the host still holds the sale, says so on the sign-in
 // screen, keeps the window open when asked to close, and lets it close
-// once space is freed and the sale is stored.
+// once space is freed and the sale is stored. A sign-in on that page keeps
+// the held sale and the operator's next one; closing anyway is a choice,
+// and the program says what it could not store.
 // WebKitWebDriver's session dies with the page it drove: after a crash the
 // program is read in its log lines and its store, and asked to close as a
 // window manager asks.
@@ -34,6 +36,16 @@ async function heldSale(t) {
   return shop;
 }
 
+// The same, and the page loaded again: it shows the sign-in screen with
+// the note that changes are not stored.
+async function reloadedOverHeldSale(t) {
+  const shop = await heldSale(t);
+  if (!shop) return null;
+  await shop.driver.navigate().refresh();
+  await waitPage(shop.driver, `${signedOut} && ${note}`);
+  return shop;
+}
+
 // Waits until the store holds the one sale, at its price, and the stock
 // went down by one.
 async function saleStored(file) {
@@ -46,11 +58,9 @@ async function saleStored(file) {
 }
 
 test('a page reloaded over a held sale tells it, asks before closing, and closes once it is stored', async (t) => {
-  const shop = await heldSale(t);
+  const shop = await reloadedOverHeldSale(t);
   if (!shop) return;
   const { app, driver, file } = shop;
-  await driver.navigate().refresh();
-  await waitPage(driver, `${signedOut} && ${note}`);
   assert.match(await pageValue(driver, `${note}.textContent`), /alterações ainda não gravadas/);
   assert.strictEqual(await pageValue(driver, 'db.sales.length'), 0, 'the new page holds no document');
   assert.strictEqual(await pageValue(driver, 'unsavedCount()'), 1);
@@ -68,12 +78,23 @@ test('a page reloaded over a held sale tells it, asks before closing, and closes
   await app.output.waitFor(/window destroyed main/);
 });
 
+test('closing the reloaded page and losing the held sale is a choice, and the program says what it lost', async (t) => {
+  const shop = await reloadedOverHeldSale(t);
+  if (!shop) return;
+  const { app, driver, file } = shop;
+  await inPage(driver, 'async () => { pdvHost.window.close(); }');
+  await waitPage(driver, "!!document.querySelector('#modal [data-action=\"closeAnyway\"]')");
+  await driver.executeScript("document.querySelector('#modal [data-action=\"closeAnyway\"]').click();");
+  // The host tries once more as it ends; the disk is still full.
+  await app.output.waitFor(/pdv-tarvo: Ao fechar, 1 conjunto de alterações de uma tela bloqueada não foi gravado: /);
+  await app.output.waitFor(/pdv-shell: exit 0/);
+  assert.strictEqual(sqlite(file, 'SELECT COUNT(*) FROM sales;'), '0');
+});
+
 test('signing in again on the reloaded page while the disk is full keeps the held sale and the new one', async (t) => {
-  const shop = await heldSale(t);
+  const shop = await reloadedOverHeldSale(t);
   if (!shop) return;
   const { driver, admin, file } = shop;
-  await driver.navigate().refresh();
-  await waitPage(driver, `${signedOut} && ${note}`);
   await signIn(driver, admin.id, ADMIN_PIN);
   assert.strictEqual(await pageValue(driver, 'db.sales.length'), 0, 'the store as loaded, without the held sale');
   await sellUnstored(driver);
