@@ -341,3 +341,15 @@ test('after a reload a sign-in loads the store; signing out leaves the held sets
   assert.equal(ctx.run('lockHeld'), false);
   assert.equal(ctx.run('unsavedCount()'), 0);
 });
+
+test('a document loaded without what the host holds is not handed over at a lock', async () => {
+  const ctx = reloadedPage(1, true);
+  await ctx.heldAtBoot(true);
+  ctx.run('db.sales.push({ id: "s2", number: 2, total: 650 }); save();');
+  await ctx.clock.tick(200);
+  await ctx.lockScreen('Bloqueou a tela');
+  assert.equal(ctx.host.count('lock_session'), 0, 'the host would refuse it after the sets it holds');
+  assert.equal(ctx.run('currentUser.id'), 'u1');
+  assert.match(ctx.seen.toasts.at(-1), /Não foi possível bloquear a tela/);
+  assert.equal(ctx.run('db.sales.length'), 1, 'her sale waits in the page');
+});

@@ -194,6 +194,10 @@ async function lockScreen(action, msg) {
 // and keeps them as the signed-in operator's: "held", "none" (nothing to
 // hold) or "failed".
 async function holdOnHost() {
+  // A document loaded without what the host already holds is not handed
+  // over: the host would store it after those, on a store it was not
+  // built on, and refuse it. Its changes wait in the page for a save.
+  if (loadedBehindHeld) return 'failed';
   let change;
   try {
     // A whole send must carry the older history too.
