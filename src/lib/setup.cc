@@ -3,11 +3,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
+#include "auth/auth_state.h"
+#include "auth/document_commands.h"
 #include "backup/backup_leftovers.h"
 #include "backup/restore_recover.h"
 #include "lib/app_identity.h"
@@ -176,6 +181,29 @@ void show_startup_error(Platform& app, const std::string& message, bool lock) {
   app.show_error_box(std::string(kProductName) + " — erro ao iniciar",
                      startup_error_text(message, lock));
   if (!app.request_exit(1)) std::_Exit(1);
+}
+
+void store_held_at_exit(Platform& app, Db& db, AuthState& auth) {
+  size_t held = 0;
+  {
+    std::lock_guard<std::mutex> lock(auth.held_mu);
+    held = auth.held.size();
+  }
+  if (held == 0) return;
+  Result<size_t> left = store_held_changes(db, auth);
+  if (left.ok() && left.value() == 0) return;
+  {
+    std::lock_guard<std::mutex> lock(auth.held_mu);
+    held = auth.held.size();
+  }
+  std::string text = "Ao fechar, " + std::to_string(held) +
+                     (held == 1 ? " conjunto de alterações de uma tela bloqueada não foi gravado"
+                                : " conjuntos de alterações de uma tela bloqueada não foram gravados");
+  if (!left.ok()) text += ": " + left.error().text();
+  // A full disk may refuse the error log too: the line goes to stderr as well.
+  std::fprintf(stderr, "pdv-tarvo: %s\n", text.c_str());
+  Result<std::filesystem::path> dir = app.data_dir();
+  if (dir.ok()) log_error(error_log_path(dir.value()), "banco", text);
 }
 
 }  // namespace pdv

@@ -1,4 +1,5 @@
-// Set-up: the data folder, the panic hook, and the database handed to Db.
+// Set-up: the data folder, the panic hook, and the database handed to Db;
+// and, as the program ends, the last try to store what a lock held.
 //
 // Threads: set-up runs on the main thread; a start-up error's box runs on a
 // thread of its own and reaches the window through the Platform only.
@@ -11,6 +12,7 @@
 
 namespace pdv {
 
+class AuthState;
 class Db;
 class Platform;
 
@@ -34,6 +36,13 @@ std::string startup_error_text(const std::string& message, bool lock);
 // Shows the blocking message box titled "PDV Tarvo — erro ao iniciar",
 // then ends the application with code 1.
 void show_startup_error(Platform& app, const std::string& message, bool lock);
+
+// Called once the windows are gone: stores the change sets the host still
+// holds for a locked operator (the page that kept asking for them may have
+// died, or been closed without its hook). A failure is written to the
+// error log of "app"'s data folder and to stderr, with how many sets were
+// lost.
+void store_held_at_exit(Platform& app, Db& db, AuthState& auth);
 
 }  // namespace pdv
 

@@ -46,6 +46,8 @@ int Shell::run() {
   char* argv0 = const_cast<char*>("pdv-tarvo");
   int status = g_application_run(G_APPLICATION(app_), 1, &argv0);
   if (exit_code_ >= 0) status = exit_code_;
+  // The windows are gone, and with them any page that would still ask.
+  store_held_at_exit(platform_, core_.db, core_.auth);
   log("exit " + std::to_string(status));
   return status;
 }

@@ -267,26 +267,6 @@ async function startApp({ env = {}, dataHome = freshDataHome(), program = PROGRA
   return { driver, output, dataHome, pid: child.pid, stop };
 }
 
-// The web processes "root" (the program, or the driver that started it)
-// started, at any depth: the program's own, never another run's.
-function webProcesses(root) {
-  const ours = new Set(descendants(root));
-  return processes().filter((p) => ours.has(p.pid) && p.state !== 'Z' && p.cmd.startsWith('WebKitWebProces'))
-    .map((p) => p.pid);
-}
-
-// The one web process of the main window, once there is one other than
-// "old" (the one just killed).
-async function webProcessOf(root, old = 0) {
-  let pids = [];
-  for (let waited = 0; waited < STATE_WAIT_MS; waited += 100) {
-    pids = webProcesses(root).filter((pid) => pid !== old);
-    if (pids.length === 1) return pids[0];
-    await pause(100);
-  }
-  throw new Error(`not one web process but [${pids}]`);
-}
-
 // Runs body(resolve-value) in the page as an async script: `body` is the
 // text of an async function taking no arguments, run with the page's
 // globals. Returns what it returns.
@@ -343,5 +323,5 @@ function fakeOpener() {
 
 module.exports = {
   BUILD, PROGRAM, SHOP_PROGRAM, fakeOpener, startApp, startPlain, callCommand, storedDocument, inPage, screenshot,
-  freshDataHome, descendants, webProcesses, webProcessOf, exitOf, namespaceOf, cannedDialog, STATE_WAIT_MS, sendKeysAtOnce,
+  freshDataHome, descendants, exitOf, namespaceOf, cannedDialog, STATE_WAIT_MS, sendKeysAtOnce,
 };

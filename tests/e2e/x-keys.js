@@ -1,7 +1,7 @@
 // Real X key events: x-key-run (tools/x_key_run.cc) sends them through
 // XTEST into the program's window, and the X server stamps each as it
 // stamps a keyboard's or a barcode reader's keys, so the page sees the pace
-// they were sent at.
+// they were sent at. And the close request a window manager sends.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -45,9 +45,9 @@ async function typeRun(keys, gap) {
   return realTimeTypist ? run('chrt', ['-f', '60', KEY_RUN, ...args]) : run(KEY_RUN, args);
 }
 
-// Gives the X input focus to the program's largest visible window, where
-// the page is (the customer window, when open, is smaller).
-async function focusProgram() {
+// The program's largest visible window, where the page is (the customer
+// window, when open, is smaller): its X id.
+async function programWindow() {
   const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '.']);
   let best = null;
   for (const id of stdout.split('\n').filter(Boolean)) {
@@ -56,7 +56,20 @@ async function focusProgram() {
     if (!best || size > best.size) best = { id, size };
   }
   if (!best) throw new Error('no window of the program on the display');
-  await run('xdotool', ['windowfocus', '--sync', best.id]);
+  return best.id;
+}
+
+// Gives the X input focus to the program's main window.
+async function focusProgram() {
+  await run('xdotool', ['windowfocus', '--sync', await programWindow()]);
+}
+
+// Asks the program's main window to close, as its title bar's close button
+// would: needs no driver (x-close-request, tools/x_close_request.cc).
+async function xCloseRequest() {
+  const tool = path.join(BUILD, 'x-close-request');
+  if (!fs.existsSync(tool)) throw new Error(`${tool} is not built (it needs libx11-dev)`);
+  await run(tool, [await programWindow()]);
 }
 
 // Records the time stamp of every key down the page gets, from now on (on
@@ -85,4 +98,4 @@ async function xKeys(driver, text, end, gap) {
   await typeRun([...text, ...end].map(keysym), gap);
 }
 
-module.exports = { xKeys, keyGaps, focusProgram };
+module.exports = { xKeys, keyGaps, focusProgram, xCloseRequest };

@@ -8,25 +8,12 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { startApp, startPlain, inPage, webProcesses, webProcessOf } = require('../harness');
+const { startApp, startPlain, inPage } = require('../harness');
 const { startSignedIn } = require('../frame-helpers');
-const { alive } = require('../../../scripts/test-runs');
+const { webProcesses, webProcessOf, endWebProcess: kill } = require('../web-process');
 
 const GIVEN_UP = 'A tela do programa parou de responder várias vezes. Feche e abra o programa de novo.';
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// Ends web process "pid" of "root" with "signal" and waits until it is
-// gone. A SIGSEGV sent from outside is swallowed once: JavaScriptCore's
-// fault handler takes it, finds no fault of its own, puts the default
-// action back and returns for the fault to come again, which a sent signal
-// never does; the next one ends the process as a real fault would.
-async function kill(root, pid, signal) {
-  while (alive(pid)) {
-    if (!webProcesses(root).includes(pid)) break;
-    process.kill(pid, signal);
-    await pause(200);
-  }
-}
 
 function count(text, re) {
   return (text.match(new RegExp(re.source, 'g')) || []).length;

@@ -5,7 +5,8 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
-const { startApp, webProcessOf } = require('../harness');
+const { startApp } = require('../harness');
+const { webProcessOf } = require('../web-process');
 
 function environmentOf(pid) {
   return fs.readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0');

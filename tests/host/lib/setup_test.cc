@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "auth/auth_state.h"
+#include "auth/document_commands.h"
+#include "auth/session.h"
 #include "lib/headless_platform.h"
 #include "store/db_state.h"
 #include "backup/damaged_store.h"
@@ -336,6 +339,40 @@ TEST(Setup, RefusesAWriteProtectedDatabase) {
   EXPECT_EQ(0u, s.error().text().find("O arquivo " + file.string() + " não permite gravação ("))
       << s.error().text();
   EXPECT_FALSE(db.has_connection());
+}
+
+// As the program ends, what a lock held and no page got stored is tried
+// once more; what still cannot be stored is named in the error log.
+TEST(StoreHeldAtExit, StoresWhatALockHeldOrNamesWhatIsLost) {
+  test::TempDir tmp;
+  std::filesystem::path dir = tmp.path() / "com.tarvo.pdv";
+  FixedDirPlatform app(dir);
+  Db db;
+  ASSERT_OK(run_setup(app, db));
+  AuthState auth;
+  set_session(auth, SessionUser{"u1", "Dona", "admin"});
+  ASSERT_OK(load_db(db, auth));
+  ASSERT_OK(lock_session(db, auth, {R"({"counters":{"sale":7}})", "{}"}));
+  store_held_at_exit(app, db, auth);
+  Result<std::string> stored = db.with([](Connection& c) { return read_document(c); });
+  ASSERT_OK(stored);
+  EXPECT_NE(std::string::npos, stored.value().find(R"("sale":7)")) << stored.value();
+  EXPECT_TRUE(auth.held.empty());
+  EXPECT_EQ("", error_log_text(dir));
+
+  // The store is gone: both sets are kept, and the log says so.
+  Db gone;
+  for (const char* put : {R"({"counters":{"sale":8}})", R"({"counters":{"sale":9}})"}) {
+    auth.held.push_back({SessionUser{"u1", "Dona", "admin"}, put, "{}", false, "", true});
+  }
+  store_held_at_exit(app, gone, auth);
+  EXPECT_EQ(2u, auth.held.size());
+  std::string log = error_log_text(dir);
+  EXPECT_NE(std::string::npos,
+            log.find(std::string("\tbanco\tAo fechar, 2 conjuntos de alterações de uma tela bloqueada "
+                                 "não foram gravados: ") +
+                     kDbUnavailable + "\n"))
+      << log;
 }
 
 }  // namespace pdv

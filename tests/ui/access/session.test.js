@@ -271,3 +271,85 @@ test('a lock the host does not take keeps the operator signed in', async () => {
   assert.match(ctx.seen.toasts.at(-1), /Não foi possível bloquear a tela/);
   assert.equal(ctx.run('db.sales.length'), 1);
 });
+
+// The page loaded again after its web process died, on a host that may
+// still hold "sets" change sets a lock of the dead page handed it; they
+// are stored once "disk.full" is cleared.
+function reloadedPage(sets, signedIn) {
+  const disk = { full: true, sets };
+  const ctx = page({
+    store_held: () => {
+      if (disk.sets > 0 && disk.full) throw 'o disco está cheio (SQLite 13)';
+      disk.sets = 0;
+      return 0;
+    },
+    // As the host does, what it holds goes in ahead of the save.
+    save_changes: () => {
+      if (disk.full) throw 'o disco está cheio (SQLite 13)';
+      disk.sets = 0;
+      return null;
+    },
+  });
+  ctx.disk = disk;
+  if (signedIn) ctx.run('currentUser = { id: "u1", name: "Ana", role: "gerente" }');
+  return ctx;
+}
+
+test('at boot the page learns what the host still holds of a lock and treats it as after its own lock', async () => {
+  const cases = [
+    { what: 'nothing held', sets: 0, signedIn: false, held: false, count: 0, note: false },
+    { what: 'held, nobody signed in', sets: 2, signedIn: false, held: true, count: 1, note: true },
+    { what: 'held under a session that outlived the page', sets: 1, signedIn: true, held: true, count: 1, note: false },
+  ];
+  for (const c of cases) {
+    const ctx = reloadedPage(c.sets, c.signedIn);
+    const own = ctx.run('unsavedCount()');
+    await ctx.heldAtBoot(c.signedIn);
+    assert.equal(ctx.run('heldOnHost'), c.held, c.what);
+    assert.equal(ctx.run('unsavedCount()') - own, c.count, `${c.what}: a close asks while it is held`);
+    assert.equal(ctx.run('lockHeld'), c.note, `${c.what}: the sign-in screen's note`);
+    assert.equal(await ctx.storeHeld(), !c.held, `${c.what}: the close hook's store`);
+    const sends = ctx.host.count('save_changes');
+    ctx.disk.full = false;
+    // Tried again within the back-off (10 s, then 20 s after the close's try).
+    await ctx.clock.tick(20000);
+    assert.equal(ctx.disk.sets, 0, c.what);
+    assert.equal(ctx.run('heldOnHost'), false, c.what);
+    assert.equal(ctx.run('unsavedCount()'), 0, `${c.what}: once stored, a close no longer asks`);
+    assert.equal(ctx.run('lockHeld'), false, `${c.what}: the note goes`);
+    assert.equal(ctx.host.count('save_changes'), sends, `${c.what}: nothing of them is sent by the page`);
+    assert.equal(await ctx.storeHeld(), true, c.what);
+  }
+});
+
+test('after a reload a sign-in loads the store; signing out leaves the held sets counted and told', async () => {
+  const ctx = reloadedPage(1, false);
+  await ctx.heldAtBoot(false);
+  assert.equal(await ctx.takeHeldDocument(), false, 'the page\'s document does not hold them: the sign-in loads');
+  assert.equal(ctx.run('heldOnHost'), true, 'still tried again');
+  ctx.enterAs(ANA, 'Entrou no sistema');
+  await ctx.clock.tick(200);
+  await ctx.logout();
+  assert.equal(ctx.seen.asked.leave, 'sair');
+  await ctx.seen.asked.go();
+  assert.equal(ctx.run('currentUser'), null);
+  assert.equal(ctx.run('lockHeld'), true, 'the sign-in screen says the host still holds them');
+  assert.equal(ctx.run('unsavedCount()'), 1, 'hers are dropped, the held set is not: a close still asks');
+  ctx.disk.full = false;
+  await ctx.clock.tick(60000);
+  assert.equal(ctx.disk.sets, 0);
+  assert.equal(ctx.run('lockHeld'), false);
+  assert.equal(ctx.run('unsavedCount()'), 0);
+});
+
+test('a document loaded without what the host holds is not handed over at a lock', async () => {
+  const ctx = reloadedPage(1, true);
+  await ctx.heldAtBoot(true);
+  ctx.run('db.sales.push({ id: "s2", number: 2, total: 650 }); save();');
+  await ctx.clock.tick(200);
+  await ctx.lockScreen('Bloqueou a tela');
+  assert.equal(ctx.host.count('lock_session'), 0, 'the host would refuse it after the sets it holds');
+  assert.equal(ctx.run('currentUser.id'), 'u1');
+  assert.match(ctx.seen.toasts.at(-1), /Não foi possível bloquear a tela/);
+  assert.equal(ctx.run('db.sales.length'), 1, 'her sale waits in the page');
+});

@@ -23,7 +23,7 @@ function hostRefusals(file) {
   return [...text.matchAll(/Error::Denied\(\s*(?:std::string\()?"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1]);
 }
 
-const KINDS = ['isStoreDamage', 'isSessionEnded', 'isSaveRefusal', 'isSaveOutOfStep'];
+const KINDS = ['isStoreDamage', 'isSessionEnded', 'isSaveRefusal', 'isStaleSave', 'isSaveOutOfStep'];
 
 function kindsOf(msg) {
   return KINDS.filter((k) => E[k](msg));
@@ -36,7 +36,7 @@ test('each host text reads as what it means, and as nothing else', () => {
     [hostConstant('store/store_damage.h', 'kStoreDamagedCopy'), ['isStoreDamage']],
     [hostConstant('auth/session.h', 'kSessionExpired'), ['isSessionEnded']],
     [hostConstant('auth/session.h', 'kNoPermission'), ['isSaveRefusal']],
-    [hostConstant('store/change_write.h', 'kStaleSaveText'), ['isSaveRefusal']],
+    [hostConstant('store/change_write.h', 'kStaleSaveText'), ['isSaveRefusal', 'isStaleSave']],
     [hostConstant('store/change_write.h', 'kOutOfStepText'), ['isSaveOutOfStep']],
     ['Banco de dados indisponível.', []],
     ['Erro interno: save_changes', []],

@@ -466,3 +466,52 @@ test('a save of a loaded document carries only what changed, and the sweep finds
   assert.equal(JSON.parse(stored).sales[3].note, 'sem marca');
   assert.deepEqual(JSON.parse(stored).sales, page().sales);
 });
+
+// The page loaded the store while the host held a lock's sale it could not
+// store yet; the host stores it ahead of the page's next save and refuses
+// that save as built on an older store. Loaded behind the held sale, the
+// page loses nothing: it loads again, puts its sale back and sends it.
+// Otherwise the refusal drops the change, as any refusal does.
+test('a save refused after the host stored a lock\'s sale the page was loaded without keeps every change', async () => {
+  const cases = [
+    { behind: true, sales: 'h1,x', stock: 7, refusals: 0 },
+    { behind: false, sales: 'h1', stock: 8, refusals: 1 },
+  ];
+  for (const c of cases) {
+    let stored = JSON.stringify({ products: [{ id: 'p1', stock: 9 }], sales: [] });
+    let held = true;
+    let current = false;
+    const ctx = bridge({
+      save_changes: (args) => {
+        if (held) {
+          const doc = JSON.parse(stored);
+          doc.sales.push({ id: 'h1' });
+          doc.products[0].stock = 8;
+          stored = JSON.stringify(doc);
+          held = false;
+          current = false;
+        }
+        if (!current) throw 'Os dados foram alterados em outra janela ou cópia do programa depois que esta tela os carregou.';
+        stored = JSON.stringify(afterSave(stored, args));
+        return null;
+      },
+      load_db: () => {
+        current = true;
+        return stored;
+      },
+    });
+    await ctx.run('loadDb().then((d) => { db = d; })');
+    // The load met the sale held, not stored: the page's next save is stale.
+    current = false;
+    ctx.run(`loadedBehindHeld = ${c.behind}`);
+    ctx.run("db.sales.push({ id: 'x' }); db.products[0].stock -= 1; save()");
+    assert.equal(await ctx.flushSave(), false, `behind ${c.behind}: refused`);
+    await ctx.clock.tick(200);
+    const doc = JSON.parse(stored);
+    assert.equal(doc.sales.map((s) => s.id).join(), c.sales, `behind ${c.behind}`);
+    assert.equal(doc.products[0].stock, c.stock, `behind ${c.behind}: each sale took its unit`);
+    assert.equal(ctx.seen.refusals.length, c.refusals, `behind ${c.behind}`);
+    assert.equal(ctx.run('unsavedCount()'), 0, `behind ${c.behind}`);
+    assert.equal(ctx.run('loadedBehindHeld'), false, `behind ${c.behind}: once`);
+  }
+});

@@ -1,6 +1,7 @@
 // Who is signed in: sign-in glue, sign-out and the idle lock.
 /* global db:writable, invoke, emptyDb, cart:writable, emptyCart, flushSave, saveTimer:writable,
    saveDirty:writable, bkInfo:writable, saveRetryTimer:writable, storedSeq:writable, changeSeq, unsavedCount,
+   heldAside:writable, loadedBehindHeld:writable,
    askUnsaved, $,
    bkTimer:writable, checkExtBackup, toast, closeModal, go, renderLogin, idleMinutes, suspendSale,
    sessionStorage, setTimeout, clearTimeout, setInterval, console, checkUpdateQuiet,
@@ -21,6 +22,11 @@ let lockHeld = false;
 // ahead of any later save, whoever signs in. The page asks for them to be
 // stored until the host has them all.
 let heldOnHost = false;
+// The page's document holds what the host keeps: this page handed it over
+// and has not loaded the store since. A page loaded after the hand-over (a
+// reload of a page that died, a sign-in that loaded) has them only once
+// the host has stored them.
+let heldInDocument = false;
 let heldSeq = 0;
 let heldTimer = null;
 let heldTries = 0;
@@ -84,13 +90,15 @@ function leavePage() {
 }
 
 // Forgets the changes not yet stored, so that nothing sends them later and
-// nothing asks about them any more.
+// nothing asks about them any more. What the host holds of a lock is not
+// the page's to forget: it stays counted until the host has stored it.
 function dropUnsaved() {
   clearTimeout(saveTimer);
   saveTimer = null;
   clearTimeout(saveRetryTimer);
   saveRetryTimer = null;
   saveDirty = false;
+  if (heldOnHost) heldAside += Math.max(0, heldSeq - storedSeq);
   storedSeq = changeSeq;
 }
 
@@ -102,17 +110,22 @@ async function endHostSession() {
     console.error('logout', e);
   }
   db = emptyDb();
+  heldInDocument = false;
+  loadedBehindHeld = false;
   await refreshSignInList();
 }
 
 // Back to nobody signed in. With the host, unsaved changes are dropped
 // (callers that must keep them flush first) and no business data stays.
+// While the host still holds an earlier lock's changes, the sign-in screen
+// says so, as behind that lock.
 async function endSession() {
   leavePage();
   lockHeld = false;
   if (!invoke) return;
   dropUnsaved();
   await endHostSession();
+  lockHeld = heldOnHost;
 }
 
 // Signing out asks first while the host has not stored every change, as
@@ -181,6 +194,10 @@ async function lockScreen(action, msg) {
 // and keeps them as the signed-in operator's: "held", "none" (nothing to
 // hold) or "failed".
 async function holdOnHost() {
+  // A document loaded without what the host already holds is not handed
+  // over: the host would store it after those, on a store it was not
+  // built on, and refuse it. Its changes wait in the page for a save.
+  if (loadedBehindHeld) return 'failed';
   let change;
   try {
     // A whole send must carry the older history too.
@@ -201,9 +218,35 @@ async function holdOnHost() {
   saveDirty = false;
   heldSeq = changeSeq;
   heldOnHost = true;
+  heldInDocument = true;
   heldTries = 0;
   retryHeldLater();
   return 'held';
+}
+
+// At boot: whether the host still holds change sets handed over by a page
+// before this one (the page died and was loaded again). They are tried
+// once; what is left is then treated as after a lock of this page: counted
+// among the changes not stored (closing asks), tried again until stored,
+// and told on the sign-in screen ("signedIn": someone's session outlived
+// the page). A failed try means some are left.
+async function heldAtBoot(signedIn) {
+  if (heldOnHost) return;
+  let left;
+  try {
+    left = await invoke('store_held', {});
+  } catch (e) {
+    console.error('store_held', errText(e));
+    left = 1;
+  }
+  if (!(left > 0)) return;
+  heldAside = left;
+  heldOnHost = true;
+  heldInDocument = false;
+  loadedBehindHeld = signedIn;
+  lockHeld = !signedIn;
+  heldTries = 1;
+  retryHeldLater();
 }
 
 function retryHeldLater() {
@@ -239,6 +282,7 @@ function heldStored() {
   heldOnHost = false;
   heldTries = 0;
   storedSeq = Math.max(storedSeq, heldSeq);
+  heldAside = 0;
   announce('status-changed');
 }
 
@@ -256,11 +300,15 @@ async function finishHeldSignOut() {
 
 // At a sign-in over a held lock: true when the page must keep its
 // document, which holds the changes the host still keeps (a load would
-// show the store without them until they are stored).
+// show the store without them until they are stored). A document without
+// them is never kept: the sign-in loads.
 async function takeHeldDocument() {
-  if (!lockHeld) return false;
+  const held = lockHeld;
   lockHeld = false;
-  return heldOnHost;
+  if (held && heldOnHost && heldInDocument) return true;
+  heldInDocument = false;
+  loadedBehindHeld = heldOnHost;
+  return false;
 }
 
 // Key, button, touch and wheel re-arm the idle lock; pointer movement does not.

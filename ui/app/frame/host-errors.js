@@ -8,7 +8,8 @@ const SESSION_ENDED = 'Sess';
 // Beginnings of the host's texts for a save the operator may not make:
 // missing permission, a role limit, or a document changed elsewhere since it
 // was loaded. Such a change is dropped; any other failure keeps it for a retry.
-const SAVE_REFUSALS = ['Sem permiss', 'Só o administrador', 'Desconto acima do limite', 'Os dados foram alterados'];
+const SAVE_STALE = 'Os dados foram alterados';
+const SAVE_REFUSALS = ['Sem permiss', 'Só o administrador', 'Desconto acima do limite', SAVE_STALE];
 // The host's answer when what it stores and what the page takes it to
 // store disagree: the page then sends the whole document.
 const SAVE_OUT_OF_STEP = 'Alterações fora de ordem';
@@ -27,6 +28,12 @@ function isSessionEnded(msg) {
 
 function isSaveRefusal(msg) {
   return SAVE_REFUSALS.some((p) => beginsWith(msg, p));
+}
+
+// The refusal of a save built on a document changed elsewhere since the
+// page loaded it.
+function isStaleSave(msg) {
+  return beginsWith(msg, SAVE_STALE);
 }
 
 function isSaveOutOfStep(msg) {

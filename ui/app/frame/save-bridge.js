@@ -4,7 +4,7 @@
    clearTimeout, console, productsChanged, reapplyChanges, showSaveRefusal, saveSettled, trackStored, storedStateOf,
    saveNeedsWhole, collectChanges, reapplyLater, markChanged, isStoreDamage,
    loadRecentDocument, loadStoredAgain, historyWhole, wholeHistory, PAGE_TOKEN, announce, isSaveRefusal,
-   isSessionEnded, isSaveOutOfStep */
+   isSessionEnded, isSaveOutOfStep, isStaleSave, nothingSent */
 
 const STORE_KEY = 'pdv-tarvo-v1';
 const SAVE_DELAY_MS = 120;
@@ -83,9 +83,22 @@ let autoBackupTimer = null;
 // "stored", "refused" or "failed": how the last send ended.
 let lastSaveOutcome = 'stored';
 
+// Change sets the host holds for a locked operator that are not among
+// this page's numbered changes (handed over by a page before this one):
+// nothing to send, but not stored either.
+let heldAside = 0;
+
+// The document was loaded while the host held a lock's change sets it
+// could not store (access/session.js sets it): once the host stores them,
+// ahead of this page's next save, that save is refused as built on an
+// older store. That refusal is no operator's: the store is loaded again
+// with every change of the page put back, and sent. A stored save or a
+// load ends it.
+let loadedBehindHeld = false;
+
 // The number of changes the host has not stored yet.
 function unsavedCount() {
-  return changeSeq - storedSeq;
+  return changeSeq - storedSeq + heldAside;
 }
 
 function countChange() {
@@ -303,6 +316,7 @@ async function sendDocument(change, seq, stocked) {
     storedSeq = Math.max(storedSeq, seq);
     saveFailures = 0;
     lastSaveOutcome = 'stored';
+    loadedBehindHeld = false;
     announce('save-state', 'saved');
     maybeAutoBackup(stocked);
     return true;
@@ -323,7 +337,10 @@ async function sendDocument(change, seq, stocked) {
       if (!(await announce('store-damaged', msg)).includes(true)) saveFailed(msg);
       return false;
     }
-    if (isSessionEnded(msg) || isSaveRefusal(msg)) {
+    const unrefused = loadedBehindHeld && !change.whole && isStaleSave(msg) && nothingSent();
+    if (unrefused) {
+      await recoverAfterDenied(msg, unrefused);
+    } else if (isSessionEnded(msg) || isSaveRefusal(msg)) {
       await takeRefusal(msg, change, seq);
     } else {
       saveFailed(msg);
@@ -398,6 +415,7 @@ async function recoverAfterDenied(msg, sent) {
   try {
     // As far back as the page held it, or whole.
     const reloaded = invoke ? await loadStoredAgain() : { doc: loadLocal(), older: null };
+    loadedBehindHeld = false;
     const stored = reloaded.doc;
     let later = false;
     if (!sent) {

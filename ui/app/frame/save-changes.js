@@ -391,6 +391,13 @@ function sweepTake(name) {
   return got;
 }
 
+// A change set that holds nothing and is never sent: reapplyLater with it
+// puts back every change the host has not stored. Null while the page does
+// not know what the host stores.
+function nothingSent() {
+  return savedState && { state: savedState, applied: [], whole: false, commit() {}, keep() {} };
+}
+
 // The changes made after "sent" (a change set the host refused) put back
 // onto "stored", the document reloaded in its place; "stored" is changed
 // in place. A count (stock, a counter) moves by the same amount, other

@@ -3,7 +3,7 @@
    loadAppVersion, errorReportStart, renderLoadFailure, errText, flushSave, storeHeld, unsavedCount,
    askBeforeClosing, installInputListeners, installFigureFit, installErrorHooks, installIdleListeners,
    installGlobalKeys, bindNav, bindFooter, bindTopMenu, startFrameTimers, showUpdateStartNotice,
-   installProductPick, document, window, console, installReadRule, listenForAnnouncements */
+   installProductPick, document, window, console, installReadRule, listenForAnnouncements, heldAtBoot */
 
 // Sign-in list, session, document, first screen. Any failure ends on the
 // load-failure screen, never on an empty document a later save could store.
@@ -14,6 +14,8 @@ async function boot() {
       await refreshLoginInfo();
       su = await invoke('session_user', {});
       db = su ? await loadDb() : emptyDb();
+      // A page that died may have left a lock's changes with the host.
+      await heldAtBoot(!!su);
     } else {
       db = await loadDb();
     }
