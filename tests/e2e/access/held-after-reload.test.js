@@ -84,7 +84,8 @@ test('closing the reloaded page and losing the held sale is a choice, and the pr
   const { app, driver, file } = shop;
   await inPage(driver, 'async () => { pdvHost.window.close(); }');
   await waitPage(driver, "!!document.querySelector('#modal [data-action=\"closeAnyway\"]')");
-  await driver.executeScript("document.querySelector('#modal [data-action=\"closeAnyway\"]').click();");
+  // Clicked after the script has answered: the window goes with the click.
+  await driver.executeScript("setTimeout(() => document.querySelector('#modal [data-action=\"closeAnyway\"]').click(), 0);");
   // The host tries once more as it ends; the disk is still full.
   await app.output.waitFor(/pdv-tarvo: Ao fechar, 1 conjunto de alterações de uma tela bloqueada não foi gravado: /);
   await app.output.waitFor(/pdv-shell: exit 0/);
