@@ -80,7 +80,7 @@ test-ui: bootstrap
 	node --test $(UI_TESTS)
 
 test-e2e: build
-	PDV_BUILD_DIR=$(BUILD_DIR) dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" \
+	PDV_BUILD_DIR=$(BUILD_DIR) dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
 		scripts/run-e2e $(E2E_TESTS)
 
 # ESLint over the page scripts, the build scripts, the tests and the benchmarks.

@@ -17,7 +17,7 @@ const path = require('path');
 
 if (!process.env.PDV_BENCH_INNER) {
   // A virtual display and a private session bus of our own.
-  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', process.execPath, __filename],
+  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1280x1024x24 -noreset', process.execPath, __filename],
     { stdio: ['ignore', 'inherit', 'pipe'], env: { ...process.env, PDV_BENCH_INNER: '1' } });
   if (r.status !== 0) process.stderr.write(r.stderr);
   process.exit(r.status === null ? 1 : r.status);

@@ -7,7 +7,7 @@ const { spawnSync } = require('child_process');
 // In the inner run: returns at once.
 function inVirtualDisplay(file) {
   if (process.env.PDV_BENCH_INNER) return;
-  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1920x1080x24', process.execPath, file],
+  const r = spawnSync('dbus-run-session', ['--', 'xvfb-run', '-a', '-s', '-screen 0 1920x1080x24 -noreset', process.execPath, file],
     { stdio: ['ignore', 'inherit', 'pipe'], env: { ...process.env, PDV_BENCH_INNER: '1' } });
   if (r.status !== 0) process.stderr.write(r.stderr);
   process.exit(r.status === null ? 1 : r.status);
