@@ -51,9 +51,13 @@ function freshDataHome() {
 function baseEnv(dataHome, extra) {
   // The page's online check probes loopback only, and the print system is
   // a closed loopback port, and error reports have no service: tests never
-  // leave the machine.
+  // leave the machine. The virtual display has only the software GL, whose
+  // use from the web view's painting threads now and then ends the web
+  // process (a fault in swrast_dri.so on a SkiaGPUWorker thread, three times
+  // in a day of runs here): the pages are painted by the CPU instead.
   return { ...process.env, XDG_DATA_HOME: dataHome, PDV_TEST_MODE: '1',
-    PDV_NET_PROBES: '127.0.0.1:9', CUPS_SERVER: '127.0.0.1:9', PDV_REPORT_URL: '', ...extra };
+    PDV_NET_PROBES: '127.0.0.1:9', CUPS_SERVER: '127.0.0.1:9', PDV_REPORT_URL: '',
+    WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', ...extra };
 }
 
 // Under scripts/run-e2e every program's output also goes to one log file,
