@@ -184,15 +184,13 @@ void show_startup_error(Platform& app, const std::string& message, bool lock) {
 }
 
 void store_held_at_exit(Platform& app, Db& db, AuthState& auth) {
-  size_t held = 0;
-  {
-    std::lock_guard<std::mutex> lock(auth.held_mu);
-    held = auth.held.size();
-  }
-  if (held == 0) return;
+  // With nothing held, this touches no store.
   Result<size_t> left = store_held_changes(db, auth);
   if (left.ok() && left.value() == 0) return;
-  {
+  size_t held = 0;
+  if (left.ok()) {
+    held = left.value();
+  } else {
     std::lock_guard<std::mutex> lock(auth.held_mu);
     held = auth.held.size();
   }
